@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform::AtomicFile {
+
+// Replaces path with bytes so that readers see the old or the new file, never a torn one.
+bool write(const QString& path, const QByteArray& bytes);
+
+// Renames a file we could not read to path + ".unreadable-" + time, so it is never overwritten.
+// Returns the new name, or empty when the rename failed.
+QString moveAside(const QString& path);
+
+} // namespace platform::AtomicFile

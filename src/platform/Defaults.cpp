@@ -1,0 +1,221 @@
+#include "platform/Defaults.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/MainQueue.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Data is kept as {"$data": "<base64>"} so it stays apart from text and objects.
+const QString kDataTag = QStringLiteral("$data");
+
+std::optional<QByteArray> asData(const QJsonValue& v)
+{
+    if (!v.isObject())
+        return std::nullopt;
+    const QJsonObject o = v.toObject();
+    if (o.size() != 1 || !o.value(kDataTag).isString())
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(o.value(kDataTag).toString().toLatin1(),
+        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+constexpr int kSaveDelayMs = 300;
+
+} // namespace
+
+Defaults::Defaults(QString filePath, QObject* parent)
+    : QObject(parent)
+    , m_path(std::move(filePath))
+{
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(kSaveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, &Defaults::flush);
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Defaults::flush);
+    load();
+}
+
+Defaults::~Defaults()
+{
+    flush();
+}
+
+Defaults& Defaults::shared()
+{
+    static auto* defaults = new Defaults(Paths::configDir() + "/settings.json");
+    return *defaults;
+}
+
+void Defaults::load()
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return;
+    QJsonParseError error {};
+    QJsonDocument doc;
+    if (file.open(QIODevice::ReadOnly))
+        doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (file.isOpen() && error.error == QJsonParseError::NoError && doc.isObject()) {
+        m_values = doc.object();
+        return;
+    }
+    file.close();
+    // Keep the user's file for inspection and start from defaults; if it cannot even be moved,
+    // never write over it.
+    m_movedAside = AtomicFile::moveAside(m_path);
+    m_writable = !m_movedAside.isEmpty();
+}
+
+bool Defaults::contains(const QString& key) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_values.contains(key);
+}
+
+QJsonValue Defaults::value(const QString& key) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_values.value(key);
+}
+
+std::optional<bool> Defaults::boolValue(const QString& key) const
+{
+    const QJsonValue v = value(key);
+    if (!v.isBool())
+        return std::nullopt;
+    return v.toBool();
+}
+
+std::optional<qint64> Defaults::intValue(const QString& key) const
+{
+    const QJsonValue v = value(key);
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    // 2^63 is exactly representable; anything at or beyond it does not fit.
+    if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return std::nullopt;
+    return static_cast<qint64>(d);
+}
+
+std::optional<double> Defaults::doubleValue(const QString& key) const
+{
+    const QJsonValue v = value(key);
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
+        return std::nullopt;
+    return v.toDouble();
+}
+
+std::optional<QString> Defaults::stringValue(const QString& key) const
+{
+    const QJsonValue v = value(key);
+    if (!v.isString())
+        return std::nullopt;
+    return v.toString();
+}
+
+std::optional<QByteArray> Defaults::dataValue(const QString& key) const
+{
+    return asData(value(key));
+}
+
+std::optional<QJsonArray> Defaults::listValue(const QString& key) const
+{
+    const QJsonValue v = value(key);
+    if (!v.isArray())
+        return std::nullopt;
+    return v.toArray();
+}
+
+std::optional<QJsonObject> Defaults::objectValue(const QString& key) const
+{
+    const QJsonValue v = value(key);
+    if (!v.isObject() || asData(v))
+        return std::nullopt;
+    return v.toObject();
+}
+
+void Defaults::setDouble(const QString& key, double v)
+{
+    // JSON has no place for NaN or infinity; such a write removes the value.
+    if (!std::isfinite(v)) {
+        remove(key);
+        return;
+    }
+    set(key, QJsonValue(v));
+}
+
+void Defaults::setData(const QString& key, const QByteArray& v)
+{
+    set(key, QJsonObject { { kDataTag, QString::fromLatin1(v.toBase64()) } });
+}
+
+void Defaults::setObject(const QString& key, const QJsonObject& v)
+{
+    set(key, QJsonValue(v));
+}
+
+void Defaults::remove(const QString& key)
+{
+    store(key, std::nullopt);
+}
+
+void Defaults::set(const QString& key, const QJsonValue& v)
+{
+    store(key, v);
+}
+
+void Defaults::store(const QString& key, const std::optional<QJsonValue>& v)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const bool had = m_values.contains(key);
+        if (v) {
+            if (had && m_values.value(key) == *v)
+                return;
+            m_values.insert(key, *v);
+        } else {
+            if (!had)
+                return;
+            m_values.remove(key);
+        }
+        m_dirty = true;
+    }
+    auto announce = [this, key] {
+        m_saveTimer.start();
+        emit changed(key);
+    };
+    if (MainQueue::isMainThread() || !QCoreApplication::instance())
+        announce();
+    else
+        QMetaObject::invokeMethod(this, announce, Qt::QueuedConnection);
+}
+
+void Defaults::flush()
+{
+    QByteArray bytes;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_dirty || !m_writable)
+            return;
+        bytes = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
+        m_dirty = false;
+    }
+    if (!AtomicFile::write(m_path, bytes)) {
+        std::lock_guard lock(m_mutex);
+        m_dirty = true;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,59 @@
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::Paths {
+
+namespace {
+
+QString ensure(const QString& path)
+{
+    QDir().mkpath(path);
+    return path;
+}
+
+// True when path is a real folder (not a link) owned by us and closed to others, making it so
+// when we own it.
+bool isPrivateFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+} // namespace
+
+QString dataDir()
+{
+    return ensure(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Orvinta");
+}
+
+QString configDir()
+{
+    return ensure(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Orvinta");
+}
+
+QString desktopDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString runtimeDir()
+{
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && isPrivateFolder(xdg + "/orvinta"))
+        return xdg + "/orvinta";
+    const QString fallback = QDir::tempPath() + QString("/orvinta-%1").arg(::getuid());
+    return isPrivateFolder(fallback) ? fallback : QString();
+}
+
+} // namespace platform::Paths

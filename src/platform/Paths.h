@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace platform::Paths {
+
+// $XDG_DATA_HOME/Orvinta, made on first use.
+QString dataDir();
+// $XDG_CONFIG_HOME/Orvinta, made on first use.
+QString configDir();
+QString desktopDir();
+// A folder only this user can enter (0700), for short-lived files: $XDG_RUNTIME_DIR/orvinta, or
+// a per-user folder in the temporary directory. Empty when no safe folder can be had.
+QString runtimeDir();
+
+} // namespace platform::Paths

@@ -1,0 +1,99 @@
+#include "platform/SerialQueue.h"
+
+#include <map>
+#include <memory>
+
+namespace platform {
+
+SerialQueue::SerialQueue(QString name)
+    : m_name(std::move(name))
+    , m_worker([this] { run(); })
+{
+}
+
+SerialQueue::~SerialQueue()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_worker.join();
+}
+
+void SerialQueue::async(std::function<void()> work)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_items.push_back(std::move(work));
+    }
+    m_wake.notify_one();
+}
+
+void SerialQueue::sync(std::function<void()> work)
+{
+    std::mutex doneMutex;
+    std::condition_variable doneCv;
+    bool done = false;
+    async([&] {
+        work();
+        std::lock_guard lock(doneMutex);
+        done = true;
+        doneCv.notify_all();
+    });
+    std::unique_lock lock(doneMutex);
+    doneCv.wait(lock, [&] { return done; });
+}
+
+void SerialQueue::waitUntilIdle()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_items.empty() && !m_busy; });
+}
+
+bool SerialQueue::isCurrent() const
+{
+    return std::this_thread::get_id() == m_worker.get_id();
+}
+
+int SerialQueue::pending() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_items.size()) + (m_busy ? 1 : 0);
+}
+
+void SerialQueue::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_items.empty(); });
+        if (m_items.empty()) {
+            if (m_stopping)
+                return;
+            continue;
+        }
+        auto work = std::move(m_items.front());
+        m_items.pop_front();
+        m_busy = true;
+        lock.unlock();
+        work();
+        lock.lock();
+        m_busy = false;
+        if (m_items.empty())
+            m_idle.notify_all();
+    }
+}
+
+SerialQueue& SerialQueue::named(const QString& name)
+{
+    static std::mutex mutex;
+    // Deliberately leaked: queues live for the whole process, like their owners.
+    static auto* queues = new std::map<QString, std::unique_ptr<SerialQueue>>();
+    std::lock_guard lock(mutex);
+    auto& q = (*queues)[name];
+    if (!q)
+        q = std::make_unique<SerialQueue>(name);
+    return *q;
+}
+
+} // namespace platform

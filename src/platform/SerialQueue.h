@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+// A named FIFO queue with one worker thread: work runs one item at a time, in the order given.
+class SerialQueue {
+public:
+    explicit SerialQueue(QString name);
+    ~SerialQueue(); // runs what is queued, then stops the worker
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    void async(std::function<void()> work);
+    // Runs work on the queue and waits for it; must not be called from the queue itself.
+    void sync(std::function<void()> work);
+    // Waits until everything queued so far has run.
+    void waitUntilIdle();
+    bool isCurrent() const;
+    // Items queued or running.
+    int pending() const;
+    const QString& name() const { return m_name; }
+
+    // The process-wide queue of this name, made on first use and kept for the process's life.
+    static SerialQueue& named(const QString& name);
+
+private:
+    void run();
+
+    QString m_name;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<std::function<void()>> m_items;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_worker;
+};
+
+} // namespace platform

@@ -1,0 +1,23 @@
+#include "platform/Defaults.h"
+#include "platform/JsonFileStore.h"
+#include "shell/QuitSignals.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    // The overlay relies on X11 (global pointer, key grabs, stacking), so Wayland is not an option.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Orvinta");
+    QApplication::setOrganizationName("Orvinta");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QuitSignals quitSignals;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+        platform::Defaults::shared().flush();
+        platform::JsonFileStore::flushAll();
+    });
+    platform::Defaults::shared();
+    return app.exec();
+}

@@ -1,0 +1,140 @@
+#include "platform/Defaults.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using platform::Defaults;
+
+namespace {
+
+QString settingsPath(const QString& name)
+{
+    const QString dir = testing::orvinta::homeDir() + "/cfg";
+    QDir().mkpath(dir);
+    return dir + "/" + name;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Each stored JSON value against each typed read: only the matching kind is read, anything
+// else gives the caller's default.
+TEST(DefaultsTest, TypedReadsKeepKindsApart)
+{
+    const QString path = settingsPath("kinds.json");
+    writeFile(path, R"({
+        "b_true": true, "b_false": false, "i_int": 42, "i_neg": -7, "d_frac": 2.5, "d_big": 1e300,
+        "s_text": "hello", "s_number_text": "5", "s_bool_text": "true", "l_list": [1, "a"],
+        "o_obj": {"k": 1}, "x_data": {"$data": "AAEC/w=="}, "n_null": null })");
+    Defaults d(path);
+
+    struct Row {
+        const char* key;
+        std::optional<bool> b;
+        std::optional<qint64> i;
+        std::optional<double> dbl;
+        std::optional<QString> s;
+        bool isList, isObject, isData;
+    };
+    const Row rows[] = {
+        { "b_true", true, {}, {}, {}, false, false, false },
+        { "b_false", false, {}, {}, {}, false, false, false },
+        { "i_int", {}, 42, 42.0, {}, false, false, false },
+        { "i_neg", {}, -7, -7.0, {}, false, false, false },
+        { "d_frac", {}, {}, 2.5, {}, false, false, false },
+        { "d_big", {}, {}, 1e300, {}, false, false, false },
+        { "s_text", {}, {}, {}, QString("hello"), false, false, false },
+        { "s_number_text", {}, {}, {}, QString("5"), false, false, false },
+        { "s_bool_text", {}, {}, {}, QString("true"), false, false, false },
+        { "l_list", {}, {}, {}, {}, true, false, false },
+        { "o_obj", {}, {}, {}, {}, false, true, false },
+        { "x_data", {}, {}, {}, {}, false, false, true },
+        { "n_null", {}, {}, {}, {}, false, false, false },
+        { "missing", {}, {}, {}, {}, false, false, false },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(d.boolValue(r.key), r.b);
+        EXPECT_EQ(d.intValue(r.key), r.i);
+        EXPECT_EQ(d.doubleValue(r.key), r.dbl);
+        EXPECT_EQ(d.stringValue(r.key), r.s);
+        EXPECT_EQ(d.listValue(r.key).has_value(), r.isList);
+        EXPECT_EQ(d.objectValue(r.key).has_value(), r.isObject);
+        EXPECT_EQ(d.dataValue(r.key).has_value(), r.isData);
+    }
+    EXPECT_EQ(d.dataValue("x_data"), QByteArray("\x00\x01\x02\xff", 4));
+    EXPECT_TRUE(d.boolValue("s_bool_text", true));
+    EXPECT_FALSE(d.boolValue("i_int", false));
+    EXPECT_EQ(d.intValue("d_frac", 9), 9);
+    EXPECT_EQ(d.stringValue("i_int", "dflt"), "dflt");
+}
+
+TEST(DefaultsTest, WritesAreVisibleAtOnceAndSignalOnlyRealChanges)
+{
+    Defaults d(settingsPath("writes.json"));
+    QSignalSpy spy(&d, &Defaults::changed);
+    d.setBool("flag", true);
+    d.setBool("flag", true);
+    d.setString("name", "x");
+    d.setData("blob", QByteArray("\0z", 2));
+    d.setDouble("nan", std::nan(""));
+    EXPECT_EQ(d.boolValue("flag"), true);
+    EXPECT_EQ(d.dataValue("blob"), QByteArray("\0z", 2));
+    EXPECT_FALSE(d.stringValue("blob").has_value());
+    EXPECT_FALSE(d.contains("nan"));
+    d.remove("name");
+    d.remove("name");
+    QStringList keys;
+    for (const auto& args : spy)
+        keys << args.at(0).toString();
+    EXPECT_EQ(keys, QStringList({ "flag", "name", "blob", "name" }));
+}
+
+TEST(DefaultsTest, SavesShortlyAfterAWriteAndReloads)
+{
+    const QString path = settingsPath("save.json");
+    {
+        Defaults d(path);
+        d.setInt("count", 3);
+        d.setList("list", QJsonArray { "a", "b" });
+        EXPECT_TRUE(testing::orvinta::waitUntil([&] { return QFile::exists(path); }, 3000));
+    }
+    Defaults again(path);
+    EXPECT_EQ(again.intValue("count"), 3);
+    EXPECT_EQ(again.listValue("list"), (QJsonArray { "a", "b" }));
+}
+
+TEST(DefaultsTest, UnreadableFileIsMovedAsideAndKept)
+{
+    for (const QByteArray& bad : { QByteArray("{not json"), QByteArray("[1,2]"), QByteArray("\xff\xfe") }) {
+        const QString path = settingsPath("bad.json");
+        QFile::remove(path);
+        writeFile(path, bad);
+        Defaults d(path);
+        EXPECT_FALSE(d.contains("anything"));
+        ASSERT_FALSE(d.movedAsidePath().isEmpty());
+        EXPECT_TRUE(d.movedAsidePath().startsWith(path + ".unreadable-"));
+        EXPECT_EQ(readFile(d.movedAsidePath()), bad);
+        d.setBool("fresh", true);
+        d.flush();
+        EXPECT_EQ(Defaults(path).boolValue("fresh"), true);
+        EXPECT_EQ(readFile(d.movedAsidePath()), bad);
+        QFile::remove(d.movedAsidePath());
+    }
+}

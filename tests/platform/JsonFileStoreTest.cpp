@@ -1,0 +1,109 @@
+#include "platform/JsonFileStore.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using platform::JsonFileStore;
+
+namespace {
+
+QString storePath(const QString& name)
+{
+    const QString dir = testing::orvinta::homeDir() + "/stores";
+    QDir().mkpath(dir);
+    return dir + "/" + name;
+}
+
+QJsonDocument snapshot(int generation, int size)
+{
+    QJsonArray items;
+    for (int i = 0; i < size; ++i)
+        items.append(QJsonObject { { "generation", generation }, { "text", QString(64, QChar('a' + generation % 26)) } });
+    return QJsonDocument(items);
+}
+
+} // namespace
+
+TEST(JsonFileStoreTest, MissingFileLoadsAsMissing)
+{
+    JsonFileStore store(storePath("none.json"));
+    EXPECT_EQ(store.load().status, JsonFileStore::LoadStatus::Missing);
+}
+
+TEST(JsonFileStoreTest, LastSaveWinsWhateverTheOrderOfQueuing)
+{
+    const QString path = storePath("order.json");
+    JsonFileStore store(path);
+    for (int g = 0; g < 200; ++g)
+        store.save(snapshot(g, 1 + g % 7));
+    store.flush();
+    const auto loaded = JsonFileStore(path).load();
+    ASSERT_EQ(loaded.status, JsonFileStore::LoadStatus::Loaded);
+    EXPECT_EQ(loaded.document, snapshot(199, 1 + 199 % 7));
+}
+
+TEST(JsonFileStoreTest, UnreadableFileIsMovedAsideBeforeTheFirstWrite)
+{
+    const QString path = storePath("broken.json");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[{\"half\": ");
+    }
+    JsonFileStore store(path);
+    EXPECT_EQ(store.load().status, JsonFileStore::LoadStatus::Unreadable);
+    // Nothing moves until something is written.
+    EXPECT_TRUE(QDir(QFileInfo(path).absolutePath()).entryList({ "broken.json.unreadable-*" }).isEmpty());
+    store.save(snapshot(1, 1));
+    store.flush();
+    const QStringList aside = QDir(QFileInfo(path).absolutePath()).entryList({ "broken.json.unreadable-*" });
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QFileInfo(path).absolutePath() + "/" + aside.first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("[{\"half\": "));
+    EXPECT_EQ(JsonFileStore(path).load().document, snapshot(1, 1));
+}
+
+// The child half of the next test: saves ever larger snapshots until it is killed.
+TEST(JsonFileStoreTest, DISABLED_KillChildWriter)
+{
+    const QString path = qEnvironmentVariable("ORVINTA_WRITER_PATH");
+    if (path.isEmpty())
+        GTEST_SKIP() << "only run as the child of KillDuringSavesLeavesAWholeFile";
+    JsonFileStore store(path);
+    for (int g = 0;; ++g) {
+        store.save(snapshot(g, 200 + g % 400));
+        if (g % 5 == 0)
+            store.flush();
+    }
+}
+
+TEST(JsonFileStoreTest, KillDuringSavesLeavesAWholeFile)
+{
+    const QString path = storePath("killed.json");
+    for (int round = 0; round < 6; ++round) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORVINTA_WRITER_PATH", path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=JsonFileStoreTest.DISABLED_KillChildWriter", "--gtest_also_run_disabled_tests" });
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(testing::orvinta::waitUntil([&] { return QFile::exists(path); }, 10000));
+        QThread::msleep(50 + 37 * round);
+        child.kill();
+        child.waitForFinished();
+        const auto loaded = JsonFileStore(path).load();
+        ASSERT_EQ(loaded.status, JsonFileStore::LoadStatus::Loaded) << "round " << round;
+        const QJsonArray items = loaded.document.array();
+        ASSERT_FALSE(items.isEmpty());
+        const int generation = items.first().toObject().value("generation").toInt();
+        EXPECT_EQ(loaded.document, snapshot(generation, 200 + generation % 400));
+    }
+}

@@ -1,0 +1,58 @@
+#include "platform/Icons.h"
+#include "platform/Paths.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSvgRenderer>
+#include <gtest/gtest.h>
+
+TEST(PathsTest, FoldersLiveUnderTheUsersXdgFolders)
+{
+    const QString home = testing::orvinta::homeDir();
+    EXPECT_EQ(platform::Paths::dataDir(), home + "/.local/share/Orvinta");
+    EXPECT_EQ(platform::Paths::configDir(), home + "/.config/Orvinta");
+    EXPECT_TRUE(QFileInfo(platform::Paths::dataDir()).isDir());
+    const QString runtime = platform::Paths::runtimeDir();
+    EXPECT_EQ(runtime, home + "/runtime/orvinta");
+    EXPECT_EQ(QFileInfo(runtime).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
+}
+
+TEST(PathsTest, RuntimeFolderRefusesALinkPlantedByOthers)
+{
+    const QString home = testing::orvinta::homeDir();
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + "/rt2"));
+    QDir().mkpath(home + "/rt2");
+    QDir().mkpath(home + "/elsewhere");
+    QFile::link(home + "/elsewhere", home + "/rt2/orvinta");
+    const QString runtime = platform::Paths::runtimeDir();
+    EXPECT_NE(runtime, home + "/rt2/orvinta");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + "/runtime"));
+}
+
+TEST(IconsTest, EverySymbolInTheTableHasAGlyph)
+{
+    const QStringList symbols = platform::Icons::symbols();
+    ASSERT_GT(symbols.size(), 40);
+    for (const QString& s : symbols) {
+        QSvgRenderer renderer(platform::Icons::resourcePath(s));
+        EXPECT_TRUE(renderer.isValid()) << s.toStdString();
+    }
+    EXPECT_TRUE(platform::Icons::resourcePath("no.such.symbol").isEmpty());
+}
+
+TEST(IconsTest, GlyphsAreTintedWithTheAskedColour)
+{
+    const QImage img = platform::Icons::pixmap("house.fill", 32, QColor(255, 0, 0)).toImage();
+    int red = 0, other = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.alpha() == 255)
+                (c.red() == 255 && c.green() == 0 && c.blue() == 0 ? red : other)++;
+        }
+    EXPECT_GT(red, 100);
+    EXPECT_EQ(other, 0);
+}

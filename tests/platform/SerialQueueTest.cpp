@@ -1,0 +1,100 @@
+#include "platform/MainQueue.h"
+#include "platform/NotificationHub.h"
+#include "platform/SerialQueue.h"
+#include "support/TestEnvironment.h"
+
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using platform::SerialQueue;
+
+TEST(SerialQueueTest, RunsInOrderOneAtATime)
+{
+    SerialQueue queue("test.order");
+    std::vector<int> seen;
+    std::atomic<int> running { 0 };
+    std::atomic<bool> overlapped { false };
+    // Producers on several threads; each producer's items must keep their own order.
+    std::vector<std::thread> producers;
+    std::mutex seenMutex;
+    for (int p = 0; p < 4; ++p) {
+        producers.emplace_back([&, p] {
+            for (int i = 0; i < 250; ++i) {
+                queue.async([&, value = p * 1000 + i] {
+                    if (running.fetch_add(1) != 0)
+                        overlapped = true;
+                    {
+                        std::lock_guard lock(seenMutex);
+                        seen.push_back(value);
+                    }
+                    running.fetch_sub(1);
+                });
+            }
+        });
+    }
+    for (auto& t : producers)
+        t.join();
+    queue.waitUntilIdle();
+    EXPECT_FALSE(overlapped);
+    ASSERT_EQ(seen.size(), 1000u);
+    int last[4] = { -1, -1, -1, -1 };
+    for (int v : seen) {
+        EXPECT_GT(v % 1000, last[v / 1000]);
+        last[v / 1000] = v % 1000;
+    }
+}
+
+TEST(SerialQueueTest, SyncWaitsAndKnowsItsThread)
+{
+    SerialQueue queue("test.sync");
+    bool onQueue = false;
+    queue.async([] { QThread::msleep(30); });
+    queue.sync([&] { onQueue = queue.isCurrent(); });
+    EXPECT_TRUE(onQueue);
+    EXPECT_FALSE(queue.isCurrent());
+    EXPECT_EQ(queue.pending(), 0);
+    EXPECT_EQ(&SerialQueue::named("a.b"), &SerialQueue::named("a.b"));
+}
+
+TEST(SerialQueueTest, DestructionRunsWhatWasQueued)
+{
+    std::atomic<int> ran { 0 };
+    {
+        SerialQueue queue("test.drain");
+        for (int i = 0; i < 20; ++i)
+            queue.async([&] { QThread::msleep(1); ++ran; });
+    }
+    EXPECT_EQ(ran, 20);
+}
+
+TEST(MainQueueTest, WorkFromAnotherThreadRunsOnMain)
+{
+    bool onMain = false;
+    bool done = false;
+    std::thread worker([&] {
+        platform::MainQueue::async([&] {
+            onMain = platform::MainQueue::isMainThread();
+            done = true;
+        });
+    });
+    worker.join();
+    EXPECT_TRUE(testing::orvinta::waitUntil([&] { return done; }));
+    EXPECT_TRUE(onMain);
+}
+
+TEST(NotificationHubTest, DeliversByNameOnMainUntilContextDies)
+{
+    auto& hub = platform::NotificationHub::shared();
+    int opens = 0;
+    auto* context = new QObject;
+    hub.observe("OrvintaOpenPanel", context, [&] { ++opens; });
+    hub.post("OrvintaOpenPanel");
+    hub.post("OrvintaClosePanel");
+    std::thread([&] { hub.post("OrvintaOpenPanel"); }).join();
+    EXPECT_TRUE(testing::orvinta::waitUntil([&] { return opens == 2; }));
+    delete context;
+    hub.post("OrvintaOpenPanel");
+    EXPECT_EQ(opens, 2);
+}

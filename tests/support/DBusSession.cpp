@@ -1,0 +1,35 @@
+#include "support/DBusSession.h"
+
+namespace testing::orvinta {
+
+DBusSession::DBusSession()
+{
+    m_previousAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    m_daemon.start("dbus-daemon", { "--session", "--nofork", "--nopidfile", "--print-address=1" });
+    if (!m_daemon.waitForStarted(5000))
+        return;
+    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) { }
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    if (!m_address.isEmpty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+}
+
+DBusSession::~DBusSession()
+{
+    for (const QString& name : m_connections)
+        QDBusConnection::disconnectFromBus(name);
+    m_daemon.terminate();
+    m_daemon.waitForFinished(3000);
+    if (m_previousAddress.isEmpty())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_previousAddress);
+}
+
+QDBusConnection DBusSession::connection(const QString& name)
+{
+    m_connections << name;
+    return QDBusConnection::connectToBus(m_address, name);
+}
+
+} // namespace testing::orvinta

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QUrl>
+
+namespace testing::orvinta {
+
+// An HTTP/1.1 server on 127.0.0.1 standing in for a web service: canned replies per path,
+// optional delays, any status code, and a log of every request as it arrived.
+class LoopbackHttpServer : public QObject {
+    Q_OBJECT
+public:
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        int delayMs = 0;
+        QList<QPair<QByteArray, QByteArray>> headers;
+    };
+    struct Request {
+        QByteArray method;
+        QByteArray target; // path and query exactly as sent
+        QByteArray path;
+        QByteArray query;  // raw, still percent-encoded
+        QMap<QByteArray, QByteArray> headers; // names lower-cased
+        QByteArray body;
+    };
+
+    explicit LoopbackHttpServer(QObject* parent = nullptr);
+
+    // The reply for a path (without query). Unrouted paths answer 404.
+    void route(const QByteArray& path, const Reply& reply);
+    quint16 port() const { return m_server.serverPort(); }
+    QUrl url(const QString& pathAndQuery = "/") const;
+    QString hostAndPort() const;
+    const QList<Request>& requests() const { return m_requests; }
+
+signals:
+    void requestReceived();
+
+private:
+    void onConnection();
+    void handle(class QTcpSocket* socket);
+
+    QTcpServer m_server;
+    QMap<QByteArray, Reply> m_routes;
+    QList<Request> m_requests;
+};
+
+} // namespace testing::orvinta

@@ -1,0 +1,83 @@
+// Shared main of every test program: a private home, a headless Qt platform (offscreen, or a
+// private Xvfb for the x11 programs) and no access to the user's session bus.
+#include "support/TestEnvironment.h"
+#include "support/TestPaths.h"
+#include "support/XvfbServer.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gmock/gmock.h>
+#include <memory>
+
+extern const bool kOrvintaX11Tests;
+
+namespace {
+QString g_home;
+}
+
+namespace testing::orvinta {
+
+QString homeDir() { return g_home; }
+QString sourceDir() { return qEnvironmentVariable("ORVINTA_SOURCE_DIR", ORVINTA_SOURCE_DIR_DEFAULT); }
+QString binaryDir() { return qEnvironmentVariable("ORVINTA_BINARY_DIR", ORVINTA_BINARY_DIR_DEFAULT); }
+
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace testing::orvinta
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleMock(&argc, argv);
+    if (testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+
+    QTemporaryDir home(QDir::tempPath() + "/orvinta-test-XXXXXX");
+    g_home = home.path();
+    const QByteArray h = QFile::encodeName(g_home);
+    qputenv("HOME", h);
+    for (const char* var : { "XDG_CONFIG_HOME=.config", "XDG_DATA_HOME=.local/share", "XDG_CACHE_HOME=.cache",
+             "XDG_STATE_HOME=.local/state", "XDG_RUNTIME_DIR=runtime" }) {
+        const QByteArray pair(var);
+        const QByteArray dir = h + "/" + pair.mid(pair.indexOf('=') + 1);
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        qputenv(pair.left(pair.indexOf('=')).constData(), dir);
+    }
+    QFile::setPermissions(g_home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(g_home + "/Desktop");
+    // Never reach the developer's own session bus or display by accident.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+
+    std::unique_ptr<testing::orvinta::XvfbServer> xvfb;
+    if (kOrvintaX11Tests) {
+        xvfb = std::make_unique<testing::orvinta::XvfbServer>();
+        if (!xvfb->start(testing::orvinta::XvfbServer::Options {})) {
+            fprintf(stderr, "could not start Xvfb\n");
+            return 1;
+        }
+        qputenv("DISPLAY", xvfb->display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
+        qunsetenv("DISPLAY");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int code;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName("Orvinta");
+        code = RUN_ALL_TESTS();
+    }
+    return code;
+}

@@ -1,0 +1,2 @@
+extern const bool kOrvintaX11Tests;
+const bool kOrvintaX11Tests = true;
