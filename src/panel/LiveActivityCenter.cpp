@@ -1,0 +1,94 @@
+#include "panel/LiveActivityCenter.h"
+
+#include "platform/Clock.h"
+#include "platform/DistantPast.h"
+#include "platform/MainQueue.h"
+
+#include <QTimer>
+#include <cmath>
+
+namespace {
+
+int toMs(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return 0;
+    return int(std::min(seconds * 1000.0, double(std::numeric_limits<int>::max())));
+}
+
+template <class T, class Signal>
+void update(LiveActivityCenter* self, T& field, const T& value, Signal signal)
+{
+    if (field == value)
+        return;
+    field = value;
+    emit(self->*signal)();
+}
+
+template <class Signal>
+void updateBool(LiveActivityCenter* self, bool& field, bool value, Signal signal)
+{
+    if (field == value)
+        return;
+    field = value;
+    emit(self->*signal)(value);
+}
+
+} // namespace
+
+LiveActivityCenter::LiveActivityCenter()
+    : lastTabSwitch(platform::distantPast())
+    , m_flashUntil(platform::distantPast())
+{
+}
+
+LiveActivityCenter& LiveActivityCenter::shared()
+{
+    static auto* center = new LiveActivityCenter();
+    return *center;
+}
+
+void LiveActivityCenter::postBanner(const QString& text, double seconds)
+{
+    platform::MainQueue::async([this, text, seconds] {
+        // Each post gets its own number, so an earlier post's timer never clears a later post of
+        // the same text.
+        const quint64 post = ++m_bannerPost;
+        update(this, m_banner, std::optional<QString>(text), &LiveActivityCenter::bannerChanged);
+        QTimer::singleShot(toMs(seconds), this, [this, post] {
+            if (post != m_bannerPost || !m_banner)
+                return;
+            m_banner.reset();
+            emit bannerChanged();
+        });
+    });
+}
+
+void LiveActivityCenter::flash(double seconds)
+{
+    platform::MainQueue::async([this, seconds] {
+        const QDateTime until = platform::Clock::currentTime().addMSecs(toMs(seconds));
+        update(this, m_flashUntil, until, &LiveActivityCenter::flashUntilChanged);
+    });
+}
+
+void LiveActivityCenter::setRevenueToday(const QString& v) { update(this, m_revenueToday, v, &LiveActivityCenter::revenueTodayChanged); }
+void LiveActivityCenter::setLiveVisitors(const std::optional<qint64>& v) { update(this, m_liveVisitors, v, &LiveActivityCenter::liveVisitorsChanged); }
+void LiveActivityCenter::setPanelOpen(bool v) { updateBool(this, m_panelOpen, v, &LiveActivityCenter::panelOpenChanged); }
+void LiveActivityCenter::setPrewarm(bool v) { updateBool(this, m_prewarm, v, &LiveActivityCenter::prewarmChanged); }
+void LiveActivityCenter::setPinned(bool v) { updateBool(this, m_pinned, v, &LiveActivityCenter::pinnedChanged); }
+void LiveActivityCenter::setSettingsOpen(bool v) { updateBool(this, m_settingsOpen, v, &LiveActivityCenter::settingsOpenChanged); }
+void LiveActivityCenter::setFullscreenActive(bool v) { updateBool(this, m_fullscreenActive, v, &LiveActivityCenter::fullscreenActiveChanged); }
+
+void LiveActivityCenter::setPanelScale(double v)
+{
+    if (m_panelScale == v)
+        return;
+    m_panelScale = v;
+    emit panelScaleChanged(v);
+}
+
+void LiveActivityCenter::setNotchSize(const QSizeF& v)
+{
+    update(this, m_notchSize, v, &LiveActivityCenter::notchSizeChanged);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDateTime>
+
+namespace platform {
+
+// An instant before any real one: "never" for deadlines and last-seen times.
+inline QDateTime distantPast()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+}
+
+} // namespace platform
