@@ -1,0 +1,83 @@
+#include "app/TabCatalog.h"
+
+#include "app/AskSupport.h"
+#include "app/TabOrderLogic.h"
+#include "platform/Defaults.h"
+
+#include <QHash>
+
+namespace TabCatalog {
+
+const QList<NotchTab>& all()
+{
+    static const QList<NotchTab> tabs = {
+        { "home", "Home", "house.fill", { "home_tool" } },
+        { "revenue", "Revenue", "dollarsign.circle.fill", { "revenue_tool" } },
+        { "ai_usage", "AI Usage", "gauge.with.dots.needle.67percent", { "ai_usage_tool" } },
+        { "analytics", "Analytics", "chart.xyaxis.line", { "analytics_tool" } },
+        { "scratchpad", "Scratchpad", "square.and.pencil", { "scratchpad_tool" } },
+        { "shelf", "Shelf", "tray.full.fill", { "staging_tool" } },
+        { "todos", "To-Dos", "checklist", { "todos_tool" } },
+        { "calendar", "Calendar", "calendar", { "calendar_tool" } },
+        { "reminders", "Reminders", "list.bullet", { "reminders_tool" } },
+        { "timers", "Timers", "timer", { "timer_tool" } },
+        { "stats", "Stats", "cpu", { "system_monitor_tool" } },
+        { "capture", "Capture", "camera.viewfinder", { "screen_tool" } },
+        { "screentime", "Screen Time", "hourglass", { "usage_tool" } },
+        { "weather", "Weather", "cloud.sun.fill", { "weather_tool" } },
+        { "clipboard", "Clipboard", "doc.on.clipboard.fill", { "clipboard_tool" } },
+        { "notes", "Notes", "note.text", { "notes_tool" } },
+        { "files", "Files", "photo.fill", { "image_tool" } },
+        { "links", "Links", "safari.fill", { "web_tool" } },
+        { "stocks", "Stocks", "chart.line.uptrend.xyaxis", { "stocks_tool" } },
+        { "shortcuts", "Shortcuts", "square.2.layers.3d", { "shortcuts_tool" } },
+        { "prompter", "Teleprompter", "text.alignleft", { "prompter_tool" } },
+        { "mirror", "Mirror", "person.crop.square", { "mirror_tool" } },
+        { "ask", "Ask Tova", "bubble.left.and.text.bubble.right.fill", { "ask_tool" } },
+        { "feedback", "Feedback", "exclamationmark.bubble", { "feedback_tool" } },
+        { "emoji", "Emoji", "face.smiling.fill", { "emoji_tool" } },
+        { "sounds", "Sounds", "speaker.wave.2.fill", { "sound_tool" } },
+        { "message", "Message", "bell.badge.fill", { "message_tool", "notification_tool" } },
+        { "claude", "Claude", "sparkles", { "coding_tracker_tool" } },
+        { "units", "Units", "arrow.left.arrow.right", { "converter_tool" } },
+    };
+    return tabs;
+}
+
+QString defaultDisabledRaw()
+{
+    return "capture,claude,files,links,message,scratchpad,screentime,sounds";
+}
+
+QList<NotchTab> defaultTabs()
+{
+    // The system does not change while the program runs.
+    static const bool askSupported = AskStore::isSupportedSystem();
+    QList<NotchTab> out;
+    for (const NotchTab& tab : all())
+        if (tab.id != "ask" || askSupported)
+            out << tab;
+    return out;
+}
+
+QList<NotchTab> tabs(const platform::Defaults& defaults)
+{
+    const QList<NotchTab> base = defaultTabs();
+    QHash<QString, NotchTab> byId;
+    QStringList ids;
+    for (const NotchTab& tab : base) {
+        byId.insert(tab.id, tab);
+        ids << tab.id;
+    }
+    QList<NotchTab> out;
+    for (const QString& id : TabOrderLogic::ordered(ids, defaults.stringValue("tab_order", QString())))
+        out << byId.value(id);
+    return out;
+}
+
+QList<NotchTab> tabs()
+{
+    return tabs(platform::Defaults::shared());
+}
+
+} // namespace TabCatalog

@@ -1,0 +1,89 @@
+#include "app/AskSupport.h"
+#include "app/TabCatalog.h"
+#include "app/TabOrderLogic.h"
+#include "platform/Defaults.h"
+#include "support/TestEnvironment.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList ids(const QList<NotchTab>& tabs)
+{
+    QStringList out;
+    for (const NotchTab& t : tabs)
+        out << t.id;
+    return out;
+}
+
+QStringList tabsFor(const std::optional<QString>& saved)
+{
+    platform::Defaults d(testing::orvinta::homeDir() + "/tabs.json");
+    if (saved)
+        d.setString("tab_order", *saved);
+    return ids(TabCatalog::tabs(d));
+}
+
+} // namespace
+
+TEST(TabOrderLogicTest, ParseAndOrderTable)
+{
+    const QStringList defaults { "home", "revenue", "stocks", "notes" };
+    struct Row {
+        QString saved;
+        QStringList parsed;
+        QStringList ordered;
+    };
+    const Row rows[] = {
+        { "", {}, defaults },
+        { "stocks, home,stocks,,nosuch", { "stocks", "home", "nosuch" }, { "stocks", "home", "revenue", "notes" } },
+        { " \t notes \u00a0", { "notes" }, { "notes", "home", "revenue", "stocks" } },
+        { "home\n,notes", { "home\n", "notes" }, { "notes", "home", "revenue", "stocks" } },
+        { "notes,stocks,revenue,home", { "notes", "stocks", "revenue", "home" }, { "notes", "stocks", "revenue", "home" } },
+        { ", ,  ,", {}, defaults },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.saved.toStdString());
+        EXPECT_EQ(TabOrderLogic::parse(r.saved), r.parsed);
+        EXPECT_EQ(TabOrderLogic::ordered(defaults, r.saved), r.ordered);
+    }
+}
+
+TEST(TabCatalogTest, CatalogueAndDefaults)
+{
+    ASSERT_EQ(TabCatalog::all().size(), 29);
+    EXPECT_EQ(TabCatalog::defaultDisabledRaw(), "capture,claude,files,links,message,scratchpad,screentime,sounds");
+    const auto message = std::find_if(TabCatalog::all().begin(), TabCatalog::all().end(),
+        [](const NotchTab& t) { return t.id == "message"; });
+    EXPECT_EQ(message->toolIDs, QStringList({ "message_tool", "notification_tool" }));
+    // No on-device assistant here: "ask" is gone even when the saved order names it.
+    EXPECT_FALSE(ids(TabCatalog::defaultTabs()).contains("ask"));
+    EXPECT_EQ(TabCatalog::defaultTabs().size(), 28);
+    EXPECT_FALSE(tabsFor(QString("ask,home")).contains("ask"));
+}
+
+TEST(TabCatalogTest, UserOrder)
+{
+    const QStringList defaults = ids(TabCatalog::defaultTabs());
+    EXPECT_EQ(tabsFor(std::nullopt), defaults);
+    EXPECT_EQ(tabsFor(QString()), defaults);
+
+    const QStringList mixed = tabsFor(QString("stocks, home,stocks,,nosuch"));
+    QStringList expected { "stocks", "home" };
+    for (const QString& id : defaults)
+        if (!expected.contains(id))
+            expected << id;
+    EXPECT_EQ(mixed, expected);
+
+    QStringList reversed = defaults;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(tabsFor(reversed.join(',')), reversed);
+}
+
+TEST(TabCatalogTest, AskTabShownWhereTheAssistantIsSupported)
+{
+    AskStore::overrideSupportedSystemForTesting(true);
+    EXPECT_EQ(TabCatalog::defaultTabs().size(), 29);
+    EXPECT_TRUE(tabsFor(QString()).contains("ask"));
+}
