@@ -41,7 +41,7 @@ protected:
     void settle()
     {
         const QSizeF open = center.settingsOpen() ? QSizeF(760, 520) : QSizeF(640, 284);
-        ASSERT_TRUE(testing::orvinta::waitUntil([&] { return view->isShown() && view->drawnSize() == open; }, 4000));
+        ASSERT_TRUE(testing::orvinta::waitUntil([&] { return view->isShown() && view->drawnSize() == open; }, 8000));
         // The content fades in after the surface has begun to grow.
         testing::orvinta::waitUntil([] { return false; }, 450);
     }

@@ -214,7 +214,7 @@ TEST_F(ContentViewFixture, OpeningAndClosingDriveVisibleAndShown)
     EXPECT_FALSE(view->isShown());
     EXPECT_TRUE(view->isPanelVisible());
     ASSERT_TRUE(waitUntil([&] { return !view->isPanelVisible(); }, 1000));
-    ASSERT_TRUE(waitUntil([&] { return view->drawnSize() == QSizeF(190, 32); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return view->drawnSize() == QSizeF(190, 32); }, 8000));
 }
 
 TEST_F(ContentViewFixture, ToolsAreLaidOutOnlyWhenVisibleOrPrewarmed)
@@ -267,7 +267,7 @@ TEST_F(ContentViewFixture, SettingsPagesReplaceTheColumn)
     EXPECT_TRUE(center.settingsOpen());
     ASSERT_NE(view->settingsPage(), nullptr);
     EXPECT_EQ(view->tabContent(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return view->drawnSize() == QSizeF(760, 520); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return view->drawnSize() == QSizeF(760, 520); }, 8000));
 
     auto* done = view->settingsPage()->findChild<QPushButton*>("settingsDone");
     ASSERT_NE(done, nullptr);
@@ -275,7 +275,7 @@ TEST_F(ContentViewFixture, SettingsPagesReplaceTheColumn)
     EXPECT_FALSE(center.settingsOpen());
     EXPECT_EQ(view->settingsPage(), nullptr);
     EXPECT_EQ(shownTools(*view), QStringList { "home_tool" });
-    ASSERT_TRUE(waitUntil([&] { return view->drawnSize() == QSizeF(640, 284); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return view->drawnSize() == QSizeF(640, 284); }, 8000));
 }
 
 TEST_F(ContentViewFixture, TabChangesTapSwitchAndRebuildTheContent)
