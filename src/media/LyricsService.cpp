@@ -1,0 +1,206 @@
+#include "media/LyricsService.h"
+
+#include "platform/Clock.h"
+#include "platform/Http.h"
+#include "platform/MainQueue.h"
+#include "platform/Platform.h"
+#include "platform/SerialQueue.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <algorithm>
+
+#ifndef ORVINTA_LYRICS_HOST
+#define ORVINTA_LYRICS_HOST "lrclib.net"
+#endif
+
+using LyricsLogic::Result;
+
+namespace {
+
+constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
+// After a failed lookup the same track is tried again no sooner than this, doubling per
+// failure, so a missing network is not asked every poll.
+constexpr qint64 kFirstRetryMs = 10 * 1000;
+constexpr qint64 kLongestRetryMs = 5 * 60 * 1000;
+
+// Decodes an answer on a worker thread, then hands the outcome to `then` on the main thread
+// while the service still exists.
+void decode(LyricsService* service, std::function<std::optional<Result>()> work,
+    std::function<void(LyricsService*, const std::optional<Result>&)> then)
+{
+    QPointer<LyricsService> guard(service);
+    platform::SerialQueue::named("orvinta.lyrics").async([guard, work = std::move(work), then = std::move(then)] {
+        std::optional<Result> outcome = work();
+        platform::MainQueue::async([guard, outcome = std::move(outcome), then] {
+            if (guard)
+                then(guard.data(), outcome);
+        });
+    });
+}
+
+std::optional<QJsonDocument> jsonOf(const platform::HttpResponse& response)
+{
+    if (!response.ok() || response.status != 200 || response.body.isEmpty())
+        return std::nullopt;
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return document;
+}
+
+} // namespace
+
+LyricsService::LyricsService(const QUrl& override, int timeoutMs)
+    : m_base(platform::Http::serviceBase(QStringLiteral(ORVINTA_LYRICS_HOST), override))
+    , m_timeoutMs(timeoutMs)
+{
+}
+
+LyricsService& LyricsService::shared()
+{
+    static LyricsService* instance = new LyricsService;
+    return *instance;
+}
+
+void LyricsService::setExpanded(bool v)
+{
+    if (m_expanded == v)
+        return;
+    m_expanded = v;
+    emit expandedChanged(v);
+}
+
+void LyricsService::update(const Track& track)
+{
+    if (track.title.isEmpty()) {
+        setState(State::idle());
+        setShownKey(QString());
+        return;
+    }
+    const LyricsLogic::CleanNames names = LyricsLogic::clean(track.title, track.artist, track.isWebSession);
+    const Track record { names.title, names.artist, track.isWebSession ? QString() : track.album, track.duration,
+        track.isWebSession };
+    const QString key = LyricsLogic::lookupKey(record.title, record.artist, record.album, record.duration);
+    if (key == m_shownKey && m_state.kind != State::Kind::failed)
+        return;
+    setShownKey(key);
+    if (const auto cached = m_cache.constFind(key); cached != m_cache.constEnd()) {
+        setState(State::ready(*cached));
+        return;
+    }
+    if (m_inFlight == key) {
+        // Its answer is on the way; show that rather than whatever the last track had.
+        setState(State::loading());
+        return;
+    }
+    if (const auto retry = m_retries.constFind(key);
+        retry != m_retries.constEnd() && platform::Clock::currentTime() < retry->notBefore) {
+        setState(State::failed());
+        return;
+    }
+    setState(State::loading());
+    m_inFlight = key;
+    fetch(record, key);
+}
+
+void LyricsService::fetch(const Track& record, const QString& key)
+{
+    const auto url = LyricsLogic::getURL(m_base, record.title, record.artist, record.album, record.duration);
+    if (!url) {
+        finish(key, std::nullopt);
+        return;
+    }
+    request(*url, [this, record, key](const platform::HttpResponse& response) {
+        decode(
+            this,
+            [response]() -> std::optional<Result> {
+                const auto document = jsonOf(response);
+                if (!document || !document->isObject())
+                    return std::nullopt;
+                return LyricsLogic::result(document->object());
+            },
+            [record, key](LyricsService* self, const std::optional<Result>& found) {
+                // Anything but a readable record (not found, an error, no network) goes on to
+                // the search.
+                if (found)
+                    self->finish(key, found);
+                else
+                    self->search(record, key);
+            });
+    });
+}
+
+void LyricsService::search(const Track& record, const QString& key)
+{
+    const auto url = LyricsLogic::searchURL(m_base, record.title, record.artist);
+    if (!url) {
+        finish(key, std::nullopt);
+        return;
+    }
+    const double duration = record.duration;
+    request(*url, [this, key, duration](const platform::HttpResponse& response) {
+        decode(
+            this,
+            [response, duration]() -> std::optional<Result> {
+                // An unreadable search is a failure, not "no lyrics": it must not be cached.
+                const auto document = jsonOf(response);
+                if (!document || !document->isArray())
+                    return std::nullopt;
+                QList<QJsonObject> hits;
+                for (const QJsonValue& hit : document->array()) {
+                    if (!hit.isObject())
+                        return std::nullopt;
+                    hits.append(hit.toObject());
+                }
+                return hits.isEmpty() ? Result::none() : LyricsLogic::best(hits, duration);
+            },
+            [key](LyricsService* self, const std::optional<Result>& found) { self->finish(key, found); });
+    });
+}
+
+void LyricsService::request(const QUrl& url, std::function<void(const platform::HttpResponse&)> done)
+{
+    platform::HttpRequest request;
+    request.url = url;
+    request.headers = { { "User-Agent", "Orvinta/1.0" } };
+    request.timeoutMs = m_timeoutMs;
+    request.maxBodyBytes = kMaxAnswerBytes;
+    platform::Platform::get<platform::Http>().send(std::move(request), this, std::move(done));
+}
+
+void LyricsService::finish(const QString& key, const std::optional<Result>& result)
+{
+    m_inFlight.clear();
+    if (key != m_shownKey)
+        return;
+    if (!result) {
+        Retry& retry = m_retries[key];
+        const qint64 wait = std::min(kLongestRetryMs, kFirstRetryMs << std::min(retry.failures, 10));
+        ++retry.failures;
+        retry.notBefore = platform::Clock::currentTime().addMSecs(wait);
+        setState(State::failed());
+        return;
+    }
+    m_retries.remove(key);
+    m_cache.insert(key, *result);
+    setState(State::ready(*result));
+}
+
+void LyricsService::setState(const State& s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    emit stateChanged();
+}
+
+void LyricsService::setShownKey(const QString& key)
+{
+    if (m_shownKey == key)
+        return;
+    m_shownKey = key;
+    emit shownKeyChanged();
+}

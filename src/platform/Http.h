@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace platform {
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    // Whole-request deadline, from sending to the last byte of the answer.
+    int timeoutMs = 30000;
+    // Answers longer than this fail instead of filling memory.
+    qint64 maxBodyBytes = 8 * 1024 * 1024;
+    // A request carrying a key or token follows redirects only within its own origin, so the
+    // secret never reaches another host.
+    bool carriesSecret = false;
+};
+
+struct HttpResponse {
+    // The HTTP status, 0 when no answer arrived.
+    int status = 0;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    // Empty for a 2xx answer; "HTTP <code>" for any other status; otherwise what went wrong on
+    // the way (time-out, refused connection, oversized answer).
+    QString error;
+
+    bool ok() const { return error.isEmpty(); }
+    QByteArray header(const QByteArray& name) const;
+};
+
+// Talks to web services. Requests may be sent from any thread; `done` runs exactly once, on the
+// main thread, unless the context object given is gone by then.
+class Http {
+public:
+    using Completion = std::function<void(const HttpResponse&)>;
+
+    virtual ~Http() = default;
+    virtual void send(HttpRequest request, QObject* context, Completion done) = 0;
+
+    static std::shared_ptr<Http> createDefault();
+
+    // The base address of a web service: https://host, or `override` when that is an http(s)
+    // address on this machine (127.0.0.0/8, ::1, localhost). Anything else in `override` is
+    // ignored, so a stray setting can never send a request, or its secret, elsewhere.
+    static QUrl serviceBase(const QString& host, const QUrl& override = {});
+    static bool isLoopback(const QUrl& url);
+};
+
+} // namespace platform

@@ -1,0 +1,128 @@
+#include "platform/Http.h"
+#include "platform/MainQueue.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+
+// One manager on the main thread; Qt does the socket work on its own threads, so nothing here
+// blocks the main thread.
+class QtHttp : public Http {
+public:
+    void send(HttpRequest request, QObject* context, Completion done) override
+    {
+        const bool watched = context != nullptr;
+        QPointer<QObject> guard(context);
+        auto run = [this, request = std::move(request), watched, guard, done = std::move(done)]() mutable {
+            start(std::move(request), watched, guard, std::move(done));
+        };
+        if (MainQueue::isMainThread())
+            run();
+        else
+            MainQueue::async(std::move(run));
+    }
+
+private:
+    struct Transfer {
+        QByteArray body;
+        QString failure;
+    };
+
+    QNetworkAccessManager* manager()
+    {
+        if (!m_manager) {
+            // Owned by the application so it goes before Qt does.
+            m_manager = new QNetworkAccessManager(QCoreApplication::instance());
+            m_manager->setAutoDeleteReplies(false);
+        }
+        return m_manager;
+    }
+
+    void start(HttpRequest request, bool watched, QPointer<QObject> guard, Completion done)
+    {
+        QNetworkRequest nr(request.url);
+        for (const auto& [name, value] : request.headers)
+            nr.setRawHeader(name, value);
+        nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+            request.carriesSecret ? QNetworkRequest::SameOriginRedirectPolicy
+                                  : QNetworkRequest::NoLessSafeRedirectPolicy);
+        QNetworkReply* reply = request.body.isEmpty() && request.method == "GET"
+            ? manager()->get(nr)
+            : manager()->sendCustomRequest(nr, request.method, request.body);
+
+        auto transfer = std::make_shared<Transfer>();
+        const qint64 cap = request.maxBodyBytes;
+        auto fail = [reply, transfer](const QString& why) {
+            if (!transfer->failure.isEmpty())
+                return;
+            transfer->failure = why;
+            transfer->body.clear();
+            reply->abort();
+        };
+
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, reply, [fail] { fail(QStringLiteral("The request timed out.")); });
+        timer->start(std::max(0, request.timeoutMs));
+
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap, fail] {
+            bool ok = false;
+            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+            if (ok && length > cap)
+                fail(QStringLiteral("The answer is too large."));
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer, cap, fail] {
+            if (!transfer->failure.isEmpty())
+                return;
+            transfer->body += reply->readAll();
+            if (transfer->body.size() > cap)
+                fail(QStringLiteral("The answer is too large."));
+        });
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, transfer, cap, watched, guard, done] {
+            reply->deleteLater();
+            HttpResponse response;
+            // Read the status before Qt's own error: a 404 is an answer, not a broken connection.
+            bool hasStatus = false;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(&hasStatus);
+            response.status = hasStatus ? status : 0;
+            if (transfer->failure.isEmpty()) {
+                transfer->body += reply->readAll();
+                if (transfer->body.size() > cap)
+                    transfer->failure = QStringLiteral("The answer is too large.");
+            }
+            if (!transfer->failure.isEmpty()) {
+                response.error = transfer->failure;
+            } else {
+                response.body = transfer->body;
+                response.headers = reply->rawHeaderPairs();
+                if (response.status != 0 && (response.status < 200 || response.status > 299))
+                    response.error = QStringLiteral("HTTP %1").arg(response.status);
+                else if (reply->error() != QNetworkReply::NoError)
+                    response.error = reply->errorString();
+                else if (response.status == 0)
+                    response.error = QStringLiteral("No answer.");
+            }
+            if (watched && !guard)
+                return;
+            done(response);
+        });
+    }
+
+    QPointer<QNetworkAccessManager> m_manager;
+};
+
+} // namespace
+
+std::shared_ptr<Http> Http::createDefault()
+{
+    return std::make_shared<QtHttp>();
+}
+
+} // namespace platform

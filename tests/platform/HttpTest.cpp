@@ -1,0 +1,210 @@
+#include "platform/Http.h"
+#include "platform/Platform.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+using platform::Http;
+using platform::HttpRequest;
+using platform::HttpResponse;
+using testing::orvinta::LoopbackHttpServer;
+using testing::orvinta::waitUntil;
+
+namespace {
+
+std::optional<HttpResponse> fetch(HttpRequest request, int waitMs = 5000)
+{
+    std::optional<HttpResponse> result;
+    QObject context;
+    platform::Platform::get<Http>().send(std::move(request), &context,
+        [&](const HttpResponse& r) { result = r; });
+    waitUntil([&] { return result.has_value(); }, waitMs);
+    return result;
+}
+
+HttpRequest get(const QUrl& url)
+{
+    HttpRequest r;
+    r.url = url;
+    return r;
+}
+
+} // namespace
+
+TEST(HttpTest, StatusBodyAndErrorText)
+{
+    LoopbackHttpServer server;
+    server.route("/ok", { 200, R"({"a":1})", "application/json", 0, { { "X-Extra", "yes" } } });
+    server.route("/created", { 201, "made", "text/plain", 0, {} });
+    server.route("/gone", { 404, "nothing here", "text/plain", 0, {} });
+    server.route("/broken", { 500, "oops", "text/plain", 0, {} });
+    server.route("/limited", { 429, "", "text/plain", 0, {} });
+    struct Case {
+        const char* path;
+        int status;
+        QByteArray body;
+        QString error;
+    };
+    const Case cases[] = {
+        { "/ok", 200, R"({"a":1})", "" },
+        { "/created", 201, "made", "" },
+        { "/gone", 404, "nothing here", "HTTP 404" },
+        { "/broken", 500, "oops", "HTTP 500" },
+        { "/limited", 429, "", "HTTP 429" },
+        { "/unrouted", 404, "not found", "HTTP 404" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto response = fetch(get(server.url(c.path)));
+        ASSERT_TRUE(response.has_value());
+        EXPECT_EQ(response->status, c.status);
+        EXPECT_EQ(response->body, c.body);
+        EXPECT_EQ(response->error, c.error);
+        EXPECT_EQ(response->ok(), c.error.isEmpty());
+    }
+    EXPECT_EQ(fetch(get(server.url("/ok")))->header("x-extra"), "yes");
+}
+
+TEST(HttpTest, SendsMethodHeadersAndBodyAsGiven)
+{
+    LoopbackHttpServer server;
+    server.route("/post", { 200, "{}", "application/json", 0, {} });
+    HttpRequest request = get(server.url("/post?q=a%2Bb"));
+    request.method = "POST";
+    request.headers = { { "User-Agent", "Orvinta/1.0" }, { "Content-Type", "application/json" } };
+    request.body = R"({"x":true})";
+    ASSERT_TRUE(fetch(request).has_value());
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto& seen = server.requests().first();
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.target, "/post?q=a%2Bb");
+    EXPECT_EQ(seen.headers.value("user-agent"), "Orvinta/1.0");
+    EXPECT_EQ(seen.body, R"({"x":true})");
+}
+
+TEST(HttpTest, TransportFailuresHaveNoStatus)
+{
+    LoopbackHttpServer server;
+    server.route("/slow", { 200, "late", "text/plain", 3000, {} });
+    HttpRequest slow = get(server.url("/slow"));
+    slow.timeoutMs = 200;
+    const auto timedOut = fetch(slow);
+    ASSERT_TRUE(timedOut.has_value());
+    EXPECT_EQ(timedOut->status, 0);
+    EXPECT_EQ(timedOut->error, "The request timed out.");
+    EXPECT_TRUE(timedOut->body.isEmpty());
+
+    // A port nobody listens on any more.
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const auto refused = fetch(get(QUrl(QString("http://127.0.0.1:%1/x").arg(port))));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->status, 0);
+    EXPECT_FALSE(refused->error.isEmpty());
+}
+
+TEST(HttpTest, CapsTheAnswerSize)
+{
+    LoopbackHttpServer server;
+    server.route("/big", { 200, QByteArray(10000, 'x'), "text/plain", 0, {} });
+    HttpRequest request = get(server.url("/big"));
+    request.maxBodyBytes = 9999;
+    const auto capped = fetch(request);
+    ASSERT_TRUE(capped.has_value());
+    EXPECT_EQ(capped->error, "The answer is too large.");
+    EXPECT_TRUE(capped->body.isEmpty());
+
+    request.maxBodyBytes = 10000;
+    const auto fits = fetch(request);
+    ASSERT_TRUE(fits.has_value());
+    EXPECT_TRUE(fits->ok());
+    EXPECT_EQ(fits->body.size(), 10000);
+}
+
+TEST(HttpTest, SecretsNeverFollowARedirectToAnotherOrigin)
+{
+    LoopbackHttpServer elsewhere;
+    elsewhere.route("/landing", { 200, "elsewhere", "text/plain", 0, {} });
+    LoopbackHttpServer server;
+    server.route("/away", { 302, "", "text/plain", 0, { { "Location", elsewhere.url("/landing").toEncoded() } } });
+    server.route("/home", { 302, "", "text/plain", 0, { { "Location", "/landing" } } });
+    server.route("/landing", { 200, "home", "text/plain", 0, {} });
+
+    HttpRequest secret = get(server.url("/away"));
+    secret.carriesSecret = true;
+    secret.headers = { { "Authorization", "Bearer s3cret" } };
+    const auto blocked = fetch(secret);
+    ASSERT_TRUE(blocked.has_value());
+    EXPECT_FALSE(blocked->ok());
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+
+    secret.url = server.url("/home");
+    const auto sameOrigin = fetch(secret);
+    ASSERT_TRUE(sameOrigin.has_value());
+    EXPECT_TRUE(sameOrigin->ok());
+    EXPECT_EQ(sameOrigin->body, "home");
+
+    const auto open = fetch(get(server.url("/away")));
+    ASSERT_TRUE(open.has_value());
+    EXPECT_EQ(open->body, "elsewhere");
+    EXPECT_EQ(elsewhere.requests().size(), 1);
+}
+
+TEST(HttpTest, CompletesOnTheMainThreadAndNotAfterItsContextIsGone)
+{
+    LoopbackHttpServer server;
+    server.route("/slow", { 200, "{}", "application/json", 200, {} });
+    bool called = false;
+    {
+        QObject context;
+        platform::Platform::get<Http>().send(get(server.url("/slow")), &context, [&](const HttpResponse&) { called = true; });
+    }
+    waitUntil([&] { return server.requests().size() == 1; });
+    waitUntil([] { return false; }, 600);
+    EXPECT_FALSE(called);
+
+    std::optional<HttpResponse> fromThread;
+    bool onMain = false;
+    QObject context;
+    std::thread sender([&] {
+        platform::Platform::get<Http>().send(get(server.url("/slow")), &context, [&](const HttpResponse& r) {
+            onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+            fromThread = r;
+        });
+    });
+    sender.join();
+    ASSERT_TRUE(waitUntil([&] { return fromThread.has_value(); }));
+    EXPECT_TRUE(onMain);
+    EXPECT_TRUE(fromThread->ok());
+}
+
+TEST(HttpTest, ServiceBaseAcceptsOnlyLoopbackOverrides)
+{
+    struct Case {
+        const char* override;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "", "https://lrclib.net" },
+        { "http://127.0.0.1:8080", "http://127.0.0.1:8080" },
+        { "http://127.3.4.5:1", "http://127.3.4.5:1" },
+        { "https://localhost:9", "https://localhost:9" },
+        { "http://[::1]:7", "http://[::1]:7" },
+        { "http://example.com", "https://lrclib.net" },
+        { "http://127.0.0.1.example.com", "https://lrclib.net" },
+        { "http://10.0.0.1", "https://lrclib.net" },
+        { "ftp://127.0.0.1", "https://lrclib.net" },
+        { "file:///tmp/x", "https://lrclib.net" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.override);
+        EXPECT_EQ(Http::serviceBase("lrclib.net", QUrl(c.override)).toString(), QString(c.expected));
+    }
+}
