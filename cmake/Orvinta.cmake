@@ -16,7 +16,7 @@ function(orvinta_library name)
 endfunction()
 
 # Precompiled Qt headers shared by every library and test.
-file(WRITE ${CMAKE_BINARY_DIR}/pch_dummy.cpp "")
+file(WRITE ${CMAKE_BINARY_DIR}/pch_dummy.cpp "// Placeholder source for libraries that only carry headers or resources.\n")
 add_library(orvinta_pch STATIC ${CMAKE_BINARY_DIR}/pch_dummy.cpp)
 target_link_libraries(orvinta_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::DBus)
 target_precompile_headers(orvinta_pch PUBLIC

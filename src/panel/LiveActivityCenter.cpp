@@ -2,10 +2,12 @@
 
 #include "platform/Clock.h"
 #include "platform/DistantPast.h"
-#include "platform/MainQueue.h"
 
+#include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -40,6 +42,9 @@ LiveActivityCenter::LiveActivityCenter()
     : lastTabSwitch(platform::distantPast())
     , m_flashUntil(platform::distantPast())
 {
+    // The first user may be a background thread posting a banner; the state belongs to main.
+    if (auto* app = QCoreApplication::instance())
+        moveToThread(app->thread());
 }
 
 LiveActivityCenter& LiveActivityCenter::shared()
@@ -50,7 +55,8 @@ LiveActivityCenter& LiveActivityCenter::shared()
 
 void LiveActivityCenter::postBanner(const QString& text, double seconds)
 {
-    platform::MainQueue::async([this, text, seconds] {
+    // Queued on this object, so the work runs on the main thread and is dropped with the object.
+    QMetaObject::invokeMethod(this, [this, text, seconds] {
         // Each post gets its own number, so an earlier post's timer never clears a later post of
         // the same text.
         const quint64 post = ++m_bannerPost;
@@ -61,15 +67,15 @@ void LiveActivityCenter::postBanner(const QString& text, double seconds)
             m_banner.reset();
             emit bannerChanged();
         });
-    });
+    }, Qt::QueuedConnection);
 }
 
 void LiveActivityCenter::flash(double seconds)
 {
-    platform::MainQueue::async([this, seconds] {
+    QMetaObject::invokeMethod(this, [this, seconds] {
         const QDateTime until = platform::Clock::currentTime().addMSecs(toMs(seconds));
         update(this, m_flashUntil, until, &LiveActivityCenter::flashUntilChanged);
-    });
+    }, Qt::QueuedConnection);
 }
 
 void LiveActivityCenter::setRevenueToday(const QString& v) { update(this, m_revenueToday, v, &LiveActivityCenter::revenueTodayChanged); }

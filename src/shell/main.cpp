@@ -1,5 +1,7 @@
 #include "platform/Defaults.h"
 #include "platform/JsonFileStore.h"
+#include "shell/AppDelegate.h"
+#include "shell/FirstFrameReporter.h"
 #include "shell/QuitSignals.h"
 
 #include <QApplication>
@@ -12,12 +14,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Orvinta");
     QApplication::setOrganizationName("Orvinta");
     QApplication::setQuitOnLastWindowClosed(false);
+    FirstFrameReporter::installIfRequested();
 
     QuitSignals quitSignals;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
         platform::Defaults::shared().flush();
         platform::JsonFileStore::flushAll();
     });
-    platform::Defaults::shared();
+    AppDelegate delegate(QCoreApplication::arguments(), platform::Defaults::shared());
+    delegate.applicationDidFinishLaunching();
     return app.exec();
 }

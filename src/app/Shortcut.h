@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+#include <optional>
+
+class QKeyEvent;
+
+// The global shortcut as stored: an X11 key code, the program's modifier mask
+// (platform::HotKeyModifier bits) and the label the settings show.
+struct Shortcut {
+    quint32 keyCode = 0;
+    quint32 modifiers = 0;
+    QString label;
+
+    bool operator==(const Shortcut&) const = default;
+
+    // Ctrl+Alt+Space.
+    static Shortcut defaultShortcut();
+
+    // The mask of Qt's modifier flags; keypad and group-switch flags are dropped.
+    static quint32 carbonModifiers(Qt::KeyboardModifiers flags);
+    // "⌃⌥⇧⌘" for the held modifiers, in that order, then the key's name.
+    static QString labelFor(quint32 keyCode, Qt::KeyboardModifiers flags);
+    static QString labelFor(const QKeyEvent& event);
+    // What the key types on the current layout, upper-cased; nothing when it types nothing
+    // printable.
+    static std::optional<QString> baseCharacter(quint32 keyCode);
+};

@@ -1,0 +1,191 @@
+#include "media/NowPlayingService.h"
+
+#include "media/ArtworkSource.h"
+#include "media/MediaBridge.h"
+#include "media/MusicLauncher.h"
+#include "platform/Clock.h"
+#include "platform/SerialQueue.h"
+
+namespace {
+constexpr int kMaxArtworkRetries = 4;
+}
+
+NowPlayingService::Sources NowPlayingService::Sources::standard()
+{
+    Sources s;
+    s.bridgeInfo = [] { return MediaBridge::info(); };
+    s.playerSnapshot = [] { return MusicLauncher::snapshot(); };
+    s.bridgeArtwork = [] { return MediaBridge::artwork(); };
+    s.addressArtwork = [](const QString& address) {
+        const std::optional<QByteArray> data = ArtworkSource::fetch(address);
+        return data ? QImage::fromData(*data) : QImage();
+    };
+    return s;
+}
+
+NowPlayingService::NowPlayingService(Sources sources, const QString& queueName, int intervalMs, QObject* parent)
+    : QObject(parent)
+    , m_sources(std::move(sources))
+    , m_queue(platform::SerialQueue::named(queueName))
+{
+    m_timer.setInterval(intervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &NowPlayingService::tick);
+}
+
+NowPlayingService::~NowPlayingService()
+{
+    m_timer.stop();
+    // Queued work refers to this service.
+    m_queue.waitUntilIdle();
+}
+
+NowPlayingService& NowPlayingService::shared()
+{
+    // Lives as long as the process.
+    static auto* service = new NowPlayingService();
+    return *service;
+}
+
+void NowPlayingService::retain()
+{
+    ++m_users;
+    if (m_timer.isActive())
+        return;
+    refresh();
+    m_timer.start();
+}
+
+void NowPlayingService::release()
+{
+    if (m_users <= 1) {
+        m_users = 0;
+        m_timer.stop();
+        return;
+    }
+    --m_users;
+}
+
+void NowPlayingService::tick()
+{
+    // A slow source must not pile up readings behind it.
+    if (m_reading || m_readQueued)
+        return;
+    enqueueReading();
+}
+
+void NowPlayingService::refresh()
+{
+    enqueueReading();
+}
+
+void NowPlayingService::enqueueReading()
+{
+    if (m_readQueued.exchange(true))
+        return;
+    m_queue.async([this] {
+        m_reading = true;
+        m_readQueued = false;
+        apply(read());
+        m_reading = false;
+    });
+}
+
+void NowPlayingService::perform(std::function<void()> work)
+{
+    m_queue.async([this, work = std::move(work)] {
+        if (work)
+            work();
+        apply(read());
+    });
+}
+
+void NowPlayingService::onQueue(std::function<void()> work)
+{
+    m_queue.async(std::move(work));
+}
+
+NowPlayingInfo NowPlayingService::read()
+{
+    NowPlayingInfo bridge = m_sources.bridgeInfo ? m_sources.bridgeInfo() : NowPlayingInfo();
+    if (!bridge.title.isEmpty() && (!bridge.isWebSession() || bridge.playing))
+        return bridge;
+    if (m_sources.playerSnapshot) {
+        if (std::optional<NowPlayingInfo> snapshot = m_sources.playerSnapshot())
+            return *snapshot;
+    }
+    return bridge;
+}
+
+void NowPlayingService::apply(NowPlayingInfo info)
+{
+    {
+        std::lock_guard lock(m_heldMutex);
+        if (m_held) {
+            if (platform::Clock::currentTime() < m_held->until) {
+                info.elapsed = m_held->elapsed;
+                info.stamp = m_held->stamp;
+            } else {
+                m_held.reset();
+            }
+        }
+    }
+    const QString key = trackKey(info);
+    QMetaObject::invokeMethod(
+        this, [this, info] { setInfo(info); }, Qt::QueuedConnection);
+    updateArtwork(key, info);
+}
+
+void NowPlayingService::updateArtwork(const QString& key, const NowPlayingInfo& info)
+{
+    if (key == m_artworkKey) {
+        if (m_artworkFound || key.isEmpty() || m_artworkRetries >= kMaxArtworkRetries)
+            return;
+        ++m_artworkRetries;
+    } else {
+        m_artworkRetries = 0;
+    }
+    m_artworkKey = key;
+
+    QImage image;
+    if (!key.isEmpty()) {
+        if (info.fromPlayer) {
+            if (m_sources.addressArtwork && !info.artworkURL.isEmpty())
+                image = m_sources.addressArtwork(info.artworkURL);
+        } else if (m_sources.bridgeArtwork) {
+            image = m_sources.bridgeArtwork();
+        }
+    }
+    m_artworkFound = !image.isNull();
+    QMetaObject::invokeMethod(
+        this,
+        [this, image] {
+            m_artwork = image;
+            emit artworkChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void NowPlayingService::setInfo(const NowPlayingInfo& info)
+{
+    m_info = info;
+    emit infoChanged();
+}
+
+void NowPlayingService::setHeld(std::optional<SeekHold> hold)
+{
+    std::lock_guard lock(m_heldMutex);
+    m_held = std::move(hold);
+}
+
+std::optional<SeekHold> NowPlayingService::held() const
+{
+    std::lock_guard lock(m_heldMutex);
+    return m_held;
+}
+
+QString NowPlayingService::trackKey(const NowPlayingInfo& info)
+{
+    if (info.title.isEmpty())
+        return {};
+    return info.bundle + "|" + info.title + "|" + info.artist + "|" + info.album;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// Runs a program as a child and collects what it prints. Programs get an argument list (never a
+// shell); their standard error is thrown away.
+class ChildProcess {
+public:
+    struct Request {
+        QString program;
+        QStringList arguments;
+        // Added to (and replacing entries of) the program's own environment.
+        QMap<QString, QString> environment;
+        // The child is killed after this long, and the run counts as failed.
+        int timeoutMs = 10000;
+        // Output beyond this many bytes makes the run fail.
+        qint64 outputCap = 4 * 1024 * 1024;
+    };
+
+    virtual ~ChildProcess() = default;
+    // Blocks until the child has ended. Its standard output, whatever its exit status; none when
+    // it could not be started, ran out of time or printed too much.
+    virtual std::optional<QByteArray> run(const Request& request) = 0;
+
+    static std::shared_ptr<ChildProcess> createDefault();
+};
+
+} // namespace platform

@@ -1,0 +1,140 @@
+#include "platform/linux/XdgAutostartEntry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace platform {
+
+namespace {
+
+const QString kReservedCharacters = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+
+// A desktop session skips an entry that is hidden or switched off in its own settings.
+bool switchedOff(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    bool inMainGroup = false;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith('[')) {
+            inMainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMainGroup)
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::shared_ptr<LoginItem> LoginItem::createDefault()
+{
+    return std::make_shared<XdgAutostartEntry>(XdgAutostartEntry::defaultEntryPath(),
+        QCoreApplication::applicationFilePath());
+}
+
+XdgAutostartEntry::XdgAutostartEntry(QString entryPath, QString programPath)
+    : m_entryPath(std::move(entryPath))
+    , m_programPath(std::move(programPath))
+{
+}
+
+QString XdgAutostartEntry::defaultEntryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + "/autostart/com.orvinta.Orvinta.desktop";
+}
+
+LoginItem::Status XdgAutostartEntry::status() const
+{
+    if (m_programPath.isEmpty() || !QFileInfo(m_programPath).isExecutable())
+        return Status::NotFound;
+    if (!QFileInfo::exists(m_entryPath))
+        return Status::NotRegistered;
+    return switchedOff(m_entryPath) ? Status::RequiresApproval : Status::Enabled;
+}
+
+QString XdgAutostartEntry::execArgument(const QString& argument)
+{
+    QString quoted = argument;
+    const bool needsQuotes = argument.isEmpty()
+        || std::any_of(argument.begin(), argument.end(), [](QChar c) { return kReservedCharacters.contains(c); });
+    if (needsQuotes) {
+        quoted.clear();
+        for (QChar c : argument) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\')
+                quoted += '\\';
+            quoted += c;
+        }
+        quoted = '"' + quoted + '"';
+    }
+    quoted.replace('%', "%%");
+    // The Exec value is also a string value, whose own escapes apply on top of the quoting.
+    QString escaped;
+    for (QChar c : quoted) {
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '\n')
+            escaped += "\\n";
+        else if (c == '\t')
+            escaped += "\\t";
+        else if (c == '\r')
+            escaped += "\\r";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QString XdgAutostartEntry::entryText() const
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Orvinta\n"
+                          "Exec=%1\n"
+                          "Terminal=false\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(execArgument(m_programPath));
+}
+
+std::optional<QString> XdgAutostartEntry::registerItem()
+{
+    if (status() == Status::NotFound)
+        return QCoreApplication::translate("LoginItem", "The program file could not be found.");
+    const QString folder = QFileInfo(m_entryPath).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QCoreApplication::translate("LoginItem", "The folder %1 could not be made.").arg(folder);
+    QSaveFile file(m_entryPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return file.errorString();
+    file.write(entryText().toUtf8());
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+std::optional<QString> XdgAutostartEntry::unregisterItem()
+{
+    QFile file(m_entryPath);
+    if (!file.exists() || file.remove())
+        return std::nullopt;
+    return file.errorString();
+}
+
+} // namespace platform

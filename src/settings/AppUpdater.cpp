@@ -1,0 +1,11 @@
+#include "settings/AppUpdater.h"
+
+AppUpdater& AppUpdater::shared()
+{
+    static auto* updater = new AppUpdater();
+    return *updater;
+}
+
+void AppUpdater::checkForUpdates()
+{
+}

@@ -1,0 +1,126 @@
+#include "shell/AppDelegate.h"
+
+#include "panel/LiveActivityCenter.h"
+#include "platform/Defaults.h"
+#include "platform/Icons.h"
+#include "platform/MainQueue.h"
+#include "settings/AppUpdater.h"
+#include "settings/SettingsWindowController.h"
+#include "settings/WelcomeWindowController.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPalette>
+#include <QSystemTrayIcon>
+
+namespace {
+
+constexpr int kSettingsDelayMs = 800;
+constexpr int kFirstRunDelayMs = 1200;
+constexpr int kWelcomeDelayMs = 1200;
+
+} // namespace
+
+const QString AppDelegate::aboutMessage = QStringLiteral("Orvinta");
+const QString AppDelegate::aboutInformativeText = QStringLiteral(
+    "A Linux notch-area overlay utility.\nHover near the top center of your screen to reveal the dashboard.");
+
+AppDelegate::AppDelegate(QStringList arguments, platform::Defaults& defaults, Schedule schedule)
+    : m_arguments(std::move(arguments))
+    , m_defaults(defaults)
+    , m_schedule(std::move(schedule))
+{
+}
+
+AppDelegate::AppDelegate(QStringList arguments, platform::Defaults& defaults)
+    : AppDelegate(std::move(arguments), defaults, &platform::MainQueue::after)
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    m_overlayManager = std::make_unique<AppOverlayManager>();
+    AppUpdater::shared();
+    setupMenuBar();
+    if (m_arguments.contains(QStringLiteral("--settings")))
+        m_schedule(kSettingsDelayMs, this, [this] { showSettings(); });
+    if (!m_defaults.boolValue(QStringLiteral("onboarding_done"), false)) {
+        // Holds the delegate weakly: the pin is set even when the delegate is gone.
+        m_schedule(kFirstRunDelayMs, qApp, [self = QPointer(this)] {
+            LiveActivityCenter::shared().setPinned(true);
+            if (self)
+                self->runFirstRunStep();
+        });
+    }
+    if (m_arguments.contains(QStringLiteral("--welcome")))
+        m_schedule(kWelcomeDelayMs, qApp, [] { WelcomeWindowController::show(); });
+}
+
+void AppDelegate::runFirstRunStep()
+{
+    auto* overlay = m_overlayManager.get();
+    if (!overlay || overlay->isOverlayVisible)
+        return;
+    overlay->forcedOpen = true;
+    overlay->isOverlayVisible = true;
+    overlay->showOverlay(true);
+}
+
+void AppDelegate::setupMenuBar()
+{
+    m_menu = std::make_unique<QMenu>();
+    QAction* heading = m_menu->addAction(tr("Orvinta"));
+    heading->setEnabled(false);
+    m_menu->addSeparator();
+    QAction* settings = m_menu->addAction(tr("Settings…"), this, &AppDelegate::showSettings);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_menu->addAction(tr("Welcome Tour…"), this, &AppDelegate::showWelcome);
+    m_menu->addAction(tr("Check for Updates…"), this, &AppDelegate::checkForUpdates);
+    m_menu->addAction(tr("About Orvinta"), this, &AppDelegate::showAbout);
+    m_menu->addSeparator();
+    QAction* quit = m_menu->addAction(tr("Quit Orvinta"), this, &AppDelegate::quitApp);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    m_statusItem = std::make_unique<QSystemTrayIcon>();
+    const QColor glyph = QGuiApplication::palette().color(QPalette::WindowText);
+    m_statusItem->setIcon(platform::Icons::icon(QStringLiteral("mountain.2.fill"), glyph));
+    m_statusItem->setToolTip(tr("Orvinta"));
+    m_statusItem->setContextMenu(m_menu.get());
+    // A plain click opens the menu too, as the context click does.
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            m_menu->popup(QCursor::pos());
+    });
+    m_statusItem->show();
+}
+
+void AppDelegate::showSettings()
+{
+    SettingsWindowController::shared().show();
+}
+
+void AppDelegate::showWelcome()
+{
+    WelcomeWindowController::show();
+}
+
+void AppDelegate::checkForUpdates()
+{
+    AppUpdater::shared().checkForUpdates();
+}
+
+void AppDelegate::showAbout()
+{
+    QMessageBox alert(QMessageBox::Information, aboutMessage, aboutMessage, QMessageBox::Ok);
+    alert.setInformativeText(aboutInformativeText);
+    alert.exec();
+}
+
+void AppDelegate::quitApp()
+{
+    QCoreApplication::quit();
+}

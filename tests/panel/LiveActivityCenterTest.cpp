@@ -1,0 +1,138 @@
+#include "panel/LiveActivityCenter.h"
+#include "platform/DistantPast.h"
+#include "platform/Platform.h"
+#include "support/TestEnvironment.h"
+#include "support/fakes/FakeClock.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <thread>
+
+using testing::orvinta::FakeClock;
+using testing::orvinta::waitUntil;
+
+namespace {
+
+// Pumps the event loop for ms milliseconds.
+void pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    waitUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+}
+
+} // namespace
+
+TEST(LiveActivityCenterTest, StartsWithTheDocumentedValues)
+{
+    LiveActivityCenter c;
+    EXPECT_EQ(c.banner(), std::nullopt);
+    EXPECT_EQ(c.flashUntil(), platform::distantPast());
+    EXPECT_EQ(c.revenueToday(), "");
+    EXPECT_EQ(c.liveVisitors(), std::nullopt);
+    EXPECT_FALSE(c.panelOpen());
+    EXPECT_EQ(c.panelSize, QSizeF(480, 300));
+    EXPECT_DOUBLE_EQ(c.panelScale(), 1.0);
+    EXPECT_EQ(c.notchSize(), QSizeF(190, 32));
+    EXPECT_EQ(c.lastTabSwitch, platform::distantPast());
+}
+
+TEST(LiveActivityCenterTest, BannerIsPostedLaterEvenOnTheMainThread)
+{
+    LiveActivityCenter c;
+    QSignalSpy changed(&c, &LiveActivityCenter::bannerChanged);
+    c.postBanner("+$5.00", 5);
+    EXPECT_EQ(c.banner(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return c.banner() == QString("+$5.00"); }));
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(LiveActivityCenterTest, NewerBannerReplacesAndOutlivesTheOlderTimer)
+{
+    LiveActivityCenter c;
+    c.postBanner("Tea is ready", 0.1);
+    c.postBanner("+$12.00", 0.6);
+    ASSERT_TRUE(waitUntil([&] { return c.banner() == QString("+$12.00"); }));
+    // The first post's timer has fired by now and found another text.
+    pump(250);
+    EXPECT_EQ(c.banner(), QString("+$12.00"));
+    ASSERT_TRUE(waitUntil([&] { return !c.banner().has_value(); }, 3000));
+}
+
+TEST(LiveActivityCenterTest, RepeatedTextIsClearedByTheLatestPostOnly)
+{
+    // Two sales of the same amount: the second banner must stay its full time.
+    LiveActivityCenter c;
+    c.postBanner("+$5.00", 0.1);
+    pump(50);
+    c.postBanner("+$5.00", 0.6);
+    pump(250);
+    EXPECT_EQ(c.banner(), QString("+$5.00"));
+    QSignalSpy changed(&c, &LiveActivityCenter::bannerChanged);
+    ASSERT_TRUE(waitUntil([&] { return !c.banner().has_value(); }, 3000));
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(LiveActivityCenterTest, ClearedBannerIsNoneNotEmptyText)
+{
+    LiveActivityCenter c;
+    c.postBanner("", 0.05);
+    ASSERT_TRUE(waitUntil([&] { return c.banner() == QString(""); }));
+    ASSERT_TRUE(waitUntil([&] { return !c.banner().has_value(); }));
+    c.postBanner("Done", 0.05);
+    ASSERT_TRUE(waitUntil([&] { return c.banner().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !c.banner().has_value(); }));
+}
+
+TEST(LiveActivityCenterTest, PostsFromOtherThreadsLandOnTheMainThread)
+{
+    LiveActivityCenter c;
+    QSignalSpy changed(&c, &LiveActivityCenter::bannerChanged);
+    std::thread worker([&] {
+        c.postBanner("from a worker", 5);
+        c.flash(1);
+    });
+    worker.join();
+    ASSERT_TRUE(waitUntil([&] { return c.banner() == QString("from a worker"); }));
+    EXPECT_GT(c.flashUntil(), platform::distantPast());
+}
+
+TEST(LiveActivityCenterTest, FlashDeadlineIsTakenWhenTheBlockRunsAndReplacesTheOldOne)
+{
+    auto clock = std::make_shared<FakeClock>();
+    platform::Platform::install<platform::Clock>(clock);
+    const QDateTime start = clock->now();
+    LiveActivityCenter c;
+
+    c.flash(10);
+    clock->advance(1000); // the deadline is measured when the queued block runs
+    ASSERT_TRUE(waitUntil([&] { return c.flashUntil() != platform::distantPast(); }));
+    EXPECT_EQ(c.flashUntil(), start.addMSecs(11000));
+
+    // A shorter flash during a longer one shortens it.
+    clock->advance(2000);
+    c.flash(2.5);
+    ASSERT_TRUE(waitUntil([&] { return c.flashUntil() == start.addMSecs(5500); }));
+
+    // A nonsense duration means "no blink from now", never an overflow.
+    c.flash(std::numeric_limits<double>::infinity());
+    ASSERT_TRUE(waitUntil([&] { return c.flashUntil() == start.addMSecs(3000); }));
+}
+
+TEST(LiveActivityCenterTest, SettersNotifyOnlyOnChange)
+{
+    LiveActivityCenter c;
+    QSignalSpy open(&c, &LiveActivityCenter::panelOpenChanged);
+    QSignalSpy scale(&c, &LiveActivityCenter::panelScaleChanged);
+    QSignalSpy visitors(&c, &LiveActivityCenter::liveVisitorsChanged);
+    c.setPanelOpen(true);
+    c.setPanelOpen(true);
+    c.setPanelScale(0.85);
+    c.setPanelScale(0.85);
+    c.setLiveVisitors(0);
+    c.setLiveVisitors(std::nullopt);
+    EXPECT_EQ(open.count(), 1);
+    EXPECT_EQ(scale.count(), 1);
+    EXPECT_EQ(visitors.count(), 2);
+}
