@@ -1,5 +1,8 @@
 #include "shell/ToolRegistry.h"
 
+#include "panel/MessageTool.h"
+#include "panel/NotificationTool.h"
+#include "panel/ScratchpadTool.h"
 #include "shell/PlaceholderToolView.h"
 
 namespace {
@@ -28,8 +31,8 @@ QList<AnyTool> build()
         { "revenue_tool", "Sales", placeholder("Sales") },
         { "analytics_tool", "Analytics", placeholder("Analytics") },
         { "home_tool", "Home", placeholder("Home") },
-        { "scratchpad_tool", "Scratchpad", placeholder("Scratchpad") },
-        { "message_tool", "Message", placeholder("Message") },
+        ScratchpadTool::make(),
+        MessageTool::make(),
         { "usage_tool", "Screen Time", placeholder("Screen Time") },
         { "calendar_tool", "Calendar", placeholder("Calendar") },
         { "reminders_tool", "Reminders", placeholder("Reminders") },
@@ -38,7 +41,7 @@ QList<AnyTool> build()
         { "converter_tool", "Unit Converter", placeholder("Unit Converter") },
         { "staging_tool", "Shelf", placeholder("Shelf") },
         { "image_tool", "Image Converter", placeholder("Image Converter") },
-        { "notification_tool", "Notification", placeholder("Notification") },
+        NotificationTool::make(),
         { "weather_tool", "Weather", placeholder("Weather") },
         { "system_monitor_tool", "System Monitor", placeholder("System Monitor") },
         { "clipboard_tool", "Clipboard Manager", placeholder("Clipboard Manager") },
