@@ -102,7 +102,7 @@ TEST_F(OverlayManagerTest, HoverOpensAfterTheDelayAndLeavingClosesAfterTheGrace)
     moveTo(kOnNotch);
     ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 2000));
     EXPECT_GE(t.elapsed(), 190);
-    EXPECT_TRUE(manager->isOverlayVisible());
+    EXPECT_TRUE(manager->isOverlayVisible);
     // Clicks are taken over the panel only, and only while the pointer is there.
     moveTo(kOnPanel);
     EXPECT_EQ(windows->input.value(manager->window()), QRegion(481 - 242, 0, 484, 302));
@@ -177,7 +177,7 @@ TEST_F(OverlayManagerTest, ShortcutOpenStaysUntilThePointerHasBeenOverThePanel)
     moveTo(kFarAway + QPointF(1, 1));
     EXPECT_TRUE(staysOpen(true, 300));
     moveTo(kOnPanel);
-    EXPECT_FALSE(manager->forcedOpen());
+    EXPECT_FALSE(manager->forcedOpen);
     moveTo(kFarAway);
     EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
 }
