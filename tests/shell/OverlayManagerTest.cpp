@@ -337,3 +337,19 @@ TEST_F(OverlayManagerTest, WithoutAScreenNothingIsBuiltUntilOneArrives)
     EXPECT_TRUE(waitUntil([&] { return manager->pillWindow() != nullptr; }));
     EXPECT_FALSE(manager->window());
 }
+
+TEST_F(OverlayManagerTest, PanelScaleFollowsTheSettingWithoutRebuildingWindows)
+{
+    defaults.setString("panel_scales", "DP-1=small");
+    make();
+    EXPECT_DOUBLE_EQ(center.panelScale(), 0.85);
+    QWidget* panel = manager->window();
+    QWidget* pill = manager->pillWindow();
+    defaults.setString("panel_scales", "DP-1=large;HDMI-1=small");
+    EXPECT_DOUBLE_EQ(center.panelScale(), 1.15);
+    defaults.setString("panel_scales", "dp-1=small");
+    EXPECT_DOUBLE_EQ(center.panelScale(), 1.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(manager->window(), panel);
+    EXPECT_EQ(manager->pillWindow(), pill);
+}

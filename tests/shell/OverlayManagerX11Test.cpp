@@ -243,9 +243,7 @@ TEST_F(OverlayManagerX11Test, WithoutWindowManagerOrCompositorTheClosedOverlayIs
 
     input.moveTo(kOnNotch.x(), kOnNotch.y());
     ASSERT_TRUE(opens());
-    EXPECT_TRUE(waitUntil([&] { return input.boundingShape(panel).boundingRect() == QRect(481 - 242, 0, 484, 302); }))
-        << input.boundingShape(panel).boundingRect().x() << "," << input.boundingShape(panel).boundingRect().y() << " "
-        << input.boundingShape(panel).boundingRect().width() << "x" << input.boundingShape(panel).boundingRect().height();
+    EXPECT_TRUE(waitUntil([&] { return input.boundingShape(panel) == QRegion(481 - 242, 0, 484, 302); }));
     input.moveTo(kFarAway.x(), kFarAway.y());
     ASSERT_TRUE(closes());
     EXPECT_TRUE(waitUntil([&] { return input.boundingShape(panel) == QRegion(481 - 73, 0, 146, 24); }));
