@@ -1,6 +1,7 @@
 #include "media/VolumeView.h"
 
 #include "app/AdaptiveSlider.h"
+#include "app/PillSlider.h"
 #include "app/SliderCard.h"
 #include "app/ThemeManager.h"
 #include "media/VolumeTool.h"
@@ -68,6 +69,11 @@ TEST_F(VolumeViewTest, FollowsTheSystemPastTheDeadBandWithoutEchoingIt)
     output->level = 0.8;
     view.sync();
     EXPECT_DOUBLE_EQ(view.volume(), 80);
+    EXPECT_EQ(view.card()->slider()->icon(), "speaker.wave.3.fill");
+    output->level = 0.0099;
+    view.sync();
+    EXPECT_EQ(view.card()->slider()->icon(), "speaker.slash.fill");
+    EXPECT_EQ(view.card()->slider()->pillSlider()->icon(), "speaker.slash.fill");
 }
 
 TEST_F(VolumeViewTest, TheUsersMoveIsWrittenAndHoldsPollingOffFor1point2Seconds)
