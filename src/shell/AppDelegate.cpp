@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
+#include <QShortcut>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -84,6 +85,15 @@ void AppDelegate::setupMenuBar()
     m_menu->addSeparator();
     QAction* quit = m_menu->addAction(tr("Quit Orvinta"), this, &AppDelegate::quitApp);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // An action's own shortcut never fires in a menu that belongs to no window, so the open
+    // menu listens for the key equivalents itself.
+    for (QAction* action : { settings, quit }) {
+        auto* key = new QShortcut(action->shortcut(), m_menu.get());
+        connect(key, &QShortcut::activated, action, [menu = m_menu.get(), action] {
+            menu->hide();
+            action->trigger();
+        });
+    }
 
     m_statusItem = std::make_unique<QSystemTrayIcon>();
     const QColor glyph = QGuiApplication::palette().color(QPalette::WindowText);

@@ -42,11 +42,14 @@ GlobalHotKeyX11::GlobalHotKeyX11(xcb_connection_t* connection)
 
 GlobalHotKeyX11::~GlobalHotKeyX11()
 {
+    // After the application is gone its X connection is closed, and the grabs with it.
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return;
     for (const Grab& g : std::as_const(m_grabs))
         ungrabAll(g.keyCode, g.modifiers);
     xcb_flush(m_connection);
-    if (auto* app = QCoreApplication::instance())
-        app->removeNativeEventFilter(this);
+    app->removeNativeEventFilter(this);
 }
 
 quint16 GlobalHotKeyX11::xModifiers(quint32 modifiers)

@@ -1,0 +1,45 @@
+// The global shortcut end to end: an XTest key press opens and closes the panel.
+#include "app/HotKeyManager.h"
+#include "panel/LiveActivityCenter.h"
+#include "platform/NotificationHub.h"
+#include "shell/AppDelegate.h"
+#include "support/TestEnvironment.h"
+
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+TEST(HotKeyX11Test, TheDefaultShortcutOpensAndClosesThePanel)
+{
+    AppOverlayManager overlay;
+    auto& center = LiveActivityCenter::shared();
+    ASSERT_FALSE(center.panelOpen());
+    ASSERT_FALSE(HotKeyManager::shared().registrationFailed());
+
+    ASSERT_EQ(QProcess::execute("xdotool", { "key", "ctrl+alt+space" }), 0);
+    EXPECT_TRUE(testing::orvinta::waitUntil([&] { return center.panelOpen(); }));
+    ASSERT_EQ(QProcess::execute("xdotool", { "key", "ctrl+alt+space" }), 0);
+    EXPECT_TRUE(testing::orvinta::waitUntil([&] { return !center.panelOpen(); }));
+}
+
+TEST(HotKeyX11Test, AShortcutAnotherProgramHoldsIsReportedAndDoesNothing)
+{
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_generic_error_t* error = xcb_request_check(other,
+        xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, 65, XCB_GRAB_MODE_ASYNC,
+            XCB_GRAB_MODE_ASYNC));
+    ASSERT_EQ(error, nullptr);
+
+    AppOverlayManager overlay;
+    EXPECT_TRUE(HotKeyManager::shared().registrationFailed());
+    ASSERT_EQ(QProcess::execute("xdotool", { "key", "ctrl+alt+space" }), 0);
+    QTest::qWait(300);
+    EXPECT_FALSE(LiveActivityCenter::shared().panelOpen());
+    xcb_disconnect(other);
+}
+
+} // namespace
