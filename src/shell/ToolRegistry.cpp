@@ -1,5 +1,10 @@
 #include "shell/ToolRegistry.h"
 
+#include "media/AmbientSoundTool.h"
+#include "media/AudioView.h"
+#include "media/BrightnessTool.h"
+#include "media/NowPlayingExpandedView.h"
+#include "media/VolumeTool.h"
 #include "panel/MessageTool.h"
 #include "panel/NotificationTool.h"
 #include "panel/ScratchpadTool.h"
@@ -19,11 +24,11 @@ namespace ToolRegistry {
 QList<AnyTool> build()
 {
     return {
-        { "audio_tool", "Audio Controls", placeholder("Audio Controls") },
-        { "sound_tool", "Sounds", placeholder("Sounds") },
+        AudioTool::tool(),
+        AmbientSoundTool::make(),
         { "web_tool", "Links", placeholder("Links") },
-        { "volume_tool", "Volume", placeholder("Volume") },
-        { "brightness_tool", "Brightness", placeholder("Brightness") },
+        VolumeTool::make(),
+        BrightnessTool::make(),
         { "screen_tool", "Screen Utilities", placeholder("Screen Utilities") },
         { "timer_tool", "Timers", placeholder("Timers") },
         { "notes_tool", "Notes", placeholder("Notes") },
@@ -71,7 +76,7 @@ QList<AnyTool> toolsForTab(const QList<AnyTool>& tools, const QList<NotchTab>& t
 
 QWidget* nowPlayingExpandedView(QWidget* parent)
 {
-    return new PlaceholderToolView("Now Playing", parent);
+    return new NowPlayingExpandedView(parent);
 }
 
 } // namespace ToolRegistry

@@ -1,11 +1,11 @@
 #include "ContentViewFixture.h"
 
 #include "app/TabCatalog.h"
+#include "media/NowPlayingExpandedView.h"
 #include "platform/NotificationHub.h"
 #include "platform/Platform.h"
 #include "shell/PanelHeader.h"
 #include "shell/PanelTabBar.h"
-#include "shell/PlaceholderToolView.h"
 #include "support/fakes/RecordingHapticSink.h"
 
 #include <QGraphicsProxyWidget>
@@ -40,14 +40,6 @@ QStringList shownTools(const ContentView& view)
         if (w->property("toolID").isValid())
             out << w->property("toolID").toString();
     return out;
-}
-
-QString placeholderShown(const ContentView& view)
-{
-    if (!view.tabContent())
-        return {};
-    const auto* p = view.tabContent()->findChild<PlaceholderToolView*>();
-    return p ? p->name() : QString();
 }
 
 // Where a widget inside the panel appears in the view's viewport, through scale and clip.
@@ -313,7 +305,8 @@ TEST_F(ContentViewFixture, HeaderFollowsTheTabAndTheLyricsView)
     lyrics.setExpanded(true);
     EXPECT_EQ(header->title(), "Now Playing");
     EXPECT_TRUE(header->backButton()->isVisibleTo(header));
-    EXPECT_EQ(placeholderShown(*view), "Now Playing");
+    ASSERT_NE(view->tabContent(), nullptr);
+    EXPECT_NE(view->tabContent()->findChild<NowPlayingExpandedView*>(), nullptr);
     EXPECT_TRUE(shownTools(*view).isEmpty());
 
     header->backButton()->click();
