@@ -1,7 +1,11 @@
 #include "shell/OverlayManager.h"
 
+#include "app/Haptics.h"
+#include "app/HotKeyManager.h"
 #include "app/NotchGeometry.h"
 #include "app/OverlayRules.h"
+#include "app/PanelScale.h"
+#include "app/PanelScaleLogic.h"
 #include "app/ThemeManager.h"
 #include "business/AnalyticsService.h"
 #include "business/GAReports.h"
@@ -40,9 +44,6 @@ platform::Screens& screens() { return Platform::get<platform::Screens>(); }
 platform::PointerMonitor& pointer() { return Platform::get<platform::PointerMonitor>(); }
 platform::OverlayWindows& overlayWindows() { return Platform::get<platform::OverlayWindows>(); }
 
-// XXX-PANELSCALE until the panel-scale logic lands.
-double panelScaleFactor(const QString&, const QString&) { return 1.0; }
-
 // The panel window: a plain widget that may take the keyboard once the panel is open.
 class PanelWindow : public QWidget {
 public:
@@ -66,12 +67,12 @@ OverlayManager::OverlayManager(
 {
     m_pendingShow.setSingleShot(true);
     connect(&m_pendingShow, &QTimer::timeout, this, [this] {
-        m_isOverlayVisible = true;
+        isOverlayVisible = true;
         showOverlay(true);
     });
     m_pendingHide.setSingleShot(true);
     connect(&m_pendingHide, &QTimer::timeout, this, [this] {
-        m_isOverlayVisible = false;
+        isOverlayVisible = false;
         showOverlay(false);
     });
     m_openWatch.setInterval(OverlayRules::kOpenPollMs);
@@ -102,13 +103,20 @@ OverlayManager::OverlayManager(
 
     RevenueService::shared().start();
 
+    HotKeyManager& hotKeys = HotKeyManager::shared();
+    hotKeys.onPress = [self = QPointer(this)] {
+        if (self)
+            self->toggleFromShortcut();
+    };
+    hotKeys.registerHotKey();
+
     auto& hub = platform::NotificationHub::shared();
     hub.observe(kOpenPanel, this, [this] {
-        if (!m_isOverlayVisible)
+        if (!isOverlayVisible)
             toggleFromShortcut();
     });
     hub.observe(kClosePanel, this, [this] {
-        if (m_isOverlayVisible) {
+        if (isOverlayVisible) {
             m_dismissedByKey = true;
             toggleFromShortcut();
         }
@@ -197,7 +205,8 @@ void OverlayManager::refreshScale()
     const auto screen = targetScreen();
     if (!screen)
         return;
-    const double factor = panelScaleFactor(screen->name, m_defaults.stringValue(QStringLiteral("panel_scales"), QString()));
+    const double factor = PanelScales::factor(
+        PanelScaleLogic::scale(screen->name, m_defaults.stringValue(QStringLiteral("panel_scales"), QString())));
     if (m_center.panelScale() != factor)
         m_center.setPanelScale(factor);
 }
@@ -245,8 +254,8 @@ void OverlayManager::handleMouseMoved(bool dragging)
     s.panelSize = m_center.panelSize;
     s.dragging = dragging;
     s.fileDragOffered = dragging && pointer().fileDragOffered();
-    s.visible = m_isOverlayVisible;
-    s.forcedOpen = m_forcedOpen;
+    s.visible = isOverlayVisible;
+    s.forcedOpen = forcedOpen;
     s.dismissedByKey = m_dismissedByKey;
     s.openOnClick = OverlayRules::openOnClick(m_defaults);
     s.hideFullscreen = hideInFullscreen();
@@ -259,13 +268,13 @@ void OverlayManager::handleMouseMoved(bool dragging)
     updatePrewarm(OverlayRules::inPrewarmZone(p, screen->frame));
     updatePassthrough(p, screen->frame);
     const OverlayRules::Decision d = OverlayRules::decide(s, [&] { return fullscreenAppActive(*screen); });
-    m_forcedOpen = d.forcedOpen;
+    forcedOpen = d.forcedOpen;
     m_dismissedByKey = d.dismissedByKey;
     if (d.selectShelf && m_defaults.stringValue(QStringLiteral("selected_tab"), QString()) != QLatin1String("shelf"))
         m_defaults.setString(QStringLiteral("selected_tab"), QStringLiteral("shelf"));
 
     const OverlayRules::Plan plan = OverlayRules::plan(
-        d.want, m_isOverlayVisible, m_pendingShow.isActive(), m_pendingHide.isActive(), dragging, openDelay());
+        d.want, isOverlayVisible, m_pendingShow.isActive(), m_pendingHide.isActive(), dragging, openDelay());
     if (plan.cancelShow)
         m_pendingShow.stop();
     if (plan.cancelHide)
@@ -278,7 +287,7 @@ void OverlayManager::handleMouseMoved(bool dragging)
 
 void OverlayManager::handleClick()
 {
-    if (!OverlayRules::openOnClick(m_defaults) || m_isOverlayVisible)
+    if (!OverlayRules::openOnClick(m_defaults) || isOverlayVisible)
         return;
     const auto screen = targetScreen();
     if (!screen)
@@ -287,7 +296,7 @@ void OverlayManager::handleClick()
             [&] { return fullscreenAppActive(*screen); }))
         return;
     m_pendingHide.stop();
-    m_isOverlayVisible = true;
+    isOverlayVisible = true;
     showOverlay(true);
 }
 
@@ -298,6 +307,7 @@ void OverlayManager::showOverlay(bool show)
         m_openWatch.stop();
         if (show) {
             m_openWatch.start();
+            Haptics::tap(platform::HapticPattern::LevelChange);
         } else {
             holdWarm(10);
             QTimer::singleShot(350, this, [this] {
@@ -327,15 +337,15 @@ void OverlayManager::toggleFromShortcut()
 {
     m_pendingShow.stop();
     m_pendingHide.stop();
-    if (!m_isOverlayVisible) {
-        m_forcedOpen = true;
-        m_isOverlayVisible = true;
+    if (!isOverlayVisible) {
+        forcedOpen = true;
+        isOverlayVisible = true;
         showOverlay(true);
         takeKeyboardFocus();
     } else {
-        m_forcedOpen = false;
+        forcedOpen = false;
         m_center.setPinned(false);
-        m_isOverlayVisible = false;
+        isOverlayVisible = false;
         showOverlay(false);
     }
 }
@@ -343,7 +353,7 @@ void OverlayManager::toggleFromShortcut()
 void OverlayManager::takeKeyboardFocus()
 {
     QMetaObject::invokeMethod(this, [this] {
-        if (m_isOverlayVisible && m_window)
+        if (isOverlayVisible && m_window)
             overlayWindows().takeKeyboardFocus(m_window);
     }, Qt::QueuedConnection);
 }
@@ -368,7 +378,7 @@ void OverlayManager::holdWarm(double seconds)
 
 void OverlayManager::updatePassthrough(const QPointF& mouse, const QRectF& screenFrame)
 {
-    if (!m_isOverlayVisible)
+    if (!isOverlayVisible)
         return;
     const bool over = OverlayRules::overPanel(true, mouse, screenFrame, m_center.panelSize);
     if (m_ignoresMouse == over)
@@ -422,8 +432,10 @@ void OverlayManager::shapePill()
         overlayWindows().setDrawnRegion(m_pillWindow, QRegion(m_pillWindow->rect()));
         return;
     }
+    QImage image(m_pillContent->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     m_grabbingPill = true;
-    const QImage image = m_pillContent->grab().toImage();
+    m_pillContent->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     m_grabbingPill = false;
     const QRegion drawn = QRegion(QBitmap::fromImage(image.createAlphaMask()));
     overlayWindows().setDrawnRegion(m_pillWindow, drawn.translated(m_pillContent->pos()));
@@ -474,7 +486,7 @@ bool OverlayManager::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_isOverlayVisible && m_window
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isOverlayVisible && m_window
             && QApplication::activeWindow() == m_window) {
             platform::NotificationHub::shared().post(kClosePanel);
             return true;

@@ -31,9 +31,13 @@ public:
 
     QWidget* window() const { return m_window; }
     QWidget* pillWindow() const { return m_pillWindow; }
-    bool isOverlayVisible() const { return m_isOverlayVisible; }
-    bool forcedOpen() const { return m_forcedOpen; }
     bool dismissedByKey() const { return m_dismissedByKey; }
+
+    // Whether the panel is meant to be open; changed by the rules and by the first-run step.
+    bool isOverlayVisible = false;
+    // Opened by the shortcut, the open notification or the first-run step: stays open until the
+    // pointer has once been over the panel.
+    bool forcedOpen = false;
 
     std::optional<platform::ScreenInfo> targetScreen() const;
     void refreshScale();
@@ -74,14 +78,12 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_pillWindow;
     QPointer<QWidget> m_pillContent;
-    bool m_isOverlayVisible = false;
     QTimer m_pendingShow;
     QTimer m_pendingHide;
     QTimer m_openWatch;
     QTimer m_fullscreenWatch;
     QTimer m_prewarmOff;
     bool m_dismissedByKey = false;
-    bool m_forcedOpen = false;
     QString m_lastDisplayChoice;
     std::pair<QDateTime, bool> m_fullscreenCache;
 

@@ -102,7 +102,7 @@ TEST_F(OverlayManagerTest, HoverOpensAfterTheDelayAndLeavingClosesAfterTheGrace)
     moveTo(kOnNotch);
     ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 2000));
     EXPECT_GE(t.elapsed(), 190);
-    EXPECT_TRUE(manager->isOverlayVisible());
+    EXPECT_TRUE(manager->isOverlayVisible);
     // Clicks are taken over the panel only, and only while the pointer is there.
     moveTo(kOnPanel);
     EXPECT_EQ(windows->input.value(manager->window()), QRegion(481 - 242, 0, 484, 302));
@@ -177,7 +177,7 @@ TEST_F(OverlayManagerTest, ShortcutOpenStaysUntilThePointerHasBeenOverThePanel)
     moveTo(kFarAway + QPointF(1, 1));
     EXPECT_TRUE(staysOpen(true, 300));
     moveTo(kOnPanel);
-    EXPECT_FALSE(manager->forcedOpen());
+    EXPECT_FALSE(manager->forcedOpen);
     moveTo(kFarAway);
     EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
 }
@@ -336,4 +336,20 @@ TEST_F(OverlayManagerTest, WithoutAScreenNothingIsBuiltUntilOneArrives)
     screens->set({ { "DP-1", kFrame, 0, std::nullopt, std::nullopt } });
     EXPECT_TRUE(waitUntil([&] { return manager->pillWindow() != nullptr; }));
     EXPECT_FALSE(manager->window());
+}
+
+TEST_F(OverlayManagerTest, PanelScaleFollowsTheSettingWithoutRebuildingWindows)
+{
+    defaults.setString("panel_scales", "DP-1=small");
+    make();
+    EXPECT_DOUBLE_EQ(center.panelScale(), 0.85);
+    QWidget* panel = manager->window();
+    QWidget* pill = manager->pillWindow();
+    defaults.setString("panel_scales", "DP-1=large;HDMI-1=small");
+    EXPECT_DOUBLE_EQ(center.panelScale(), 1.15);
+    defaults.setString("panel_scales", "dp-1=small");
+    EXPECT_DOUBLE_EQ(center.panelScale(), 1.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(manager->window(), panel);
+    EXPECT_EQ(manager->pillWindow(), pill);
 }

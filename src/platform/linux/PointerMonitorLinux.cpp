@@ -192,21 +192,18 @@ private:
         return std::find(atoms.begin(), atoms.end(), uriList) != atoms.end();
     }
 
-    // Reads the pointer; returns whether its position changed.
-    bool query()
+    void query()
     {
         if (!m_c)
-            return false;
+            return;
         x11::Reply<xcb_query_pointer_reply_t> reply(
             xcb_query_pointer_reply(m_c, xcb_query_pointer(m_c, m_root), nullptr));
         if (!reply)
-            return false;
+            return;
         m_left = (reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
         const QPointF location = Platform::get<Screens>().fromWindowSystem(
             x11::toLogical(QPointF(reply->root_x, reply->root_y)));
-        const bool moved = location != m_location;
         m_location = location;
-        return moved;
     }
 
     void refresh(Source source)
@@ -218,10 +215,10 @@ private:
             m_silentMove.start();
         if (moved)
             emit this->moved(m_left);
+        // A quick click may be over before the pointer is read; the press still happened.
         if (m_pressPending) {
             m_pressPending = false;
-            if (m_left)
-                emit leftPressed();
+            emit leftPressed();
         }
         updatePolling();
     }
