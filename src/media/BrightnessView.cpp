@@ -6,42 +6,11 @@
 #include "app/TileStyle.h"
 #include "media/SystemBrightness.h"
 #include "media/SystemLevelLogic.h"
+#include "media/SystemLevelNotice.h"
 #include "platform/Clock.h"
 #include "platform/DistantPast.h"
-#include "platform/Icons.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QStackedLayout>
-
-namespace {
-
-TileStyle* makeNotice(ThemeManager& themes, QWidget* parent)
-{
-    auto* tile = new TileStyle(themes, 0.1, 8, parent);
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(8);
-    QColor ink(Qt::white);
-    ink.setAlphaF(0.55f);
-    auto* icon = new QLabel;
-    icon->setPixmap(platform::Icons::pixmap("sun.max.fill", 14, ink, parent->devicePixelRatioF()));
-    auto* text = new QLabel(BrightnessView::kNotice);
-    QFont caption;
-    caption.setPixelSize(12);
-    text->setFont(caption);
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, ink);
-    text->setPalette(palette);
-    text->setWordWrap(true);
-    row->addWidget(icon, 0, Qt::AlignVCenter);
-    row->addWidget(text, 1, Qt::AlignVCenter);
-    tile->setContent(content);
-    return tile;
-}
-
-} // namespace
 
 BrightnessView::BrightnessView(QWidget* parent)
     : BrightnessView(ThemeManager::shared(), parent)
@@ -61,7 +30,7 @@ BrightnessView::BrightnessView(ThemeManager& themes, QWidget* parent)
     m_card->slider()->setRange(0, 100);
     m_card->slider()->setValue(m_brightness);
     connect(m_card->slider(), &AdaptiveSlider::valueEdited, this, &BrightnessView::setBrightness);
-    m_notice = makeNotice(themes, this);
+    m_notice = makeSystemLevelNotice(themes, "sun.max.fill", kNotice, this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_card);
     m_stack->addWidget(m_notice);

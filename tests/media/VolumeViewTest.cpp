@@ -4,6 +4,7 @@
 #include "app/PillSlider.h"
 #include "app/SliderCard.h"
 #include "app/ThemeManager.h"
+#include "app/TileStyle.h"
 #include "media/VolumeTool.h"
 #include "platform/Defaults.h"
 #include "platform/Platform.h"
@@ -11,6 +12,7 @@
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeSystemLevels.h"
 
+#include <QLabel>
 #include <QTest>
 #include <gmock/gmock.h>
 
@@ -93,14 +95,32 @@ TEST_F(VolumeViewTest, TheUsersMoveIsWrittenAndHoldsPollingOffFor1point2Seconds)
     EXPECT_EQ(output->writes.size(), 1u);
 }
 
-TEST_F(VolumeViewTest, WhenTheVolumeCannotBeReadEveryMoveIsTriedAndPollingLeavesTheSlider)
+TEST_F(VolumeViewTest, WithoutAnOutputTheNoticeTakesTheSlidersPlace)
 {
     output->level.reset();
     VolumeView view(themes);
     view.show();
-    clock->advance(5000);
+    EXPECT_FALSE(view.available());
+    EXPECT_TRUE(view.notice()->isVisible());
+    EXPECT_FALSE(view.card()->isVisible());
+    QStringList texts;
+    for (auto* label : view.notice()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Volume control isn't available for this output"));
+
+    output->level = 0.35;
     view.sync();
-    EXPECT_DOUBLE_EQ(view.volume(), 50);
+    EXPECT_TRUE(view.available());
+    EXPECT_TRUE(view.card()->isVisible());
+    EXPECT_DOUBLE_EQ(view.volume(), 35);
+}
+
+TEST_F(VolumeViewTest, AMoveWhileTheOutputCannotBeReadIsStillTried)
+{
+    output->level = 0.5;
+    VolumeView view(themes);
+    view.show();
+    output->level.reset();
     view.setVolume(50.2);
     view.setVolume(50.1);
     EXPECT_EQ(output->writes, std::vector<double>({ 0.502, 0.501 }));
