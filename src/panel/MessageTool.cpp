@@ -1,5 +1,7 @@
 #include "panel/MessageTool.h"
 
+#include "app/ThemeManager.h"
+#include "app/TileStyle.h"
 #include "panel/LiveActivityCenter.h"
 #include "panel/MessageView.h"
 #include "platform/Defaults.h"
@@ -9,7 +11,9 @@ namespace MessageTool {
 AnyTool make()
 {
     return { QStringLiteral("message_tool"), QStringLiteral("Message"), [](QWidget* parent) -> QWidget* {
-                return new MessageView(platform::Defaults::shared(), LiveActivityCenter::shared(), parent);
+                auto* tile = new TileStyle(ThemeManager::shared(), 0.08, 10, parent);
+                tile->setContent(new MessageView(platform::Defaults::shared(), LiveActivityCenter::shared()));
+                return tile;
             } };
 }
 

@@ -1,5 +1,6 @@
 #include "shell/PanelPlaceholders.h"
 
+#include "app/Haptics.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationHub.h"
@@ -76,5 +77,6 @@ OnboardingPlaceholderView::OnboardingPlaceholderView(platform::Defaults& default
     connect(start, &QPushButton::clicked, this, [&defaults, &center] {
         defaults.setBool("onboarding_done", true);
         center.setPinned(false);
+        Haptics::tap(platform::HapticPattern::Generic);
     });
 }

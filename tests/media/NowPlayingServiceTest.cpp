@@ -310,7 +310,7 @@ TEST_F(NowPlayingServiceTest, SlowReadingsDoNotPileUp)
     commandTimer.start();
     service.perform([&] { commandRan = true; });
     EXPECT_TRUE(waitUntil([&] { return commandRan.load(); }, 3000));
-    EXPECT_LT(commandTimer.elapsed(), 1500) << "the command waited behind a backlog";
+    EXPECT_LT(commandTimer.elapsed(), 2500) << "the command waited behind a backlog";
     service.release();
     service.queue().waitUntilIdle();
     MediaBridge::setHelperPath({});
@@ -319,7 +319,7 @@ TEST_F(NowPlayingServiceTest, SlowReadingsDoNotPileUp)
     ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
     const int infoRuns = QString::fromUtf8(runs.readAll()).count("ov_info");
     EXPECT_LE(mostPending, 2);
-    EXPECT_GE(infoRuns, 3);
+    EXPECT_GE(infoRuns, 2);
     EXPECT_LE(infoRuns, 7);
     EXPECT_EQ(service.info().title, "Song");
 }

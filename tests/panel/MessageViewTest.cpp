@@ -1,3 +1,4 @@
+#include "app/TileStyle.h"
 #include "panel/DotMatrix.h"
 #include "panel/DotMatrixScroller.h"
 #include "panel/LiveActivityCenter.h"
@@ -100,4 +101,7 @@ TEST(MessageToolTest, Identity)
     const AnyTool tool = MessageTool::make();
     EXPECT_EQ(tool.id, "message_tool");
     EXPECT_EQ(tool.name, "Message");
+    std::unique_ptr<QWidget> tile(tool.view(nullptr));
+    EXPECT_NE(dynamic_cast<MessageView*>(static_cast<TileStyle*>(tile.get())->content()), nullptr);
+    EXPECT_EQ(static_cast<TileStyle*>(tile.get())->currentLook(), TileStyle::look(AppTheme::Minimal, 0.08, 10));
 }

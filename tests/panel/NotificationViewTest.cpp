@@ -1,3 +1,4 @@
+#include "app/TileStyle.h"
 #include "panel/NotificationTool.h"
 #include "panel/NotificationView.h"
 #include "platform/Defaults.h"
@@ -119,7 +120,9 @@ TEST(NotificationToolTest, IdentityAndView)
     const AnyTool tool = NotificationTool::make();
     EXPECT_EQ(tool.id, "notification_tool");
     EXPECT_EQ(tool.name, "Notification");
-    std::unique_ptr<QWidget> view(tool.view(nullptr));
-    ASSERT_NE(dynamic_cast<NotificationView*>(view.get()), nullptr);
-    EXPECT_EQ(static_cast<NotificationView*>(view.get())->field()->placeholderText(), "Notify...");
+    std::unique_ptr<QWidget> tile(tool.view(nullptr));
+    auto* view = dynamic_cast<NotificationView*>(static_cast<TileStyle*>(tile.get())->content());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->field()->placeholderText(), "Notify...");
+    EXPECT_EQ(static_cast<TileStyle*>(tile.get())->currentLook(), TileStyle::look(AppTheme::Minimal, 0.1, 8));
 }

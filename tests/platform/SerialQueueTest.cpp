@@ -54,6 +54,8 @@ TEST(SerialQueueTest, SyncWaitsAndKnowsItsThread)
     queue.sync([&] { onQueue = queue.isCurrent(); });
     EXPECT_TRUE(onQueue);
     EXPECT_FALSE(queue.isCurrent());
+    // sync returns as soon as its work is done; the worker may still be winding that item up.
+    queue.waitUntilIdle();
     EXPECT_EQ(queue.pending(), 0);
     EXPECT_EQ(&SerialQueue::named("a.b"), &SerialQueue::named("a.b"));
 }

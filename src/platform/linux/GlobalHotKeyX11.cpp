@@ -48,7 +48,6 @@ GlobalHotKeyX11::~GlobalHotKeyX11()
         return;
     for (const Grab& g : std::as_const(m_grabs))
         ungrabAll(g.keyCode, g.modifiers);
-    xcb_flush(m_connection);
     app->removeNativeEventFilter(this);
 }
 
@@ -86,7 +85,6 @@ void GlobalHotKeyX11::unregisterHotKey(quint32 ref)
     if (it == m_grabs.constEnd())
         return;
     ungrabAll(it->keyCode, it->modifiers);
-    xcb_flush(m_connection);
     m_grabs.erase(it);
 }
 
@@ -109,7 +107,6 @@ bool GlobalHotKeyX11::grabAll(xcb_keycode_t keyCode, quint16 modifiers)
         // Releasing only combinations we were refused is harmless: X ignores an ungrab of
         // another client's grab.
         ungrabAll(keyCode, modifiers);
-        xcb_flush(m_connection);
     }
     return ok;
 }
@@ -120,6 +117,8 @@ void GlobalHotKeyX11::ungrabAll(xcb_keycode_t keyCode, quint16 modifiers)
         for (quint16 lock : kLockVariants)
             xcb_ungrab_key(m_connection, keyCode, root, modifiers | lock);
     }
+    // A round trip, so the keys are free for other programs by the time we return.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 bool GlobalHotKeyX11::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
