@@ -2,6 +2,7 @@
 
 #include "app/Haptics.h"
 #include "app/HotKeyManager.h"
+#include "app/Keychain.h"
 #include "app/NotchGeometry.h"
 #include "app/OverlayRules.h"
 #include "app/PanelScale.h"
@@ -125,6 +126,8 @@ OverlayManager::OverlayManager(
 
     ScreenTimeService::shared().start();
     ClipboardStore::shared().start();
+    if (!Keychain::shared().get(QStringLiteral("datafast")).value_or(QString()).isEmpty())
+        AnalyticsService::shared().start();
     if (GoogleAnalyticsService::shared().account()
         && GAReports::propertyID(m_defaults.stringValue(QStringLiteral("ga_property_id"), QString())))
         GoogleAnalyticsService::shared().start();

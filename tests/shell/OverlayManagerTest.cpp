@@ -2,9 +2,10 @@
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationHub.h"
-#include "platform/Platform.h"
 #include "shell/OverlayManager.h"
+#include "platform/Platform.h"
 #include "support/TestEnvironment.h"
+#include "support/fakes/FakeSecretStore.h"
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeOverlayWindows.h"
 #include "support/fakes/FakePointerMonitor.h"
@@ -38,6 +39,7 @@ protected:
         platform::Platform::install<platform::WindowList>(windowList);
         platform::Platform::install<platform::OverlayWindows>(windows);
         platform::Platform::install<platform::Clock>(clock);
+        platform::Platform::install<platform::SecretStore>(std::make_shared<testing::orvinta::FakeSecretStore>());
         pointer->where = kFarAway;
     }
 

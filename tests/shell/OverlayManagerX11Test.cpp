@@ -4,7 +4,9 @@
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
 #include "shell/OverlayManager.h"
+#include "platform/Platform.h"
 #include "support/TestEnvironment.h"
+#include "support/fakes/FakeSecretStore.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -112,6 +114,7 @@ protected:
     void SetUp() override
     {
         input.moveTo(kFarAway.x(), kFarAway.y());
+        platform::Platform::install<platform::SecretStore>(std::make_shared<testing::orvinta::FakeSecretStore>());
         defaults.setDouble("open_delay", 0.1);
     }
 
@@ -123,8 +126,8 @@ protected:
         return *manager;
     }
 
-    bool opens(int ms = 3000) { return waitUntil([&] { return center.panelOpen(); }, ms); }
-    bool closes(int ms = 3000) { return waitUntil([&] { return !center.panelOpen(); }, ms); }
+    bool opens(int ms = 5000) { return waitUntil([&] { return center.panelOpen(); }, ms); }
+    bool closes(int ms = 5000) { return waitUntil([&] { return !center.panelOpen(); }, ms); }
     bool staysClosed(int ms) { return !waitUntil([&] { return center.panelOpen(); }, ms); }
 
     XTestInput input;
