@@ -48,7 +48,6 @@ GlobalHotKeyX11::~GlobalHotKeyX11()
         return;
     for (const Grab& g : std::as_const(m_grabs))
         ungrabAll(g.keyCode, g.modifiers);
-    xcb_flush(m_connection);
     app->removeNativeEventFilter(this);
 }
 
@@ -86,7 +85,6 @@ void GlobalHotKeyX11::unregisterHotKey(quint32 ref)
     if (it == m_grabs.constEnd())
         return;
     ungrabAll(it->keyCode, it->modifiers);
-    xcb_flush(m_connection);
     m_grabs.erase(it);
 }
 
@@ -109,17 +107,20 @@ bool GlobalHotKeyX11::grabAll(xcb_keycode_t keyCode, quint16 modifiers)
         // Releasing only combinations we were refused is harmless: X ignores an ungrab of
         // another client's grab.
         ungrabAll(keyCode, modifiers);
-        xcb_flush(m_connection);
     }
     return ok;
 }
 
 void GlobalHotKeyX11::ungrabAll(xcb_keycode_t keyCode, quint16 modifiers)
 {
+    std::vector<xcb_void_cookie_t> cookies;
     for (xcb_window_t root : m_roots) {
         for (quint16 lock : kLockVariants)
-            xcb_ungrab_key(m_connection, keyCode, root, modifiers | lock);
+            cookies.push_back(xcb_ungrab_key_checked(m_connection, keyCode, root, modifiers | lock));
     }
+    // Waiting for the server makes the combination free for other programs once this returns.
+    for (const auto& cookie : cookies)
+        std::free(xcb_request_check(m_connection, cookie));
 }
 
 bool GlobalHotKeyX11::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
