@@ -26,6 +26,7 @@ AdaptiveSlider::AdaptiveSlider(const QString& icon, QWidget* parent)
 AdaptiveSlider::AdaptiveSlider(ThemeManager& themes, const QString& icon, QWidget* parent)
     : QWidget(parent)
     , m_themes(themes)
+    , m_icon(icon)
     , m_stack(new QStackedLayout(this))
     , m_pill(new PillSlider(icon))
     , m_plainRow(new QWidget)
@@ -71,6 +72,15 @@ void AdaptiveSlider::setValue(double value)
     m_value = value;
     m_pill->setValue(value);
     syncPlain();
+}
+
+void AdaptiveSlider::setIcon(const QString& icon)
+{
+    if (icon == m_icon)
+        return;
+    m_icon = icon;
+    m_pill->setIcon(icon);
+    m_plainIcon->setPixmap(platform::Icons::pixmap(icon, 16, Qt::white, devicePixelRatioF()));
 }
 
 void AdaptiveSlider::setRange(double lower, double upper)

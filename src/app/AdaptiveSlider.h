@@ -24,6 +24,9 @@ public:
     void setRange(double lower, double upper);
     double lower() const { return m_lower; }
     double upper() const { return m_upper; }
+    // Changes the symbol in place, so a drag in progress goes on.
+    void setIcon(const QString& icon);
+    QString icon() const { return m_icon; }
 
     // Whichever control the current theme shows.
     PillSlider* pillSlider() const { return m_pill; }
@@ -41,6 +44,7 @@ private:
     void syncPlain();
 
     ThemeManager& m_themes;
+    QString m_icon;
     double m_value = 0;
     double m_lower = 0;
     double m_upper = 1;

@@ -34,7 +34,7 @@ State step(State s, double target, const SpringParams& p, double dt)
 
 bool settled(const State& s, double target)
 {
-    return std::abs(s.value - target) < 1e-3 && std::abs(s.velocity) < 1e-2;
+    return std::abs(s.value - target) < 5e-3 && std::abs(s.velocity) < 5e-2;
 }
 
 } // namespace SpringMath

@@ -52,6 +52,14 @@ PillSlider::PillSlider(const QString& icon, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+void PillSlider::setIcon(const QString& icon)
+{
+    if (icon == m_icon)
+        return;
+    m_icon = icon;
+    update();
+}
+
 void PillSlider::setValue(double value)
 {
     if (value == m_value)

@@ -28,6 +28,7 @@ public:
     double upper() const { return m_upper; }
     void setRange(double lower, double upper);
     QString icon() const { return m_icon; }
+    void setIcon(const QString& icon);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

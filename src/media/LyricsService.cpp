@@ -73,16 +73,16 @@ void LyricsService::setExpanded(bool v)
     emit expandedChanged(v);
 }
 
-void LyricsService::update(const Track& track)
+void LyricsService::update(const NowPlayingInfo& info)
 {
-    if (track.title.isEmpty()) {
+    if (info.title.isEmpty()) {
         setState(State::idle());
         setShownKey(QString());
         return;
     }
-    const LyricsLogic::CleanNames names = LyricsLogic::clean(track.title, track.artist, track.isWebSession);
-    const Track record { names.title, names.artist, track.isWebSession ? QString() : track.album, track.duration,
-        track.isWebSession };
+    const bool web = info.isWebSession();
+    const LyricsLogic::CleanNames names = LyricsLogic::clean(info.title, info.artist, web);
+    const Track record { names.title, names.artist, web ? QString() : info.album, info.duration };
     const QString key = LyricsLogic::lookupKey(record.title, record.artist, record.album, record.duration);
     if (key == m_shownKey && m_state.kind != State::Kind::failed)
         return;

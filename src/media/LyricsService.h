@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/LyricsLogic.h"
+#include "media/NowPlayingInfo.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -30,22 +31,14 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    // What a lookup needs to know of the playing track.
-    struct Track {
-        QString title;
-        QString artist;
-        QString album;
-        double duration = 0;
-        bool isWebSession = false;
-    };
-
     // The service at https://<host> (the build's lyrics host), or at `override` when that is a
     // loopback address. Requests give up after timeoutMs.
     explicit LyricsService(const QUrl& override = {}, int timeoutMs = 12000);
     static LyricsService& shared();
 
-    // Starts, reuses or skips a lookup for the track. Cheap to call again for the same track.
-    void update(const Track& track);
+    // Starts, reuses or skips a lookup for the playing track. Cheap to call again for the same
+    // track: only its title, artist, album (not for web sessions) and length count.
+    void update(const NowPlayingInfo& info);
 
     const State& state() const { return m_state; }
     const QString& shownKey() const { return m_shownKey; }
@@ -60,6 +53,13 @@ signals:
     void expandedChanged(bool expanded);
 
 private:
+    // What a lookup sends: the cleaned names, and no album for a web session.
+    struct Track {
+        QString title;
+        QString artist;
+        QString album;
+        double duration = 0;
+    };
     struct Retry {
         int failures = 0;
         QDateTime notBefore;

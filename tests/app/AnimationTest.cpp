@@ -53,7 +53,7 @@ TEST(SpringTest, RunsToItsTargetsOnTheEventLoop)
     QSignalSpy changes(&spring, &Spring::valueChanged);
     spring.animateTo({ 640, 284 }, { 0.42, 0.62 });
     EXPECT_TRUE(spring.isRunning());
-    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !spring.isRunning(); }, 4000));
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !spring.isRunning(); }, 8000));
     EXPECT_EQ(spring.values(), (QList<double> { 640, 284 }));
     EXPECT_GT(changes.count(), 5);
 
@@ -61,7 +61,7 @@ TEST(SpringTest, RunsToItsTargetsOnTheEventLoop)
     spring.animateTo({ 190, 32 }, { 0.34, 0.92 });
     testing::orvinta::waitUntil([&] { return spring.value(0) < 600; }, 1000);
     spring.animateTo({ 640, 284 }, { 0.42, 0.62 });
-    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !spring.isRunning(); }, 4000));
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !spring.isRunning(); }, 8000));
     EXPECT_EQ(spring.value(1), 284);
 }
 

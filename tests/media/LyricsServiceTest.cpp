@@ -29,10 +29,21 @@ State syncedState(double time, const char* text)
     return State::ready(Result::synced({ LyricLine { time, text } }));
 }
 
-LyricsService::Track track(const QString& title, const QString& artist = "Artist", double duration = 200)
+NowPlayingInfo track(const QString& title, const QString& artist = "Artist", double duration = 200,
+    const QString& album = "Album", const QString& bundle = "com.spotify.client")
 {
-    return { title, artist, "Album", duration, false };
+    NowPlayingInfo info;
+    info.title = title;
+    info.artist = artist;
+    info.album = album;
+    info.bundle = bundle;
+    info.duration = duration;
+    info.available = true;
+    info.playing = true;
+    return info;
 }
+
+const QString kBrowser = "org.mozilla.firefox";
 
 // Lets the event loop run for a while, so a request that should not happen has its chance.
 void settle(int ms = 300)
@@ -65,7 +76,7 @@ protected:
 TEST_F(LyricsServiceTest, SendsTheExactQueryFullyEncoded)
 {
     server.route("/api/get", json(kSyncedA));
-    service.update({ "C++ & Co = #1 (Official Video)", "Caf\u00e9 Ensemble", "T\u00eddes + More", 295.4, false });
+    service.update(track("C++ & Co = #1 (Official Video)", "Caf\u00e9 Ensemble", 295.4, "T\u00eddes + More"));
     ASSERT_TRUE(waitFor(syncedState(1, "Hello A")));
     ASSERT_EQ(server.requests().size(), 1);
     const auto& request = server.requests().first();
@@ -78,7 +89,7 @@ TEST_F(LyricsServiceTest, SendsTheExactQueryFullyEncoded)
 
     // Web sessions send no album; an empty artist is still sent; no duration when unknown.
     server.route("/api/get", json(kSyncedB));
-    service.update({ "Clip", "", "Some Album", 0, true });
+    service.update(track("Clip", "", 0, "Some Album", kBrowser));
     ASSERT_TRUE(waitFor(syncedState(2, "Hello B")));
     EXPECT_EQ(server.requests().last().target, "/api/get?track_name=Clip&artist_name=");
 }
@@ -137,16 +148,23 @@ TEST_F(LyricsServiceTest, OneLookupPerTrackKey)
     // Same track in other spellings: one key, no new request.
     service.update(track("song"));
     service.update(track("Song (Official Video)"));
-    service.update({ "Song", "Artist", "Album", 200.3, false });
+    service.update(track("Song", "Artist", 200.3));
+    NowPlayingInfo later = track("Song");
+    later.elapsed = 42;
+    later.playing = false;
+    later.rate = 0;
+    later.stamp = clock->now();
+    later.artworkURL = "https://example.com/a.png";
+    service.update(later);
     settle();
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(service.state(), syncedState(1, "Hello A"));
 
     // A web session's album does not count.
     server.route("/api/get", json(kSyncedB));
-    service.update({ "Clip", "Artist", "One", 100, true });
+    service.update(track("Clip", "Artist", 100, "One", kBrowser));
     ASSERT_TRUE(waitFor(syncedState(2, "Hello B")));
-    service.update({ "Clip", "Artist", "Two", 100, true });
+    service.update(track("Clip", "Artist", 100, "Two", kBrowser));
     settle();
     EXPECT_EQ(server.requests().size(), 2);
 

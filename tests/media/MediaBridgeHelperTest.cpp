@@ -19,6 +19,28 @@ using testing::orvinta::homeDir;
 
 namespace {
 
+// The playerctl daemon as far as the helper asks it: the player names, most recently active first.
+class FakePlayerctld : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.github.altdesktop.playerctld")
+    Q_PROPERTY(QStringList PlayerNames READ playerNames)
+public:
+    FakePlayerctld(DBusSession& session, QStringList names)
+        : m_connection(session.connection("fake-playerctld"))
+        , m_names(std::move(names))
+    {
+        m_registered = m_connection.registerObject("/org/mpris/MediaPlayer2", this, QDBusConnection::ExportAllProperties)
+            && m_connection.registerService("org.mpris.MediaPlayer2.playerctld");
+    }
+    QStringList playerNames() const { return m_names; }
+    bool isRegistered() const { return m_registered; }
+
+private:
+    QDBusConnection m_connection;
+    QStringList m_names;
+    bool m_registered = false;
+};
+
 // The real helper program against fake players on a private session bus.
 class MediaBridgeHelperTest : public ::testing::Test {
 protected:
@@ -80,6 +102,25 @@ TEST_F(MediaBridgeHelperTest, InfoReadsThePlayingPlayerBeforeAPausedOne)
     // The whole answer keeps to one line per key even though the title held a line break.
     const QString raw = offMain([] { return MediaBridge::run("ov_info").value_or(QString()); });
     EXPECT_EQ(raw.count(u'\n'), 10) << raw.toStdString();
+}
+
+TEST_F(MediaBridgeHelperTest, ThePlayerctlDaemonChoosesThePlayer)
+{
+    FakeMprisPlayer spotify(m_session, "spotify");
+    spotify.setTrack("Loud", "Band", "", 1000000);
+    spotify.setPlaybackStatus("Playing");
+    FakeMprisPlayer rhythmbox(m_session, "rhythmbox");
+    rhythmbox.setTrack("Quiet", "Someone", "", 1000000);
+    rhythmbox.setPlaybackStatus("Paused");
+    FakePlayerctld daemon(m_session, { "org.mpris.MediaPlayer2.rhythmbox", "org.mpris.MediaPlayer2.spotify" });
+    ASSERT_TRUE(daemon.isRegistered());
+
+    const NowPlayingInfo info = offMain([] { return MediaBridge::info(); });
+    EXPECT_EQ(info.title, "Quiet");
+    EXPECT_EQ(info.bundle, "org.gnome.Rhythmbox3");
+    offMain([] { MediaBridge::toggle(); });
+    EXPECT_EQ(rhythmbox.calls(), QStringList { "PlayPause" });
+    EXPECT_TRUE(spotify.calls().isEmpty());
 }
 
 TEST_F(MediaBridgeHelperTest, InfoOfAPausedPlayerAndOfNone)
@@ -191,3 +232,5 @@ TEST_F(MediaBridgeHelperTest, CommandsWithoutAPlayerSendNothing)
     EXPECT_EQ(offMain([] { return MediaBridge::run("ov_toggle"); }), QString("sent=0\n"));
     EXPECT_EQ(offMain([] { return MediaBridge::run("ov_art"); }), QString("art=\n"));
 }
+
+#include "MediaBridgeHelperTest.moc"

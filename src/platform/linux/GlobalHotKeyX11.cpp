@@ -113,14 +113,12 @@ bool GlobalHotKeyX11::grabAll(xcb_keycode_t keyCode, quint16 modifiers)
 
 void GlobalHotKeyX11::ungrabAll(xcb_keycode_t keyCode, quint16 modifiers)
 {
-    std::vector<xcb_void_cookie_t> cookies;
     for (xcb_window_t root : m_roots) {
         for (quint16 lock : kLockVariants)
-            cookies.push_back(xcb_ungrab_key_checked(m_connection, keyCode, root, modifiers | lock));
+            xcb_ungrab_key(m_connection, keyCode, root, modifiers | lock);
     }
-    // Waiting for the server makes the combination free for other programs once this returns.
-    for (const auto& cookie : cookies)
-        std::free(xcb_request_check(m_connection, cookie));
+    // A round trip, so the keys are free for other programs by the time we return.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 bool GlobalHotKeyX11::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

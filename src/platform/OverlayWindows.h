@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QRegion>
+#include <memory>
+
+class QWidget;
+
+namespace platform {
+
+// What the overlay needs of the window system for its borderless windows at the top of the
+// screen: above ordinary windows on every workspace, no taskbar entry, no focus until asked,
+// clicks passing through where nothing is drawn.
+class OverlayWindows {
+public:
+    virtual ~OverlayWindows() = default;
+
+    // Sets up a top-level widget before it is first shown. focusable: may take the keyboard.
+    virtual void prepare(QWidget* window, bool focusable) = 0;
+    // Shows the window (or keeps it shown) above other windows, without taking the keyboard.
+    virtual void orderFront(QWidget* window) = 0;
+    // Where the window takes pointer events (window coordinates); elsewhere clicks reach what
+    // lies below. An empty region lets every click through.
+    virtual void setInputRegion(QWidget* window, const QRegion& region) = 0;
+    // Limits what the window shows to region. Without a compositor translucent pixels come out
+    // black, so the window is cut to what it draws; with one the whole window stays.
+    virtual void setDrawnRegion(QWidget* window, const QRegion& region) = 0;
+    // Gives the window the keyboard, remembering who had it.
+    virtual void takeKeyboardFocus(QWidget* window) = 0;
+    // Hands the keyboard back to whoever had it before takeKeyboardFocus, if we still have it.
+    virtual void giveBackKeyboardFocus(QWidget* window) = 0;
+    // A compositor blends translucent pixels with what lies below.
+    virtual bool translucent() const = 0;
+    // The program has the keyboard.
+    virtual bool isActive() const = 0;
+
+    static std::shared_ptr<OverlayWindows> createDefault();
+};
+
+} // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <memory>
+
+namespace platform {
+
+// The system-wide pointer: where it is, whether the left button is held, and whether a file is
+// being dragged. It watches pointer motion and buttons only, never the keyboard.
+class PointerMonitor : public QObject {
+    Q_OBJECT
+public:
+    // Global y-up points (see ScreenInfo), read afresh.
+    virtual QPointF location() const = 0;
+    virtual bool leftButtonDown() const = 0;
+    // A drag is in progress whose source offers files.
+    virtual bool fileDragOffered() const = 0;
+
+    // Where moves must be seen promptly even when the input device reports none (absolute
+    // devices, remote desktops): the monitor looks more closely while the pointer is there.
+    virtual void setWatchArea(const QRectF& area) = 0;
+    // Reads the pointer now and reports a move if it changed (for periodic callers).
+    virtual void probe() = 0;
+
+    static std::shared_ptr<PointerMonitor> createDefault();
+
+signals:
+    // The pointer moved; dragging is true while the left button is held.
+    void moved(bool dragging);
+    void leftPressed();
+};
+
+} // namespace platform

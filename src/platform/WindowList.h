@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QRectF>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// One on-screen window of any program, desktop elements excluded.
+struct WindowInfo {
+    // 0 for ordinary application windows; docks, panels and the like are above 0.
+    int layer = 0;
+    // The owning process; 0 when the window does not say.
+    qint64 pid = 0;
+    // Size in points (y-up global position).
+    QRectF bounds;
+
+    bool operator==(const WindowInfo&) const = default;
+};
+
+class WindowList {
+public:
+    virtual ~WindowList() = default;
+    // The windows currently shown, or none when the list cannot be had.
+    virtual std::optional<std::vector<WindowInfo>> onScreenWindows() const = 0;
+
+    static std::shared_ptr<WindowList> createDefault();
+};
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "panel/PanelSurface.h"
+
+#include <QGraphicsItem>
+
+// Scene items of the open panel.
+
+// Holds children without drawing anything (and, unlike a group, lets them take their own events).
+class ContainerItem : public QGraphicsItem {
+public:
+    explicit ContainerItem(QGraphicsItem* parent = nullptr);
+    QRectF boundingRect() const override { return {}; }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
+};
+
+// The backdrop or the bordered surface of the panel, drawn in a rectangle that the open and close
+// animation resizes.
+class PanelChromeItem : public QGraphicsItem {
+public:
+    enum class Layer { Backdrop, Surface };
+
+    PanelChromeItem(Layer layer, QGraphicsItem* parent = nullptr);
+    void setLook(const PanelSurface& surface, const QRectF& rect);
+    const QRectF& rect() const { return m_rect; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
+
+private:
+    Layer m_layer;
+    PanelSurface m_surface;
+    QRectF m_rect;
+};
+
+// Clips its children (the live content widgets) to the panel outline.
+class OutlineClipItem : public QGraphicsItem {
+public:
+    explicit OutlineClipItem(QGraphicsItem* parent = nullptr);
+    void setPath(const QPainterPath& path);
+
+    QRectF boundingRect() const override { return m_path.boundingRect(); }
+    QPainterPath shape() const override { return m_path; }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
+
+private:
+    QPainterPath m_path;
+};

@@ -1,0 +1,283 @@
+#include "shell/NotchPillView.h"
+
+#include "app/Animation.h"
+#include "app/ThemeManager.h"
+#include "media/NowPlayingService.h"
+#include "panel/DotMatrix.h"
+#include "panel/DotMatrixScroller.h"
+#include "panel/LiveActivityCenter.h"
+#include "panel/LiveModeSetting.h"
+#include "panel/MessageSettings.h"
+#include "panel/NotchShape.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/Icons.h"
+#include "productivity/TimersStore.h"
+#include "shell/EqualizerBars.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+const QString kSimulateNotch = QStringLiteral("simulate_notch");
+const QString kScratchpad = QStringLiteral("scratchpad_text");
+constexpr double kFlare = 6;
+constexpr double kBadge = 16;
+constexpr double kBadgeLead = 12;
+constexpr double kValueLead = 9.5;
+constexpr double kMessagePadding = 14;
+constexpr int kEaseMs = 200;
+
+double bottomPadding(double height)
+{
+    return height > 28 ? 2 : 0;
+}
+
+} // namespace
+
+NotchPillView::NotchPillView(double notchWidth, double height, bool hasHardwareNotch, QWidget* parent)
+    : NotchPillView(notchWidth, height, hasHardwareNotch,
+        { LiveActivityCenter::shared(), ThemeManager::shared(), platform::Defaults::shared(), NowPlayingService::shared(),
+            TimersStore::shared() },
+        parent)
+{
+}
+
+NotchPillView::NotchPillView(double notchWidth, double height, bool hasHardwareNotch, Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_notchWidth(notchWidth)
+    , m_height(height)
+    , m_hasHardwareNotch(hasHardwareNotch)
+    , m_services(services)
+    , m_width(new Tween(notchWidth, this))
+    , m_offset(new Tween(0, this))
+    , m_frameHeight(new Tween(height, this))
+    , m_scroller(new DotMatrixScroller(QString(), Qt::white, MessageAnimation::Wave, 3, 14, this))
+    , m_equalizer(new EqualizerBars(Qt::white, true, this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_scroller->hide();
+    m_equalizer->hide();
+
+    const auto geometry = targetGeometry(platform::Clock::currentTime());
+    m_width->jumpTo(geometry.width);
+    m_offset->jumpTo(geometry.offsetX);
+    m_frameHeight->jumpTo(geometry.height);
+    for (Tween* tween : { m_width, m_offset, m_frameHeight })
+        connect(tween, &Tween::valueChanged, this, [this] { refresh(); });
+
+    connect(&m_timeline, &QTimer::timeout, this, &NotchPillView::refresh);
+    LiveActivityCenter* center = &m_services.center;
+    for (auto signal : { &LiveActivityCenter::bannerChanged, &LiveActivityCenter::flashUntilChanged,
+             &LiveActivityCenter::revenueTodayChanged, &LiveActivityCenter::liveVisitorsChanged })
+        connect(center, signal, this, &NotchPillView::refresh);
+    connect(center, &LiveActivityCenter::panelOpenChanged, this, &NotchPillView::refresh);
+    connect(center, &LiveActivityCenter::fullscreenActiveChanged, this, &NotchPillView::refresh);
+    connect(&m_services.themes, &ThemeManager::currentThemeChanged, this, &NotchPillView::refresh);
+    connect(&m_services.nowPlaying, &NowPlayingService::infoChanged, this, &NotchPillView::refresh);
+    connect(&m_services.nowPlaying, &NowPlayingService::artworkChanged, this, &NotchPillView::refresh);
+    connect(&m_services.defaults, &platform::Defaults::changed, this, [this](const QString& key) {
+        if (key == LiveModeSetting::kKey)
+            updateMusicWatch();
+        refresh();
+    });
+}
+
+NotchPillView::~NotchPillView()
+{
+    if (m_watchingMusic)
+        m_services.nowPlaying.release();
+}
+
+QFont NotchPillView::valueFont()
+{
+    QFont f = DotMatrix::font();
+    f.setPixelSize(13);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    f.setHintingPreference(QFont::PreferDefaultHinting);
+    return f;
+}
+
+NotchPillLogic::Inputs NotchPillView::inputs() const
+{
+    NotchPillLogic::Inputs in;
+    const LiveActivityCenter& center = m_services.center;
+    in.live = LiveModeSetting::read(m_services.defaults);
+    in.scratch = m_services.defaults.stringValue(kScratchpad, QString());
+    in.banner = center.banner();
+    in.flashUntil = center.flashUntil();
+    in.revenueToday = center.revenueToday();
+    in.liveVisitors = center.liveVisitors();
+    in.fullscreenActive = center.fullscreenActive();
+    const NowPlayingInfo& info = m_services.nowPlaying.info();
+    in.trackPlaying = info.playing && info.available && !info.title.isEmpty();
+    return in;
+}
+
+NotchPillLogic::State NotchPillView::currentState(const QDateTime& now) const
+{
+    NotchPillLogic::Inputs in = inputs();
+    if (NotchPillLogic::showsTimer(in.live))
+        in.timerSummary = m_services.timers.activeSummary(now);
+    return NotchPillLogic::evaluate(in, now, platform::Calendar::current());
+}
+
+NotchPillLogic::Geometry NotchPillView::targetGeometry(const QDateTime& now) const
+{
+    const NotchPillLogic::State state = currentState(now);
+    std::optional<double> textWidth;
+    if (state.pillText)
+        textWidth = QFontMetricsF(valueFont()).horizontalAdvance(*state.pillText);
+    return NotchPillLogic::geometry(state, textWidth, m_notchWidth, m_height);
+}
+
+bool NotchPillView::isDrawn(const QDateTime& now) const
+{
+    return NotchPillLogic::drawn(m_services.center.panelOpen(), m_services.themes.currentTheme(), m_hasHardwareNotch,
+        m_services.defaults.boolValue(kSimulateNotch, true), currentState(now).expanded);
+}
+
+void NotchPillView::updateMusicWatch()
+{
+    const bool watch = NotchPillLogic::watchesMusic(LiveModeSetting::read(m_services.defaults));
+    if (watch == m_watchingMusic)
+        return;
+    m_watchingMusic = watch;
+    if (watch)
+        m_services.nowPlaying.retain();
+    else
+        m_services.nowPlaying.release();
+}
+
+void NotchPillView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateMusicWatch();
+    refresh();
+}
+
+void NotchPillView::refresh()
+{
+    const QDateTime now = platform::Clock::currentTime();
+    const NotchPillLogic::State state = currentState(now);
+    const NotchPillLogic::Geometry target = targetGeometry(now);
+    if (m_width->target() != target.width)
+        m_width->animateTo(target.width, kEaseMs, Ease::out());
+    if (m_offset->target() != target.offsetX)
+        m_offset->animateTo(target.offsetX, kEaseMs, Ease::out());
+    if (m_frameHeight->target() != target.height)
+        m_frameHeight->animateTo(target.height, kEaseMs, Ease::out());
+    const int period = NotchPillLogic::tickMs(state.expanded);
+    if (!m_timeline.isActive() || m_timeline.interval() != period)
+        m_timeline.start(period);
+
+    const bool drawn = isDrawn(now);
+    const double frameWidth = m_width->value() + 2 * kFlare;
+    const double frameHeight = m_frameHeight->value();
+    const double frameX = (width() - frameWidth) / 2 + m_offset->value();
+
+    const bool message = drawn && state.content == NotchPillLogic::Content::Message;
+    if (message) {
+        m_scroller->setText(MessageSettings::text(m_services.defaults));
+        m_scroller->setColor(MessageSettings::color(m_services.defaults));
+        m_scroller->setAnimation(MessageSettings::animation(m_services.defaults));
+        m_scroller->setGeometry(QRectF(frameX + kMessagePadding, 0, frameWidth - 2 * kMessagePadding, frameHeight).toRect());
+    }
+    m_scroller->setVisible(message);
+
+    const bool music = drawn && state.content == NotchPillLogic::Content::Music;
+    if (music) {
+        const double rowWidth = target.left + m_notchWidth + target.right;
+        const double rowX = frameX + (frameWidth - rowWidth) / 2;
+        const double column = target.left + m_notchWidth;
+        const QSizeF bars = m_equalizer->size();
+        const double contentHeight = frameHeight - bottomPadding(m_height);
+        m_equalizer->move(QPointF(rowX + column + (target.right - bars.width()) / 2, (contentHeight - bars.height()) / 2).toPoint());
+    }
+    m_equalizer->setVisible(music);
+    update();
+}
+
+void NotchPillView::paintEvent(QPaintEvent*)
+{
+    const QDateTime now = platform::Clock::currentTime();
+    if (!isDrawn(now))
+        return;
+    const NotchPillLogic::State state = currentState(now);
+    const NotchPillLogic::Geometry target = targetGeometry(now);
+
+    const double frameWidth = m_width->value() + 2 * kFlare;
+    const double frameHeight = m_frameHeight->value();
+    const QRectF frame((width() - frameWidth) / 2 + m_offset->value(), 0, frameWidth, frameHeight);
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool lit = NotchPillLogic::lit(now, m_services.center.flashUntil());
+    const QColor fill = lit ? AppThemes::accent(m_services.themes.currentTheme()) : QColor(Qt::black);
+    painter.fillPath(NotchShape { 8, kFlare, 0 }.path(frame), fill);
+
+    if (state.content != NotchPillLogic::Content::Banner && state.content != NotchPillLogic::Content::Resting
+        && state.content != NotchPillLogic::Content::Music)
+        return;
+    // The row of columns, centred in the frame, a little above centre on a tall notch.
+    const double rowWidth = target.left + m_notchWidth + target.right;
+    const QRectF row(frame.x() + (frameWidth - rowWidth) / 2, 0, rowWidth, frameHeight - bottomPadding(m_height));
+    if (state.content == NotchPillLogic::Content::Music)
+        paintMusicContent(painter, row);
+    else
+        paintSideContent(painter, row, state, target);
+}
+
+void NotchPillView::paintSideContent(QPainter& painter, const QRectF& row, const NotchPillLogic::State& state,
+    const NotchPillLogic::Geometry& geometry)
+{
+    const QRectF badge(row.x() + kBadgeLead, row.center().y() - kBadge / 2, kBadge, kBadge);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.2f));
+    painter.drawEllipse(badge);
+    platform::Icons::paint(painter, QRectF(badge.center() - QPointF(4.5, 4.5), QSizeF(9, 9)), state.icon, Qt::white);
+
+    if (!state.pillText)
+        return;
+    const QString& text = *state.pillText;
+    const QFont font = valueFont();
+    const QFontMetricsF metrics(font);
+    const double available = geometry.right - kValueLead;
+    const double measured = metrics.horizontalAdvance(text);
+    // Too wide: shrink down to 0.7 of the size, then cut with an ellipsis.
+    const double scale = measured > available && measured > 0 ? std::max(0.7, available / measured) : 1.0;
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, available / scale);
+    const QPointF origin(row.x() + geometry.left + m_notchWidth + kValueLead, row.center().y());
+    painter.save();
+    painter.translate(origin);
+    painter.scale(scale, scale);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QPointF(0, (metrics.ascent() - metrics.descent()) / 2), shown);
+    painter.restore();
+}
+
+void NotchPillView::paintMusicContent(QPainter& painter, const QRectF& row)
+{
+    const double column = NotchPillLogic::kRestingSide;
+    const QRectF art(row.x() + (column - 16) / 2, row.center().y() - 8, 16, 16);
+    QPainterPath clip;
+    clip.addRoundedRect(art, 5, 5);
+    painter.save();
+    painter.setClipPath(clip);
+    const QImage& artwork = m_services.nowPlaying.artwork();
+    if (artwork.isNull()) {
+        painter.fillRect(art, QColor::fromRgbF(1, 1, 1, 0.15f));
+        platform::Icons::paint(painter, QRectF(art.center() - QPointF(4.5, 4.5), QSizeF(9, 9)), QStringLiteral("music.note"), Qt::white);
+    } else {
+        // Scaled to fill: the shorter side fits, the rest is cut off by the clip.
+        const QSizeF filled = QSizeF(artwork.size()).scaled(art.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(art.center() - QPointF(filled.width() / 2, filled.height() / 2), filled);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, artwork);
+    }
+    painter.restore();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "shell/NotchPillLogic.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class DotMatrixScroller;
+class EqualizerBars;
+class LiveActivityCenter;
+class NowPlayingService;
+class ThemeManager;
+class TimersStore;
+class Tween;
+
+namespace platform {
+class Defaults;
+}
+
+// The closed-notch pill: grows sideways out of the notch to show the live mode's value, the
+// playing track, a banner or the scrolling message, and blinks on a flash. It fills the pill
+// window and draws at its top centre; it takes no input.
+class NotchPillView : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        LiveActivityCenter& center;
+        ThemeManager& themes;
+        platform::Defaults& defaults;
+        NowPlayingService& nowPlaying;
+        TimersStore& timers;
+    };
+
+    NotchPillView(double notchWidth, double height, bool hasHardwareNotch, QWidget* parent = nullptr);
+    NotchPillView(double notchWidth, double height, bool hasHardwareNotch, Services services, QWidget* parent = nullptr);
+    // Gives back its use of the now-playing poller, so a replaced pill leaves no watcher behind.
+    ~NotchPillView() override;
+
+    // What the pill shows at now, from the current settings and shared state.
+    NotchPillLogic::State currentState(const QDateTime& now) const;
+    // Where the pill is heading (the drawn size eases toward it).
+    NotchPillLogic::Geometry targetGeometry(const QDateTime& now) const;
+    bool isDrawn(const QDateTime& now) const;
+    bool watchingMusic() const { return m_watchingMusic; }
+
+    // The value text's font: bold with digits of one width, so a counting value does not jitter.
+    static QFont valueFont();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void updateMusicWatch();
+    void refresh();
+    void paintSideContent(QPainter& painter, const QRectF& row, const NotchPillLogic::State& state,
+        const NotchPillLogic::Geometry& geometry);
+    void paintMusicContent(QPainter& painter, const QRectF& row);
+    NotchPillLogic::Inputs inputs() const;
+
+    const double m_notchWidth;
+    const double m_height;
+    const bool m_hasHardwareNotch;
+    Services m_services;
+    bool m_watchingMusic = false;
+
+    QTimer m_timeline;
+    Tween* m_width;
+    Tween* m_offset;
+    Tween* m_frameHeight;
+    DotMatrixScroller* m_scroller;
+    EqualizerBars* m_equalizer;
+};

@@ -1,0 +1,502 @@
+#include "shell/OverlayManager.h"
+
+#include "app/Haptics.h"
+#include "app/HotKeyManager.h"
+#include "app/NotchGeometry.h"
+#include "app/OverlayRules.h"
+#include "app/PanelScale.h"
+#include "app/PanelScaleLogic.h"
+#include "app/ThemeManager.h"
+#include "business/AnalyticsService.h"
+#include "business/GAReports.h"
+#include "business/GoogleAnalyticsService.h"
+#include "business/RevenueService.h"
+#include "clipboard/ClipboardStore.h"
+#include "panel/LiveActivityCenter.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/NotificationHub.h"
+#include "platform/OverlayWindows.h"
+#include "platform/Platform.h"
+#include "platform/PointerMonitor.h"
+#include "platform/WindowList.h"
+#include "shell/OverlayContentFactory.h"
+#include "widgets/ScreenTimeService.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+using platform::Platform;
+using NotchGeometry::maxY;
+
+namespace {
+
+const QString kOpenPanel = QStringLiteral("OrvintaOpenPanel");
+const QString kClosePanel = QStringLiteral("OrvintaClosePanel");
+// How long the panel's closing animation may draw outside the notch.
+constexpr int kCloseAnimationMs = 600;
+// The pill's window shape follows what it draws at most this often.
+constexpr int kPillShapeMs = 100;
+
+platform::Screens& screens() { return Platform::get<platform::Screens>(); }
+platform::PointerMonitor& pointer() { return Platform::get<platform::PointerMonitor>(); }
+platform::OverlayWindows& overlayWindows() { return Platform::get<platform::OverlayWindows>(); }
+
+// The panel window: a plain widget that may take the keyboard once the panel is open.
+class PanelWindow : public QWidget {
+public:
+    PanelWindow() = default;
+};
+
+} // namespace
+
+OverlayManager::OverlayManager()
+    : OverlayManager(platform::Defaults::shared(), LiveActivityCenter::shared(), ThemeManager::shared())
+{
+}
+
+OverlayManager::OverlayManager(
+    platform::Defaults& defaults, LiveActivityCenter& center, ThemeManager& theme, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_center(center)
+    , m_themeManager(theme)
+    , m_fullscreenCache(QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()), false)
+{
+    m_pendingShow.setSingleShot(true);
+    connect(&m_pendingShow, &QTimer::timeout, this, [this] {
+        isOverlayVisible = true;
+        showOverlay(true);
+    });
+    m_pendingHide.setSingleShot(true);
+    connect(&m_pendingHide, &QTimer::timeout, this, [this] {
+        isOverlayVisible = false;
+        showOverlay(false);
+    });
+    m_openWatch.setInterval(OverlayRules::kOpenPollMs);
+    connect(&m_openWatch, &QTimer::timeout, this, [this] { handleMouseMoved(false); });
+    m_fullscreenWatch.setInterval(1000);
+    connect(&m_fullscreenWatch, &QTimer::timeout, this, &OverlayManager::fullscreenTick);
+    m_prewarmOff.setSingleShot(true);
+    connect(&m_prewarmOff, &QTimer::timeout, this, [this] { m_center.setPrewarm(false); });
+    m_closeSettle.setSingleShot(true);
+    m_closeSettle.setInterval(kCloseAnimationMs);
+    connect(&m_closeSettle, &QTimer::timeout, this, &OverlayManager::applyPanelDrawnRegion);
+    m_pillShape.setSingleShot(true);
+    m_pillShape.setInterval(kPillShapeMs);
+    connect(&m_pillShape, &QTimer::timeout, this, &OverlayManager::shapePill);
+    // The closed panel is cut to the notch, whose size is known once the pill is built.
+    connect(&m_center, &LiveActivityCenter::notchSizeChanged, this, &OverlayManager::applyPanelDrawnRegion);
+
+    m_lastDisplayChoice = m_defaults.stringValue(QStringLiteral("display_choice"), QStringLiteral("auto"));
+    refreshScale();
+    setupWindow();
+    setupPill();
+
+    platform::PointerMonitor& monitor = pointer();
+    connect(&monitor, &platform::PointerMonitor::moved, this, &OverlayManager::handleMouseMoved);
+    connect(&monitor, &platform::PointerMonitor::leftPressed, this, &OverlayManager::handleClick);
+    m_fullscreenWatch.start();
+    holdWarm(4);
+
+    RevenueService::shared().start();
+
+    HotKeyManager& hotKeys = HotKeyManager::shared();
+    hotKeys.onPress = [self = QPointer(this)] {
+        if (self)
+            self->toggleFromShortcut();
+    };
+    hotKeys.registerHotKey();
+
+    auto& hub = platform::NotificationHub::shared();
+    hub.observe(kOpenPanel, this, [this] {
+        if (!isOverlayVisible)
+            toggleFromShortcut();
+    });
+    hub.observe(kClosePanel, this, [this] {
+        if (isOverlayVisible) {
+            m_dismissedByKey = true;
+            toggleFromShortcut();
+        }
+    });
+    qApp->installEventFilter(this);
+
+    ScreenTimeService::shared().start();
+    ClipboardStore::shared().start();
+    if (GoogleAnalyticsService::shared().account()
+        && GAReports::propertyID(m_defaults.stringValue(QStringLiteral("ga_property_id"), QString())))
+        GoogleAnalyticsService::shared().start();
+
+    connect(&screens(), &platform::Screens::changed, this, &OverlayManager::displayChanged);
+    connect(&m_defaults, &platform::Defaults::changed, this, &OverlayManager::defaultsChanged);
+}
+
+OverlayManager::~OverlayManager()
+{
+    qApp->removeEventFilter(this);
+    delete m_pillWindow;
+    delete m_window;
+}
+
+std::optional<platform::ScreenInfo> OverlayManager::targetScreen() const
+{
+    const auto list = screens().screens();
+    const auto index = NotchGeometry::targetScreen(list, screens().mainScreen(),
+        m_defaults.stringValue(QStringLiteral("display_choice"), QStringLiteral("auto")));
+    if (!index)
+        return std::nullopt;
+    return list[*index];
+}
+
+QRect OverlayManager::inWindow(const QRectF& rect, const QRectF& windowFrame)
+{
+    const QRect local = QRectF(rect.x() - windowFrame.x(), maxY(windowFrame) - maxY(rect), rect.width(),
+        rect.height()).toAlignedRect();
+    return local & QRectF(QPointF(0, 0), windowFrame.size()).toAlignedRect();
+}
+
+void OverlayManager::setupWindow()
+{
+    const auto screen = targetScreen();
+    if (!screen)
+        return;
+    auto* w = new PanelWindow();
+    overlayWindows().prepare(w, true);
+    w->setGeometry(screens().toWindowSystem(NotchGeometry::panelWindowRect(screen->frame)));
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(OverlayContent::makePanelContent(m_themeManager, w));
+    m_window = w;
+    applyPanelDrawnRegion();
+    overlayWindows().orderFront(w);
+    applyInputRegion();
+}
+
+void OverlayManager::setupPill()
+{
+    const auto screen = targetScreen();
+    if (!screen)
+        return;
+    const NotchGeometry::NotchMeasure notch = NotchGeometry::measureNotch(*screen);
+    m_center.setNotchSize(notch.size);
+    const QRectF frame = NotchGeometry::pillWindowRect(screen->frame, notch.size);
+    auto* w = new QWidget();
+    overlayWindows().prepare(w, false);
+    w->setGeometry(screens().toWindowSystem(frame));
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* pill = OverlayContent::makePill(notch.size.width(), notch.size.height(), notch.hasHardwareNotch,
+        m_themeManager, w);
+    layout->addWidget(pill);
+    m_pillContent = pill;
+    overlayWindows().orderFront(w);
+    delete m_pillWindow;
+    m_pillWindow = w;
+    schedulePillShape();
+    // Moves some devices do not announce are looked for closely around the notch.
+    const QRectF near(NotchGeometry::midX(screen->frame) - 200, maxY(screen->frame) - 80, 400, 80);
+    pointer().setWatchArea(near);
+}
+
+void OverlayManager::refreshScale()
+{
+    const auto screen = targetScreen();
+    if (!screen)
+        return;
+    const double factor = PanelScales::factor(
+        PanelScaleLogic::scale(screen->name, m_defaults.stringValue(QStringLiteral("panel_scales"), QString())));
+    if (m_center.panelScale() != factor)
+        m_center.setPanelScale(factor);
+}
+
+void OverlayManager::displayChanged()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        const auto screen = targetScreen();
+        if (!screen)
+            return;
+        if (m_window) {
+            m_window->setGeometry(screens().toWindowSystem(NotchGeometry::panelWindowRect(screen->frame)));
+            m_window->update();
+        }
+        if (m_pillWindow)
+            m_pillWindow->hide();
+        delete m_pillWindow;
+        setupPill();
+        applyPanelDrawnRegion();
+        m_inputRegion.reset();
+        applyInputRegion();
+    }, Qt::QueuedConnection);
+}
+
+void OverlayManager::defaultsChanged()
+{
+    refreshScale();
+    const QString choice = m_defaults.stringValue(QStringLiteral("display_choice"), QStringLiteral("auto"));
+    if (choice == m_lastDisplayChoice)
+        return;
+    m_lastDisplayChoice = choice;
+    displayChanged();
+}
+
+void OverlayManager::handleMouseMoved(bool dragging)
+{
+    const auto screen = targetScreen();
+    if (!screen)
+        return;
+    const QPointF p = pointer().location();
+    OverlayRules::Situation s;
+    s.pointer = p;
+    s.screenFrame = screen->frame;
+    s.notchSize = m_center.notchSize();
+    s.panelSize = m_center.panelSize;
+    s.dragging = dragging;
+    s.fileDragOffered = dragging && pointer().fileDragOffered();
+    s.visible = isOverlayVisible;
+    s.forcedOpen = forcedOpen;
+    s.dismissedByKey = m_dismissedByKey;
+    s.openOnClick = OverlayRules::openOnClick(m_defaults);
+    s.hideFullscreen = hideInFullscreen();
+    s.pinned = m_center.pinned();
+    s.settingsOpen = m_center.settingsOpen();
+    s.holdOpen = m_center.holdOpen;
+    if (m_center.lastTabSwitch.isValid())
+        s.secondsSinceTabSwitch = m_center.lastTabSwitch.msecsTo(platform::Clock::currentTime()) / 1000.0;
+
+    updatePrewarm(OverlayRules::inPrewarmZone(p, screen->frame));
+    updatePassthrough(p, screen->frame);
+    const OverlayRules::Decision d = OverlayRules::decide(s, [&] { return fullscreenAppActive(*screen); });
+    forcedOpen = d.forcedOpen;
+    m_dismissedByKey = d.dismissedByKey;
+    if (d.selectShelf && m_defaults.stringValue(QStringLiteral("selected_tab"), QString()) != QLatin1String("shelf"))
+        m_defaults.setString(QStringLiteral("selected_tab"), QStringLiteral("shelf"));
+
+    const OverlayRules::Plan plan = OverlayRules::plan(
+        d.want, isOverlayVisible, m_pendingShow.isActive(), m_pendingHide.isActive(), dragging, openDelay());
+    if (plan.cancelShow)
+        m_pendingShow.stop();
+    if (plan.cancelHide)
+        m_pendingHide.stop();
+    if (plan.showAfterSeconds)
+        m_pendingShow.start(OverlayRules::toMilliseconds(*plan.showAfterSeconds));
+    if (plan.scheduleHide)
+        m_pendingHide.start(OverlayRules::toMilliseconds(OverlayRules::kCloseGraceSeconds));
+}
+
+void OverlayManager::handleClick()
+{
+    if (!OverlayRules::openOnClick(m_defaults) || isOverlayVisible)
+        return;
+    const auto screen = targetScreen();
+    if (!screen)
+        return;
+    if (!OverlayRules::clickOpens(pointer().location(), screen->frame, true, false, hideInFullscreen(),
+            [&] { return fullscreenAppActive(*screen); }))
+        return;
+    m_pendingHide.stop();
+    isOverlayVisible = true;
+    showOverlay(true);
+}
+
+void OverlayManager::showOverlay(bool show)
+{
+    QMetaObject::invokeMethod(this, [this, show] {
+        m_center.setPanelOpen(show);
+        m_openWatch.stop();
+        if (show) {
+            m_openWatch.start();
+            Haptics::tap(platform::HapticPattern::LevelChange);
+        } else {
+            holdWarm(10);
+            QTimer::singleShot(350, this, [this] {
+                if (!m_center.panelOpen())
+                    m_center.setSettingsOpen(false);
+            });
+        }
+        m_ignoresMouse = !show;
+        if (show) {
+            m_closeSettle.stop();
+            applyPanelDrawnRegion();
+            if (const auto screen = targetScreen())
+                updatePassthrough(pointer().location(), screen->frame);
+            applyInputRegion();
+            if (m_window)
+                overlayWindows().orderFront(m_window);
+        } else {
+            applyInputRegion();
+            m_closeSettle.start();
+            if (m_window && overlayWindows().isActive())
+                overlayWindows().giveBackKeyboardFocus(m_window);
+        }
+    }, Qt::QueuedConnection);
+}
+
+void OverlayManager::toggleFromShortcut()
+{
+    m_pendingShow.stop();
+    m_pendingHide.stop();
+    if (!isOverlayVisible) {
+        forcedOpen = true;
+        isOverlayVisible = true;
+        showOverlay(true);
+        takeKeyboardFocus();
+    } else {
+        forcedOpen = false;
+        m_center.setPinned(false);
+        isOverlayVisible = false;
+        showOverlay(false);
+    }
+}
+
+void OverlayManager::takeKeyboardFocus()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        if (isOverlayVisible && m_window)
+            overlayWindows().takeKeyboardFocus(m_window);
+    }, Qt::QueuedConnection);
+}
+
+void OverlayManager::updatePrewarm(bool near)
+{
+    if (near) {
+        m_prewarmOff.stop();
+        if (!m_center.prewarm())
+            m_center.setPrewarm(true);
+    } else if (m_center.prewarm() && !m_prewarmOff.isActive()) {
+        m_prewarmOff.start(2000);
+    }
+}
+
+void OverlayManager::holdWarm(double seconds)
+{
+    m_prewarmOff.stop();
+    m_center.setPrewarm(true);
+    m_prewarmOff.start(OverlayRules::toMilliseconds(seconds));
+}
+
+void OverlayManager::updatePassthrough(const QPointF& mouse, const QRectF& screenFrame)
+{
+    if (!isOverlayVisible)
+        return;
+    const bool over = OverlayRules::overPanel(true, mouse, screenFrame, m_center.panelSize);
+    if (m_ignoresMouse == over)
+        m_ignoresMouse = !over;
+    applyInputRegion();
+}
+
+// While the window takes the mouse it does so over the panel only, so a click just beside it
+// still reaches what lies below even before the next evaluation.
+void OverlayManager::applyInputRegion()
+{
+    if (!m_window)
+        return;
+    QRegion region;
+    const auto screen = targetScreen();
+    if (!m_ignoresMouse && screen)
+        region = inWindow(OverlayRules::grownPanelRect(screen->frame, m_center.panelSize, 2),
+            NotchGeometry::panelWindowRect(screen->frame));
+    if (m_inputRegion == region)
+        return;
+    m_inputRegion = region;
+    overlayWindows().setInputRegion(m_window, region);
+}
+
+// The closed panel draws only the notch; while open (and while it animates closed) it draws the
+// panel.
+void OverlayManager::applyPanelDrawnRegion()
+{
+    const auto screen = targetScreen();
+    if (!m_window || !screen)
+        return;
+    const QRectF windowFrame = NotchGeometry::panelWindowRect(screen->frame);
+    const QRectF drawn = m_center.panelOpen() || m_closeSettle.isActive()
+        ? OverlayRules::grownPanelRect(screen->frame, m_center.panelSize, 2)
+        : NotchGeometry::notchRect(screen->frame, m_center.notchSize());
+    overlayWindows().setDrawnRegion(m_window, QRegion(inWindow(drawn, windowFrame)));
+}
+
+void OverlayManager::schedulePillShape()
+{
+    if (!m_pillShape.isActive())
+        m_pillShape.start();
+}
+
+// The pill draws varying content around the notch; its window is cut to the pixels it covers.
+void OverlayManager::shapePill()
+{
+    if (!m_pillWindow || !m_pillContent)
+        return;
+    if (overlayWindows().translucent()) {
+        overlayWindows().setDrawnRegion(m_pillWindow, QRegion(m_pillWindow->rect()));
+        return;
+    }
+    QImage image(m_pillContent->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    m_grabbingPill = true;
+    m_pillContent->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    m_grabbingPill = false;
+    const QRegion drawn = QRegion(QBitmap::fromImage(image.createAlphaMask()));
+    overlayWindows().setDrawnRegion(m_pillWindow, drawn.translated(m_pillContent->pos()));
+}
+
+bool OverlayManager::fullscreenAppActive(const platform::ScreenInfo& screen)
+{
+    const QDateTime now = platform::Clock::currentTime();
+    if (m_fullscreenCache.first.msecsTo(now) < qint64(OverlayRules::kFullscreenCacheSeconds * 1000)
+        && m_fullscreenCache.first <= now)
+        return m_fullscreenCache.second;
+    const bool answer = OverlayRules::fullscreenAnswer(Platform::get<platform::WindowList>().onScreenWindows(),
+        screen.frame.size(), QCoreApplication::applicationPid());
+    m_fullscreenCache = { now, answer };
+    return answer;
+}
+
+void OverlayManager::fullscreenTick()
+{
+    // The once-a-second wake-up also catches pointer moves that no input event announced.
+    pointer().probe();
+    const auto screen = targetScreen();
+    if (!screen)
+        return;
+    const bool active = hideInFullscreen() && fullscreenAppActive(*screen);
+    if (m_center.fullscreenActive() != active)
+        m_center.setFullscreenActive(active);
+}
+
+double OverlayManager::openDelay() const
+{
+    return OverlayRules::openDelay(m_defaults);
+}
+
+bool OverlayManager::hideInFullscreen() const
+{
+    return OverlayRules::hideInFullscreen(m_defaults);
+}
+
+bool OverlayManager::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (m_window && widget && widget->window() == m_window
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !overlayWindows().isActive())
+            takeKeyboardFocus();
+        return false;
+    }
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isOverlayVisible && m_window
+            && QApplication::activeWindow() == m_window) {
+            platform::NotificationHub::shared().post(kClosePanel);
+            return true;
+        }
+        return false;
+    case QEvent::Paint:
+        if (watched == m_pillContent && !m_grabbingPill)
+            schedulePillShape();
+        return false;
+    default:
+        return false;
+    }
+}

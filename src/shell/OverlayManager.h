@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/Screens.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+class LiveActivityCenter;
+class ThemeManager;
+
+namespace platform {
+class Defaults;
+}
+
+// The two overlay windows at the top centre of the screen (the panel and the closed-notch pill)
+// and the rules that open and close the panel: hover, click, file drag, shortcut, the open and
+// close notifications, Escape and the full-screen refusal.
+class OverlayManager : public QObject {
+    Q_OBJECT
+public:
+    // Builds everything over the process's shared settings, notch state and theme.
+    OverlayManager();
+    OverlayManager(platform::Defaults& defaults, LiveActivityCenter& center, ThemeManager& theme,
+        QObject* parent = nullptr);
+    ~OverlayManager() override;
+
+    QWidget* window() const { return m_window; }
+    QWidget* pillWindow() const { return m_pillWindow; }
+    bool dismissedByKey() const { return m_dismissedByKey; }
+
+    // Whether the panel is meant to be open; changed by the rules and by the first-run step.
+    bool isOverlayVisible = false;
+    // Opened by the shortcut, the open notification or the first-run step: stays open until the
+    // pointer has once been over the panel.
+    bool forcedOpen = false;
+
+    std::optional<platform::ScreenInfo> targetScreen() const;
+    void refreshScale();
+    void displayChanged();
+    void defaultsChanged();
+
+    void handleMouseMoved(bool dragging);
+    void handleClick();
+    void showOverlay(bool show);
+    void toggleFromShortcut();
+    void takeKeyboardFocus();
+    void updatePrewarm(bool near);
+    void holdWarm(double seconds);
+    void updatePassthrough(const QPointF& mouse, const QRectF& screenFrame);
+    bool fullscreenAppActive(const platform::ScreenInfo& screen);
+    double openDelay() const;
+    bool hideInFullscreen() const;
+
+protected:
+    // The in-application monitors: a click on the panel takes the keyboard, Escape closes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setupWindow();
+    void setupPill();
+    void fullscreenTick();
+    void applyInputRegion();
+    void applyPanelDrawnRegion();
+    void schedulePillShape();
+    void shapePill();
+    // A y-up rectangle in the coordinates of a window whose y-up frame is windowFrame.
+    static QRect inWindow(const QRectF& rect, const QRectF& windowFrame);
+
+    platform::Defaults& m_defaults;
+    LiveActivityCenter& m_center;
+    ThemeManager& m_themeManager;
+
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_pillWindow;
+    QPointer<QWidget> m_pillContent;
+    QTimer m_pendingShow;
+    QTimer m_pendingHide;
+    QTimer m_openWatch;
+    QTimer m_fullscreenWatch;
+    QTimer m_prewarmOff;
+    bool m_dismissedByKey = false;
+    QString m_lastDisplayChoice;
+    std::pair<QDateTime, bool> m_fullscreenCache;
+
+    // Window-system state kept so unchanged regions are not sent again.
+    bool m_ignoresMouse = true;
+    std::optional<QRegion> m_inputRegion;
+    QTimer m_closeSettle;
+    QTimer m_pillShape;
+    bool m_grabbingPill = false;
+};

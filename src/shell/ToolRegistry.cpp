@@ -1,0 +1,74 @@
+#include "shell/ToolRegistry.h"
+
+#include "shell/PlaceholderToolView.h"
+
+namespace {
+
+std::function<QWidget*(QWidget*)> placeholder(const QString& name)
+{
+    return [name](QWidget* parent) { return new PlaceholderToolView(name, parent); };
+}
+
+} // namespace
+
+namespace ToolRegistry {
+
+QList<AnyTool> build()
+{
+    return {
+        { "audio_tool", "Audio Controls", placeholder("Audio Controls") },
+        { "sound_tool", "Sounds", placeholder("Sounds") },
+        { "web_tool", "Links", placeholder("Links") },
+        { "volume_tool", "Volume", placeholder("Volume") },
+        { "brightness_tool", "Brightness", placeholder("Brightness") },
+        { "screen_tool", "Screen Utilities", placeholder("Screen Utilities") },
+        { "timer_tool", "Timers", placeholder("Timers") },
+        { "notes_tool", "Notes", placeholder("Notes") },
+        { "coding_tracker_tool", "Claude", placeholder("Claude") },
+        { "revenue_tool", "Sales", placeholder("Sales") },
+        { "analytics_tool", "Analytics", placeholder("Analytics") },
+        { "home_tool", "Home", placeholder("Home") },
+        { "scratchpad_tool", "Scratchpad", placeholder("Scratchpad") },
+        { "message_tool", "Message", placeholder("Message") },
+        { "usage_tool", "Screen Time", placeholder("Screen Time") },
+        { "calendar_tool", "Calendar", placeholder("Calendar") },
+        { "reminders_tool", "Reminders", placeholder("Reminders") },
+        { "ai_usage_tool", "AI Usage", placeholder("AI Usage") },
+        { "emoji_tool", "Emoji Picker", placeholder("Emoji Picker") },
+        { "converter_tool", "Unit Converter", placeholder("Unit Converter") },
+        { "staging_tool", "Shelf", placeholder("Shelf") },
+        { "image_tool", "Image Converter", placeholder("Image Converter") },
+        { "notification_tool", "Notification", placeholder("Notification") },
+        { "weather_tool", "Weather", placeholder("Weather") },
+        { "system_monitor_tool", "System Monitor", placeholder("System Monitor") },
+        { "clipboard_tool", "Clipboard Manager", placeholder("Clipboard Manager") },
+        { "shortcuts_tool", "Shortcuts", placeholder("Shortcuts") },
+        { "todos_tool", "To-Dos", placeholder("To-Dos") },
+        { "stocks_tool", "Stocks", placeholder("Stocks") },
+        { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
+        { "mirror_tool", "Mirror", placeholder("Mirror") },
+        { "ask_tool", "Ask Tova", placeholder("Ask Tova") },
+        { "feedback_tool", "Feedback", placeholder("Feedback") },
+    };
+}
+
+QList<AnyTool> toolsForTab(const QList<AnyTool>& tools, const QList<NotchTab>& tabs, const QString& selected)
+{
+    QList<AnyTool> out;
+    const auto tab = std::find_if(tabs.begin(), tabs.end(), [&](const NotchTab& t) { return t.id == selected; });
+    if (tab == tabs.end())
+        return out;
+    for (const QString& id : tab->toolIDs) {
+        const auto tool = std::find_if(tools.begin(), tools.end(), [&](const AnyTool& t) { return t.id == id; });
+        if (tool != tools.end())
+            out << *tool;
+    }
+    return out;
+}
+
+QWidget* nowPlayingExpandedView(QWidget* parent)
+{
+    return new PlaceholderToolView("Now Playing", parent);
+}
+
+} // namespace ToolRegistry

@@ -1,0 +1,64 @@
+#include "MediaTestSupport.h"
+#include "media/ArtworkSource.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using media_test::offMain;
+using testing::orvinta::homeDir;
+using testing::orvinta::LoopbackHttpServer;
+
+TEST(ArtworkSourceTest, LoadsOnlyWebAddressesAndLocalFilesWithinBounds)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Reply cover;
+    cover.body = QByteArray(2000, 'x');
+    cover.contentType = "image/png";
+    server.route("/cover", cover);
+    LoopbackHttpServer::Reply stalled = cover;
+    stalled.delayMs = 5000;
+    server.route("/stalled", stalled);
+    LoopbackHttpServer::Reply missing = cover;
+    missing.status = 404;
+    server.route("/missing", missing);
+
+    const QString file = homeDir() + "/cover.bin";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100, 'y'));
+    }
+
+    struct Case {
+        const char* name;
+        QString address;
+        qint64 cap;
+        int expectedSize; // -1: nothing
+    };
+    const Case cases[] = {
+        { "web address", server.url("/cover").toString(), 4096, 2000 },
+        { "too large", server.url("/cover").toString(), 1000, -1 },
+        { "not found", server.url("/missing").toString(), 4096, -1 },
+        { "local file", QUrl::fromLocalFile(file).toString(), 4096, 100 },
+        { "local file too large", QUrl::fromLocalFile(file).toString(), 50, -1 },
+        { "folder", QUrl::fromLocalFile(homeDir()).toString(), 4096, -1 },
+        { "other scheme", "ftp://127.0.0.1/cover", 4096, -1 },
+        { "plain path", file, 4096, -1 },
+        { "empty", "", 4096, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QByteArray> data
+            = offMain([&] { return ArtworkSource::fetch(c.address, 2000, c.cap); });
+        EXPECT_EQ(data ? int(data->size()) : -1, c.expectedSize);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(offMain([&] { return ArtworkSource::fetch(server.url("/stalled").toString(), 300); }));
+    EXPECT_LT(timer.elapsed(), 3000) << "a stalled server is given up on";
+}

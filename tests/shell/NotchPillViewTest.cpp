@@ -1,0 +1,225 @@
+#include "app/ThemeManager.h"
+#include "media/NowPlayingService.h"
+#include "panel/DotMatrixScroller.h"
+#include "panel/LiveActivityCenter.h"
+#include "platform/Defaults.h"
+#include "platform/Platform.h"
+#include "productivity/TimersStore.h"
+#include "shell/EqualizerBars.h"
+#include "shell/NotchPillView.h"
+#include "support/TestEnvironment.h"
+#include "support/fakes/FakeClock.h"
+
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using testing::orvinta::waitUntil;
+
+namespace {
+
+// 2026-03-14 13:05:00 UTC falls on an even quarter second since 2001, so a flash shows lit.
+const QDateTime kStart(QDate(2026, 3, 14), QTime(13, 5), QTimeZone::utc());
+
+NowPlayingInfo playingTrack()
+{
+    NowPlayingInfo info;
+    info.title = "Song";
+    info.artist = "Band";
+    info.playing = true;
+    info.available = true;
+    return info;
+}
+
+struct NotchPillViewTest : ::testing::Test {
+    std::shared_ptr<testing::orvinta::FakeClock> clock = std::make_shared<testing::orvinta::FakeClock>(kStart);
+    platform::Defaults defaults { testing::orvinta::homeDir() + "/settings.json" };
+    LiveActivityCenter center;
+    ThemeManager themes { defaults };
+    NowPlayingInfo reading;
+    NowPlayingService nowPlaying { sources(), "orvinta.media.pill-test", 50 };
+    TimersStore timers;
+
+    NotchPillViewTest() { platform::Platform::install<platform::Clock>(clock); }
+
+    NowPlayingService::Sources sources()
+    {
+        NowPlayingService::Sources s;
+        s.bridgeInfo = [this] { return reading; };
+        s.playerSnapshot = [] { return std::nullopt; };
+        s.bridgeArtwork = [] { return QImage(); };
+        s.addressArtwork = [](const QString&) { return QImage(); };
+        return s;
+    }
+
+    std::unique_ptr<NotchPillView> makePill(bool hardwareNotch = false)
+    {
+        auto pill = std::make_unique<NotchPillView>(190, 32, hardwareNotch,
+            NotchPillView::Services { center, themes, defaults, nowPlaying, timers });
+        pill->resize(190 + 312, 32 + 8);
+        return pill;
+    }
+
+    // Lets the 0.2 s ease reach its end.
+    static QImage settledPicture(NotchPillView& pill)
+    {
+        QTest::qWait(350);
+        return pill.grab().toImage();
+    }
+};
+
+} // namespace
+
+TEST_F(NotchPillViewTest, HoldsOneUseOfThePollerOnlyInMusicAndNoneAndGivesItBackWhenReplaced)
+{
+    defaults.setString("live_activity", "music");
+    auto pill = makePill();
+    EXPECT_EQ(nowPlaying.users(), 0);
+    pill->show();
+    EXPECT_EQ(nowPlaying.users(), 1);
+    EXPECT_TRUE(pill->watchingMusic());
+
+    defaults.setString("live_activity", "clock");
+    EXPECT_EQ(nowPlaying.users(), 0);
+    defaults.setString("live_activity", "none");
+    EXPECT_EQ(nowPlaying.users(), 1);
+    defaults.setString("live_activity", "music");
+    EXPECT_EQ(nowPlaying.users(), 1);
+
+    // A screen change builds a new pill and drops the old one: the count stays exact.
+    auto replacement = makePill();
+    replacement->show();
+    EXPECT_EQ(nowPlaying.users(), 2);
+    pill.reset();
+    EXPECT_EQ(nowPlaying.users(), 1);
+    EXPECT_TRUE(nowPlaying.isPolling());
+    replacement.reset();
+    EXPECT_EQ(nowPlaying.users(), 0);
+    EXPECT_FALSE(nowPlaying.isPolling());
+}
+
+TEST_F(NotchPillViewTest, AnotherWatcherKeepsThePollerWhenThePillGoesAway)
+{
+    nowPlaying.retain();
+    {
+        auto pill = makePill();
+        pill->show();
+        EXPECT_EQ(nowPlaying.users(), 2);
+    }
+    EXPECT_EQ(nowPlaying.users(), 1);
+    EXPECT_TRUE(nowPlaying.isPolling());
+    nowPlaying.release();
+}
+
+TEST_F(NotchPillViewTest, ASimulatedNotchIsAlwaysDrawnAndAHardwareNotchOnlyWhenExpanded)
+{
+    auto simulated = makePill(false);
+    simulated->show();
+    QImage picture = settledPicture(*simulated);
+    EXPECT_EQ(picture.pixelColor(251, 10), QColor(Qt::black));   // the notch's middle
+    EXPECT_EQ(picture.pixelColor(251 - 95 - 20, 10).alpha(), 0); // beside it: nothing
+    EXPECT_EQ(picture.pixelColor(251, 35).alpha(), 0);           // below it
+
+    auto hardware = makePill(true);
+    hardware->show();
+    picture = settledPicture(*hardware);
+    EXPECT_EQ(picture.pixelColor(251, 10).alpha(), 0);
+
+    defaults.setString("simulate_notch", "yes"); // wrong type reads as the default, true
+    simulated->update();
+    EXPECT_EQ(settledPicture(*simulated).pixelColor(251, 10), QColor(Qt::black));
+    defaults.setBool("simulate_notch", false);
+    EXPECT_EQ(settledPicture(*simulated).pixelColor(251, 10).alpha(), 0);
+}
+
+TEST_F(NotchPillViewTest, AFlashExpandsTheBareNotchAndBlinksInTheAccent)
+{
+    themes.setCurrentTheme(AppTheme::Neon);
+    defaults.setString("live_activity", "revenue");
+    auto pill = makePill(true);
+    pill->show();
+    center.flash(2.5);
+    ASSERT_TRUE(waitUntil([&] { return center.flashUntil() == kStart.addMSecs(2500); }));
+    EXPECT_DOUBLE_EQ(pill->targetGeometry(clock->now()).width, 190 + 39 + 39);
+
+    QImage picture = settledPicture(*pill);
+    const QRgb neon = AppThemes::accent(AppTheme::Neon).rgba();
+    EXPECT_EQ(picture.pixel(251, 10), neon);
+    EXPECT_EQ(picture.pixel(251 - 95 - 30, 10), neon); // the grown left side
+
+    clock->advance(250); // the dark half of the blink
+    pill->update();
+    EXPECT_EQ(settledPicture(*pill).pixelColor(251, 10), QColor(Qt::black));
+
+    clock->advance(2500); // the flash is over: nothing on a hardware notch
+    pill->update();
+    EXPECT_FALSE(pill->isDrawn(clock->now()));
+    EXPECT_EQ(settledPicture(*pill).pixelColor(251, 10).alpha(), 0);
+}
+
+TEST_F(NotchPillViewTest, MessageScrollsAcrossBothSidesUntilABannerTakesOver)
+{
+    defaults.setString("live_activity", "message");
+    defaults.setString("message_text", "");
+    auto pill = makePill();
+    pill->show();
+    QTest::qWait(350);
+    const auto* scroller = pill->findChild<DotMatrixScroller*>();
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_TRUE(scroller->isVisible());
+    // An empty text still opens 150 on each side; the scroller spans them less its padding.
+    EXPECT_EQ(scroller->width(), 190 + 300 + 12 - 28);
+    EXPECT_EQ(scroller->text(), "");
+
+    center.postBanner("+$5.00", 60);
+    ASSERT_TRUE(waitUntil([&] { return center.banner().has_value(); }));
+    EXPECT_FALSE(scroller->isVisible());
+    const auto geometry = pill->targetGeometry(clock->now());
+    EXPECT_DOUBLE_EQ(geometry.left, 39);
+    EXPECT_LT(geometry.right, 150);
+    EXPECT_GT(geometry.right, 39);
+}
+
+TEST_F(NotchPillViewTest, PlayingTrackShowsTheEqualizerUnlessFullScreen)
+{
+    reading = playingTrack();
+    auto pill = makePill();
+    pill->show();
+    const auto* bars = pill->findChild<EqualizerBars*>();
+    ASSERT_NE(bars, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return bars->isVisible(); }));
+    EXPECT_DOUBLE_EQ(pill->targetGeometry(clock->now()).width, 190 + 39 + 39);
+
+    center.setFullscreenActive(true);
+    EXPECT_FALSE(bars->isVisible());
+    EXPECT_DOUBLE_EQ(pill->targetGeometry(clock->now()).width, 190);
+}
+
+TEST_F(NotchPillViewTest, ClockValueIsTwelveHour)
+{
+    defaults.setString("live_activity", "clock");
+    auto pill = makePill();
+    const auto state = pill->currentState(clock->now());
+    ASSERT_TRUE(state.pillText.has_value());
+    // The user's zone decides the hour; the form is always 12-hour "h:mm".
+    EXPECT_TRUE(QRegularExpression("^(1[0-2]|[1-9]):[0-5][0-9]$").match(*state.pillText).hasMatch()) << state.pillText->toStdString();
+    EXPECT_EQ(state.icon, "clock");
+}
+
+TEST(EqualizerBarsTest, BarsStayBetweenFourAndTheAmplitudeAboveIt)
+{
+    for (const bool compact : { true, false }) {
+        const double amplitude = compact ? 7 : 12;
+        const double step = compact ? 4.9 : 5.5;
+        for (double t = 0; t < 3; t += 0.01) {
+            const auto bars = EqualizerBars::bars(t, compact, 18);
+            for (size_t k = 0; k < bars.size(); ++k) {
+                EXPECT_GE(bars[k].height(), 4);
+                EXPECT_LE(bars[k].height(), amplitude + 4);
+                EXPECT_DOUBLE_EQ(bars[k].x(), double(k) * step);
+                EXPECT_DOUBLE_EQ(bars[k].center().y(), 9);
+            }
+        }
+    }
+    EXPECT_DOUBLE_EQ(EqualizerBars::bars(0, true, 18)[0].height(), 7 * 0.5 + 4);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/SecretStore.h"
+
+#include <QHash>
+#include <functional>
+#include <mutex>
+
+namespace testing::orvinta {
+
+// An in-memory keyring that counts its calls. `status` makes every call fail that way (Ok means
+// work normally); `duringFind` runs inside find, after the item was read, to model a call
+// that overlaps the lookup.
+class FakeSecretStore : public platform::SecretStore {
+public:
+    using Key = std::pair<QString, QString>;
+
+    Lookup find(const QString& service, const QString& account) override
+    {
+        Lookup out;
+        {
+            std::lock_guard lock(mutex);
+            ++finds;
+            if (status != Status::Ok)
+                return { status, {} };
+            auto it = items.constFind({ service, account });
+            out = it == items.constEnd() ? Lookup { Status::NotFound, {} } : Lookup { Status::Ok, *it };
+        }
+        if (duringFind)
+            std::exchange(duringFind, nullptr)();
+        return out;
+    }
+
+    Status store(const QString& service, const QString& account, const QByteArray& data) override
+    {
+        std::lock_guard lock(mutex);
+        ++stores;
+        if (status != Status::Ok)
+            return status;
+        items.insert({ service, account }, data);
+        return Status::Ok;
+    }
+
+    Status remove(const QString& service, const QString& account) override
+    {
+        std::lock_guard lock(mutex);
+        ++removes;
+        if (status != Status::Ok)
+            return status;
+        items.remove({ service, account });
+        return Status::Ok;
+    }
+
+    bool available() override
+    {
+        std::lock_guard lock(mutex);
+        return status != Status::Unavailable;
+    }
+
+    std::mutex mutex;
+    QHash<Key, QByteArray> items;
+    Status status = Status::Ok;
+    std::function<void()> duringFind;
+    int finds = 0;
+    int stores = 0;
+    int removes = 0;
+};
+
+} // namespace testing::orvinta

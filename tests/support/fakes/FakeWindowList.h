@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/WindowList.h"
+
+#include <atomic>
+
+namespace testing::orvinta {
+
+// A window list set by the test; counts how often it is read.
+class FakeWindowList : public platform::WindowList {
+public:
+    std::optional<std::vector<platform::WindowInfo>> windows = std::vector<platform::WindowInfo> {};
+    mutable int reads = 0;
+
+    std::optional<std::vector<platform::WindowInfo>> onScreenWindows() const override
+    {
+        ++reads;
+        return windows;
+    }
+};
+
+} // namespace testing::orvinta
