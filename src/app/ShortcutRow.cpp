@@ -57,9 +57,9 @@ bool isModifierKey(int key)
 // The shortcut's label on a rounded plate, brighter while recording.
 class Badge : public QWidget {
 public:
-    explicit Badge(const ShortcutRow& row)
-        : QWidget(const_cast<ShortcutRow*>(&row))
-        , m_row(row)
+    explicit Badge(ShortcutRow* row)
+        : QWidget(row)
+        , m_row(*row)
     {
         QFont f = captionFont();
         f.setStyleHint(QFont::Monospace);
@@ -124,7 +124,7 @@ ShortcutRow::ShortcutRow(HotKeyManager& manager, bool showsLabel, QWidget* paren
         row->addWidget(label);
         row->addStretch();
     }
-    m_badge = new Badge(*this);
+    m_badge = new Badge(this);
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
     m_changeButton = captionButton(this);
     connect(m_changeButton, &QPushButton::clicked, this, [this] {

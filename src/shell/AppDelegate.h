@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/OverlayManagerPlaceholder.h"
+#include "shell/OverlayManager.h"
 
 #include <QObject>
 #include <QStringList>
@@ -15,7 +15,7 @@ class Defaults;
 }
 
 // The overlay manager made at launch.
-using AppOverlayManager = OverlayManagerPlaceholder;
+using AppOverlayManager = OverlayManager;
 
 // Builds what the program shows at launch: the overlay, the status-bar menu, and the delayed
 // launch steps (settings or welcome asked for on the command line, the first-run pin).

@@ -108,7 +108,7 @@ TEST_F(AppDelegateTest, FirstRunPinsThePanelOpen)
     EXPECT_TRUE(LiveActivityCenter::shared().pinned());
     EXPECT_TRUE(overlay->forcedOpen);
     EXPECT_TRUE(overlay->isOverlayVisible);
-    EXPECT_TRUE(LiveActivityCenter::shared().panelOpen());
+    EXPECT_TRUE(testing::orvinta::waitUntil([] { return LiveActivityCenter::shared().panelOpen(); }));
 }
 
 TEST_F(AppDelegateTest, FirstRunLeavesAnOpenPanelAlone)
@@ -139,7 +139,7 @@ TEST_F(AppDelegateTest, SettingsArgumentOpensThePanelOnTheSettings)
     runSteps();
     EXPECT_EQ(openRequests, 1);
     EXPECT_TRUE(LiveActivityCenter::shared().settingsOpen());
-    EXPECT_TRUE(LiveActivityCenter::shared().panelOpen());
+    EXPECT_TRUE(testing::orvinta::waitUntil([] { return LiveActivityCenter::shared().panelOpen(); }));
 }
 
 TEST_F(AppDelegateTest, WelcomeAndFirstRunRunOnRealTimersPanelFirst)
@@ -160,7 +160,7 @@ TEST_F(AppDelegateTest, WelcomeAndFirstRunRunOnRealTimersPanelFirst)
         4000));
     EXPECT_GE(clock.elapsed(), 1200);
     EXPECT_TRUE(pinnedWhenWelcomeShown);
-    EXPECT_TRUE(LiveActivityCenter::shared().panelOpen());
+    EXPECT_TRUE(testing::orvinta::waitUntil([] { return LiveActivityCenter::shared().panelOpen(); }));
     EXPECT_FALSE(WelcomeWindowController::window()->windowTitle().isEmpty());
 }
 
@@ -207,7 +207,7 @@ TEST_F(AppDelegateTest, MenuItemsRunTheirActions)
 
     actions[2]->trigger();
     EXPECT_TRUE(LiveActivityCenter::shared().settingsOpen());
-    EXPECT_TRUE(LiveActivityCenter::shared().panelOpen());
+    EXPECT_TRUE(testing::orvinta::waitUntil([] { return LiveActivityCenter::shared().panelOpen(); }));
 }
 
 TEST_F(AppDelegateTest, KeyEquivalentsWorkInTheOpenMenu)

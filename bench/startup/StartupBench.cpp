@@ -1,0 +1,153 @@
+// Starts Orvinta and the bare baseline window in turn on one private Xvfb and compares the time
+// from process start to the first painted frame, and the resident memory once started.
+// Usage: startup_bench [rounds]. Exits 1 when either ratio is above 1.5.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr double kLimit = 1.5;
+constexpr int kSettleMs = 1000;
+
+struct Sample {
+    double startMs = 0;
+    double rssKiB = 0;
+};
+
+double residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            const QByteArray digits = line.mid(6).trimmed().split(' ').value(0);
+            long kib = 0;
+            std::from_chars(digits.data(), digits.data() + digits.size(), kib);
+            return static_cast<double>(kib);
+        }
+    }
+    return 0;
+}
+
+// Starts a private X server and returns its display name, or empty.
+QString startXvfb(QProcess& xvfb)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    xvfb.setChildProcessModifier([fds] { ::close(fds[0]); });
+    xvfb.start(QStringLiteral("Xvfb"), { "-displayfd", QString::number(fds[1]), "-screen", "0", "1440x900x24",
+                                            "-nolisten", "tcp" });
+    ::close(fds[1]);
+    char buffer[16] = {};
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
+    ::close(fds[0]);
+    if (n <= 0)
+        return {};
+    return ":" + QString::fromLatin1(buffer, n).trimmed();
+}
+
+std::optional<Sample> measure(const QString& program, const QString& display)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+    env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+    env.insert("XDG_CACHE_HOME", home.path() + "/.cache");
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("ORVINTA_REPORT_FIRST_FRAME", "1");
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    QByteArray out;
+    while (!out.contains("first-frame\n")) {
+        if (clock.elapsed() > 20000 || process.state() == QProcess::NotRunning)
+            return std::nullopt;
+        process.waitForReadyRead(50);
+        out += process.readAllStandardOutput();
+    }
+    Sample sample;
+    sample.startMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    QThread::msleep(kSettleMs);
+    sample.rssKiB = residentKiB(process.processId());
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+    return sample;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int rounds = 7;
+    if (argc > 1) {
+        const char* s = argv[1];
+        std::from_chars(s, s + std::strlen(s), rounds);
+        rounds = std::clamp(rounds, 1, 100);
+    }
+    QProcess xvfb;
+    const QString display = startXvfb(xvfb);
+    if (display.isEmpty()) {
+        std::fprintf(stderr, "could not start Xvfb\n");
+        return 2;
+    }
+
+    std::vector<double> orvintaStart, baselineStart, orvintaRss, baselineRss;
+    // A first run of each warms the file cache, so every measured run starts alike.
+    measure(ORVINTA_PROGRAM, display);
+    measure(BASELINE_PROGRAM, display);
+    for (int i = 0; i < rounds; ++i) {
+        const auto b = measure(BASELINE_PROGRAM, display);
+        const auto o = measure(ORVINTA_PROGRAM, display);
+        if (!b || !o) {
+            std::fprintf(stderr, "a program did not report its first frame\n");
+            xvfb.kill();
+            return 2;
+        }
+        baselineStart.push_back(b->startMs);
+        baselineRss.push_back(b->rssKiB);
+        orvintaStart.push_back(o->startMs);
+        orvintaRss.push_back(o->rssKiB);
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished(3000);
+
+    const double startRatio = median(orvintaStart) / median(baselineStart);
+    const double rssRatio = median(orvintaRss) / median(baselineRss);
+    std::printf("rounds: %d (medians)\n", rounds);
+    std::printf("start to first frame: orvinta %.1f ms, baseline %.1f ms, ratio %.2f (limit %.1f)\n",
+        median(orvintaStart), median(baselineStart), startRatio, kLimit);
+    std::printf("resident memory after start: orvinta %.0f KiB, baseline %.0f KiB, ratio %.2f (limit %.1f)\n",
+        median(orvintaRss), median(baselineRss), rssRatio, kLimit);
+    return startRatio <= kLimit && rssRatio <= kLimit ? 0 : 1;
+}
