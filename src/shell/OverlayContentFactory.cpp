@@ -1,17 +1,18 @@
 #include "shell/OverlayContentFactory.h"
 
-#include "shell/OverlayPlaceholders.h"
+#include "shell/ContentView.h"
+#include "shell/NotchPillView.h"
 
 namespace OverlayContent {
 
 QWidget* makePanelContent(ThemeManager&, QWidget* parent)
 {
-    return new PanelPlaceholderView(parent);
+    return new ContentView(parent);
 }
 
-QWidget* makePill(double notchWidth, double height, bool, ThemeManager&, QWidget* parent)
+QWidget* makePill(double notchWidth, double height, bool hasHardwareNotch, ThemeManager&, QWidget* parent)
 {
-    return new PillPlaceholderView(notchWidth, height, parent);
+    return new NotchPillView(notchWidth, height, hasHardwareNotch, parent);
 }
 
 } // namespace OverlayContent

@@ -241,7 +241,8 @@ TEST_F(OverlayManagerX11Test, WithoutWindowManagerOrCompositorTheClosedOverlayIs
     EXPECT_EQ(input.boundingShape(panel), QRegion(481 - 73, 0, 146, 24));
     EXPECT_TRUE(waitUntil([&] {
         const QRegion drawn = input.boundingShape(pill);
-        return !drawn.isEmpty() && QRect(229 - 73, 0, 146, 24).contains(drawn.boundingRect());
+        // The resting pill is the notch with its two 6-point flares.
+        return !drawn.isEmpty() && QRect(229 - 79, 0, 158, 24).contains(drawn.boundingRect());
     }));
 
     input.moveTo(kOnNotch.x(), kOnNotch.y());
