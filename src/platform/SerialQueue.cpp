@@ -1,5 +1,6 @@
 #include "platform/SerialQueue.h"
 
+#include <QCoreApplication>
 #include <map>
 #include <memory>
 
@@ -84,13 +85,36 @@ void SerialQueue::run()
     }
 }
 
+namespace {
+
+std::mutex g_namedMutex;
+// Deliberately leaked: the map outlives every static that work on the queues may touch.
+auto* g_named = new std::map<QString, std::unique_ptr<SerialQueue>>();
+
+// Runs while the application object is being destroyed: each queue finishes what it was given
+// (pending saves among it) and its worker stops, so no work runs on after the application
+// and the statics it uses are gone.
+void stopNamedQueues()
+{
+    std::map<QString, std::unique_ptr<SerialQueue>> queues;
+    {
+        std::lock_guard lock(g_namedMutex);
+        queues.swap(*g_named);
+    }
+    queues.clear();
+}
+
+} // namespace
+
 SerialQueue& SerialQueue::named(const QString& name)
 {
-    static std::mutex mutex;
-    // Deliberately leaked: queues live for the whole process, like their owners.
-    static auto* queues = new std::map<QString, std::unique_ptr<SerialQueue>>();
-    std::lock_guard lock(mutex);
-    auto& q = (*queues)[name];
+    static const bool stopsWithTheApplication = [] {
+        qAddPostRoutine(stopNamedQueues);
+        return true;
+    }();
+    Q_UNUSED(stopsWithTheApplication);
+    std::lock_guard lock(g_namedMutex);
+    auto& q = (*g_named)[name];
     if (!q)
         q = std::make_unique<SerialQueue>(name);
     return *q;

@@ -27,7 +27,8 @@ public:
     int pending() const;
     const QString& name() const { return m_name; }
 
-    // The process-wide queue of this name, made on first use and kept for the process's life.
+    // The process-wide queue of this name, made on first use. When the application object is
+    // destroyed, each such queue finishes its work and stops.
     static SerialQueue& named(const QString& name);
 
 private:
