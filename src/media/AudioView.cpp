@@ -6,6 +6,7 @@
 #include "media/PlaybackProgressBar.h"
 #include "media/PlayerEqualizer.h"
 #include "platform/Icons.h"
+#include "app/PaintHelpers.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -16,25 +17,13 @@ namespace {
 constexpr double kPadding = 14;
 constexpr double kCover = 96;
 
-QColor white(double alpha)
-{
-    QColor c(255, 255, 255);
-    c.setAlphaF(float(alpha));
-    return c;
-}
+using PaintHelpers::pixelFont;
+using PaintHelpers::white;
 
 QColor withAlpha(QColor c, double alpha)
 {
     c.setAlphaF(float(c.alphaF() * alpha));
     return c;
-}
-
-QFont pixelFont(const QFont& base, double size, QFont::Weight weight = QFont::Normal)
-{
-    QFont f = base;
-    f.setPixelSize(int(std::lround(size)));
-    f.setWeight(weight);
-    return f;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
+#include "app/PaintHelpers.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -25,20 +26,8 @@ constexpr double kArtwork = 84;
 constexpr double kSongWidth = 130;
 constexpr double kLyricsHeight = 130;
 
-QColor white(double alpha)
-{
-    QColor c(255, 255, 255);
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
-QFont pixelFont(const QFont& base, int size, QFont::Weight weight = QFont::Normal)
-{
-    QFont f = base;
-    f.setPixelSize(size);
-    f.setWeight(weight);
-    return f;
-}
+using PaintHelpers::pixelFont;
+using PaintHelpers::white;
 
 QString stateMessage(const LyricsService::State& state, const NowPlayingInfo& info)
 {

@@ -3,6 +3,7 @@
 #include "media/AudioPlayback.h"
 #include "media/AudioViewModel.h"
 #include "platform/Clock.h"
+#include "app/PaintHelpers.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,12 +11,7 @@
 
 namespace {
 
-QColor white(double alpha)
-{
-    QColor c(255, 255, 255);
-    c.setAlphaF(float(alpha));
-    return c;
-}
+using PaintHelpers::white;
 
 void capsule(QPainter& painter, const QRectF& r, const QColor& fill)
 {

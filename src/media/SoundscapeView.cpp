@@ -4,6 +4,7 @@
 #include "app/ThemeManager.h"
 #include "media/SoundEngine.h"
 #include "platform/Icons.h"
+#include "app/PaintHelpers.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -15,12 +16,7 @@
 
 namespace {
 
-QColor white(double opacity)
-{
-    QColor c(Qt::white);
-    c.setAlphaF(float(opacity));
-    return c;
-}
+using PaintHelpers::white;
 
 QFont mediumFont(int pixels)
 {
