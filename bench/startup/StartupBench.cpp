@@ -42,12 +42,29 @@ double residentKiB(qint64 pid)
     return 0;
 }
 
+// Starts a private session bus, as every desktop session has one, and returns its address, or empty.
+// Without it, the first D-Bus client would launch a bus of its own and time that instead.
+QString startSessionBus(QProcess& bus)
+{
+    bus.setStandardErrorFile(QProcess::nullDevice());
+    bus.start(QStringLiteral("dbus-daemon"), { "--session", "--nofork", "--print-address=1" });
+    if (!bus.waitForStarted(5000))
+        return {};
+    QByteArray address;
+    while (!address.contains('\n') && bus.waitForReadyRead(5000))
+        address += bus.readAllStandardOutput();
+    return QString::fromUtf8(address).trimmed();
+}
+
 // Starts a private X server and returns its display name, or empty.
 QString startXvfb(QProcess& xvfb)
 {
     int fds[2];
     if (::pipe(fds) != 0)
         return {};
+    // Xvfb's chatter would otherwise fill a pipe nobody reads.
+    xvfb.setStandardOutputFile(QProcess::nullDevice());
+    xvfb.setStandardErrorFile(QProcess::nullDevice());
     xvfb.setChildProcessModifier([fds] { ::close(fds[0]); });
     xvfb.start(QStringLiteral("Xvfb"), { "-displayfd", QString::number(fds[1]), "-screen", "0", "1440x900x24",
                                             "-nolisten", "tcp" });
@@ -60,7 +77,7 @@ QString startXvfb(QProcess& xvfb)
     return ":" + QString::fromLatin1(buffer, n).trimmed();
 }
 
-std::optional<Sample> measure(const QString& program, const QString& display)
+std::optional<Sample> measure(const QString& program, const QString& display, const QString& bus)
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -71,7 +88,7 @@ std::optional<Sample> measure(const QString& program, const QString& display)
     env.insert("DISPLAY", display);
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("ORVINTA_REPORT_FIRST_FRAME", "1");
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
 
     QProcess process;
     process.setProcessEnvironment(env);
@@ -121,17 +138,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not start Xvfb\n");
         return 2;
     }
+    QProcess busProcess;
+    const QString bus = startSessionBus(busProcess);
+    if (bus.isEmpty()) {
+        std::fprintf(stderr, "could not start a session bus\n");
+        xvfb.kill();
+        return 2;
+    }
 
     std::vector<double> orvintaStart, baselineStart, orvintaRss, baselineRss;
     // A first run of each warms the file cache, so every measured run starts alike.
-    measure(ORVINTA_PROGRAM, display);
-    measure(BASELINE_PROGRAM, display);
+    measure(ORVINTA_PROGRAM, display, bus);
+    measure(BASELINE_PROGRAM, display, bus);
     for (int i = 0; i < rounds; ++i) {
-        const auto b = measure(BASELINE_PROGRAM, display);
-        const auto o = measure(ORVINTA_PROGRAM, display);
+        const auto b = measure(BASELINE_PROGRAM, display, bus);
+        const auto o = measure(ORVINTA_PROGRAM, display, bus);
         if (!b || !o) {
             std::fprintf(stderr, "a program did not report its first frame\n");
             xvfb.kill();
+            busProcess.kill();
             return 2;
         }
         baselineStart.push_back(b->startMs);
@@ -139,6 +164,8 @@ int main(int argc, char** argv)
         orvintaStart.push_back(o->startMs);
         orvintaRss.push_back(o->rssKiB);
     }
+    busProcess.terminate();
+    busProcess.waitForFinished(3000);
     xvfb.terminate();
     xvfb.waitForFinished(3000);
 
