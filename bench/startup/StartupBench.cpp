@@ -80,6 +80,13 @@ QString startXvfb(QProcess& xvfb)
 std::optional<Sample> measure(const QString& program, const QString& display, const QString& bus)
 {
     QTemporaryDir home;
+    // A settled home: the one-time first-run tour, which opens the panel 1.2 s after the very
+    // first start, is behind it, as it is at every later login.
+    QDir(home.path()).mkpath(".config/Orvinta");
+    QFile settings(home.path() + "/.config/Orvinta/settings.json");
+    if (!settings.open(QIODevice::WriteOnly) || settings.write("{\"onboarding_done\": true}\n") <= 0)
+        return std::nullopt;
+    settings.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.path() + "/.config");

@@ -16,10 +16,12 @@
 #include "panel/LiveActivityCenter.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/MainQueue.h"
 #include "platform/NotificationHub.h"
 #include "platform/OverlayWindows.h"
 #include "platform/Platform.h"
 #include "platform/PointerMonitor.h"
+#include "platform/SerialQueue.h"
 #include "platform/WindowList.h"
 #include "shell/OverlayContentFactory.h"
 #include "widgets/ScreenTimeService.h"
@@ -40,6 +42,8 @@ const QString kClosePanel = QStringLiteral("OrvintaClosePanel");
 constexpr int kCloseAnimationMs = 600;
 // The pill's window shape follows what it draws at most this often.
 constexpr int kPillShapeMs = 100;
+// The panel's content is built once the pill has painted, or after this long at the latest.
+constexpr int kPanelBuildFallbackMs = 1000;
 
 platform::Screens& screens() { return Platform::get<platform::Screens>(); }
 platform::PointerMonitor& pointer() { return Platform::get<platform::PointerMonitor>(); }
@@ -84,7 +88,13 @@ OverlayManager::OverlayManager(
     connect(&m_prewarmOff, &QTimer::timeout, this, [this] { m_center.setPrewarm(false); });
     m_closeSettle.setSingleShot(true);
     m_closeSettle.setInterval(kCloseAnimationMs);
-    connect(&m_closeSettle, &QTimer::timeout, this, &OverlayManager::applyPanelDrawnRegion);
+    connect(&m_closeSettle, &QTimer::timeout, this, [this] {
+        applyPanelDrawnRegion();
+        // A closed panel draws nothing, so its window leaves the screen until the next open: the
+        // window system then keeps no surface for it.
+        if (m_window && !m_center.panelOpen())
+            m_window->hide();
+    });
     m_pillShape.setSingleShot(true);
     m_pillShape.setInterval(kPillShapeMs);
     connect(&m_pillShape, &QTimer::timeout, this, &OverlayManager::shapePill);
@@ -126,14 +136,22 @@ OverlayManager::OverlayManager(
 
     ScreenTimeService::shared().start();
     ClipboardStore::shared().start();
-    if (!Keychain::shared().get(QStringLiteral("datafast")).value_or(QString()).isEmpty())
-        AnalyticsService::shared().start();
+    // The keyring may have to be started before it answers, so it is asked off the main thread.
+    platform::SerialQueue::named(QStringLiteral("orvinta.keychain")).async([self = QPointer(this)] {
+        const bool hasKey = !Keychain::shared().get(QStringLiteral("datafast")).value_or(QString()).isEmpty();
+        platform::MainQueue::async([self, hasKey] {
+            if (self && hasKey)
+                AnalyticsService::shared().start();
+        });
+    });
     if (GoogleAnalyticsService::shared().account()
         && GAReports::propertyID(m_defaults.stringValue(QStringLiteral("ga_property_id"), QString())))
         GoogleAnalyticsService::shared().start();
 
     connect(&screens(), &platform::Screens::changed, this, &OverlayManager::displayChanged);
     connect(&m_defaults, &platform::Defaults::changed, this, &OverlayManager::defaultsChanged);
+    // Should the pill never paint (no screen yet), the panel is still built.
+    QTimer::singleShot(kPanelBuildFallbackMs, this, &OverlayManager::buildPanelContent);
 }
 
 OverlayManager::~OverlayManager()
@@ -170,11 +188,23 @@ void OverlayManager::setupWindow()
     w->setGeometry(screens().toWindowSystem(NotchGeometry::panelWindowRect(screen->frame)));
     auto* layout = new QVBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(OverlayContent::makePanelContent(m_themeManager, w));
     m_window = w;
+    // At launch the panel's content waits for the pill's first frame; a rebuilt window gets it at once.
+    if (m_panelContentWanted)
+        buildPanelContent();
+    // The window is shown when the panel first opens.
     applyPanelDrawnRegion();
-    overlayWindows().orderFront(w);
     applyInputRegion();
+}
+
+void OverlayManager::buildPanelContent()
+{
+    m_panelContentWanted = true;
+    if (!m_window || m_panelContent)
+        return;
+    m_panelContent = OverlayContent::makePanelContent(m_themeManager, m_window);
+    m_window->layout()->addWidget(m_panelContent);
+    m_panelContent->show();
 }
 
 void OverlayManager::setupPill()
@@ -306,6 +336,9 @@ void OverlayManager::handleClick()
 void OverlayManager::showOverlay(bool show)
 {
     QMetaObject::invokeMethod(this, [this, show] {
+        // The root view sees the open from its start.
+        if (show)
+            buildPanelContent();
         m_center.setPanelOpen(show);
         m_openWatch.stop();
         if (show) {
@@ -496,8 +529,14 @@ bool OverlayManager::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     case QEvent::Paint:
-        if (watched == m_pillContent && !m_grabbingPill)
+        if (watched == m_pillContent && !m_grabbingPill) {
             schedulePillShape();
+            // The panel's content is built once the pill is on screen.
+            if (!m_panelContentWanted) {
+                m_panelContentWanted = true;
+                QTimer::singleShot(0, this, &OverlayManager::buildPanelContent);
+            }
+        }
         return false;
     default:
         return false;

@@ -63,6 +63,8 @@ protected:
 private:
     void setupWindow();
     void setupPill();
+    // The panel's root view: built after the pill's first frame, so start-up shows the pill sooner.
+    void buildPanelContent();
     void fullscreenTick();
     void applyInputRegion();
     void applyPanelDrawnRegion();
@@ -78,6 +80,8 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_pillWindow;
     QPointer<QWidget> m_pillContent;
+    QPointer<QWidget> m_panelContent;
+    bool m_panelContentWanted = false;
     QTimer m_pendingShow;
     QTimer m_pendingHide;
     QTimer m_openWatch;

@@ -3,9 +3,14 @@
 #include "support/TestEnvironment.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <thread>
 
 using Status = platform::SecretStore::Status;
 using testing::orvinta::DBusSession;
@@ -80,6 +85,35 @@ private:
     bool m_running = false;
 };
 
+// Runs libsecret's command-line tool against the private bus; its output, or nothing on failure.
+std::optional<QByteArray> secretTool(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess tool;
+    tool.start("secret-tool", arguments);
+    if (!tool.waitForStarted(5000))
+        return std::nullopt;
+    tool.write(input);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return tool.readAllStandardOutput().trimmed();
+}
+
+// How many items, locked or not, carry this service and account, whatever their other attributes.
+int itemCount(QDBusConnection& probe, const QString& account)
+{
+    using Attributes = QMap<QString, QString>;
+    using Paths = QList<QDBusObjectPath>;
+    qDBusRegisterMetaType<Attributes>();
+    QDBusMessage search = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
+        "org.freedesktop.Secret.Service", "SearchItems");
+    search << QVariant::fromValue(Attributes { { "service", kService }, { "account", account } });
+    const QDBusMessage reply = probe.call(search);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        return -1;
+    return int(qdbus_cast<Paths>(reply.arguments().at(0)).size() + qdbus_cast<Paths>(reply.arguments().at(1)).size());
+}
+
 } // namespace
 
 TEST(SecretStoreTest, StoresReadsReplacesAndDeletesInARealKeyring)
@@ -132,4 +166,84 @@ TEST(SecretStoreTest, NoSessionBusAtAllIsUnavailable)
     auto store = platform::SecretStore::createDefault();
     EXPECT_FALSE(store->available());
     EXPECT_EQ(store->find(kService, "datafast").status, Status::Unavailable);
+}
+
+TEST(SecretStoreTest, SharesItemsWithLibsecretWrittenOnes)
+{
+    DBusSession bus;
+    ASSERT_TRUE(bus.isRunning());
+    Keyring keyring(bus);
+    ASSERT_TRUE(keyring.isRunning());
+    QDBusConnection probe = bus.connection("item-probe");
+    auto store = platform::SecretStore::createDefault();
+
+    // The attributes libsecret gave the keys the program stored through it.
+    const auto attributes = [](const QString& account) {
+        return QStringList { "service", kService, "account", account, "xdg:schema", "com.orvinta.Keychain" };
+    };
+    ASSERT_TRUE(secretTool(QStringList { "store", "--label=x" } + attributes("k"), "from-libsecret"));
+    const auto found = store->find(kService, "k");
+    EXPECT_EQ(found.status, Status::Ok);
+    EXPECT_EQ(found.data, "from-libsecret");
+
+    // Replacing it leaves one item, which libsecret finds with the new value.
+    ASSERT_EQ(store->store(kService, "k", "replaced"), Status::Ok);
+    EXPECT_EQ(itemCount(probe, "k"), 1);
+    EXPECT_EQ(secretTool(QStringList { "lookup" } + attributes("k")), "replaced");
+
+    // So is a new item.
+    ASSERT_EQ(store->store(kService, "new", "stored-here"), Status::Ok);
+    EXPECT_EQ(secretTool(QStringList { "lookup" } + attributes("new")), "stored-here");
+
+    ASSERT_EQ(store->remove(kService, "k"), Status::Ok);
+    EXPECT_EQ(itemCount(probe, "k"), 0);
+}
+
+TEST(SecretStoreTest, WorksFromAWorkerThread)
+{
+    DBusSession bus;
+    ASSERT_TRUE(bus.isRunning());
+    Keyring keyring(bus);
+    ASSERT_TRUE(keyring.isRunning());
+    auto store = platform::SecretStore::createDefault();
+
+    Status stored = Status::Failed;
+    platform::SecretStore::Lookup found;
+    Status removed = Status::Failed;
+    std::thread worker([&] {
+        stored = store->store(kService, "worker", "from-a-worker");
+        found = store->find(kService, "worker");
+        removed = store->remove(kService, "worker");
+    });
+    worker.join();
+    EXPECT_EQ(stored, Status::Ok);
+    EXPECT_EQ(found.status, Status::Ok);
+    EXPECT_EQ(found.data, "from-a-worker");
+    EXPECT_EQ(removed, Status::Ok);
+}
+
+TEST(SecretStoreTest, LockedKeyringWhoseUnlockPromptIsDismissedFails)
+{
+    DBusSession bus;
+    ASSERT_TRUE(bus.isRunning());
+    Keyring keyring(bus);
+    ASSERT_TRUE(keyring.isRunning());
+    auto store = platform::SecretStore::createDefault();
+    ASSERT_EQ(store->store(kService, "k", "v"), Status::Ok);
+
+    QDBusMessage lock = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
+        "org.freedesktop.Secret.Service", "Lock");
+    lock << QVariant::fromValue(QList<QDBusObjectPath> { QDBusObjectPath("/org/freedesktop/secrets/aliases/default") });
+    ASSERT_EQ(bus.connection("locker").call(lock).type(), QDBusMessage::ReplyMessage);
+
+    // The keyring prompts for its password; with no display to ask on, the prompt ends dismissed,
+    // which is heard at once rather than waited out.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(store->find(kService, "k").status, Status::Failed);
+    Status stored = Status::Ok;
+    std::thread worker([&] { stored = store->store(kService, "k", "w"); });
+    worker.join();
+    EXPECT_EQ(stored, Status::Failed);
+    EXPECT_LT(elapsed.elapsed(), 20000);
 }

@@ -2,6 +2,7 @@
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationHub.h"
+#include "shell/ContentView.h"
 #include "shell/OverlayManager.h"
 #include "platform/Platform.h"
 #include "support/TestEnvironment.h"
@@ -86,13 +87,30 @@ TEST_F(OverlayManagerTest, BuildsBothWindowsAtTheTopCentre)
     EXPECT_EQ(m.window()->geometry(), QRect(720 - 481, 0, 962, 635));
     EXPECT_EQ(m.pillWindow()->geometry(), QRect(720 - 229, 0, 458, 32));
     EXPECT_EQ(center.notchSize(), QSizeF(146, 24));
-    EXPECT_TRUE(m.window()->isVisible());
+    // The closed panel's window stays off the screen; the pill is shown.
+    EXPECT_FALSE(m.window()->isVisible());
+    EXPECT_TRUE(m.pillWindow()->isVisible());
     EXPECT_TRUE(m.pillWindow()->testAttribute(Qt::WA_TransparentForMouseEvents)
         || m.pillWindow()->windowFlags().testFlag(Qt::WindowTransparentForInput));
     // Closed: no clicks taken, only the notch drawn.
     EXPECT_EQ(windows->input.value(m.window()), QRegion());
     EXPECT_EQ(windows->drawn.value(m.window()), QRegion(481 - 73, 0, 146, 24));
     EXPECT_TRUE(center.prewarm());
+}
+
+// Start-up shows the pill first; the panel's root view follows its first frame, or is built at
+// once when the panel opens before that.
+TEST_F(OverlayManagerTest, ThePanelContentFollowsThePillOrTheFirstOpen)
+{
+    const auto content = [&] { return manager->window()->findChild<ContentView*>(); };
+    manager = std::make_unique<OverlayManager>(defaults, center, theme);
+    EXPECT_EQ(content(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return content() != nullptr; }));
+
+    manager = std::make_unique<OverlayManager>(defaults, center, theme);
+    manager->toggleFromShortcut();
+    ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }));
+    EXPECT_NE(content(), nullptr);
 }
 
 TEST_F(OverlayManagerTest, HoverOpensAfterTheDelayAndLeavingClosesAfterTheGrace)
@@ -103,6 +121,7 @@ TEST_F(OverlayManagerTest, HoverOpensAfterTheDelayAndLeavingClosesAfterTheGrace)
     t.start();
     moveTo(kOnNotch);
     ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return manager->window()->isVisible(); }));
     EXPECT_GE(t.elapsed(), 190);
     EXPECT_TRUE(manager->isOverlayVisible);
     // Clicks are taken over the panel only, and only while the pointer is there.
@@ -117,8 +136,10 @@ TEST_F(OverlayManagerTest, HoverOpensAfterTheDelayAndLeavingClosesAfterTheGrace)
     ASSERT_TRUE(waitUntil([&] { return !center.panelOpen(); }, 2000));
     EXPECT_GE(t.elapsed(), 45);
     EXPECT_EQ(windows->input.value(manager->window()), QRegion());
-    // The closing animation may still draw the panel; afterwards only the notch is left.
+    // The closing animation may still draw the panel; afterwards only the notch is left, and the
+    // window leaves the screen until the next open.
     EXPECT_TRUE(waitUntil([&] { return windows->drawn.value(manager->window()) == QRegion(481 - 73, 0, 146, 24); }));
+    EXPECT_TRUE(waitUntil([&] { return !manager->window()->isVisible(); }));
 }
 
 TEST_F(OverlayManagerTest, CrossingTheNotchQuicklyNeverOpens)
@@ -155,6 +176,10 @@ TEST_F(OverlayManagerTest, EscapeClosesOnlyWhenThePanelHasTheKeyboard)
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &other; }));
     moveTo(kOnNotch);
     ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }));
+    // The offscreen platform activates every window it shows, which X does not do for the panel.
+    ASSERT_TRUE(waitUntil([&] { return manager->window()->isVisible(); }));
+    other.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &other; }));
     QTest::keyClick(&other, Qt::Key_Escape);
     EXPECT_TRUE(staysOpen(true, 200));
     EXPECT_EQ(windows->focusTaken, 0);

@@ -121,7 +121,7 @@ protected:
     OverlayManager& make()
     {
         manager = std::make_unique<OverlayManager>(defaults, center, theme);
-        EXPECT_TRUE(waitUntil([&] { return manager->window() && manager->window()->isVisible(); }));
+        EXPECT_TRUE(waitUntil([&] { return manager->pillWindow() && manager->pillWindow()->isVisible(); }));
         QTest::qWait(100);
         return *manager;
     }

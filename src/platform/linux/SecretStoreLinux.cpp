@@ -1,128 +1,304 @@
 #include "platform/SecretStore.h"
 
-// GLib has a struct field named "signals", which Qt's keyword macro would rewrite.
-#undef signals
-#include <gio/gio.h>
-#include <libsecret/secret.h>
+#include "platform/linux/SecretServiceTypes.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QEventLoop>
+#include <QTimer>
+#include <optional>
+
+// The keyring is reached through the freedesktop Secret Service on the session bus.
 namespace platform {
 
 namespace {
 
-const char* const kSecretsBusName = "org.freedesktop.secrets";
+using secretservice::Attributes;
+using secretservice::Secret;
+using Paths = QList<QDBusObjectPath>;
 
-const SecretSchema* schema()
+const QString kBusName = QStringLiteral("org.freedesktop.secrets");
+const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
+const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+const QString kCollectionInterface = QStringLiteral("org.freedesktop.Secret.Collection");
+const QString kItemInterface = QStringLiteral("org.freedesktop.Secret.Item");
+const QString kSessionInterface = QStringLiteral("org.freedesktop.Secret.Session");
+const QString kPromptInterface = QStringLiteral("org.freedesktop.Secret.Prompt");
+// Stored in every item so that items written by earlier versions of the program keep matching.
+const QString kSchema = QStringLiteral("com.orvinta.Keychain");
+const QString kNoObject = QStringLiteral("/");
+
+constexpr int kCallTimeoutMs = 5000;
+// A prompt waits for the user.
+constexpr int kPromptTimeoutMs = 120000;
+
+// Waits in the calling thread for a prompt's Completed signal.
+class PromptWaiter : public QObject {
+    Q_OBJECT
+public:
+    QEventLoop loop;
+    bool completed = false;
+    bool dismissed = true;
+    QVariant result;
+
+public slots:
+    void onCompleted(const QDBusMessage& message)
+    {
+        completed = true;
+        if (message.signature() == QLatin1String("bv")) {
+            dismissed = message.arguments().at(0).toBool();
+            result = message.arguments().at(1).value<QDBusVariant>().variant();
+        }
+        loop.quit();
+    }
+};
+
+// One conversation with the secrets service; every failed or malformed reply ends it as a failure.
+class SecretService {
+public:
+    SecretService()
+        : m_bus(QDBusConnection::sessionBus())
+    {
+        secretservice::registerTypes();
+    }
+
+    bool connected() const { return m_bus.isConnected(); }
+
+    bool present() const
+    {
+        if (!m_bus.isConnected())
+            return false;
+        QDBusConnectionInterface* daemon = m_bus.interface();
+        return daemon->isServiceRegistered(kBusName).value() || daemon->activatableServiceNames().value().contains(kBusName);
+    }
+
+    // The unlocked items and the locked ones carrying these attributes.
+    std::optional<std::pair<Paths, Paths>> search(const Attributes& attributes)
+    {
+        const auto reply
+            = call(kServicePath, kServiceInterface, "SearchItems", { QVariant::fromValue(attributes) }, "aoao");
+        if (!reply)
+            return std::nullopt;
+        return std::pair { qdbus_cast<Paths>(reply->at(0)), qdbus_cast<Paths>(reply->at(1)) };
+    }
+
+    // The objects now unlocked, after the user was asked if the service needs to.
+    std::optional<Paths> unlock(const Paths& objects)
+    {
+        const auto reply = call(kServicePath, kServiceInterface, "Unlock", { QVariant::fromValue(objects) }, "aoo");
+        if (!reply)
+            return std::nullopt;
+        Paths unlocked = qdbus_cast<Paths>(reply->at(0));
+        const auto prompted = prompt(reply->at(1).value<QDBusObjectPath>());
+        if (!prompted)
+            return std::nullopt;
+        if (prompted->isValid())
+            unlocked += qdbus_cast<Paths>(*prompted);
+        return unlocked;
+    }
+
+    // The collection the "default" alias names, made first when there is none.
+    std::optional<QDBusObjectPath> defaultCollection()
+    {
+        const auto alias = call(kServicePath, kServiceInterface, "ReadAlias", { QStringLiteral("default") }, "o");
+        if (!alias)
+            return std::nullopt;
+        const auto path = alias->at(0).value<QDBusObjectPath>();
+        if (path.path() != kNoObject)
+            return path;
+
+        const QVariantMap properties {
+            { QStringLiteral("org.freedesktop.Secret.Collection.Label"), QStringLiteral("Default keyring") },
+        };
+        const auto created = call(kServicePath, kServiceInterface, "CreateCollection",
+            { properties, QStringLiteral("default") }, "oo");
+        if (!created)
+            return std::nullopt;
+        auto collection = created->at(0).value<QDBusObjectPath>();
+        const auto prompted = prompt(created->at(1).value<QDBusObjectPath>());
+        if (!prompted)
+            return std::nullopt;
+        if (prompted->isValid())
+            collection = qdbus_cast<QDBusObjectPath>(*prompted);
+        if (collection.path().isEmpty() || collection.path() == kNoObject)
+            return std::nullopt;
+        return collection;
+    }
+
+    // Opens a session that carries secrets unencrypted. Only the user's own session bus ever sees
+    // them, and an encrypted session would need a cryptography library in the process.
+    bool openSession()
+    {
+        const auto reply = call(kServicePath, kServiceInterface, "OpenSession",
+            { QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString())) }, "vo");
+        if (!reply)
+            return false;
+        m_session = reply->at(1).value<QDBusObjectPath>();
+        return true;
+    }
+
+    std::optional<QByteArray> secret(const QDBusObjectPath& item)
+    {
+        const auto reply
+            = call(item.path(), kItemInterface, "GetSecret", { QVariant::fromValue(m_session) }, "(oayays)");
+        if (!reply)
+            return std::nullopt;
+        return qdbus_cast<Secret>(reply->at(0)).value;
+    }
+
+    bool createItem(const QDBusObjectPath& collection, const QString& label, const Attributes& attributes,
+        const QByteArray& data)
+    {
+        const QVariantMap properties {
+            { QStringLiteral("org.freedesktop.Secret.Item.Label"), label },
+            { QStringLiteral("org.freedesktop.Secret.Item.Attributes"), QVariant::fromValue(attributes) },
+        };
+        const Secret secret { m_session, {}, data, QStringLiteral("text/plain") };
+        const auto reply = call(collection.path(), kCollectionInterface, "CreateItem",
+            { properties, QVariant::fromValue(secret), true }, "oo");
+        return reply && prompt(reply->at(1).value<QDBusObjectPath>());
+    }
+
+    bool deleteItem(const QDBusObjectPath& item)
+    {
+        const auto reply = call(item.path(), kItemInterface, "Delete", {}, "o");
+        return reply && prompt(reply->at(0).value<QDBusObjectPath>());
+    }
+
+    ~SecretService()
+    {
+        if (!m_session.path().isEmpty() && m_session.path() != kNoObject)
+            m_bus.send(QDBusMessage::createMethodCall(kBusName, m_session.path(), kSessionInterface, "Close"));
+    }
+
+private:
+    std::optional<QVariantList> call(const QString& path, const QString& interface, const QString& method,
+        const QVariantList& arguments, const char* signature)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(kBusName, path, interface, method);
+        message.setArguments(arguments);
+        const QDBusMessage reply = m_bus.call(message, QDBus::Block, kCallTimeoutMs);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String(signature))
+            return std::nullopt;
+        return reply.arguments();
+    }
+
+    // Lets the user answer the prompt at this path ("/" means none is needed). The value it
+    // completed with (invalid when there was no prompt), or nothing when it was dismissed, failed
+    // or went unanswered.
+    std::optional<QVariant> prompt(const QDBusObjectPath& path)
+    {
+        if (path.path() == kNoObject)
+            return QVariant();
+        PromptWaiter waiter;
+        if (!m_bus.connect(kBusName, path.path(), kPromptInterface, "Completed", &waiter,
+                SLOT(onCompleted(QDBusMessage))))
+            return std::nullopt;
+        if (call(path.path(), kPromptInterface, "Prompt", { QString() }, "")) {
+            QTimer::singleShot(kPromptTimeoutMs, &waiter.loop, &QEventLoop::quit);
+            waiter.loop.exec(QEventLoop::ExcludeUserInputEvents);
+            if (!waiter.completed)
+                call(path.path(), kPromptInterface, "Dismiss", {}, "");
+        }
+        m_bus.disconnect(kBusName, path.path(), kPromptInterface, "Completed", &waiter,
+            SLOT(onCompleted(QDBusMessage)));
+        if (!waiter.completed || waiter.dismissed)
+            return std::nullopt;
+        return waiter.result;
+    }
+
+    QDBusConnection m_bus;
+    QDBusObjectPath m_session;
+};
+
+Attributes attributes(const QString& service, const QString& account)
 {
-    static const SecretSchema s = [] {
-        SecretSchema out {};
-        out.name = "com.orvinta.Keychain";
-        out.flags = SECRET_SCHEMA_NONE;
-        out.attributes[0] = { "service", SECRET_SCHEMA_ATTRIBUTE_STRING };
-        out.attributes[1] = { "account", SECRET_SCHEMA_ATTRIBUTE_STRING };
-        out.attributes[2] = { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING };
-        return out;
-    }();
-    return &s;
+    return {
+        { QStringLiteral("service"), service },
+        { QStringLiteral("account"), account },
+        { QStringLiteral("xdg:schema"), kSchema },
+    };
 }
 
-// Calls a method of the bus daemon; nullptr on any error.
-GVariant* askBus(GDBusConnection* bus, const char* method, GVariant* args)
-{
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-        "org.freedesktop.DBus", method, args, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-    g_clear_error(&error);
-    return reply;
-}
-
-bool secretsRunning(GDBusConnection* bus)
-{
-    GVariant* reply = askBus(bus, "NameHasOwner", g_variant_new("(s)", kSecretsBusName));
-    if (!reply)
-        return false;
-    gboolean owned = FALSE;
-    g_variant_get(reply, "(b)", &owned);
-    g_variant_unref(reply);
-    return owned;
-}
-
-bool secretsActivatable(GDBusConnection* bus)
-{
-    GVariant* reply = askBus(bus, "ListActivatableNames", nullptr);
-    if (!reply)
-        return false;
-    bool found = false;
-    GVariantIter* names = nullptr;
-    g_variant_get(reply, "(as)", &names);
-    const gchar* name = nullptr;
-    while (g_variant_iter_loop(names, "&s", &name))
-        found = found || g_strcmp0(name, kSecretsBusName) == 0;
-    g_variant_iter_free(names);
-    g_variant_unref(reply);
-    return found;
-}
-
-class LibsecretStore : public SecretStore {
+class SecretServiceStore : public SecretStore {
 public:
     Lookup find(const QString& service, const QString& account) override
     {
-        GError* error = nullptr;
-        SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service",
-            service.toUtf8().constData(), "account", account.toUtf8().constData(), nullptr);
-        if (error)
-            return { failure(error), {} };
-        if (!value)
+        SecretService secrets;
+        if (!secrets.connected())
+            return { Status::Unavailable, {} };
+        const auto found = secrets.search(attributes(service, account));
+        if (!found)
+            return { failure(secrets), {} };
+        auto [unlocked, locked] = *found;
+        if (unlocked.isEmpty() && locked.isEmpty())
             return { Status::NotFound, {} };
-        gsize length = 0;
-        const gchar* bytes = secret_value_get(value, &length);
-        Lookup out { Status::Ok, QByteArray(bytes, qsizetype(length)) };
-        secret_value_unref(value);
-        return out;
+        if (unlocked.isEmpty()) {
+            const auto opened = secrets.unlock(locked);
+            if (!opened || opened->isEmpty())
+                return { failure(secrets), {} };
+            unlocked = *opened;
+        }
+        if (!secrets.openSession())
+            return { failure(secrets), {} };
+        const auto data = secrets.secret(unlocked.first());
+        if (!data)
+            return { failure(secrets), {} };
+        return { Status::Ok, *data };
     }
 
     Status store(const QString& service, const QString& account, const QByteArray& data) override
     {
-        SecretValue* value = secret_value_new(data.constData(), data.size(), "text/plain");
-        const QByteArray label = QString("Orvinta: %1").arg(account).toUtf8();
-        GError* error = nullptr;
-        const gboolean ok = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT,
-            label.constData(), value, nullptr, &error, "service", service.toUtf8().constData(), "account",
-            account.toUtf8().constData(), nullptr);
-        secret_value_unref(value);
-        if (error)
-            return failure(error);
-        return ok ? Status::Ok : Status::Failed;
+        SecretService secrets;
+        if (!secrets.connected())
+            return Status::Unavailable;
+        const auto collection = secrets.defaultCollection();
+        if (!collection)
+            return failure(secrets);
+        const auto opened = secrets.unlock({ *collection });
+        if (!opened || opened->isEmpty() || !secrets.openSession())
+            return failure(secrets);
+        if (!secrets.createItem(*collection, QStringLiteral("Orvinta: %1").arg(account), attributes(service, account),
+                data))
+            return failure(secrets);
+        return Status::Ok;
     }
 
     Status remove(const QString& service, const QString& account) override
     {
-        GError* error = nullptr;
-        secret_password_clear_sync(schema(), nullptr, &error, "service", service.toUtf8().constData(), "account",
-            account.toUtf8().constData(), nullptr);
-        if (error)
-            return failure(error);
+        SecretService secrets;
+        if (!secrets.connected())
+            return Status::Unavailable;
+        const auto found = secrets.search(attributes(service, account));
+        if (!found)
+            return failure(secrets);
+        auto [items, locked] = *found;
+        if (!locked.isEmpty()) {
+            const auto opened = secrets.unlock(locked);
+            if (!opened)
+                return failure(secrets);
+            for (const QDBusObjectPath& item : locked) {
+                if (!opened->contains(item))
+                    return failure(secrets);
+            }
+            items += locked;
+        }
+        for (const QDBusObjectPath& item : items) {
+            if (!secrets.deleteItem(item))
+                return failure(secrets);
+        }
         return Status::Ok;
     }
 
-    bool available() override
-    {
-        GError* error = nullptr;
-        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-        if (!bus) {
-            g_clear_error(&error);
-            return false;
-        }
-        const bool result = secretsRunning(bus) || secretsActivatable(bus);
-        g_object_unref(bus);
-        return result;
-    }
+    bool available() override { return SecretService().present(); }
 
 private:
     // A failed call means "no store here" only when the session has no secrets service at all.
-    Status failure(GError* error)
+    static Status failure(const SecretService& secrets)
     {
-        g_clear_error(&error);
-        return available() ? Status::Failed : Status::Unavailable;
+        return secrets.present() ? Status::Failed : Status::Unavailable;
     }
 };
 
@@ -130,7 +306,9 @@ private:
 
 std::shared_ptr<SecretStore> SecretStore::createDefault()
 {
-    return std::make_shared<LibsecretStore>();
+    return std::make_shared<SecretServiceStore>();
 }
 
 } // namespace platform
+
+#include "SecretStoreLinux.moc"
