@@ -3,6 +3,7 @@
 #include "support/PulseServer.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -106,6 +107,31 @@ TEST(LoopingAudioTest, APlayerPausesResumesAndFadesOnARealSink)
     EXPECT_TRUE(player->isPlaying());
     player->setVolume(0.1);
     EXPECT_EQ(player->volume(), 0.1);
+}
+
+qsizetype threadCount() { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+
+// Start-up stays cheap: making players and setting their gain starts no thread and opens no
+// connection; the first play() does both.
+TEST(LoopingAudioTest, NothingReachesTheServerBeforeTheFirstPlay)
+{
+    testing::orvinta::PulseServer server;
+    if (!server.isRunning())
+        GTEST_SKIP() << "pulseaudio cannot run here";
+    qputenv("PULSE_SERVER", server.address());
+    // pactl sees itself as one client.
+    const auto clients = [] { return pactl({ "list", "short", "clients" }).trimmed().split('\n').size(); };
+    const qsizetype threads = threadCount();
+    auto audio = platform::LoopingAudio::createDefault();
+    auto player = audio->makePlayer("room_fire");
+    ASSERT_NE(player, nullptr);
+    player->setVolume(0.3);
+    player->fadeTo(0.6, 1);
+    player->pause();
+    EXPECT_EQ(threadCount(), threads);
+    EXPECT_EQ(clients(), 1);
+    player->play();
+    EXPECT_TRUE(waitUntil([&] { return clients() == 2; }));
 }
 
 // The gain is applied to the samples themselves: silence at 0, the loop itself once turned up,

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <pulse/pulseaudio.h>
@@ -205,7 +206,8 @@ public:
 
     bool isPlaying() const override { return m_playing; }
 
-    // Called by the link, on the server thread, once the context it waited for is ready.
+    // With the main loop locked: from play(), or from the server thread once the context it
+    // waited for is ready.
     void openStream(pa_context* context)
     {
         closeStream();
