@@ -11,6 +11,13 @@ namespace {
 constexpr double kReferenceOffset = 978307200.0;
 constexpr int kFrameMs = 16;
 
+// No text lights no dots, so it needs no glyphs: a scroller made empty (as the pill's is at
+// start-up) does not load the dot font before anything is shown.
+DotMatrix::Grid gridFor(const QString& text)
+{
+    return text.isEmpty() ? DotMatrix::Grid() : DotMatrix::grid(text);
+}
+
 } // namespace
 
 DotMatrixScroller::DotMatrixScroller(const QString& text, const QColor& color, MessageAnimation animation,
@@ -21,7 +28,7 @@ DotMatrixScroller::DotMatrixScroller(const QString& text, const QColor& color, M
     , m_animation(animation)
     , m_pitch(pitch)
     , m_speed(speed)
-    , m_grid(DotMatrix::grid(text))
+    , m_grid(gridFor(text))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_frames.setInterval(kFrameMs);
@@ -33,7 +40,7 @@ void DotMatrixScroller::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    m_grid = DotMatrix::grid(text);
+    m_grid = gridFor(text);
     update();
 }
 

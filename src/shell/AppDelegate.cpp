@@ -46,7 +46,9 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     m_overlayManager = std::make_unique<AppOverlayManager>();
     AppUpdater::shared();
-    setupMenuBar();
+    // The status item follows the pill's first frame, which start-up shows first.
+    connect(m_overlayManager.get(), &OverlayManager::launchSettled, this, &AppDelegate::setupMenuBar,
+        Qt::SingleShotConnection);
     if (m_arguments.contains(QStringLiteral("--settings")))
         m_schedule(kSettingsDelayMs, this, [this] { showSettings(); });
     if (!m_defaults.boolValue(QStringLiteral("onboarding_done"), false)) {

@@ -42,8 +42,8 @@ const QString kClosePanel = QStringLiteral("OrvintaClosePanel");
 constexpr int kCloseAnimationMs = 600;
 // The pill's window shape follows what it draws at most this often.
 constexpr int kPillShapeMs = 100;
-// The panel's content is built once the pill has painted, or after this long at the latest.
-constexpr int kPanelBuildFallbackMs = 1000;
+// The launch goes on once the pill has painted, or after this long at the latest.
+constexpr int kSettleFallbackMs = 1000;
 
 platform::Screens& screens() { return Platform::get<platform::Screens>(); }
 platform::PointerMonitor& pointer() { return Platform::get<platform::PointerMonitor>(); }
@@ -150,8 +150,8 @@ OverlayManager::OverlayManager(
 
     connect(&screens(), &platform::Screens::changed, this, &OverlayManager::displayChanged);
     connect(&m_defaults, &platform::Defaults::changed, this, &OverlayManager::defaultsChanged);
-    // Should the pill never paint (no screen yet), the panel is still built.
-    QTimer::singleShot(kPanelBuildFallbackMs, this, &OverlayManager::buildPanelContent);
+    // Should the pill never paint (no screen yet), the launch still goes on.
+    QTimer::singleShot(kSettleFallbackMs, this, &OverlayManager::settleLaunch);
 }
 
 OverlayManager::~OverlayManager()
@@ -195,6 +195,15 @@ void OverlayManager::setupWindow()
     // The window is shown when the panel first opens.
     applyPanelDrawnRegion();
     applyInputRegion();
+}
+
+void OverlayManager::settleLaunch()
+{
+    if (m_launchSettled)
+        return;
+    m_launchSettled = true;
+    buildPanelContent();
+    emit launchSettled();
 }
 
 void OverlayManager::buildPanelContent()
@@ -531,10 +540,9 @@ bool OverlayManager::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Paint:
         if (watched == m_pillContent && !m_grabbingPill) {
             schedulePillShape();
-            // The panel's content is built once the pill is on screen.
-            if (!m_panelContentWanted) {
-                m_panelContentWanted = true;
-                QTimer::singleShot(0, this, &OverlayManager::buildPanelContent);
+            if (!m_settleQueued) {
+                m_settleQueued = true;
+                QTimer::singleShot(0, this, &OverlayManager::settleLaunch);
             }
         }
         return false;

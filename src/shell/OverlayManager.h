@@ -56,6 +56,10 @@ public:
     double openDelay() const;
     bool hideInFullscreen() const;
 
+signals:
+    // Once, after the pill's first frame (or a second after start when there is none).
+    void launchSettled();
+
 protected:
     // The in-application monitors: a click on the panel takes the keyboard, Escape closes.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,7 +67,9 @@ protected:
 private:
     void setupWindow();
     void setupPill();
-    // The panel's root view: built after the pill's first frame, so start-up shows the pill sooner.
+    // The rest of the launch, once the pill's first frame is out: start-up shows the pill sooner.
+    void settleLaunch();
+    // The panel's root view: built when the launch settles or the panel first opens.
     void buildPanelContent();
     void fullscreenTick();
     void applyInputRegion();
@@ -82,6 +88,8 @@ private:
     QPointer<QWidget> m_pillContent;
     QPointer<QWidget> m_panelContent;
     bool m_panelContentWanted = false;
+    bool m_settleQueued = false;
+    bool m_launchSettled = false;
     QTimer m_pendingShow;
     QTimer m_pendingHide;
     QTimer m_openWatch;

@@ -41,6 +41,8 @@ protected:
         auto delegate = std::make_unique<AppDelegate>(QStringList { "orvinta" } + args, defaults,
             [this](int ms, QObject* context, std::function<void()> fn) { steps.push_back({ ms, context, std::move(fn) }); });
         delegate->applicationDidFinishLaunching();
+        // The status item is made once the pill has painted.
+        EXPECT_TRUE(testing::orvinta::waitUntil([&] { return delegate->statusItem() != nullptr; }));
         return delegate;
     }
 

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -104,8 +105,14 @@ TEST_F(OverlayManagerTest, ThePanelContentFollowsThePillOrTheFirstOpen)
 {
     const auto content = [&] { return manager->window()->findChild<ContentView*>(); };
     manager = std::make_unique<OverlayManager>(defaults, center, theme);
+    QSignalSpy settled(manager.get(), &OverlayManager::launchSettled);
     EXPECT_EQ(content(), nullptr);
     EXPECT_TRUE(waitUntil([&] { return content() != nullptr; }));
+    EXPECT_EQ(settled.count(), 1);
+    // Later frames of the pill settle nothing again.
+    manager->pillWindow()->update();
+    QTest::qWait(50);
+    EXPECT_EQ(settled.count(), 1);
 
     manager = std::make_unique<OverlayManager>(defaults, center, theme);
     manager->toggleFromShortcut();
