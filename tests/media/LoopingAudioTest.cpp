@@ -53,6 +53,19 @@ int recordedPeak(int ms)
 
 // The loops are made by the build: each is a 16-bit mono WAV whose end runs into its start
 // without a jump larger than the sound's own movement.
+// A private sound server for each test, which libpulse is pointed at.
+class LoopingAudioServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.isRunning())
+            GTEST_SKIP() << "pulseaudio cannot run here";
+        qputenv("PULSE_SERVER", server.address());
+    }
+
+    testing::orvinta::PulseServer server;
+};
+
 TEST(LoopingAudioTest, EveryRoomLoopIsBuiltAndJoinsWithoutAClick)
 {
     for (const char* room : kRooms) {
@@ -85,12 +98,8 @@ TEST(LoopingAudioTest, MakesPlayersOnlyForOurOwnSounds)
         EXPECT_EQ(audio->makePlayer(name), nullptr) << name;
 }
 
-TEST(LoopingAudioTest, APlayerPausesResumesAndFadesOnARealSink)
+TEST_F(LoopingAudioServerTest, APlayerPausesResumesAndFadesOnARealSink)
 {
-    testing::orvinta::PulseServer server;
-    if (!server.isRunning())
-        GTEST_SKIP() << "pulseaudio cannot run here";
-    qputenv("PULSE_SERVER", server.address());
     auto player = platform::LoopingAudio::createDefault()->makePlayer("room_rain");
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->volume(), 0.0);
@@ -113,12 +122,8 @@ qsizetype threadCount() { return QDir("/proc/self/task").entryList(QDir::Dirs | 
 
 // Start-up stays cheap: making players and setting their gain starts no thread and opens no
 // connection; the first play() does both.
-TEST(LoopingAudioTest, NothingReachesTheServerBeforeTheFirstPlay)
+TEST_F(LoopingAudioServerTest, NothingReachesTheServerBeforeTheFirstPlay)
 {
-    testing::orvinta::PulseServer server;
-    if (!server.isRunning())
-        GTEST_SKIP() << "pulseaudio cannot run here";
-    qputenv("PULSE_SERVER", server.address());
     // pactl sees itself as one client.
     const auto clients = [] { return pactl({ "list", "short", "clients" }).trimmed().split('\n').size(); };
     const qsizetype threads = threadCount();
@@ -136,12 +141,8 @@ TEST(LoopingAudioTest, NothingReachesTheServerBeforeTheFirstPlay)
 
 // The gain is applied to the samples themselves: silence at 0, the loop itself once turned up,
 // and a paused player leaves a corked stream on the server.
-TEST(LoopingAudioTest, TheStreamCarriesTheLoopAtItsGainAndCorksWhenPaused)
+TEST_F(LoopingAudioServerTest, TheStreamCarriesTheLoopAtItsGainAndCorksWhenPaused)
 {
-    testing::orvinta::PulseServer server;
-    if (!server.isRunning())
-        GTEST_SKIP() << "pulseaudio cannot run here";
-    qputenv("PULSE_SERVER", server.address());
     auto player = platform::LoopingAudio::createDefault()->makePlayer("room_rain");
     ASSERT_NE(player, nullptr);
     player->play();
@@ -162,12 +163,8 @@ TEST(LoopingAudioTest, TheStreamCarriesTheLoopAtItsGainAndCorksWhenPaused)
 
 // Whichever of a playing player and its LoopingAudio goes first, nothing of the server thread
 // outlives them into freed memory, and the stream leaves the server.
-TEST(LoopingAudioTest, APlayingPlayerAndItsAudioGoInEitherOrder)
+TEST_F(LoopingAudioServerTest, APlayingPlayerAndItsAudioGoInEitherOrder)
 {
-    testing::orvinta::PulseServer server;
-    if (!server.isRunning())
-        GTEST_SKIP() << "pulseaudio cannot run here";
-    qputenv("PULSE_SERVER", server.address());
     for (const bool playerFirst : { true, false }) {
         auto audio = platform::LoopingAudio::createDefault();
         auto player = audio->makePlayer("room_ocean");

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 using Status = platform::SecretStore::Status;
@@ -116,12 +117,22 @@ int itemCount(QDBusConnection& probe, const QString& account)
 
 } // namespace
 
-TEST(SecretStoreTest, StoresReadsReplacesAndDeletesInARealKeyring)
-{
+// A real keyring on a private session bus for each test.
+class SecretStoreKeyringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.isRunning());
+        keyring.emplace(bus);
+        ASSERT_TRUE(keyring->isRunning());
+    }
+
     DBusSession bus;
-    ASSERT_TRUE(bus.isRunning());
-    Keyring keyring(bus);
-    ASSERT_TRUE(keyring.isRunning());
+    std::optional<Keyring> keyring;
+};
+
+TEST_F(SecretStoreKeyringTest, StoresReadsReplacesAndDeletesInARealKeyring)
+{
     auto store = platform::SecretStore::createDefault();
     ASSERT_TRUE(store->available());
 
@@ -168,12 +179,8 @@ TEST(SecretStoreTest, NoSessionBusAtAllIsUnavailable)
     EXPECT_EQ(store->find(kService, "datafast").status, Status::Unavailable);
 }
 
-TEST(SecretStoreTest, SharesItemsWithLibsecretWrittenOnes)
+TEST_F(SecretStoreKeyringTest, SharesItemsWithLibsecretWrittenOnes)
 {
-    DBusSession bus;
-    ASSERT_TRUE(bus.isRunning());
-    Keyring keyring(bus);
-    ASSERT_TRUE(keyring.isRunning());
     QDBusConnection probe = bus.connection("item-probe");
     auto store = platform::SecretStore::createDefault();
 
@@ -199,12 +206,8 @@ TEST(SecretStoreTest, SharesItemsWithLibsecretWrittenOnes)
     EXPECT_EQ(itemCount(probe, "k"), 0);
 }
 
-TEST(SecretStoreTest, WorksFromAWorkerThread)
+TEST_F(SecretStoreKeyringTest, WorksFromAWorkerThread)
 {
-    DBusSession bus;
-    ASSERT_TRUE(bus.isRunning());
-    Keyring keyring(bus);
-    ASSERT_TRUE(keyring.isRunning());
     auto store = platform::SecretStore::createDefault();
 
     Status stored = Status::Failed;
@@ -222,12 +225,8 @@ TEST(SecretStoreTest, WorksFromAWorkerThread)
     EXPECT_EQ(removed, Status::Ok);
 }
 
-TEST(SecretStoreTest, LockedKeyringWhoseUnlockPromptIsDismissedFails)
+TEST_F(SecretStoreKeyringTest, LockedKeyringWhoseUnlockPromptIsDismissedFails)
 {
-    DBusSession bus;
-    ASSERT_TRUE(bus.isRunning());
-    Keyring keyring(bus);
-    ASSERT_TRUE(keyring.isRunning());
     auto store = platform::SecretStore::createDefault();
     ASSERT_EQ(store->store(kService, "k", "v"), Status::Ok);
 
