@@ -189,10 +189,7 @@ void OverlayManager::setupWindow()
     auto* layout = new QVBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
     m_window = w;
-    // At launch the panel's content waits for the pill's first frame; a rebuilt window gets it at once.
-    if (m_panelContentWanted)
-        buildPanelContent();
-    // The window is shown when the panel first opens.
+    // The content follows once the pill is on screen; the window is shown when the panel opens.
     applyPanelDrawnRegion();
     applyInputRegion();
 }
@@ -208,7 +205,6 @@ void OverlayManager::settleLaunch()
 
 void OverlayManager::buildPanelContent()
 {
-    m_panelContentWanted = true;
     if (!m_window || m_panelContent)
         return;
     m_panelContent = OverlayContent::makePanelContent(m_themeManager, m_window);
@@ -540,10 +536,8 @@ bool OverlayManager::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Paint:
         if (watched == m_pillContent && !m_grabbingPill) {
             schedulePillShape();
-            if (!m_settleQueued) {
-                m_settleQueued = true;
+            if (!m_launchSettled)
                 QTimer::singleShot(0, this, &OverlayManager::settleLaunch);
-            }
         }
         return false;
     default:

@@ -87,8 +87,6 @@ private:
     QPointer<QWidget> m_pillWindow;
     QPointer<QWidget> m_pillContent;
     QPointer<QWidget> m_panelContent;
-    bool m_panelContentWanted = false;
-    bool m_settleQueued = false;
     bool m_launchSettled = false;
     QTimer m_pendingShow;
     QTimer m_pendingHide;
