@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDateTime>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QStackedLayout;
+class SliderCard;
+class ThemeManager;
+class TileStyle;
+
+// A slider card over a system level in percent (output volume, display brightness), or a notice
+// in its place while the level cannot be read. While shown it follows changes made elsewhere
+// once a second and writes the user's moves to the system.
+class SystemLevelCard : public QWidget {
+    Q_OBJECT
+public:
+    // How the card reaches its level, as a scalar from 0 to 1.
+    struct Level {
+        std::function<std::optional<double>()> read;
+        std::function<void(double)> write;
+        // The slider's symbol for a percent.
+        std::function<QString(double)> icon;
+    };
+
+    bool available() const { return m_available; }
+    // Rechecks whether the level can be read, then brings the slider in line with it unless the
+    // user moved it within 1.2 s.
+    void sync();
+
+    SliderCard* card() const { return m_card; }
+    TileStyle* notice() const { return m_notice; }
+
+protected:
+    SystemLevelCard(ThemeManager& themes, Level level, const QString& title, const QString& noticeSymbol,
+        const QString& noticeText, QWidget* parent);
+
+    double percent() const { return m_percent; }
+    // A new slider value, as from the user's drag; once on screen, a value away from the
+    // system's is written to it.
+    void setPercent(double percent);
+
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void setAvailable(bool available);
+
+    Level m_level;
+    QStackedLayout* m_stack;
+    SliderCard* m_card;
+    TileStyle* m_notice;
+    double m_percent;
+    bool m_available;
+    QDateTime m_lastUserChange;
+    QTimer m_poll;
+    bool m_onScreen = false;
+};
