@@ -289,7 +289,6 @@ TEST_F(OverlayManagerX11Test, FileDraggedOntoTheNotchOpensOnTheShelf)
         input.moveTo(source.centre().x(), source.centre().y());
         input.press();
         ASSERT_TRUE(waitUntil([&] { return input.xdndOwner() != XCB_NONE; }));
-        EXPECT_EQ(input.hasTypeList(input.xdndOwner()), c.typeList);
         // A mouse moves in small relative steps; the drag source follows each one.
         const QPoint path = kOnNotch - source.centre();
         constexpr int kSteps = 20;
@@ -301,6 +300,8 @@ TEST_F(OverlayManagerX11Test, FileDraggedOntoTheNotchOpensOnTheShelf)
         }
         EXPECT_TRUE(opens());
         EXPECT_EQ(defaults.stringValue("selected_tab", ""), c.tab);
+        // The source announced its types the way this case is about.
+        EXPECT_EQ(input.hasTypeList(input.xdndOwner()), c.typeList);
         input.release();
         EXPECT_TRUE(source.finished());
         input.moveTo(kFarAway.x(), kFarAway.y());
