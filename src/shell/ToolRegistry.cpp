@@ -9,6 +9,7 @@
 #include "panel/NotificationTool.h"
 #include "panel/ScratchpadTool.h"
 #include "shell/PlaceholderToolView.h"
+#include "widgets/ConverterTool.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ QList<AnyTool> build()
         { "reminders_tool", "Reminders", placeholder("Reminders") },
         { "ai_usage_tool", "AI Usage", placeholder("AI Usage") },
         { "emoji_tool", "Emoji Picker", placeholder("Emoji Picker") },
-        { "converter_tool", "Unit Converter", placeholder("Unit Converter") },
+        ConverterTool::make(),
         { "staging_tool", "Shelf", placeholder("Shelf") },
         { "image_tool", "Image Converter", placeholder("Image Converter") },
         NotificationTool::make(),
