@@ -211,12 +211,42 @@ protected:
     }
 };
 
+// The pop-up unit picker drawn in the panel's colours: the unit on a soft capsule and a chevron.
+class UnitPicker : public QComboBox {
+public:
+    explicit UnitPicker(QWidget* parent)
+        : QComboBox(parent)
+    {
+        setFixedSize(84, 22);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(white(underMouse() ? 0.14 : 0.09));
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
+        painter.setFont(pixelFont(font(), 12, QFont::Medium));
+        painter.setPen(white(0.85));
+        painter.drawText(rect().adjusted(8, 0, -18, 0), Qt::AlignCenter, currentText());
+        QPainterPath chevron;
+        const QPointF c(width() - 11, height() / 2.0);
+        chevron.moveTo(c + QPointF(-3, -1.5));
+        chevron.lineTo(c + QPointF(0, 1.5));
+        chevron.lineTo(c + QPointF(3, -1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(white(0.5), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(chevron);
+    }
+};
+
 QComboBox* makePicker(QWidget* parent)
 {
-    auto* picker = new QComboBox(parent);
-    picker->setFixedWidth(84);
-    picker->setFocusPolicy(Qt::NoFocus);
-    return picker;
+    return new UnitPicker(parent);
 }
 
 } // namespace
