@@ -1,5 +1,6 @@
 #include "shell/ToolRegistry.h"
 
+#include "ai_usage/AskTool.h"
 #include "media/AmbientSoundTool.h"
 #include "media/AudioView.h"
 #include "media/BrightnessTool.h"
@@ -56,7 +57,7 @@ QList<AnyTool> build()
         { "stocks_tool", "Stocks", placeholder("Stocks") },
         { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
         { "mirror_tool", "Mirror", placeholder("Mirror") },
-        { "ask_tool", "Ask Tova", placeholder("Ask Tova") },
+        AskTool::make(),
         { "feedback_tool", "Feedback", placeholder("Feedback") },
     };
 }
