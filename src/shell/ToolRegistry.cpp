@@ -1,5 +1,6 @@
 #include "shell/ToolRegistry.h"
 
+#include "ai_usage/AskTool.h"
 #include "media/AmbientSoundTool.h"
 #include "media/AudioView.h"
 #include "media/BrightnessTool.h"
@@ -9,6 +10,7 @@
 #include "panel/NotificationTool.h"
 #include "panel/ScratchpadTool.h"
 #include "shell/PlaceholderToolView.h"
+#include "widgets/ConverterTool.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ QList<AnyTool> build()
         { "reminders_tool", "Reminders", placeholder("Reminders") },
         { "ai_usage_tool", "AI Usage", placeholder("AI Usage") },
         { "emoji_tool", "Emoji Picker", placeholder("Emoji Picker") },
-        { "converter_tool", "Unit Converter", placeholder("Unit Converter") },
+        ConverterTool::make(),
         { "staging_tool", "Shelf", placeholder("Shelf") },
         { "image_tool", "Image Converter", placeholder("Image Converter") },
         NotificationTool::make(),
@@ -55,7 +57,7 @@ QList<AnyTool> build()
         { "stocks_tool", "Stocks", placeholder("Stocks") },
         { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
         { "mirror_tool", "Mirror", placeholder("Mirror") },
-        { "ask_tool", "Ask Tova", placeholder("Ask Tova") },
+        AskTool::make(),
         { "feedback_tool", "Feedback", placeholder("Feedback") },
     };
 }
