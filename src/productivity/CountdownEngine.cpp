@@ -8,7 +8,7 @@ double CountdownEngine::remaining(const QDateTime& at) const
 {
     if (!running)
         return pausedRemaining;
-    return std::max(0.0, TimerMath::secondsBetween(at, endDate.value_or(at)));
+    return TimerMath::secondsLeft(endDate, at);
 }
 
 double CountdownEngine::progress(const QDateTime& at) const
@@ -19,7 +19,7 @@ double CountdownEngine::progress(const QDateTime& at) const
 void CountdownEngine::startPause(const QDateTime& now)
 {
     if (running) {
-        pausedRemaining = std::max(0.0, TimerMath::secondsBetween(now, endDate.value_or(now)));
+        pausedRemaining = TimerMath::secondsLeft(endDate, now);
         running = false;
         endDate.reset();
     } else if (pausedRemaining > 0) {

@@ -89,7 +89,7 @@ double PomodoroEngine::remaining(const QDateTime& at) const
 {
     if (!running)
         return pausedRemaining;
-    return std::max(0.0, TimerMath::secondsBetween(at, endDate.value_or(at)));
+    return TimerMath::secondsLeft(endDate, at);
 }
 
 double PomodoroEngine::progress(const QDateTime& at) const
@@ -101,7 +101,7 @@ double PomodoroEngine::progress(const QDateTime& at) const
 void PomodoroEngine::startPause(const QDateTime& now)
 {
     if (running) {
-        pausedRemaining = std::max(0.0, TimerMath::secondsBetween(now, endDate.value_or(now)));
+        pausedRemaining = TimerMath::secondsLeft(endDate, now);
         running = false;
         endDate.reset();
     } else {

@@ -10,6 +10,11 @@ double secondsBetween(const QDateTime& a, const QDateTime& b)
     return double(a.msecsTo(b)) / 1000.0;
 }
 
+double secondsLeft(const std::optional<QDateTime>& end, const QDateTime& at)
+{
+    return std::max(0.0, secondsBetween(at, end.value_or(at)));
+}
+
 QDateTime after(const QDateTime& t, double seconds)
 {
     // About 3000 years: no timer runs longer.
