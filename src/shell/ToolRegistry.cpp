@@ -9,6 +9,9 @@
 #include "panel/MessageTool.h"
 #include "panel/NotificationTool.h"
 #include "panel/ScratchpadTool.h"
+#include "productivity/ExtendedNotesTool.h"
+#include "productivity/TimerTool.h"
+#include "productivity/TodosTool.h"
 #include "shell/PlaceholderToolView.h"
 #include "widgets/ConverterTool.h"
 
@@ -32,8 +35,8 @@ QList<AnyTool> build()
         VolumeTool::make(),
         BrightnessTool::make(),
         { "screen_tool", "Screen Utilities", placeholder("Screen Utilities") },
-        { "timer_tool", "Timers", placeholder("Timers") },
-        { "notes_tool", "Notes", placeholder("Notes") },
+        TimerTool::make(),
+        ExtendedNotesTool::make(),
         { "coding_tracker_tool", "Claude", placeholder("Claude") },
         { "revenue_tool", "Sales", placeholder("Sales") },
         { "analytics_tool", "Analytics", placeholder("Analytics") },
@@ -53,7 +56,7 @@ QList<AnyTool> build()
         { "system_monitor_tool", "System Monitor", placeholder("System Monitor") },
         { "clipboard_tool", "Clipboard Manager", placeholder("Clipboard Manager") },
         { "shortcuts_tool", "Shortcuts", placeholder("Shortcuts") },
-        { "todos_tool", "To-Dos", placeholder("To-Dos") },
+        TodosTool::make(),
         { "stocks_tool", "Stocks", placeholder("Stocks") },
         { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
         { "mirror_tool", "Mirror", placeholder("Mirror") },
