@@ -11,6 +11,8 @@ public:
 
     void setSymbol(const QString& symbol);
     void setCircle(const QColor& fill) { m_circle = fill; update(); }
+    // The glyph's colour (white by default).
+    void setTint(const QColor& tint) { m_tint = tint; update(); }
     QSize sizeHint() const override { return m_frame; }
 
 protected:
@@ -21,4 +23,5 @@ private:
     double m_glyph;
     QSize m_frame;
     QColor m_circle = Qt::transparent;
+    QColor m_tint = Qt::white;
 };
