@@ -1,6 +1,9 @@
 #include "shell/ToolRegistry.h"
 
 #include "ai_usage/AskTool.h"
+#include "calendar/CalendarView.h"
+#include "calendar/HomeView.h"
+#include "calendar/RemindersView.h"
 #include "media/AmbientSoundTool.h"
 #include "media/AudioView.h"
 #include "media/BrightnessTool.h"
@@ -40,12 +43,12 @@ QList<AnyTool> build()
         { "coding_tracker_tool", "Claude", placeholder("Claude") },
         { "revenue_tool", "Sales", placeholder("Sales") },
         { "analytics_tool", "Analytics", placeholder("Analytics") },
-        { "home_tool", "Home", placeholder("Home") },
+        HomeTool::make(),
         ScratchpadTool::make(),
         MessageTool::make(),
         { "usage_tool", "Screen Time", placeholder("Screen Time") },
-        { "calendar_tool", "Calendar", placeholder("Calendar") },
-        { "reminders_tool", "Reminders", placeholder("Reminders") },
+        CalendarTool::make(),
+        RemindersTool::make(),
         { "ai_usage_tool", "AI Usage", placeholder("AI Usage") },
         { "emoji_tool", "Emoji Picker", placeholder("Emoji Picker") },
         ConverterTool::make(),
