@@ -1,5 +1,6 @@
 #include "shell/ToolRegistry.h"
 
+#include "clipboard/ClipboardTool.h"
 #include "media/AmbientSoundTool.h"
 #include "media/AudioView.h"
 #include "media/BrightnessTool.h"
@@ -49,7 +50,7 @@ QList<AnyTool> build()
         NotificationTool::make(),
         { "weather_tool", "Weather", placeholder("Weather") },
         { "system_monitor_tool", "System Monitor", placeholder("System Monitor") },
-        { "clipboard_tool", "Clipboard Manager", placeholder("Clipboard Manager") },
+        ClipboardTool::make(),
         { "shortcuts_tool", "Shortcuts", placeholder("Shortcuts") },
         { "todos_tool", "To-Dos", placeholder("To-Dos") },
         { "stocks_tool", "Stocks", placeholder("Stocks") },
