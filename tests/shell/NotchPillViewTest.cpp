@@ -37,7 +37,7 @@ struct NotchPillViewTest : ::testing::Test {
     LiveActivityCenter center;
     ThemeManager themes { defaults };
     NowPlayingInfo reading;
-    NowPlayingService nowPlaying { sources(), "orvinta.media.pill-test", 50 };
+    NowPlayingService nowPlaying { sources(), "orvinta.media.pill-test" };
     TimersStore timers;
 
     NotchPillViewTest() { platform::Platform::install<platform::Clock>(clock); }
@@ -92,10 +92,10 @@ TEST_F(NotchPillViewTest, HoldsOneUseOfThePollerOnlyInMusicAndNoneAndGivesItBack
     EXPECT_EQ(nowPlaying.users(), 2);
     pill.reset();
     EXPECT_EQ(nowPlaying.users(), 1);
-    EXPECT_TRUE(nowPlaying.isPolling());
+    EXPECT_TRUE(nowPlaying.isWatching());
     replacement.reset();
     EXPECT_EQ(nowPlaying.users(), 0);
-    EXPECT_FALSE(nowPlaying.isPolling());
+    EXPECT_FALSE(nowPlaying.isWatching());
 }
 
 TEST_F(NotchPillViewTest, AnotherWatcherKeepsThePollerWhenThePillGoesAway)
@@ -107,7 +107,7 @@ TEST_F(NotchPillViewTest, AnotherWatcherKeepsThePollerWhenThePillGoesAway)
         EXPECT_EQ(nowPlaying.users(), 2);
     }
     EXPECT_EQ(nowPlaying.users(), 1);
-    EXPECT_TRUE(nowPlaying.isPolling());
+    EXPECT_TRUE(nowPlaying.isWatching());
     nowPlaying.release();
 }
 
