@@ -50,10 +50,12 @@ public:
 
     static std::shared_ptr<Http> createDefault();
 
-    // The base address of a web service: https://host, or `override` when that is an http(s)
-    // address on this machine (127.0.0.0/8, ::1, localhost). Anything else in `override` is
-    // ignored, so a stray setting can never send a request, or its secret, elsewhere.
-    static QUrl serviceBase(const QString& host, const QUrl& override = {});
+    // The base address of a web service, a whole origin (scheme://host[:port]): `builtIn`
+    // ("https://host[:port]", or a bare "host[:port]" meaning https), replaced by `override` when
+    // that is an origin on this machine (127.0.0.0/8, ::1, localhost). http is accepted only for
+    // a loopback host. Anything else is refused with a line on standard error and the built-in
+    // origin is kept, so a stray setting can never send a request, or its secret, elsewhere.
+    static QUrl serviceBase(const QString& builtIn, const QUrl& override = {});
     static bool isLoopback(const QUrl& url);
 };
 
