@@ -1,6 +1,7 @@
 #include "shell/ContentView.h"
 
 #include "app/Haptics.h"
+#include "app/PanelStyle.h"
 #include "app/TabCatalog.h"
 #include "app/ThemeManager.h"
 #include "media/LyricsService.h"
@@ -45,30 +46,6 @@ constexpr double kContentAlone = 232;
 
 constexpr SpringParams kOpenSpring { 0.42, 0.62 };
 constexpr SpringParams kCloseSpring { 0.34, 0.92 };
-
-void applyPanelPalette(QWidget* w, AppTheme theme)
-{
-    QPalette p = w->palette();
-    const QColor accent = AppThemes::accent(theme);
-    for (auto group : { QPalette::Active, QPalette::Inactive }) {
-        p.setColor(group, QPalette::WindowText, Qt::white);
-        p.setColor(group, QPalette::Text, Qt::white);
-        p.setColor(group, QPalette::ButtonText, Qt::white);
-        p.setColor(group, QPalette::BrightText, Qt::white);
-        p.setColor(group, QPalette::Window, Qt::transparent);
-        p.setColor(group, QPalette::Base, QColor::fromRgbF(1, 1, 1, 0.08f));
-        p.setColor(group, QPalette::AlternateBase, QColor::fromRgbF(1, 1, 1, 0.04f));
-        p.setColor(group, QPalette::Button, QColor::fromRgbF(1, 1, 1, 0.12f));
-        p.setColor(group, QPalette::PlaceholderText, QColor::fromRgbF(1, 1, 1, 0.4f));
-        p.setColor(group, QPalette::Highlight, accent);
-        p.setColor(group, QPalette::HighlightedText, accent.lightnessF() > 0.6 ? Qt::black : Qt::white);
-        p.setColor(group, QPalette::Link, accent);
-    }
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.35f));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgbF(1, 1, 1, 0.35f));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor::fromRgbF(1, 1, 1, 0.35f));
-    w->setPalette(p);
-}
 
 QGraphicsProxyWidget* embed(QWidget* widget, QGraphicsItem* parent)
 {
@@ -436,7 +413,7 @@ void ContentView::refreshColumn()
     if (settings && !m_settingsPage) {
         m_settingsPage = new SettingsPlaceholderView(m_center);
         m_settingsPage->setObjectName("settingsPage");
-        applyPanelPalette(m_settingsPage, m_themes.currentTheme());
+        PanelStyle::apply(m_settingsPage, m_themes.currentTheme());
         m_settingsProxy = embed(m_settingsPage, m_column);
         const QSizeF size = Logic::openSize(true);
         m_settingsProxy->setGeometry(QRectF(0, 0, size.width(), size.height()));
@@ -523,7 +500,7 @@ void ContentView::applyTheme()
     }
     for (QWidget* w : { static_cast<QWidget*>(m_header), static_cast<QWidget*>(m_contentArea), static_cast<QWidget*>(m_tabBar), m_settingsPage })
         if (w)
-            applyPanelPalette(w, theme);
+            PanelStyle::apply(w, theme);
     m_tabBar->setTheme(theme);
     refreshGeometry();
 }

@@ -1,3 +1,5 @@
+#include "app/PanelStyle.h"
+#include "app/UiFont.h"
 #include "platform/Defaults.h"
 #include "platform/JsonFileStore.h"
 #include "shell/AppDelegate.h"
@@ -14,6 +16,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Orvinta");
     QApplication::setOrganizationName("Orvinta");
     QApplication::setQuitOnLastWindowClosed(false);
+    UiFont::install();
+    PanelStyle::install();
     FirstFrameReporter::installIfRequested();
 
     QuitSignals quitSignals;
