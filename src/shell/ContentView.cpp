@@ -47,6 +47,19 @@ constexpr double kContentAlone = 232;
 constexpr SpringParams kOpenSpring { 0.42, 0.62 };
 constexpr SpringParams kCloseSpring { 0.34, 0.92 };
 
+// Every piece the column drops goes through here. The click that dropped it ("Done", "Get
+// Started", the lyrics button) may still be on its way through that piece and its proxy, so the
+// piece leaves the screen now and is destroyed once control is back in the event loop.
+template <class Piece>
+void retire(Piece*& piece)
+{
+    if (!piece)
+        return;
+    piece->hide();
+    piece->deleteLater();
+    piece = nullptr;
+}
+
 QGraphicsProxyWidget* embed(QWidget* widget, QGraphicsItem* parent)
 {
     widget->setAttribute(Qt::WA_TranslucentBackground);
@@ -418,9 +431,8 @@ void ContentView::refreshColumn()
         const QSizeF size = Logic::openSize(true);
         m_settingsProxy->setGeometry(QRectF(0, 0, size.width(), size.height()));
     } else if (!settings && m_settingsPage) {
-        // Deleting the proxy deletes the page it holds.
-        delete m_settingsProxy;
-        m_settingsProxy = nullptr;
+        // The proxy takes the page it holds with it.
+        retire(m_settingsProxy);
         m_settingsPage = nullptr;
     }
 }
@@ -436,10 +448,7 @@ void ContentView::refreshContent()
     if (m_tabContent && m_tabContent->property("contentKey").toString() == key)
         return;
     if (key.isEmpty()) {
-        if (m_tabContent) {
-            delete m_contentArea->takeWidget();
-            m_tabContent = nullptr;
-        }
+        retireTabContent();
         return;
     }
 
@@ -462,10 +471,20 @@ void ContentView::refreshContent()
         }
     }
     layout->addStretch(1);
-    delete m_contentArea->takeWidget();
+    retireTabContent();
     m_contentArea->setWidget(stack);
     m_contentArea->verticalScrollBar()->setValue(0);
     m_tabContent = stack;
+}
+
+void ContentView::retireTabContent()
+{
+    if (!m_tabContent)
+        return;
+    // Hidden before it leaves the scroll area, so it never shows as a window of its own.
+    m_tabContent->hide();
+    m_contentArea->takeWidget();
+    retire(m_tabContent);
 }
 
 void ContentView::refreshGeometry()
