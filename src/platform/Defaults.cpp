@@ -108,7 +108,9 @@ void Defaults::load()
     if (file.open(QIODevice::ReadOnly))
         doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (file.isOpen() && error.error == QJsonParseError::NoError && doc.isObject()) {
-        m_values = doc.object();
+        const QJsonObject object = doc.object();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            m_values.insert(it.key(), it.value());
         return;
     }
     file.close();
@@ -160,7 +162,7 @@ bool Defaults::contains(const QString& key) const
 QJsonValue Defaults::value(const QString& key) const
 {
     std::lock_guard lock(m_mutex);
-    return m_values.value(key);
+    return m_values.value(key, QJsonValue(QJsonValue::Undefined));
 }
 
 std::optional<bool> Defaults::boolValue(const QString& key) const
@@ -313,19 +315,23 @@ void Defaults::requestWrite()
 bool Defaults::write()
 {
     std::lock_guard writing(m_writeMutex);
-    QJsonObject values;
+    Values values;
     quint64 changes;
     {
         std::lock_guard lock(m_mutex);
         if (m_saved == m_changes)
             return true;
-        // A shared copy: while it is serialised here, the main thread goes on changing its own.
         values = m_values;
         changes = m_changes;
     }
+    // Built here rather than kept: one object would hold every value in one buffer, which the
+    // main thread would copy whole on its next change while this thread still reads it.
+    QJsonObject object;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        object.insert(it.key(), it.value());
     QString error;
     const bool written = moveAsideUnreadable(&error)
-        && AtomicFile::write(m_path, QJsonDocument(values).toJson(QJsonDocument::Indented), &error);
+        && AtomicFile::write(m_path, QJsonDocument(object).toJson(QJsonDocument::Indented), &error);
     if (!written) {
         SaveProblems::shared().writeFailed(settingsName(), m_path, error);
         return false;

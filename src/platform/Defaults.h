@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -89,7 +90,9 @@ private:
 
     QString m_path;
     mutable std::mutex m_mutex;
-    QJsonObject m_values;
+    // Each value shared on its own, so that a change never copies the others.
+    using Values = QMap<QString, QJsonValue>;
+    Values m_values;
     // Counts changes to m_values; the values of m_saved are on disk.
     quint64 m_changes = 0;
     quint64 m_saved = 0;

@@ -61,7 +61,7 @@ void SaveProblems::writeSucceeded(const QString& path)
 void SaveProblems::movedAside(const QString& what, const QString& path, const QString& keptAt)
 {
     printLine(QStringLiteral("%1 in %2 could not be read; the file was kept as %3").arg(what, path, keptAt));
-    tell(QStringLiteral("Unreadable %1 set aside").arg(what.toLower()), QStringLiteral("in %1").arg(folderOf(keptAt)));
+    tell(QStringLiteral("%1 can't be read").arg(what), QStringLiteral("kept in %1").arg(folderOf(keptAt)));
 }
 
 void SaveProblems::changesLost(const QString& what, const QString& path)

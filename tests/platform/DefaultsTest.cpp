@@ -163,7 +163,7 @@ TEST(DefaultsTest, UnreadableFileIsMovedAsideAndKept)
         ASSERT_FALSE(d.movedAsidePath().isEmpty());
         // The user hears once where the old file went.
         ASSERT_TRUE(notices.wait(5000));
-        EXPECT_EQ(notices.takeFirst(), (QVariantList { "Unreadable settings set aside", "in ~/cfg" }));
+        EXPECT_EQ(notices.takeFirst(), (QVariantList { "Settings can't be read", "kept in ~/cfg" }));
         EXPECT_TRUE(d.movedAsidePath().startsWith(path + ".unreadable-"));
         EXPECT_EQ(readFile(d.movedAsidePath()), bad);
         d.setBool("fresh", true);
