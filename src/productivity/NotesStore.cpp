@@ -14,7 +14,7 @@ constexpr int kSaveDelayMs = 400;
 
 NotesStore::NotesStore(const QString& filePath, platform::Defaults& defaults, QObject* parent)
     : QObject(parent)
-    , m_file(filePath)
+    , m_file(filePath, QStringLiteral("Notes"))
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSaveDelayMs);

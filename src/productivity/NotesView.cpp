@@ -202,12 +202,7 @@ void NotesView::reloadDraft()
 
 void NotesView::refreshList()
 {
-    const QStringList words = NotesLogic::searchWords(m_search->text());
-    QList<Note> visible;
-    for (const Note& n : m_store.notes()) {
-        if (NotesLogic::matchesWords(n.body, words))
-            visible << n;
-    }
+    const QList<Note> visible = m_searchCache.filter(m_store.notes(), m_search->text());
     m_list->setNotes(visible, m_store.selectedID());
     const bool none = visible.isEmpty();
     m_emptyList->setVisible(none);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "productivity/NoteSearch.h"
+
 #include <QUuid>
 #include <QWidget>
 #include <optional>
@@ -54,5 +56,6 @@ private:
     QPushButton* m_emptyNew;
     // The note the editor's text belongs to; edits go to it alone.
     std::optional<QUuid> m_shownId;
+    NoteSearch m_searchCache;
     bool m_loading = false;
 };

@@ -1,6 +1,7 @@
 #include "productivity/ProgressRing.h"
 
 #include "app/PaintHelpers.h"
+#include "app/UiFont.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -36,5 +37,5 @@ void ProgressRing::paintEvent(QPaintEvent*)
     QFont f = PaintHelpers::pixelFont(font(), int(std::lround(width() * 0.2)), QFont::DemiBold);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(rect(), Qt::AlignCenter, m_text);
+    UiFont::drawTabular(p, QRectF(rect()), Qt::AlignCenter, m_text);
 }

@@ -145,7 +145,10 @@ TimersView::TimersView(TimersStore& store, platform::Defaults& defaults, QWidget
     column->addWidget(buildWaterRow(), 0, Qt::AlignHCenter);
 
     connect(&m_frames, &QTimer::timeout, this, &TimersView::refresh);
+    // A hidden view (another tab, or the panel closed) does nothing at the ticker's beat.
     connect(&m_store, &TimersStore::changed, this, [this] {
+        if (!isVisible())
+            return;
         refresh();
         scheduleFrames();
     });

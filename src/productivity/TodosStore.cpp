@@ -7,7 +7,7 @@
 
 TodosStore::TodosStore(const QString& filePath, QObject* parent)
     : QObject(parent)
-    , m_file(filePath)
+    , m_file(filePath, QStringLiteral("To-dos"))
 {
     const auto loaded = m_file.load();
     if (loaded.status != platform::JsonFileStore::LoadStatus::Loaded)

@@ -1,3 +1,4 @@
+#include "productivity/NoteSearch.h"
 #include "productivity/NotesLogic.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,19 @@ TEST(NotesLogicTest, SearchNeedsEveryWordAnywhereIgnoringCase)
         const Note note { QUuid::createUuid(), c.body, QDateTime::currentDateTimeUtc() };
         EXPECT_EQ(NotesLogic::matches(note, c.query), c.matches) << c.name;
     }
+}
+
+TEST(NotesLogicTest, TheListSearchSeesEveryChangeOfABody)
+{
+    const QDateTime t = QDateTime::currentDateTimeUtc();
+    Note a { QUuid::createUuid(), "eggs", t };
+    const Note b { QUuid::createUuid(), "Milk and \u0130stanbul", t };
+    NoteSearch search;
+    EXPECT_EQ(search.filter({ a, b }, "milk"), QList<Note>({ b }));
+    a.body = "MILK please";
+    EXPECT_EQ(search.filter({ a, b }, "milk"), QList<Note>({ a, b })) << "a cached fold is not used for a new body";
+    EXPECT_EQ(search.filter({ a, b }, NotesLogic::searchWords("\u0130STANBUL").join(u' ')), QList<Note>({ b }));
+    EXPECT_EQ(search.filter({ a }, ""), QList<Note>({ a }));
 }
 
 TEST(NotesLogicTest, SortedIsNewestFirstAndStableOnTies)
