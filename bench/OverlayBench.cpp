@@ -4,6 +4,7 @@
 //   overlay_bench baseline SECONDS  the same for a Qt program that only wakes once a second
 //   overlay_bench latency N      pointer arrival on the notch to the first painted panel frame,
 //                                N times with relative (mouse) and N with absolute (tablet) moves
+#include "BenchSupport.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
 #include "shell/OverlayManager.h"
@@ -23,19 +24,8 @@
 
 namespace {
 
-double cpuSeconds()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using BenchSupport::cpuSeconds;
+using BenchSupport::wait;
 
 bool waitFor(const std::function<bool()>& pred, int timeoutMs)
 {

@@ -30,6 +30,22 @@ std::optional<QByteArray> asData(const QJsonValue& v)
     return *decoded;
 }
 
+// Dates are kept as {"$date": "<ISO 8601 UTC with milliseconds>"}, tagged like data.
+const QString kDateTag = QStringLiteral("$date");
+
+std::optional<QDateTime> asDate(const QJsonValue& v)
+{
+    if (!v.isObject())
+        return std::nullopt;
+    const QJsonObject o = v.toObject();
+    if (o.size() != 1 || !o.value(kDateTag).isString())
+        return std::nullopt;
+    const QDateTime t = QDateTime::fromString(o.value(kDateTag).toString(), Qt::ISODateWithMs);
+    if (!t.isValid())
+        return std::nullopt;
+    return t.toUTC();
+}
+
 constexpr int kSaveDelayMs = 300;
 
 } // namespace
@@ -130,6 +146,11 @@ std::optional<QByteArray> Defaults::dataValue(const QString& key) const
     return asData(value(key));
 }
 
+std::optional<QDateTime> Defaults::dateValue(const QString& key) const
+{
+    return asDate(value(key));
+}
+
 std::optional<QJsonArray> Defaults::listValue(const QString& key) const
 {
     const QJsonValue v = value(key);
@@ -141,7 +162,7 @@ std::optional<QJsonArray> Defaults::listValue(const QString& key) const
 std::optional<QJsonObject> Defaults::objectValue(const QString& key) const
 {
     const QJsonValue v = value(key);
-    if (!v.isObject() || asData(v))
+    if (!v.isObject() || asData(v) || asDate(v))
         return std::nullopt;
     return v.toObject();
 }
@@ -159,6 +180,15 @@ void Defaults::setDouble(const QString& key, double v)
 void Defaults::setData(const QString& key, const QByteArray& v)
 {
     set(key, QJsonObject { { kDataTag, QString::fromLatin1(v.toBase64()) } });
+}
+
+void Defaults::setDate(const QString& key, const QDateTime& v)
+{
+    if (!v.isValid()) {
+        remove(key);
+        return;
+    }
+    set(key, QJsonObject { { kDateTag, v.toUTC().toString(Qt::ISODateWithMs) } });
 }
 
 void Defaults::setObject(const QString& key, const QJsonObject& v)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -13,8 +14,8 @@
 namespace platform {
 
 // The user's settings: one JSON object in settings.json. Values keep their JSON kind so a read
-// of the wrong kind gives the caller's default: Bool, integer, double, text, data, list and
-// object are kept apart (a Bool is not a number, a number is not text, text is not data).
+// of the wrong kind gives the caller's default: Bool, integer, double, text, data, date, list
+// and object are kept apart (a Bool is not a number, a number is not text, text is not data).
 // Writes take effect in memory at once and reach the disk shortly after, and at quit.
 class Defaults : public QObject {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
     std::optional<double> doubleValue(const QString& key) const;
     std::optional<QString> stringValue(const QString& key) const;
     std::optional<QByteArray> dataValue(const QString& key) const;
+    // A point in time written by setDate; a number or text under the key is no date.
+    std::optional<QDateTime> dateValue(const QString& key) const;
     std::optional<QJsonArray> listValue(const QString& key) const;
     std::optional<QJsonObject> objectValue(const QString& key) const;
 
@@ -48,6 +51,7 @@ public:
     void setDouble(const QString& key, double v);
     void setString(const QString& key, const QString& v) { set(key, QJsonValue(v)); }
     void setData(const QString& key, const QByteArray& v);
+    void setDate(const QString& key, const QDateTime& v);
     void setList(const QString& key, const QJsonArray& v) { set(key, QJsonValue(v)); }
     void setObject(const QString& key, const QJsonObject& v);
     void remove(const QString& key);

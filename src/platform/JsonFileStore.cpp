@@ -47,6 +47,12 @@ JsonFileStore::LoadResult JsonFileStore::load()
     return result;
 }
 
+void JsonFileStore::markUnreadable()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->unreadable = true;
+}
+
 void JsonFileStore::save(const QJsonDocument& doc)
 {
     const QByteArray bytes = doc.toJson(QJsonDocument::Compact);

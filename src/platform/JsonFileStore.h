@@ -24,6 +24,9 @@ public:
     ~JsonFileStore(); // writes what is pending
 
     LoadResult load();
+    // The loaded file parsed but its content is not what the owner expects: it is moved aside
+    // before the first write, like a file that does not parse.
+    void markUnreadable();
     // Queues doc for writing; returns at once.
     void save(const QJsonDocument& doc);
     // Waits until this store's queued saves are on disk.

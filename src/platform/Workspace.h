@@ -17,10 +17,21 @@ struct RunningApp {
     bool operator==(const RunningApp&) const = default;
 };
 
-// The desktop's applications: which one is in front, which ones have windows, their icons.
+// The user's account and the desktop's applications: installed ones by role, which one is in
+// front, which ones have windows, their icons.
 class Workspace {
 public:
+    // Applications the panel opens by what they are for, not by name.
+    enum class Role { webBrowser, fileManager, terminal, textEditor, systemSettings };
+
     virtual ~Workspace() = default;
+
+    // The account's full name; empty when none is set.
+    virtual QString fullUserName() = 0;
+    // The desktop-entry id of the installed application that fills role, if any.
+    virtual std::optional<QString> application(Role role) = 0;
+    // Starts the application of a desktop-entry id on its own; false when it could not start.
+    virtual bool launch(const QString& desktopId) = 0;
 
     // The application of the active window; none when no window is active.
     virtual std::optional<RunningApp> frontmostApplication() const = 0;

@@ -138,3 +138,28 @@ TEST(DefaultsTest, UnreadableFileIsMovedAsideAndKept)
         QFile::remove(d.movedAsidePath());
     }
 }
+
+// A date reads back only from what setDate wrote: a number, text or data under the key is no
+// date, and a date is neither data nor an object.
+TEST(DefaultsTest, DatesAreAKindOfTheirOwn)
+{
+    const QString path = settingsPath("dates.json");
+    writeFile(path, R"({
+        "t_number": 1700000000, "t_text": "2026-03-14T09:30:00Z", "t_data": {"$data": "AAEC"},
+        "t_bad": {"$date": "yesterday"}, "t_extra": {"$date": "2026-03-14T09:30:00.000Z", "x": 1} })");
+    Defaults d(path);
+    for (const char* key : { "t_number", "t_text", "t_data", "t_bad", "t_extra", "missing" }) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(d.dateValue(key).has_value());
+    }
+
+    const QDateTime when(QDate(2026, 3, 14), QTime(9, 30, 15, 250), QTimeZone(3600));
+    d.setDate("when", when);
+    EXPECT_EQ(d.dateValue("when"), when);
+    EXPECT_FALSE(d.dataValue("when").has_value());
+    EXPECT_FALSE(d.objectValue("when").has_value());
+    EXPECT_FALSE(d.stringValue("when").has_value());
+    d.flush();
+    Defaults again(path);
+    EXPECT_EQ(again.dateValue("when"), when);
+}

@@ -1,5 +1,5 @@
 #include "platform/DesktopEntries.h"
-#include "platform/Workspace.h"
+#include "platform/linux/WorkspaceLinux.h"
 #include "platform/linux/X11Connection.h"
 
 #include <QCoreApplication>
@@ -25,11 +25,13 @@ QByteArray propertyBytes(xcb_get_property_reply_t* reply)
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
 }
 
+} // namespace
+
 // The applications behind X11 windows, read from the window manager's EWMH hints and resolved
 // to desktop entries. Entries are read on first need, not at launch.
-class X11Workspace : public Workspace {
+class X11Applications {
 public:
-    std::optional<RunningApp> frontmostApplication() const override
+    std::optional<RunningApp> frontmostApplication() const
     {
         xcb_connection_t* c = x11::connection();
         if (!c)
@@ -42,7 +44,7 @@ public:
         return appOf(c, windows[0]);
     }
 
-    QList<RunningApp> runningApplications() const override
+    QList<RunningApp> runningApplications() const
     {
         xcb_connection_t* c = x11::connection();
         if (!c)
@@ -60,9 +62,9 @@ public:
         return apps;
     }
 
-    QString ownId() const override { return QString::fromLatin1(kOwnId); }
+    QString ownId() const { return QString::fromLatin1(kOwnId); }
 
-    QIcon applicationIcon(const QString& id) const override
+    QIcon applicationIcon(const QString& id) const
     {
         const auto entry = entries().byId(id);
         if (!entry || entry->icon.isEmpty())
@@ -72,7 +74,7 @@ public:
         return QIcon::fromTheme(entry->icon);
     }
 
-    QIcon fileIcon(const QString& path) const override
+    QIcon fileIcon(const QString& path) const
     {
         const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
         QIcon icon = QIcon::fromTheme(type.iconName());
@@ -135,11 +137,17 @@ private:
     mutable std::optional<DesktopEntries> m_entries;
 };
 
-} // namespace
-
-std::shared_ptr<Workspace> Workspace::createDefault()
+const X11Applications& WorkspaceLinux::x11() const
 {
-    return std::make_shared<X11Workspace>();
+    if (!m_x11)
+        m_x11 = std::make_shared<X11Applications>();
+    return *m_x11;
 }
+
+std::optional<RunningApp> WorkspaceLinux::frontmostApplication() const { return x11().frontmostApplication(); }
+QList<RunningApp> WorkspaceLinux::runningApplications() const { return x11().runningApplications(); }
+QString WorkspaceLinux::ownId() const { return x11().ownId(); }
+QIcon WorkspaceLinux::applicationIcon(const QString& id) const { return x11().applicationIcon(id); }
+QIcon WorkspaceLinux::fileIcon(const QString& path) const { return x11().fileIcon(path); }
 
 } // namespace platform
