@@ -1,4 +1,4 @@
-#include "platform/linux/DesktopEntries.h"
+#include "platform/DesktopEntries.h"
 #include "platform/linux/WorkspaceLinux.h"
 #include "platform/linux/X11Connection.h"
 
@@ -31,11 +31,6 @@ QByteArray propertyBytes(xcb_get_property_reply_t* reply)
 // to desktop entries. Entries are read on first need, not at launch.
 class X11Applications {
 public:
-    explicit X11Applications(const WorkspaceLinux& workspace)
-        : m_workspace(workspace)
-    {
-    }
-
     std::optional<RunningApp> frontmostApplication() const
     {
         xcb_connection_t* c = x11::connection();
@@ -92,7 +87,7 @@ private:
     const DesktopEntries& entries() const
     {
         if (!m_entries)
-            m_entries.emplace(m_workspace.entries());
+            m_entries.emplace();
         return *m_entries;
     }
 
@@ -139,14 +134,13 @@ private:
         return { fallback, fallback };
     }
 
-    const WorkspaceLinux& m_workspace;
     mutable std::optional<DesktopEntries> m_entries;
 };
 
 const X11Applications& WorkspaceLinux::x11() const
 {
     if (!m_x11)
-        m_x11 = std::make_shared<X11Applications>(*this);
+        m_x11 = std::make_shared<X11Applications>();
     return *m_x11;
 }
 
