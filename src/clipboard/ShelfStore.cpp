@@ -1,0 +1,142 @@
+#include "clipboard/ShelfStore.h"
+
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/NearbyShare.h"
+#include "platform/Platform.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace {
+
+const QString kEntries = QStringLiteral("shelf_entries");
+const QString kOlderFiles = QStringLiteral("shelf_files");
+const QString kRetention = QStringLiteral("shelf_retention");
+
+} // namespace
+
+ShelfStore::ShelfStore(platform::Defaults& defaults, platform::Clock& clock, platform::NearbyShare& nearby, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_clock(clock)
+    , m_nearby(nearby)
+{
+    load();
+}
+
+ShelfStore& ShelfStore::shared()
+{
+    static auto* store = new ShelfStore(platform::Defaults::shared(), platform::Platform::get<platform::Clock>(),
+        platform::Platform::get<platform::NearbyShare>());
+    return *store;
+}
+
+void ShelfStore::load()
+{
+    if (const auto data = m_defaults.dataValue(kEntries)) {
+        if (const auto entries = ShelfLogic::decode(*data)) {
+            m_entries = *entries;
+            purge();
+            return;
+        }
+    }
+    // The older list of paths, each given the full window from now on.
+    const QJsonArray older = m_defaults.listValue(kOlderFiles).value_or(QJsonArray());
+    const bool allTexts = std::all_of(older.begin(), older.end(), [](const QJsonValue& v) { return v.isString(); });
+    if (allTexts) {
+        for (const QJsonValue& v : older)
+            m_entries << ShelfEntry { v.toString(), m_clock.now() };
+    }
+    purge();
+}
+
+void ShelfStore::publish(const QList<ShelfEntry>& entries)
+{
+    m_entries = entries;
+    emit entriesChanged();
+}
+
+void ShelfStore::setEntries(const QList<ShelfEntry>& entries)
+{
+    publish(entries);
+    save();
+}
+
+QList<QUrl> ShelfStore::files() const
+{
+    QList<QUrl> urls;
+    for (const ShelfEntry& e : m_entries)
+        urls << QUrl::fromLocalFile(e.path);
+    return urls;
+}
+
+ShelfRetention ShelfStore::retention() const
+{
+    return ShelfRetentions::fromRaw(m_defaults.stringValue(kRetention));
+}
+
+void ShelfStore::purge()
+{
+    QList<ShelfEntry> kept;
+    for (const ShelfEntry& e : ShelfLogic::live(m_entries, retention(), m_clock.now())) {
+        if (QFileInfo::exists(e.path))
+            kept << e;
+    }
+    if (kept != m_entries) {
+        publish(kept);
+        save();
+    }
+}
+
+void ShelfStore::add(const QUrl& url)
+{
+    const QList<ShelfEntry> next = ShelfLogic::adding(url.toLocalFile(), m_entries, m_clock.now());
+    if (next != m_entries) {
+        publish(next);
+        save();
+    }
+}
+
+void ShelfStore::remove(const QUrl& url)
+{
+    const QString path = url.toLocalFile();
+    QList<ShelfEntry> next = m_entries;
+    next.removeIf([&](const ShelfEntry& e) { return ShelfLogic::samePath(e.path, path); });
+    if (next != m_entries)
+        publish(next);
+    save();
+}
+
+std::optional<QString> ShelfStore::timeLeft(const QUrl& url) const
+{
+    const QString path = url.toLocalFile();
+    for (const ShelfEntry& e : m_entries) {
+        if (ShelfLogic::samePath(e.path, path))
+            return ShelfLogic::timeLeft(e, retention(), m_clock.now());
+    }
+    return std::nullopt;
+}
+
+void ShelfStore::save()
+{
+    m_defaults.setData(kEntries, ShelfLogic::encode(m_entries));
+}
+
+bool ShelfStore::airDrop(const QList<QUrl>& urls, const DevicePicker& pick)
+{
+    if (urls.isEmpty())
+        return false;
+    const QList<platform::NearbyDevice> devices = m_nearby.reachableDevices();
+    if (devices.isEmpty())
+        return false;
+    std::optional<QString> target = devices.first().id;
+    if (devices.size() > 1 && pick)
+        target = pick(devices);
+    if (!target)
+        return false;
+    bool sent = true;
+    for (const QUrl& url : urls)
+        sent = m_nearby.send(*target, url) && sent;
+    return sent;
+}

@@ -1,0 +1,121 @@
+#include "clipboard/ShelfStore.h"
+#include "platform/Defaults.h"
+#include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeNearbyShare.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+
+using testing::orvinta::FakeClock;
+using testing::orvinta::FakeNearbyShare;
+
+namespace {
+
+class ShelfStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        defaults = std::make_unique<platform::Defaults>(dir.path() + "/settings.json");
+        a = touch("a.txt");
+        b = touch("b.txt");
+    }
+
+    QString touch(const QString& name)
+    {
+        const QString path = dir.path() + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return path;
+    }
+
+    ShelfStore& make()
+    {
+        store = std::make_unique<ShelfStore>(*defaults, clock, nearby);
+        return *store;
+    }
+
+    QStringList paths() const
+    {
+        QStringList out;
+        for (const auto& e : store->entries())
+            out << e.path;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<platform::Defaults> defaults;
+    FakeClock clock;
+    FakeNearbyShare nearby;
+    std::unique_ptr<ShelfStore> store;
+    QString a, b;
+};
+
+TEST_F(ShelfStoreTest, UnreadableEntriesFallBackToTheOlderList)
+{
+    defaults->setData("shelf_entries", "not json");
+    defaults->setList("shelf_files", QJsonArray { a, dir.path() + "/gone.txt", b });
+    make();
+    EXPECT_EQ(paths(), (QStringList { a, b }));
+    EXPECT_EQ(store->timeLeft(QUrl::fromLocalFile(a)), "1 d left");
+    // The vanished file was purged, so the shelf was written in its own form.
+    EXPECT_EQ(defaults->dataValue("shelf_entries"), ShelfLogic::encode(store->entries()));
+}
+
+TEST_F(ShelfStoreTest, AddRemoveAndPurge)
+{
+    make();
+    store->add(QUrl::fromLocalFile(a));
+    clock.advance(1000);
+    store->add(QUrl::fromLocalFile(b));
+    store->add(QUrl::fromLocalFile(a));
+    EXPECT_EQ(paths(), (QStringList { a, b }));
+    EXPECT_EQ(store->entries()[0].added, clock.now().addMSecs(-1000)) << "a second drop keeps the first time";
+    EXPECT_EQ(ShelfLogic::decode(*defaults->dataValue("shelf_entries")), store->entries());
+
+    // Week to hour drops what is an hour old; back to week does not bring it back.
+    defaults->setString("shelf_retention", "week");
+    clock.advance(3600 * 1000 - 1000);
+    defaults->setString("shelf_retention", "hour");
+    store->purge();
+    EXPECT_EQ(paths(), QStringList { b });
+    defaults->setString("shelf_retention", "week");
+    store->purge();
+    EXPECT_EQ(paths(), QStringList { b });
+
+    defaults->setString("shelf_retention", "forever");
+    EXPECT_FALSE(store->timeLeft(QUrl::fromLocalFile(b)));
+    QFile::remove(b);
+    store->purge();
+    EXPECT_TRUE(store->entries().isEmpty());
+
+    defaults->remove("shelf_entries");
+    store->remove(QUrl::fromLocalFile(a));
+    EXPECT_EQ(defaults->dataValue("shelf_entries"), QByteArray("[]")) << "removing what is not there still writes";
+}
+
+TEST_F(ShelfStoreTest, SendingToANearbyDevice)
+{
+    make();
+    const QList<QUrl> files { QUrl::fromLocalFile(a), QUrl::fromLocalFile(b) };
+    EXPECT_FALSE(store->airDrop({}));
+    EXPECT_EQ(nearby.lookups, 0);
+    EXPECT_FALSE(store->airDrop(files)) << "no device";
+
+    nearby.devices = { { "phone1", "Phone" } };
+    EXPECT_TRUE(store->airDrop(files));
+    EXPECT_EQ(nearby.sent.size(), 2);
+    EXPECT_EQ(nearby.sent[1], qMakePair(QString("phone1"), QUrl::fromLocalFile(b)));
+
+    nearby.devices << platform::NearbyDevice { "tablet2", "Tablet" };
+    nearby.sent.clear();
+    EXPECT_TRUE(store->airDrop(files, [](const auto& devices) { return std::optional<QString>(devices[1].id); }));
+    EXPECT_EQ(nearby.sent[0].first, "tablet2");
+    EXPECT_FALSE(store->airDrop(files, [](const auto&) { return std::optional<QString>(); })) << "cancelled";
+    nearby.refuse = true;
+    EXPECT_FALSE(store->airDrop(files, [](const auto& d) { return std::optional<QString>(d[0].id); }));
+}
+
+} // namespace
