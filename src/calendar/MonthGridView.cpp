@@ -29,8 +29,8 @@ MonthGridView::MonthGridView(QWidget* parent)
     , m_title(CalendarStyle::label(QString(), 12, QFont::DemiBold, 0.75, this))
 {
     setFixedWidth(kWidth);
-    m_previous->setTint(white(0.7));
-    m_next->setTint(white(0.7));
+    m_previous->setGlyphColor(white(0.7));
+    m_next->setGlyphColor(white(0.7));
     m_previous->setAccessibleName(QStringLiteral("Previous month"));
     m_next->setAccessibleName(QStringLiteral("Next month"));
     m_previous->move(0, 0);

@@ -28,7 +28,7 @@ ReminderRow::ReminderRow(const ReminderItem& item, bool overdue, const std::opti
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_circle->setTint(overdue ? CalendarStyle::red() : white(0.75));
+    m_circle->setGlyphColor(overdue ? CalendarStyle::red() : white(0.75));
     m_circle->setAccessibleName(QStringLiteral("Complete ") + item.title);
     m_circle->move(0, 0);
     connect(m_circle, &QAbstractButton::clicked, this, [this] { emit completeRequested(m_item); });

@@ -11,8 +11,7 @@ public:
 
     void setSymbol(const QString& symbol);
     void setCircle(const QColor& fill) { m_circle = fill; update(); }
-    // The glyph's colour (white by default).
-    void setTint(const QColor& tint) { m_tint = tint; update(); }
+    void setGlyphColor(const QColor& color) { m_color = color; update(); }
     QSize sizeHint() const override { return m_frame; }
 
 protected:
@@ -23,5 +22,5 @@ private:
     double m_glyph;
     QSize m_frame;
     QColor m_circle = Qt::transparent;
-    QColor m_tint = Qt::white;
+    QColor m_color = Qt::white;
 };
