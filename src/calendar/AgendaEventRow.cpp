@@ -33,7 +33,6 @@ AgendaEventRow::AgendaEventRow(const AgendaEvent& event, const QString& timeText
     , m_time(timeText)
     , m_look(look)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
     setAccessibleName(event.title + ", " + timeText);

@@ -69,31 +69,32 @@ void CalendarAccess::refresh()
     setState(demo() ? State::authorized : stateFor(m_store.authorizationStatus(EventStore::EntityType::event)));
 }
 
-void CalendarAccess::request()
+void CalendarAccess::askThen(bool again)
 {
     QPointer<CalendarAccess> self(this);
-    // Our question is a window of its own: the panel stays open while it is up.
-    LiveActivityCenter::shared().holdOpen = true;
-    m_store.requestFullAccess(EventStore::EntityType::event, [self] {
+    auto done = [self] {
         platform::MainQueue::async([self] {
             LiveActivityCenter::shared().holdOpen = false;
             if (self)
                 self->refresh();
         });
-    });
+    };
+    // Our question is a window of its own: the panel stays open while it is up.
+    LiveActivityCenter::shared().holdOpen = true;
+    if (again)
+        m_store.askAgain(EventStore::EntityType::event, done);
+    else
+        m_store.requestFullAccess(EventStore::EntityType::event, done);
+}
+
+void CalendarAccess::request()
+{
+    askThen(false);
 }
 
 void CalendarAccess::openPrivacySettings()
 {
-    QPointer<CalendarAccess> self(this);
-    LiveActivityCenter::shared().holdOpen = true;
-    m_store.askAgain(EventStore::EntityType::event, [self] {
-        platform::MainQueue::async([self] {
-            LiveActivityCenter::shared().holdOpen = false;
-            if (self)
-                self->refresh();
-        });
-    });
+    askThen(true);
 }
 
 QList<EventStore::Event> CalendarAccess::upcomingEvents(int days) const

@@ -52,6 +52,7 @@ signals:
 
 private:
     void setState(State state);
+    void askThen(bool again);
 
     platform::EventStore& m_store;
     CalendarSource m_calendar;

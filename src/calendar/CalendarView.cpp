@@ -53,7 +53,6 @@ CalendarView::CalendarView(CalendarAccess& access, QWidget* parent)
     , m_monthAnchor(platform::Clock::currentTime())
     , m_selectedDay(m_monthAnchor)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     m_stack = new QStackedLayout(this);
 
     m_month = new QWidget(this);
@@ -75,19 +74,10 @@ CalendarView::CalendarView(CalendarAccess& access, QWidget* parent)
     m_nothing = CalendarStyle::label(QStringLiteral("Nothing on"), CalendarStyle::kCaption, QFont::Normal, 0.4, day);
     m_nothing->setContentsMargins(0, 2, 0, 0);
     dayColumn->addWidget(m_nothing);
-    m_scroll = new QScrollArea(day);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setMaximumHeight(150);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_eventsBox = new QWidget;
-    m_eventsBox->setAttribute(Qt::WA_TranslucentBackground);
-    m_eventsLayout = new QVBoxLayout(m_eventsBox);
-    m_eventsLayout->setContentsMargins(0, 0, 0, 0);
-    m_eventsLayout->setSpacing(6);
-    m_scroll->setWidget(m_eventsBox);
+    const auto list = CalendarStyle::rowList(150, 6, day);
+    m_scroll = list.scroll;
+    m_eventsBox = list.box;
+    m_eventsLayout = list.layout;
     dayColumn->addWidget(m_scroll);
     dayColumn->addStretch(1);
     row->addWidget(day, 1);
@@ -190,4 +180,5 @@ void CalendarView::redraw()
     for (const AgendaEvent& e : events)
         m_eventsLayout->addWidget(new AgendaEventRow(e, AgendaLogic::timeText(e, calendar), AgendaEventRow::Look::calendar, m_eventsBox));
     m_eventsLayout->addStretch(1);
+    CalendarStyle::fitRowList(m_scroll, 150);
 }

@@ -133,7 +133,6 @@ HomeView::HomeView(CalendarAccess& calendar, RemindersAccess& reminders, ThemeMa
     , m_themes(themes)
     , m_defaults(defaults)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(11);

@@ -29,7 +29,6 @@ MonthGridView::MonthGridView(QWidget* parent)
     , m_title(CalendarStyle::label(QString(), 12, QFont::DemiBold, 0.75, this))
 {
     setFixedWidth(kWidth);
-    setAttribute(Qt::WA_TranslucentBackground);
     m_previous->setGlyphColor(white(0.7));
     m_next->setGlyphColor(white(0.7));
     m_previous->setAccessibleName(QStringLiteral("Previous month"));

@@ -25,7 +25,6 @@ ReminderRow::ReminderRow(const ReminderItem& item, bool overdue, const std::opti
     , m_due(dueText)
     , m_circle(new AudioSymbolButton(QStringLiteral("circle"), 15, { kCircleFrame, kCircleFrame }, this))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

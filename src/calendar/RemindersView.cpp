@@ -58,7 +58,6 @@ RemindersView::RemindersView(RemindersAccess& access, platform::Defaults& defaul
     , m_access(access)
     , m_defaults(defaults)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     m_stack = new QStackedLayout(this);
 
     m_promptButton = new QPushButton;
@@ -88,7 +87,6 @@ RemindersView::RemindersView(RemindersAccess& access, platform::Defaults& defaul
     m_field->setFrame(false);
     m_field->setPlaceholderText(QStringLiteral("New Reminder"));
     m_field->setFont(PaintHelpers::pixelFont(m_field->font(), 12));
-    m_field->setAttribute(Qt::WA_TranslucentBackground);
     QPalette fieldPalette = m_field->palette();
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(fieldPalette);
@@ -101,19 +99,10 @@ RemindersView::RemindersView(RemindersAccess& access, platform::Defaults& defaul
     m_allClear->setMinimumHeight(60);
     column->addWidget(m_allClear);
 
-    m_scroll = new QScrollArea(m_list);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setMaximumHeight(190);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_rowsBox = new QWidget;
-    m_rowsBox->setAttribute(Qt::WA_TranslucentBackground);
-    m_rowsLayout = new QVBoxLayout(m_rowsBox);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(8);
-    m_scroll->setWidget(m_rowsBox);
+    const auto list = CalendarStyle::rowList(190, 8, m_list);
+    m_scroll = list.scroll;
+    m_rowsBox = list.box;
+    m_rowsLayout = list.layout;
     column->addWidget(m_scroll);
     column->addStretch(1);
     m_stack->addWidget(m_list);
@@ -232,4 +221,5 @@ void RemindersView::rebuildRows()
         m_rowsLayout->addWidget(row);
     m_rowsLayout->addStretch(1);
     m_rows = sequence;
+    CalendarStyle::fitRowList(m_scroll, 190);
 }

@@ -120,13 +120,14 @@ TEST_F(CalendarViewTest, AReadOvertakenByANewerOneIsDropped)
     grant(gated);
     CalendarAccess access(gated, source);
     CalendarView view(access);
+    calendar_test::OpenGatesAtEnd gates { gated };
     view.show();
     view.shiftMonth(1);
-    ASSERT_TRUE(waitUntil([&] { return gated.startedReads() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return gated.startedReads() == 2; }, 30000));
     // April's read returns first, March's after it.
-    gated.let(1, { event("april", at(london, 2026, 4, 10, 9), at(london, 2026, 4, 10, 10)) });
+    gated.let(at(london, 2026, 3, 25), { event("april", at(london, 2026, 4, 10, 9), at(london, 2026, 4, 10, 10)) });
     ASSERT_TRUE(waitUntil([&] { return view.monthEvents().size() == 1; }));
-    gated.let(0, { event("march-1", at(london, 2026, 3, 10, 9), at(london, 2026, 3, 10, 10)),
+    gated.let(at(london, 2026, 2, 22), { event("march-1", at(london, 2026, 3, 10, 9), at(london, 2026, 3, 10, 10)),
                      event("march-2", at(london, 2026, 3, 11, 9), at(london, 2026, 3, 11, 10)) });
     QTest::qWait(100);
     QThreadPool::globalInstance()->waitForDone();

@@ -130,12 +130,15 @@ TEST_F(HomeViewTest, AnOlderReadThatReturnsLateIsDropped)
     GatedEventStore gated;
     grant(gated);
     auto view = make(gated);
+    calendar_test::OpenGatesAtEnd gates { gated };
+    const QDateTime first = clock->now();
     view->show();
+    clock->advance(60000);
     view->reload();
-    ASSERT_TRUE(waitUntil([&] { return gated.startedReads() == 2; }));
-    gated.let(1, { event("new", at(london, 2026, 3, 14, 11), at(london, 2026, 3, 14, 12)) });
+    ASSERT_TRUE(waitUntil([&] { return gated.startedReads() == 2; }, 30000));
+    gated.let(clock->now(), { event("new", at(london, 2026, 3, 14, 11), at(london, 2026, 3, 14, 12)) });
     ASSERT_TRUE(waitUntil([&] { return view->today().size() == 1; }));
-    gated.let(0, { event("old-1", at(london, 2026, 3, 14, 11), at(london, 2026, 3, 14, 12)),
+    gated.let(first, { event("old-1", at(london, 2026, 3, 14, 11), at(london, 2026, 3, 14, 12)),
                      event("old-2", at(london, 2026, 3, 14, 12), at(london, 2026, 3, 14, 13)) });
     QThreadPool::globalInstance()->waitForDone();
     QTest::qWait(50);

@@ -16,33 +16,25 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <gmock/gmock.h>
-#include <map>
 
 namespace calendar_test {
 
-// An event store whose event reads wait until the test lets each one through, so reads can be
-// made to come back in any order.
+// An event store whose event reads wait until the test lets the read of their range's start
+// through, so reads can be made to come back in any order.
 class GatedEventStore : public testing::orvinta::FakeEventStore {
 public:
-    QList<Event> events(const QDateTime& start, const QDateTime& end) override
+    QList<Event> events(const QDateTime& start, const QDateTime&) override
     {
-        int ticket;
-        {
-            std::lock_guard lock(gateMutex);
-            ticket = started++;
-        }
         std::unique_lock lock(gateMutex);
-        opened.wait(lock, [&] { return open.count(ticket) > 0; });
-        QList<Event> out = open[ticket];
-        (void)start;
-        (void)end;
-        return out;
+        ++started;
+        opened.wait(lock, [&] { return all || open.contains(start); });
+        return open.value(start);
     }
-    // Lets read number ticket (from 0) return events.
-    void let(int ticket, QList<Event> events)
+    // Lets the read from start return events.
+    void let(const QDateTime& start, QList<Event> events)
     {
         std::lock_guard lock(gateMutex);
-        open[ticket] = std::move(events);
+        open.insert(start, std::move(events));
         opened.notify_all();
     }
     int startedReads()
@@ -50,12 +42,31 @@ public:
         std::lock_guard lock(gateMutex);
         return started;
     }
+    // Lets every read through, now and later.
+    void openAll()
+    {
+        std::lock_guard lock(gateMutex);
+        all = true;
+        opened.notify_all();
+    }
 
 private:
     std::mutex gateMutex;
     std::condition_variable opened;
-    std::map<int, QList<Event>> open;
+    QHash<QDateTime, QList<Event>> open;
+    bool all = false;
     int started = 0;
+};
+
+// Declared after the views of a test: lets every gated read finish before they go, also when
+// the test stops early.
+struct OpenGatesAtEnd {
+    GatedEventStore& store;
+    ~OpenGatesAtEnd()
+    {
+        store.openAll();
+        QThreadPool::globalInstance()->waitForDone();
+    }
 };
 
 // Everything the calendar views need, faked, in London with Monday first and en_GB texts.

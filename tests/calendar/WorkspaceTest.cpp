@@ -1,4 +1,4 @@
-#include "platform/linux/DesktopEntry.h"
+#include "platform/linux/DesktopFile.h"
 #include "platform/linux/WorkspaceLinux.h"
 #include "support/TestEnvironment.h"
 
@@ -7,12 +7,12 @@
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
-using platform::DesktopEntry;
+using platform::DesktopFile;
 using platform::Workspace;
 using platform::WorkspaceLinux;
 using testing::orvinta::waitUntil;
 
-TEST(DesktopEntryTest, ExecIsUnquotedAndFieldCodesDropped)
+TEST(DesktopFileTest, ExecIsUnquotedAndFieldCodesDropped)
 {
     struct Case {
         QString exec;
@@ -28,29 +28,29 @@ TEST(DesktopEntryTest, ExecIsUnquotedAndFieldCodesDropped)
         { "%F", std::nullopt },
     };
     for (const auto& k : cases)
-        EXPECT_EQ(DesktopEntry::commandLine(k.exec), k.args) << k.exec.toStdString();
+        EXPECT_EQ(DesktopFile::commandLine(k.exec), k.args) << k.exec.toStdString();
 }
 
-TEST(DesktopEntryTest, ReadsTheEntryGroupWithLocalizedNamesAndEscapes)
+TEST(DesktopFileTest, ReadsTheEntryGroupWithLocalizedNamesAndEscapes)
 {
     const QByteArray text = "# comment\n[Desktop Action new]\nName=Not this\n"
                             "[Desktop Entry]\nType=Application\nName=Web\nName[de]=Netz\nName[de_CH]=Netz CH\n"
                             "Exec=web\\s--x %u\nIcon=web\nCategories=Network;WebBrowser;\nMimeType=x-scheme-handler/https;\n"
                             "NoDisplay=true\nStartupWMClass=Web\n";
-    const auto de = DesktopEntry::parse(text, "web.desktop", "de_DE.UTF-8");
+    const auto de = DesktopFile::parse(text, "web.desktop", "de_DE.UTF-8");
     ASSERT_TRUE(de);
     EXPECT_EQ(de->name, "Netz");
-    EXPECT_EQ(DesktopEntry::parse(text, "web.desktop", "de_CH.UTF-8@euro")->name, "Netz CH");
-    EXPECT_EQ(DesktopEntry::parse(text, "web.desktop", "fr_FR")->name, "Web");
+    EXPECT_EQ(DesktopFile::parse(text, "web.desktop", "de_CH.UTF-8@euro")->name, "Netz CH");
+    EXPECT_EQ(DesktopFile::parse(text, "web.desktop", "fr_FR")->name, "Web");
     EXPECT_EQ(de->exec, "web --x %u");
     EXPECT_EQ(de->categories, QStringList({ "Network", "WebBrowser" }));
     EXPECT_EQ(de->mimeTypes, QStringList({ "x-scheme-handler/https" }));
     EXPECT_TRUE(de->noDisplay);
     EXPECT_EQ(de->startupWMClass, "Web");
-    EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Link\nURL=x\n", "l.desktop", ""));
-    EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=X\nTryExec=/nonexistent/x\n", "x.desktop", "")->installed());
-    EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=X\nHidden=true\n", "x.desktop", "")->installed());
-    EXPECT_TRUE(DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=X\nTryExec=sh\n", "x.desktop", "")->installed());
+    EXPECT_FALSE(DesktopFile::parse("[Desktop Entry]\nType=Link\nURL=x\n", "l.desktop", ""));
+    EXPECT_FALSE(DesktopFile::parse("[Desktop Entry]\nType=Application\nName=X\nTryExec=/nonexistent/x\n", "x.desktop", "")->installed());
+    EXPECT_FALSE(DesktopFile::parse("[Desktop Entry]\nType=Application\nName=X\nHidden=true\n", "x.desktop", "")->installed());
+    EXPECT_TRUE(DesktopFile::parse("[Desktop Entry]\nType=Application\nName=X\nTryExec=sh\n", "x.desktop", "")->installed());
 }
 
 namespace {

@@ -293,9 +293,10 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
     QList<EventStore::Event>& out, int& budget) const
 {
     QHash<QString, QSet<qint64>> overridden;
-    for (const EventItem& item : m_events)
-        if (item.recurrenceId)
-            overridden[item.uid].insert(item.recurrenceId->toMSecsSinceEpoch());
+    if (m_events.size() > 1)
+        for (const EventItem& item : m_events)
+            if (item.recurrenceId)
+                overridden[item.uid].insert(item.recurrenceId->toMSecsSinceEpoch());
 
     for (const EventItem& item : m_events) {
         // Single events always count; only repeating ones draw on the budget.

@@ -14,10 +14,34 @@
 #include <QPushButton>
 #include <QThreadPool>
 #include <QUuid>
+#include <algorithm>
+#include <dirent.h>
+#include <set>
+#include <string_view>
+#include <sys/stat.h>
 
 namespace platform {
 
 namespace {
+
+// The calendar folders under root, by name.
+std::vector<QByteArray> subfolders(const QByteArray& root)
+{
+    std::vector<QByteArray> out;
+    DIR* dir = opendir(root.constData());
+    if (!dir)
+        return out;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+            out.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 const QString kRootKey = QStringLiteral("calendar_root");
 
@@ -133,27 +157,40 @@ void VdirEventStore::scan()
         m_scannedRoot = folder;
         m_scannedZone = zone;
     }
-    QSet<QString> present;
-    const QDir rootDir(folder);
-    for (const QString& calendar : rootDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QDir dir(rootDir.filePath(calendar));
-        for (const QFileInfo& info : dir.entryInfoList({ QStringLiteral("*.ics") }, QDir::Files, QDir::Name)) {
-            const QString path = info.filePath();
+    // Plain directory reads and one stat per file: this runs on every read, and a large
+    // calendar holds thousands of files.
+    std::set<QString> present;
+    const QByteArray rootPath = QFile::encodeName(folder);
+    for (const QByteArray& calendar : subfolders(rootPath)) {
+        const QByteArray dirPath = rootPath + '/' + calendar;
+        DIR* dir = opendir(dirPath.constData());
+        if (!dir)
+            continue;
+        while (const dirent* entry = readdir(dir)) {
+            const std::string_view name(entry->d_name);
+            if (name.size() <= 4 || !name.ends_with(".ics"))
+                continue;
+            struct stat st;
+            if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            const QString path = QFile::decodeName(dirPath + '/' + entry->d_name);
             present.insert(path);
             CachedFile& cached = m_files[path];
-            const QDateTime modified = info.lastModified();
-            if (cached.parsed && cached.size == info.size() && cached.modified == modified)
+            const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            if (cached.parsed && cached.size == qint64(st.st_size) && cached.modified == modified)
                 continue;
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 m_files.erase(path);
                 continue;
             }
-            cached.size = info.size();
+            cached.size = qint64(st.st_size);
             cached.modified = modified;
+            cached.name = QFileInfo(path).completeBaseName();
             cached.parsed = Ical::ParsedFile::parse(file.readAll(), zone);
             ++m_parses;
         }
+        closedir(dir);
     }
     std::erase_if(m_files, [&](const auto& entry) { return !present.contains(entry.first); });
 }
@@ -165,7 +202,7 @@ QList<EventStore::Event> VdirEventStore::events(const QDateTime& start, const QD
     QList<Event> out;
     int budget = kMaxOccurrencesPerRead;
     for (const auto& [path, cached] : m_files)
-        cached.parsed->occurrences(start, end, QFileInfo(path).completeBaseName(), out, budget);
+        cached.parsed->occurrences(start, end, cached.name, out, budget);
     return out;
 }
 
@@ -178,7 +215,7 @@ std::optional<QList<EventStore::Reminder>> VdirEventStore::incompleteReminders()
         for (const Ical::TodoItem& todo : cached.parsed->todos()) {
             if (todo.done)
                 continue;
-            const QString id = todo.uid.isEmpty() ? QFileInfo(path).completeBaseName() : todo.uid;
+            const QString id = todo.uid.isEmpty() ? cached.name : todo.uid;
             out.append({ id, todo.title, todo.due, path });
         }
     }

@@ -55,7 +55,10 @@ public:
 private:
     struct CachedFile {
         qint64 size = -1;
-        QDateTime modified;
+        // Nanoseconds since 1970.
+        qint64 modified = -1;
+        // The file's name without ".ics", standing in for a missing UID.
+        QString name;
         std::unique_ptr<Ical::ParsedFile> parsed;
     };
 

@@ -105,9 +105,9 @@ QStringList WorkspaceLinux::mimeappsFiles()
     return files;
 }
 
-QList<DesktopEntry> WorkspaceLinux::entries() const
+QList<DesktopFile> WorkspaceLinux::entries() const
 {
-    QList<DesktopEntry> out;
+    QList<DesktopFile> out;
     QSet<QString> seen;
     const QString locale = messagesLocale();
     for (const QString& data : dataDirs()) {
@@ -126,16 +126,16 @@ QList<DesktopEntry> WorkspaceLinux::entries() const
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 continue;
-            if (auto e = DesktopEntry::parse(file.readAll(), id, locale); e && e->installed())
+            if (auto e = DesktopFile::parse(file.readAll(), id, locale); e && e->installed())
                 out << *e;
         }
     }
     return out;
 }
 
-std::optional<DesktopEntry> WorkspaceLinux::entry(const QString& desktopId) const
+std::optional<DesktopFile> WorkspaceLinux::entry(const QString& desktopId) const
 {
-    for (const DesktopEntry& e : entries())
+    for (const DesktopFile& e : entries())
         if (e.id == desktopId)
             return e;
     return std::nullopt;
@@ -143,9 +143,9 @@ std::optional<DesktopEntry> WorkspaceLinux::entry(const QString& desktopId) cons
 
 std::optional<QString> WorkspaceLinux::defaultFor(const QString& mimeType) const
 {
-    const QList<DesktopEntry> all = entries();
+    const QList<DesktopFile> all = entries();
     auto installed = [&](const QString& id) {
-        return std::any_of(all.begin(), all.end(), [&](const DesktopEntry& e) { return e.id == id; });
+        return std::any_of(all.begin(), all.end(), [&](const DesktopFile& e) { return e.id == id; });
     };
     QList<QHash<QString, QList<QPair<QString, QString>>>> files;
     for (const QString& path : mimeappsFiles())
@@ -162,7 +162,7 @@ std::optional<QString> WorkspaceLinux::defaultFor(const QString& mimeType) const
         for (const QString& id : idsFor(groups.value(QStringLiteral("Removed Associations")), mimeType))
             removed.insert(id);
     }
-    for (const DesktopEntry& e : all)
+    for (const DesktopFile& e : all)
         if (e.mimeTypes.contains(mimeType) && !removed.contains(e.id))
             return e.id;
     return std::nullopt;
@@ -186,14 +186,14 @@ std::optional<QString> WorkspaceLinux::application(Role role)
     case Role::textEditor:
         return defaultFor(QStringLiteral("text/plain"));
     case Role::terminal:
-        for (const DesktopEntry& e : entries())
+        for (const DesktopFile& e : entries())
             if (!e.noDisplay && e.categories.contains(QStringLiteral("TerminalEmulator")))
                 return e.id;
         return std::nullopt;
     case Role::systemSettings: {
-        const QList<DesktopEntry> all = entries();
+        const QList<DesktopFile> all = entries();
         for (const QString& id : kSettingsApps)
-            if (std::any_of(all.begin(), all.end(), [&](const DesktopEntry& e) { return e.id == id; }))
+            if (std::any_of(all.begin(), all.end(), [&](const DesktopFile& e) { return e.id == id; }))
                 return id;
         return std::nullopt;
     }
@@ -206,7 +206,7 @@ bool WorkspaceLinux::launch(const QString& desktopId)
     const auto e = entry(desktopId);
     if (!e)
         return false;
-    const auto command = DesktopEntry::commandLine(e->exec);
+    const auto command = DesktopFile::commandLine(e->exec);
     if (!command)
         return false;
     return QProcess::startDetached(command->first(), command->mid(1));

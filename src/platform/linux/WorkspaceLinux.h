@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Workspace.h"
-#include "platform/linux/DesktopEntry.h"
+#include "platform/linux/DesktopFile.h"
 
 #include <QList>
 #include <QString>
@@ -24,8 +24,8 @@ public:
     QIcon fileIcon(const QString& path) const override;
 
     // Every installed entry, each id once (the first folder that has it wins).
-    QList<DesktopEntry> entries() const;
-    std::optional<DesktopEntry> entry(const QString& desktopId) const;
+    QList<DesktopFile> entries() const;
+    std::optional<DesktopFile> entry(const QString& desktopId) const;
     // The default application for a MIME type, if one is installed.
     std::optional<QString> defaultFor(const QString& mimeType) const;
 

@@ -7,7 +7,7 @@
 namespace platform {
 
 // The [Desktop Entry] group of a .desktop file, with names picked for a locale.
-struct DesktopEntry {
+struct DesktopFile {
     QString id;
     QString name;
     QString icon;
@@ -20,7 +20,7 @@ struct DesktopEntry {
     bool noDisplay = false;
 
     // None when the text holds no application entry. locale is "lang_COUNTRY@MODIFIER" or shorter.
-    static std::optional<DesktopEntry> parse(const QByteArray& text, const QString& id, const QString& locale);
+    static std::optional<DesktopFile> parse(const QByteArray& text, const QString& id, const QString& locale);
 
     // Hidden entries, and entries whose TryExec program is missing, count as not installed.
     bool installed() const;

@@ -1,4 +1,4 @@
-#include "platform/linux/DesktopEntry.h"
+#include "platform/linux/DesktopFile.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -66,7 +66,7 @@ QStringList localeKeys(QString locale)
 
 } // namespace
 
-std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text, const QString& id, const QString& locale)
+std::optional<DesktopFile> DesktopFile::parse(const QByteArray& text, const QString& id, const QString& locale)
 {
     QHash<QString, QString> values;
     bool inEntry = false;
@@ -99,7 +99,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text, const QS
                 return unescape(values.value(key + '[' + l + ']'));
         return unescape(values.value(key));
     };
-    DesktopEntry e;
+    DesktopFile e;
     e.id = id;
     e.name = localized(QStringLiteral("Name"));
     e.icon = localized(QStringLiteral("Icon"));
@@ -113,7 +113,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text, const QS
     return e;
 }
 
-bool DesktopEntry::installed() const
+bool DesktopFile::installed() const
 {
     if (hidden)
         return false;
@@ -126,7 +126,7 @@ bool DesktopEntry::installed() const
     return !QStandardPaths::findExecutable(tryExec).isEmpty();
 }
 
-std::optional<QStringList> DesktopEntry::commandLine(const QString& exec)
+std::optional<QStringList> DesktopFile::commandLine(const QString& exec)
 {
     QStringList args;
     QString current;
