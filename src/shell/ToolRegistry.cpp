@@ -4,6 +4,7 @@
 #include "calendar/CalendarView.h"
 #include "calendar/HomeView.h"
 #include "calendar/RemindersView.h"
+#include "clipboard/ClipboardTool.h"
 #include "media/AmbientSoundTool.h"
 #include "media/AudioView.h"
 #include "media/BrightnessTool.h"
@@ -57,7 +58,7 @@ QList<AnyTool> build()
         NotificationTool::make(),
         { "weather_tool", "Weather", placeholder("Weather") },
         { "system_monitor_tool", "System Monitor", placeholder("System Monitor") },
-        { "clipboard_tool", "Clipboard Manager", placeholder("Clipboard Manager") },
+        ClipboardTool::make(),
         { "shortcuts_tool", "Shortcuts", placeholder("Shortcuts") },
         TodosTool::make(),
         { "stocks_tool", "Stocks", placeholder("Stocks") },

@@ -39,7 +39,7 @@ struct NotchPillViewTest : ::testing::Test {
     LiveActivityCenter center;
     ThemeManager themes { defaults };
     NowPlayingInfo reading;
-    NowPlayingService nowPlaying { sources(), "orvinta.media.pill-test", 50 };
+    NowPlayingService nowPlaying { sources(), "orvinta.media.pill-test" };
     testing::orvinta::FakeLoopingAudio audio;
     SoundEngine sounds { audio };
     TimersStore timers { defaults, sounds, center };
@@ -96,10 +96,10 @@ TEST_F(NotchPillViewTest, HoldsOneUseOfThePollerOnlyInMusicAndNoneAndGivesItBack
     EXPECT_EQ(nowPlaying.users(), 2);
     pill.reset();
     EXPECT_EQ(nowPlaying.users(), 1);
-    EXPECT_TRUE(nowPlaying.isPolling());
+    EXPECT_TRUE(nowPlaying.isWatching());
     replacement.reset();
     EXPECT_EQ(nowPlaying.users(), 0);
-    EXPECT_FALSE(nowPlaying.isPolling());
+    EXPECT_FALSE(nowPlaying.isWatching());
 }
 
 TEST_F(NotchPillViewTest, AnotherWatcherKeepsThePollerWhenThePillGoesAway)
@@ -111,7 +111,7 @@ TEST_F(NotchPillViewTest, AnotherWatcherKeepsThePollerWhenThePillGoesAway)
         EXPECT_EQ(nowPlaying.users(), 2);
     }
     EXPECT_EQ(nowPlaying.users(), 1);
-    EXPECT_TRUE(nowPlaying.isPolling());
+    EXPECT_TRUE(nowPlaying.isWatching());
     nowPlaying.release();
 }
 

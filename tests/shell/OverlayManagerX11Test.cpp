@@ -8,7 +8,6 @@
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeSecretStore.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <cstring>
@@ -212,14 +211,12 @@ TEST_F(OverlayManagerX11Test, RestingOnTheNotchOpensAndLeavingCloses)
     EXPECT_TRUE(closes());
 }
 
-TEST_F(OverlayManagerX11Test, RelativeMovesOpenWithinTheDelayAndTwoFrames)
+// How fast it opens is measured by make bench; here only that relative moves open it at all.
+TEST_F(OverlayManagerX11Test, RelativeMovesOpenAndClose)
 {
     make();
     input.moveBy(kOnNotch.x() - kFarAway.x(), kOnNotch.y() - kFarAway.y());
-    QElapsedTimer t;
-    t.start();
     ASSERT_TRUE(opens());
-    EXPECT_LT(t.elapsed(), 100 + 2 * 33 + 50);
     input.moveBy(kFarAway.x() - kOnNotch.x(), kFarAway.y() - kOnNotch.y());
     EXPECT_TRUE(closes());
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace platform {
 
@@ -16,6 +17,11 @@ public:
     QString fullUserName() override;
     std::optional<QString> application(Role role) override;
     bool launch(const QString& desktopId) override;
+    std::optional<RunningApp> frontmostApplication() const override;
+    QList<RunningApp> runningApplications() const override;
+    QString ownId() const override;
+    QIcon applicationIcon(const QString& id) const override;
+    QIcon fileIcon(const QString& path) const override;
 
     // Every installed entry, each id once (the first folder that has it wins).
     QList<DesktopEntry> entries() const;
@@ -25,6 +31,11 @@ public:
 
     static QStringList dataDirs();
     static QStringList mimeappsFiles();
+
+private:
+    // The running applications come from the X server's window hints, read on first need.
+    const class X11Applications& x11() const;
+    mutable std::shared_ptr<X11Applications> m_x11;
 };
 
 } // namespace platform
