@@ -11,11 +11,27 @@ SettingsWindowController& SettingsWindowController::shared()
 
 void SettingsWindowController::show(std::optional<SettingsPage>)
 {
-    LiveActivityCenter::shared().setSettingsOpen(true);
-    platform::NotificationHub::shared().post(QStringLiteral("OrvintaOpenPanel"));
+    show(LiveActivityCenter::shared());
 }
 
 void SettingsWindowController::back()
 {
-    LiveActivityCenter::shared().setSettingsOpen(false);
+    back(LiveActivityCenter::shared());
+}
+
+void SettingsWindowController::show(LiveActivityCenter& center)
+{
+    // The panel animates the change with its opening spring.
+    center.setSettingsOpen(true);
+    platform::NotificationHub::shared().post(QStringLiteral("OrvintaOpenPanel"));
+}
+
+void SettingsWindowController::back(LiveActivityCenter& center)
+{
+    center.setSettingsOpen(false);
+}
+
+void SettingsWindowController::requestClose()
+{
+    platform::NotificationHub::shared().post(QStringLiteral("OrvintaClosePanel"));
 }

@@ -11,6 +11,10 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationHub.h"
+#include "platform/Platform.h"
+#include "platform/Screens.h"
+#include "settings/NotchSettingsView.h"
+#include "settings/SettingsWindowController.h"
 #include "shell/ContentViewItems.h"
 #include "shell/ContentViewLogic.h"
 #include "shell/PanelHeader.h"
@@ -353,7 +357,7 @@ void ContentView::activateTabBarEntry(const QString& id)
 {
     if (id == Logic::kSettingsID) {
         Haptics::tap(platform::HapticPattern::Alignment);
-        PanelSettings::show(m_center);
+        SettingsWindowController::show(m_center);
     } else {
         selectTab(id);
     }
@@ -430,7 +434,7 @@ void ContentView::refreshColumn()
     m_tabBarProxy->setGeometry(QRectF(0, kHeaderHeight + kContentWithTabBar, width, PanelTabBar::kHeight));
 
     if (settings && !m_settingsPage) {
-        m_settingsPage = new SettingsPlaceholderView(m_center);
+        m_settingsPage = new NotchSettingsView(m_defaults, m_themes, m_center, platform::Platform::get<platform::Screens>());
         m_settingsPage->setObjectName("settingsPage");
         PanelStyle::apply(m_settingsPage, m_themes.currentTheme());
         m_settingsProxy = embed(m_settingsPage, m_column);

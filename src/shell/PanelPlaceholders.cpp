@@ -3,7 +3,6 @@
 #include "app/Haptics.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
-#include "platform/NotificationHub.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -33,35 +32,6 @@ QPushButton* action(const QString& text, QWidget* parent)
 }
 
 } // namespace
-
-namespace PanelSettings {
-
-void show(LiveActivityCenter& center)
-{
-    center.setSettingsOpen(true);
-    platform::NotificationHub::shared().post("OrvintaOpenPanel");
-}
-
-void back(LiveActivityCenter& center)
-{
-    center.setSettingsOpen(false);
-}
-
-} // namespace PanelSettings
-
-SettingsPlaceholderView::SettingsPlaceholderView(LiveActivityCenter& center, QWidget* parent)
-    : QWidget(parent)
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 60, 24, 24);
-    layout->setSpacing(16);
-    layout->addWidget(heading("Settings", this));
-    auto* done = action("Done", this);
-    done->setObjectName("settingsDone");
-    layout->addWidget(done, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    connect(done, &QPushButton::clicked, this, [&center] { PanelSettings::back(center); });
-}
 
 OnboardingPlaceholderView::OnboardingPlaceholderView(platform::Defaults& defaults, LiveActivityCenter& center, QWidget* parent)
     : QWidget(parent)

@@ -4,10 +4,12 @@
 #include "media/NowPlayingExpandedView.h"
 #include "platform/NotificationHub.h"
 #include "platform/Platform.h"
+#include "settings/NotchSettingsView.h"
 #include "shell/PanelHeader.h"
 #include "shell/PanelTabBar.h"
 #include "support/fakes/RecordingHapticSink.h"
 
+#include <QAbstractButton>
 #include <QGraphicsProxyWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -238,6 +240,7 @@ TEST_F(ContentViewFixture, PanelSizeFollowsScaleAndSettings)
 TEST_F(ContentViewFixture, SettingsPagesReplaceTheColumn)
 {
     defaults.setString("disabled_tabs", allBut({ "home", "weather" }));
+    defaults.setString("settings_page", "display");
     make();
     showOpen();
     ASSERT_EQ(view->settingsPage(), nullptr);
@@ -249,10 +252,14 @@ TEST_F(ContentViewFixture, SettingsPagesReplaceTheColumn)
     ASSERT_NE(view->settingsPage(), nullptr);
     EXPECT_EQ(view->tabContent(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return view->drawnSize() == QSizeF(760, 520); }, 8000));
+    // The settings open on the page chosen last.
+    auto* frame = qobject_cast<NotchSettingsView*>(view->settingsPage());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->shownPage(), SettingsPage::Display);
 
-    auto* done = view->settingsPage()->findChild<QPushButton*>("settingsDone");
-    ASSERT_NE(done, nullptr);
-    done->click();
+    auto* back = view->settingsPage()->findChild<QAbstractButton*>("settingsBack");
+    ASSERT_NE(back, nullptr);
+    back->click();
     EXPECT_FALSE(center.settingsOpen());
     EXPECT_EQ(view->settingsPage(), nullptr);
     EXPECT_EQ(shownTools(*view), QStringList { "home_tool" });

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The program's version as the build recorded it.
+namespace AppVersion {
+
+// "1.0"; empty when the build recorded none.
+QString shortVersion();
+// "1"; empty when the build recorded none.
+QString buildNumber();
+// The sidebar's line: "Orvinta ", the short version, " (", the build, ")"; a missing part stays
+// empty and the surrounding text stays.
+QString sidebarLine(const QString& shortVersion, const QString& build);
+
+} // namespace AppVersion
