@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/DesktopEntry.h"
+#include "platform/linux/DesktopFile.h"
 
 #include <QList>
 #include <QString>
@@ -8,6 +8,9 @@
 #include <optional>
 
 namespace platform {
+
+// One installed application, as the desktop-file reader gives it.
+using DesktopEntry = DesktopFile;
 
 // The desktop entries of $XDG_DATA_HOME and $XDG_DATA_DIRS, read once; an id found in an earlier
 // folder hides the same id further on.
