@@ -201,7 +201,8 @@ TEST_P(PanelReadabilityTest, EveryLandedViewIsReadable)
             defaults.setBool("onboarding_done", true);
             center.setSettingsOpen(false);
             lyrics.setExpanded(false);
-            defaults.setString("scratchpad_text", kScratch);
+            // The tools keep their settings in the program's own store.
+            platform::Defaults::shared().setString("scratchpad_text", kScratch);
             make(homeShowing(id));
             showOpen();
             checkEveryText(themeName + " " + id.toStdString());
