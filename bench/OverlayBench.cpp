@@ -1,9 +1,9 @@
 // Measures the overlay on a running X server ($DISPLAY), built as the application delegate builds
 // it, with the user's settings in a throw-away home:
-//   overlay_bench idle SECONDS   CPU used with the panel closed and nothing moving
-//   overlay_bench baseline SECONDS  the same for a Qt program that only wakes once a second
 //   overlay_bench latency N      pointer arrival on the notch to the first painted panel frame,
 //                                N times with relative (mouse) and N with absolute (tablet) moves
+// Idle cost is measured on the whole program by idle_bench.
+#include "BenchSupport.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
 #include "shell/OverlayManager.h"
@@ -16,26 +16,13 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 namespace {
 
-double cpuSeconds()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using BenchSupport::wait;
 
 bool waitFor(const std::function<bool()>& pred, int timeoutMs)
 {
@@ -93,38 +80,6 @@ public:
         return false;
     }
 };
-
-double idleCpuPercent(int seconds)
-{
-    // Let the launch prewarm hint and the first paints settle.
-    wait(6000);
-    const double cpu0 = cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    wait(seconds * 1000);
-    return 100.0 * (cpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
-}
-
-int idle(int seconds)
-{
-    Pointer pointer;
-    pointer.moveTo(QPoint(100, 800));
-    OverlayManager overlay;
-    const double percent = idleCpuPercent(seconds);
-    std::printf("idle: %.3f %% of one core over %d s (limit 0.2 %%)\n", percent, seconds);
-    return percent <= 0.2 ? 0 : 1;
-}
-
-// The floor on this machine: a Qt program that only wakes once a second, as the overlay's
-// full-screen watch does.
-int baseline(int seconds)
-{
-    QTimer tick;
-    tick.start(1000);
-    std::printf("baseline (a Qt program waking once a second): %.3f %% of one core over %d s\n",
-        idleCpuPercent(seconds), seconds);
-    return 0;
-}
 
 int latency(int runs)
 {
@@ -194,11 +149,7 @@ int main(int argc, char** argv)
     const int n = QByteArray(argv[2]).toInt(&ok);
     if (!ok || n <= 0)
         return 2;
-    if (mode == "idle")
-        return idle(n);
     if (mode == "latency")
         return latency(n);
-    if (mode == "baseline")
-        return baseline(n);
     return 2;
 }

@@ -68,7 +68,7 @@ AudioView::AudioView(std::unique_ptr<AudioViewModel> viewModel, QWidget* parent)
 
 AudioView::~AudioView()
 {
-    // Leaving without a hide still gives the poller back.
+    // Leaving without a hide still gives the service back.
     if (m_watching)
         m_viewModel->stop();
 }

@@ -46,7 +46,7 @@ public:
     // Over the shared service and the real players.
     AudioViewModel();
 
-    // One watcher of the now-playing poller each.
+    // One watcher of the now-playing service each.
     void start();
     void stop();
 

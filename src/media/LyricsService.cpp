@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #ifndef ORVINTA_LYRICS_HOST
-#define ORVINTA_LYRICS_HOST "lrclib.net"
+#define ORVINTA_LYRICS_HOST "https://lrclib.net"
 #endif
 
 using LyricsLogic::Result;

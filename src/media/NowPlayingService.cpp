@@ -2,9 +2,12 @@
 
 #include "media/ArtworkSource.h"
 #include "media/MediaBridge.h"
+#include "media/MprisWatcher.h"
 #include "media/MusicLauncher.h"
 #include "platform/Clock.h"
 #include "platform/SerialQueue.h"
+
+#include <algorithm>
 
 namespace {
 constexpr int kMaxArtworkRetries = 4;
@@ -20,21 +23,25 @@ NowPlayingService::Sources NowPlayingService::Sources::standard()
         const std::optional<QByteArray> data = ArtworkSource::fetch(address);
         return data ? QImage::fromData(*data) : QImage();
     };
+    s.changes = [] { return std::make_unique<MprisWatcher>(); };
     return s;
 }
 
-NowPlayingService::NowPlayingService(Sources sources, const QString& queueName, int intervalMs, QObject* parent)
+NowPlayingService::NowPlayingService(Sources sources, const QString& queueName, QObject* parent)
     : QObject(parent)
     , m_sources(std::move(sources))
     , m_queue(platform::SerialQueue::named(queueName))
 {
-    m_timer.setInterval(intervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &NowPlayingService::tick);
+    m_holdEnd.setSingleShot(true);
+    connect(&m_holdEnd, &QTimer::timeout, this, [this] {
+        if (m_users > 0)
+            refresh();
+    });
 }
 
 NowPlayingService::~NowPlayingService()
 {
-    m_timer.stop();
+    m_changes.reset();
     // Queued work refers to this service.
     m_queue.waitUntilIdle();
 }
@@ -48,29 +55,28 @@ NowPlayingService& NowPlayingService::shared()
 
 void NowPlayingService::retain()
 {
-    ++m_users;
-    if (m_timer.isActive())
+    if (m_users++ > 0)
         return;
+    if (!m_changes && m_sources.changes) {
+        m_changes = m_sources.changes();
+        if (m_changes)
+            connect(m_changes.get(), &MprisWatcher::changed, this, &NowPlayingService::refresh);
+    }
+    if (m_changes)
+        m_changes->start();
     refresh();
-    m_timer.start();
 }
 
 void NowPlayingService::release()
 {
     if (m_users <= 1) {
         m_users = 0;
-        m_timer.stop();
+        if (m_changes)
+            m_changes->stop();
+        m_holdEnd.stop();
         return;
     }
     --m_users;
-}
-
-void NowPlayingService::tick()
-{
-    // A slow source must not pile up readings behind it.
-    if (m_reading || m_readQueued)
-        return;
-    enqueueReading();
 }
 
 void NowPlayingService::refresh()
@@ -80,13 +86,13 @@ void NowPlayingService::refresh()
 
 void NowPlayingService::enqueueReading()
 {
+    // A burst of changes, or a slow source, leaves at most one reading waiting behind the one
+    // that runs.
     if (m_readQueued.exchange(true))
         return;
     m_queue.async([this] {
-        m_reading = true;
         m_readQueued = false;
         apply(read());
-        m_reading = false;
     });
 }
 
@@ -173,8 +179,22 @@ void NowPlayingService::setInfo(const NowPlayingInfo& info)
 
 void NowPlayingService::setHeld(std::optional<SeekHold> hold)
 {
-    std::lock_guard lock(m_heldMutex);
-    m_held = std::move(hold);
+    const std::optional<QDateTime> until = hold ? std::optional(hold->until) : std::nullopt;
+    {
+        std::lock_guard lock(m_heldMutex);
+        m_held = std::move(hold);
+    }
+    if (until) {
+        QMetaObject::invokeMethod(
+            this, [this, end = *until] { scheduleHoldEnd(end); }, Qt::QueuedConnection);
+    }
+}
+
+void NowPlayingService::scheduleHoldEnd(const QDateTime& until)
+{
+    // Players need not announce where they landed, so read once the hold no longer covers it.
+    const qint64 ms = platform::Clock::currentTime().msecsTo(until);
+    m_holdEnd.start(int(std::clamp<qint64>(ms + 50, 0, 60 * 1000)));
 }
 
 std::optional<SeekHold> NowPlayingService::held() const

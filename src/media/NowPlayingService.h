@@ -5,11 +5,15 @@
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+
+class MprisWatcher;
 
 namespace platform {
 class SerialQueue;
@@ -24,32 +28,36 @@ struct SeekHold {
     bool operator==(const SeekHold&) const = default;
 };
 
-// The one shared poller of now-playing information. While anyone watches (retain/release) it
-// reads every 2 s on the media queue and publishes the reading and the track's artwork on the
-// main thread. Transport commands go through perform() on the same queue, so commands and
-// readings never overlap.
+// The one shared source of now-playing information. While anyone watches (retain/release) it
+// reads once at once and then whenever the players announce a change, on the media queue, and
+// publishes the reading and the track's artwork on the main thread; between changes readers
+// carry the position on from `elapsed`, `stamp` and the rate. Transport commands go through
+// perform() on the same queue, so commands and readings never overlap.
 class NowPlayingService : public QObject {
     Q_OBJECT
 public:
-    // Where readings and covers come from; standard() is the media bridge and the players.
+    // Where readings and covers come from, and what tells of changes; standard() is the media
+    // bridge and the players on the session bus.
     struct Sources {
         std::function<NowPlayingInfo()> bridgeInfo;
         std::function<std::optional<NowPlayingInfo>()> playerSnapshot;
         std::function<QImage()> bridgeArtwork;
         std::function<QImage(const QString& address)> addressArtwork;
+        // Made on the main thread at the first watcher; none: readings come only from refresh().
+        std::function<std::unique_ptr<MprisWatcher>()> changes;
         static Sources standard();
     };
 
-    explicit NowPlayingService(Sources sources = Sources::standard(), const QString& queueName = "orvinta.media",
-        int intervalMs = 2000, QObject* parent = nullptr);
+    explicit NowPlayingService(
+        Sources sources = Sources::standard(), const QString& queueName = "orvinta.media", QObject* parent = nullptr);
     ~NowPlayingService() override;
     static NowPlayingService& shared();
 
-    // Watchers: polling runs while at least one holds the service. Main thread.
+    // Watchers: changes are followed while at least one holds the service. Main thread.
     void retain();
     void release();
     int users() const { return m_users; }
-    bool isPolling() const { return m_timer.isActive(); }
+    bool isWatching() const { return m_users > 0; }
 
     // Queues one reading, unless one is already waiting to run.
     void refresh();
@@ -66,7 +74,7 @@ public:
     // A null image when there is none.
     const QImage& artwork() const { return m_artwork; }
 
-    // Any thread.
+    // Any thread. A reading follows the end of the hold, so the source's own position shows then.
     void setHeld(std::optional<SeekHold> hold);
     std::optional<SeekHold> held() const;
 
@@ -80,14 +88,15 @@ signals:
     void artworkChanged();
 
 private:
-    void tick();
     void enqueueReading();
+    void scheduleHoldEnd(const QDateTime& until);
     NowPlayingInfo read();
     void updateArtwork(const QString& key, const NowPlayingInfo& info);
 
     Sources m_sources;
     platform::SerialQueue& m_queue;
-    QTimer m_timer;
+    std::unique_ptr<MprisWatcher> m_changes;
+    QTimer m_holdEnd;
     int m_users = 0;
     NowPlayingInfo m_info;
     QImage m_artwork;
@@ -95,9 +104,8 @@ private:
     mutable std::mutex m_heldMutex;
     std::optional<SeekHold> m_held;
 
-    // Coalescing: a reading waiting on the queue, and one running there.
+    // Coalescing: a reading waiting on the queue.
     std::atomic<bool> m_readQueued { false };
-    std::atomic<bool> m_reading { false };
 
     // Media queue only.
     QString m_artworkKey;

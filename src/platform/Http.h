@@ -24,6 +24,10 @@ struct HttpRequest {
     // A request carrying a key or token follows redirects only within its own origin, so the
     // secret never reaches another host.
     bool carriesSecret = false;
+    // When set, a 2xx answer's bytes are handed over as they arrive, on the main thread, instead
+    // of being collected into the response body, and timeoutMs counts from the last byte
+    // received, so a long answer that keeps coming is never cut.
+    std::function<void(const QByteArray& chunk)> onChunk;
 };
 
 struct HttpResponse {
@@ -40,7 +44,8 @@ struct HttpResponse {
 };
 
 // Talks to web services. Requests may be sent from any thread; `done` runs exactly once, on the
-// main thread, unless the context object given is gone by then.
+// main thread, unless the context object given is gone by then. Destroying the context also
+// aborts a request still running.
 class Http {
 public:
     using Completion = std::function<void(const HttpResponse&)>;
@@ -50,10 +55,12 @@ public:
 
     static std::shared_ptr<Http> createDefault();
 
-    // The base address of a web service: https://host, or `override` when that is an http(s)
-    // address on this machine (127.0.0.0/8, ::1, localhost). Anything else in `override` is
-    // ignored, so a stray setting can never send a request, or its secret, elsewhere.
-    static QUrl serviceBase(const QString& host, const QUrl& override = {});
+    // The base address of a web service, a whole origin (scheme://host[:port]): `builtIn`
+    // ("https://host[:port]", or a bare "host[:port]" meaning https), replaced by `override` when
+    // that is an origin on this machine (127.0.0.0/8, ::1, localhost). http is accepted only for
+    // a loopback host. Anything else is refused with a line on standard error and the built-in
+    // origin is kept, so a stray setting can never send a request, or its secret, elsewhere.
+    static QUrl serviceBase(const QString& builtIn, const QUrl& override = {});
     static bool isLoopback(const QUrl& url);
 };
 

@@ -4,9 +4,11 @@
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
 #include "platform/MainQueue.h"
+#include "platform/SaveProblems.h"
 #include "settings/AppUpdater.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/WelcomeWindowController.h"
+#include "shell/SaveProblemBanners.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -21,6 +23,9 @@ namespace {
 constexpr int kSettingsDelayMs = 800;
 constexpr int kFirstRunDelayMs = 1200;
 constexpr int kWelcomeDelayMs = 1200;
+const QString kSettingsFlag = QStringLiteral("--settings");
+const QString kWelcomeFlag = QStringLiteral("--welcome");
+constexpr double kSaveProblemSeconds = 5;
 
 } // namespace
 
@@ -33,6 +38,8 @@ AppDelegate::AppDelegate(QStringList arguments, platform::Defaults& defaults, Sc
     , m_defaults(defaults)
     , m_schedule(std::move(schedule))
 {
+    // Made before the event loop runs, so it hears of problems with the settings met at start.
+    new SaveProblemBanners(platform::SaveProblems::shared(), LiveActivityCenter::shared(), kSaveProblemSeconds, this);
 }
 
 AppDelegate::AppDelegate(QStringList arguments, platform::Defaults& defaults)
@@ -49,8 +56,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // The status item follows the pill's first frame, which start-up shows first.
     connect(m_overlayManager.get(), &OverlayManager::launchSettled, this, &AppDelegate::setupMenuBar,
         Qt::SingleShotConnection);
-    if (m_arguments.contains(QStringLiteral("--settings")))
-        m_schedule(kSettingsDelayMs, this, [this] { showSettings(); });
+    if (m_arguments.contains(kSettingsFlag))
+        scheduleSettings();
     if (!m_defaults.boolValue(QStringLiteral("onboarding_done"), false)) {
         // Holds the delegate weakly: the pin is set even when the delegate is gone.
         m_schedule(kFirstRunDelayMs, qApp, [self = QPointer(this)] {
@@ -59,8 +66,26 @@ void AppDelegate::applicationDidFinishLaunching()
                 self->runFirstRunStep();
         });
     }
-    if (m_arguments.contains(QStringLiteral("--welcome")))
-        m_schedule(kWelcomeDelayMs, qApp, [] { WelcomeWindowController::show(); });
+    if (m_arguments.contains(kWelcomeFlag))
+        scheduleWelcome();
+}
+
+void AppDelegate::launchedAgain(const QStringList& arguments)
+{
+    if (arguments.contains(kSettingsFlag))
+        scheduleSettings();
+    if (arguments.contains(kWelcomeFlag))
+        scheduleWelcome();
+}
+
+void AppDelegate::scheduleSettings()
+{
+    m_schedule(kSettingsDelayMs, this, [this] { showSettings(); });
+}
+
+void AppDelegate::scheduleWelcome()
+{
+    m_schedule(kWelcomeDelayMs, qApp, [] { WelcomeWindowController::show(); });
 }
 
 void AppDelegate::runFirstRunStep()

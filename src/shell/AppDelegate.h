@@ -30,6 +30,8 @@ public:
     ~AppDelegate() override;
 
     void applicationDidFinishLaunching();
+    // A later launch handed over its arguments: its flags act as they would at launch.
+    void launchedAgain(const QStringList& arguments);
     void setupMenuBar();
 
     AppOverlayManager* overlayManager() const { return m_overlayManager.get(); }
@@ -46,6 +48,8 @@ public:
     static const QString aboutInformativeText;
 
 private:
+    void scheduleSettings();
+    void scheduleWelcome();
     void runFirstRunStep();
 
     QStringList m_arguments;

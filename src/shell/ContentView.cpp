@@ -1,5 +1,6 @@
 #include "shell/ContentView.h"
 
+#include "app/AskSupport.h"
 #include "app/Haptics.h"
 #include "app/PanelStyle.h"
 #include "app/TabCatalog.h"
@@ -243,6 +244,11 @@ void ContentView::connectState()
             refreshTabs();
             refreshHeader();
         }
+    });
+    // The assistant's tab comes and goes with the local model server.
+    connect(&AskSupport::shared(), &AskSupport::supportedChanged, this, [this] {
+        refreshTabs();
+        refreshHeader();
     });
 }
 

@@ -56,7 +56,7 @@ struct Geometry {
 
 // The modes whose resting text is the running timer's summary.
 bool showsTimer(const QString& live);
-// The modes in which the pill holds a use of the now-playing poller.
+// The modes in which the pill holds a use of the now-playing service.
 bool watchesMusic(const QString& live);
 // The symbol beside the mode's resting text; empty for modes without one.
 QString modeIcon(const QString& live);

@@ -33,7 +33,7 @@ public:
 
     NotchPillView(double notchWidth, double height, bool hasHardwareNotch, QWidget* parent = nullptr);
     NotchPillView(double notchWidth, double height, bool hasHardwareNotch, Services services, QWidget* parent = nullptr);
-    // Gives back its use of the now-playing poller, so a replaced pill leaves no watcher behind.
+    // Gives back its use of the now-playing service, so a replaced pill leaves no watcher behind.
     ~NotchPillView() override;
 
     // What the pill shows at now, from the current settings and shared state.

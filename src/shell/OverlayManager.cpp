@@ -236,6 +236,7 @@ void OverlayManager::setupPill()
     // Moves some devices do not announce are looked for closely around the notch.
     const QRectF near(NotchGeometry::midX(screen->frame) - 200, maxY(screen->frame) - 80, 400, 80);
     pointer().setWatchArea(near);
+    pointer().setDropArea(NotchGeometry::notchRect(screen->frame, notch.size));
 }
 
 void OverlayManager::refreshScale()

@@ -2,11 +2,13 @@
 #include "app/UiFont.h"
 #include "platform/Defaults.h"
 #include "platform/JsonFileStore.h"
+#include "platform/SingleInstance.h"
 #include "shell/AppDelegate.h"
 #include "shell/FirstFrameReporter.h"
 #include "shell/QuitSignals.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -16,6 +18,17 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Orvinta");
     QApplication::setOrganizationName("Orvinta");
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // One copy per session: a later launch gives its flags to the running copy and ends.
+    platform::SingleInstance instance(QDBusConnection::sessionBus());
+    if (instance.claim() == platform::SingleInstance::Role::Later) {
+        if (instance.handOver(QCoreApplication::arguments().mid(1)))
+            return 0;
+        std::fprintf(stderr, "Orvinta is already running but did not answer: %s\n",
+            qPrintable(instance.errorText()));
+        return 1;
+    }
+
     UiFont::install();
     PanelStyle::install();
     FirstFrameReporter::installIfRequested();
@@ -26,6 +39,7 @@ int main(int argc, char** argv)
         platform::JsonFileStore::flushAll();
     });
     AppDelegate delegate(QCoreApplication::arguments(), platform::Defaults::shared());
+    QObject::connect(&instance, &platform::SingleInstance::launched, &delegate, &AppDelegate::launchedAgain);
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }

@@ -96,7 +96,7 @@ protected:
             std::lock_guard lock(players.mutex);
             return art;
         };
-        service = std::make_unique<NowPlayingService>(sources, "test.audio", 60000);
+        service = std::make_unique<NowPlayingService>(sources, "test.audio");
         model = std::make_unique<AudioViewModel>(*service, players.controls());
     }
     ~AudioViewModelTest() override
@@ -339,9 +339,9 @@ TEST_F(AudioViewModelTest, PassesOnTheServicesChanges)
 
     model->start();
     EXPECT_EQ(service->users(), 1);
-    EXPECT_TRUE(service->isPolling());
+    EXPECT_TRUE(service->isWatching());
     model->stop();
     model->stop();
     EXPECT_EQ(service->users(), 0);
-    EXPECT_FALSE(service->isPolling());
+    EXPECT_FALSE(service->isWatching());
 }

@@ -41,7 +41,7 @@ protected:
             std::lock_guard lock(mutex);
             return track;
         };
-        service = std::make_unique<NowPlayingService>(sources, "test.views", 60000);
+        service = std::make_unique<NowPlayingService>(sources, "test.views");
         service->setInfo(track);
     }
     ~AudioViewsTest() override

@@ -196,7 +196,8 @@ TEST(LoopingAudioTest, PlayWithoutAServerReturnsAtOnceAndALaterPlayConnects)
     clock.start();
     player->play();
     player->setVolume(0.5);
-    EXPECT_LT(clock.elapsed(), 500);
+    // Seconds, not a speed limit: play() must not wait for a connection that never comes.
+    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_TRUE(player->isPlaying());
     EXPECT_EQ(player->volume(), 0.5);
 

@@ -4,6 +4,8 @@
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using LyricsLogic::Result;
@@ -60,6 +62,21 @@ protected:
     {
         return waitUntil([&] { return service.state() == want; }, ms);
     }
+    // Waits for the service to reach a state however long the machine takes; the guard only ends
+    // a test whose event never comes.
+    bool waitForEvent(const State& want)
+    {
+        if (service.state() == want)
+            return true;
+        QEventLoop loop;
+        QObject::connect(&service, &LyricsService::stateChanged, &loop, [&] {
+            if (service.state() == want)
+                loop.quit();
+        });
+        QTimer::singleShot(60 * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return service.state() == want;
+    }
     int count(const QByteArray& path) const
     {
         return int(std::count_if(server.requests().begin(), server.requests().end(),
@@ -68,7 +85,8 @@ protected:
 
     std::shared_ptr<testing::orvinta::FakeClock> clock = std::make_shared<testing::orvinta::FakeClock>();
     LoopbackHttpServer server;
-    LyricsService service { server.url("/"), 3000 };
+    // Long enough that a loaded machine never turns a loopback answer into a time-out.
+    LyricsService service { server.url("/"), 60 * 1000 };
 };
 
 } // namespace
@@ -179,41 +197,47 @@ TEST_F(LyricsServiceTest, OneLookupPerTrackKey)
 
 TEST_F(LyricsServiceTest, FailuresAreNotCachedAndAreRetriedLater)
 {
-    server.route("/api/get", { 503, "", "text/plain", 0, {} });
-    server.route("/api/search", { 503, "", "text/plain", 0, {} });
+    const Reply unavailable { 503, "", "text/plain", 0, {} };
+    server.route("/api/get", unavailable);
+    server.route("/api/search", unavailable);
     service.update(track("Song"));
-    ASSERT_TRUE(waitFor(State::failed()));
+    ASSERT_TRUE(waitForEvent(State::failed()));
     EXPECT_EQ(server.requests().size(), 2);
 
     // Right away: still failed, nothing sent.
     service.update(track("Song"));
+    EXPECT_EQ(service.state(), State::failed());
     settle();
     EXPECT_EQ(server.requests().size(), 2);
-    EXPECT_EQ(service.state(), State::failed());
 
     // Later, the service answers again.
     server.route("/api/get", json(kSyncedA));
     clock->advance(11 * 1000);
     service.update(track("Song"));
     EXPECT_EQ(service.state(), State::loading());
-    ASSERT_TRUE(waitFor(syncedState(1, "Hello A")));
+    ASSERT_TRUE(waitForEvent(syncedState(1, "Hello A")));
     EXPECT_EQ(server.requests().size(), 3);
 
-    // The wait grows with each failure.
-    server.route("/api/get", { 503, "", "text/plain", 0, {} });
+    // The wait grows with each failure: 10 s after the first, 20 s after the second.
+    server.route("/api/get", unavailable);
     service.update(track("Other"));
-    ASSERT_TRUE(waitFor(State::failed()));
+    ASSERT_TRUE(waitForEvent(State::failed()));
+    EXPECT_EQ(server.requests().size(), 5);
     clock->advance(11 * 1000);
     service.update(track("Other"));
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 7; }));
-    ASSERT_TRUE(waitFor(State::failed()));
+    EXPECT_EQ(service.state(), State::loading());
+    ASSERT_TRUE(waitForEvent(State::failed()));
+    EXPECT_EQ(server.requests().size(), 7);
     clock->advance(11 * 1000);
     service.update(track("Other"));
+    EXPECT_EQ(service.state(), State::failed());
     settle();
     EXPECT_EQ(server.requests().size(), 7);
     clock->advance(10 * 1000);
     service.update(track("Other"));
-    EXPECT_TRUE(waitUntil([&] { return server.requests().size() == 8; }));
+    EXPECT_EQ(service.state(), State::loading());
+    ASSERT_TRUE(waitForEvent(State::failed()));
+    EXPECT_EQ(server.requests().size(), 9);
 }
 
 TEST_F(LyricsServiceTest, ReturningToATrackStillLoadingShowsLoading)

@@ -1,19 +1,20 @@
-#include "media/MediaBridge.h"
+#include "media/MprisWatcher.h"
 #include "media/NowPlayingService.h"
 #include "platform/Platform.h"
 #include "platform/SerialQueue.h"
+#include "support/DBusSession.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeMprisPlayer.h"
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 
-using testing::orvinta::homeDir;
+using testing::orvinta::DBusSession;
+using testing::orvinta::FakeMprisPlayer;
 using testing::orvinta::waitUntil;
 
 namespace {
@@ -77,10 +78,9 @@ struct FakeSources {
 
 class NowPlayingServiceTest : public ::testing::Test {
 protected:
-    std::unique_ptr<NowPlayingService> makeService(int intervalMs = 2000)
+    std::unique_ptr<NowPlayingService> makeService()
     {
-        return std::make_unique<NowPlayingService>(
-            m_fake.sources(), QString("test.media.%1").arg(++s_queues), intervalMs);
+        return std::make_unique<NowPlayingService>(m_fake.sources(), QString("test.media.%1").arg(++s_queues));
     }
 
     // Applies a reading on the media queue and waits until it and its artwork are published.
@@ -103,29 +103,94 @@ protected:
 
 } // namespace
 
-TEST_F(NowPlayingServiceTest, PollsWhileWatched)
+TEST_F(NowPlayingServiceTest, ReadsForTheFirstWatcherOnly)
 {
-    auto service = makeService(50);
+    auto service = makeService();
     service->release();
     EXPECT_EQ(service->users(), 0) << "an unmatched release never goes below zero";
 
     service->retain();
-    EXPECT_TRUE(service->isPolling());
+    EXPECT_TRUE(service->isWatching());
     settle(*service);
     EXPECT_EQ(m_fake.bridgeReads, 1) << "the first watcher reads at once";
     service->retain();
     EXPECT_EQ(service->users(), 2);
     service->release();
-    EXPECT_TRUE(service->isPolling());
-    const int before = m_fake.bridgeReads;
-    EXPECT_TRUE(waitUntil([&] { return m_fake.bridgeReads >= before + 2; }, 3000));
+    EXPECT_TRUE(service->isWatching());
     service->release();
-    EXPECT_FALSE(service->isPolling());
+    EXPECT_FALSE(service->isWatching());
     EXPECT_EQ(service->users(), 0);
     settle(*service);
-    const int stopped = m_fake.bridgeReads;
-    QTest::qWait(200);
-    EXPECT_EQ(m_fake.bridgeReads, stopped);
+    EXPECT_EQ(m_fake.bridgeReads, 1) << "later watchers and releases read nothing";
+}
+
+// Players on a private bus: the service reads when one comes, goes, changes what is shown or
+// jumps, and at no other time.
+TEST_F(NowPlayingServiceTest, ReadsWhenThePlayersChange)
+{
+    DBusSession session;
+    ASSERT_TRUE(session.isRunning());
+    NowPlayingService::Sources sources = m_fake.sources();
+    sources.changes = [] { return std::make_unique<MprisWatcher>(QDBusConnection::sessionBus()); };
+    NowPlayingService service(sources, "test.media.watch");
+    service.retain();
+    ASSERT_TRUE(waitUntil([&] { return m_fake.bridgeReads == 1; }));
+
+    // Quiet: other names on the bus and a player's unrelated property wake nothing.
+    QDBusConnection other = session.connection("other-peer");
+    ASSERT_TRUE(other.registerService("org.example.Unrelated"));
+    QTest::qWait(300);
+    EXPECT_EQ(m_fake.bridgeReads, 1);
+    auto player = std::make_unique<FakeMprisPlayer>(session, "spotify");
+    ASSERT_TRUE(player->isRegistered());
+    ASSERT_TRUE(waitUntil([&] { return m_fake.bridgeReads == 2; })) << "a player that comes is read";
+    settle(service);
+    player->announce({ { "Volume", 0.5 } });
+    QTest::qWait(300);
+    EXPECT_EQ(m_fake.bridgeReads, 2);
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        { "status", [&] { player->setPlaybackStatus("Playing"); } },
+        { "track", [&] { player->setTrack("Song", "Band", "Album", 200000000); } },
+        { "rate", [&] { player->setRate(2.0); } },
+        { "seek", [&] { player->setPosition(30000000); } },
+        { "leaves", [&] { player.reset(); } },
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        const int before = m_fake.bridgeReads;
+        c.change();
+        EXPECT_TRUE(waitUntil([&] { return m_fake.bridgeReads == before + 1; }));
+        settle(service);
+    }
+
+    // Nobody watching: changes go unheard.
+    service.release();
+    settle(service);
+    const int released = m_fake.bridgeReads;
+    FakeMprisPlayer late(session, "rhythmbox");
+    late.setPlaybackStatus("Playing");
+    QTest::qWait(300);
+    EXPECT_EQ(m_fake.bridgeReads, released);
+    service.retain();
+    EXPECT_TRUE(waitUntil([&] { return m_fake.bridgeReads == released + 1; }));
+    late.setPlaybackStatus("Paused");
+    EXPECT_TRUE(waitUntil([&] { return m_fake.bridgeReads == released + 2; }));
+    service.release();
+}
+
+TEST_F(NowPlayingServiceTest, ASeekHoldEndsWithAReading)
+{
+    auto service = makeService();
+    service->retain();
+    settle(*service);
+    const QDateTime now = platform::Clock::currentTime();
+    service->setHeld(SeekHold { 95, now, now.addMSecs(200) });
+    EXPECT_TRUE(waitUntil([&] { return m_fake.bridgeReads == 2; })) << "the source's position shows after the hold";
+    service->release();
 }
 
 TEST_F(NowPlayingServiceTest, ChoosesTheBridgeOrAPlayer)
@@ -279,47 +344,34 @@ TEST_F(NowPlayingServiceTest, PerformRunsTheWorkThenReads)
     EXPECT_TRUE(service->info().playing);
 }
 
-// A helper that takes half a second per reading while ticks come every 50 ms: readings must not
-// pile up behind it, and a command must not wait behind a backlog.
+// A reading that takes long while changes keep coming: readings must not pile up behind it, and
+// a command waits behind at most the one that runs and one more.
 TEST_F(NowPlayingServiceTest, SlowReadingsDoNotPileUp)
 {
-    const QString log = homeDir() + "/runs.log";
-    const QString script = homeDir() + "/slow-helper.sh";
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\necho \"$1\" >> '" + log.toUtf8()
-            + "'\n[ \"$1\" = ov_info ] && sleep 0.5 && printf 'title=Song\\nbundle=com.spotify.client\\n'\n"
-              "[ \"$1\" = ov_art ] && printf 'art=\\n'\nexit 0\n");
-    }
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    MediaBridge::setHelperPath(script);
-
-    NowPlayingService service(NowPlayingService::Sources::standard(), "test.media.slow", 50);
+    std::mutex gate;
+    std::unique_lock closed(gate);
+    std::atomic<int> reads { 0 };
+    NowPlayingService::Sources sources = m_fake.sources();
+    sources.bridgeInfo = [&] {
+        ++reads;
+        std::lock_guard wait(gate);
+        return reading("Song");
+    };
+    NowPlayingService service(sources, "test.media.slow");
     service.retain();
-    int mostPending = 0;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 2000) {
-        mostPending = qMax(mostPending, service.queue().pending());
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    ASSERT_TRUE(waitUntil([&] { return reads == 1; }));
+    for (int i = 0; i < 50; ++i)
+        service.refresh();
+    EXPECT_EQ(service.queue().pending(), 2) << "the reading that runs and one more";
     std::atomic<bool> commandRan { false };
-    QElapsedTimer commandTimer;
-    commandTimer.start();
     service.perform([&] { commandRan = true; });
-    EXPECT_TRUE(waitUntil([&] { return commandRan.load(); }, 3000));
-    EXPECT_LT(commandTimer.elapsed(), 2500) << "the command waited behind a backlog";
-    service.release();
-    service.queue().waitUntilIdle();
-    MediaBridge::setHelperPath({});
+    EXPECT_EQ(service.queue().pending(), 3);
 
-    QFile runs(log);
-    ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
-    const int infoRuns = QString::fromUtf8(runs.readAll()).count("ov_info");
-    EXPECT_LE(mostPending, 2);
-    EXPECT_GE(infoRuns, 2);
-    EXPECT_LE(infoRuns, 7);
+    closed.unlock();
+    ASSERT_TRUE(waitUntil([&] { return commandRan.load(); }));
+    service.queue().waitUntilIdle();
+    EXPECT_EQ(reads, 3) << "the one that ran, one for the burst, one after the command";
+    service.release();
+    settle(service);
     EXPECT_EQ(service.info().title, "Song");
 }

@@ -3,6 +3,7 @@
 #include "platform/KeyboardLayout.h"
 #include "support/TestEnvironment.h"
 
+#include <QWidget>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,15 +31,40 @@ public:
 
     bool grab(quint16 mods, xcb_keycode_t key)
     {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        auto cookie = xcb_grab_key_checked(m_connection, 1, root, mods, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        auto cookie = xcb_grab_key_checked(m_connection, 1, m_root, mods, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         xcb_generic_error_t* error = xcb_request_check(m_connection, cookie);
         free(error);
         return !error;
     }
 
+    // A window of this program, mapped.
+    xcb_window_t mapWindow()
+    {
+        const xcb_window_t w = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, w, m_root, 300, 300, 100, 100, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(m_connection, w);
+        xcb_flush(m_connection);
+        return w;
+    }
+
+    // Gives window the keyboard and waits until it has it (a window manager may take a moment to
+    // let a just-mapped window have it).
+    bool focus(xcb_window_t window)
+    {
+        return testing::orvinta::waitUntil([&] {
+            xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+            xcb_get_input_focus_reply_t* r
+                = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+            const bool has = r && r->focus == window;
+            free(r);
+            return has;
+        });
+    }
+
 private:
     xcb_connection_t* m_connection;
+    xcb_window_t m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
 };
 
 TEST(GlobalHotKeyX11Test, PressOfTheGrabbedCombinationIsReportedWhateverTheLockKeys)
@@ -66,6 +92,42 @@ TEST(GlobalHotKeyX11Test, PressOfTheGrabbedCombinationIsReportedWhateverTheLockK
     xdotool({ "key", "ctrl+alt+space" });
     QTest::qWait(200);
     EXPECT_EQ(pressed.count(), 2);
+}
+
+// With one of our own windows focused, X would hand a grab made with owner events to that window
+// instead of the root: the press would be lost, and so would the release that ends a press.
+TEST(GlobalHotKeyX11Test, EveryPressIsReportedWhicheverWindowHasTheKeyboard)
+{
+    auto hotKey = platform::GlobalHotKey::createDefault();
+    QSignalSpy pressed(hotKey.get(), &platform::GlobalHotKey::pressed);
+    ASSERT_TRUE(hotKey->registerHotKey(kSpace, Ctrl | Alt).has_value());
+    QWidget own;
+    own.setGeometry(100, 100, 200, 100);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    OtherClient other;
+    const xcb_window_t theirs = other.mapWindow();
+
+    const struct {
+        const char* name;
+        xcb_window_t window;
+    } focused[] = {
+        { "another program's window", theirs },
+        { "our own window", xcb_window_t(own.winId()) },
+        { "another program's window again", theirs },
+        { "our own window again", xcb_window_t(own.winId()) },
+    };
+    int expected = 0;
+    for (const auto& f : focused) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(other.focus(f.window));
+        // Twice each time: the first press's release must have been seen.
+        for (int i = 0; i < 2; ++i) {
+            xdotool({ "key", "ctrl+alt+space" });
+            ++expected;
+            EXPECT_TRUE(testing::orvinta::waitUntil([&] { return pressed.count() == expected; }));
+        }
+    }
 }
 
 TEST(GlobalHotKeyX11Test, ACombinationAnotherProgramHoldsCannotBeRegistered)

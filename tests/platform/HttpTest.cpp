@@ -185,26 +185,40 @@ TEST(HttpTest, CompletesOnTheMainThreadAndNotAfterItsContextIsGone)
     EXPECT_TRUE(fromThread->ok());
 }
 
-TEST(HttpTest, ServiceBaseAcceptsOnlyLoopbackOverrides)
+TEST(HttpTest, ServiceBaseIsAWholeOriginAndOnlyLoopbackOverridesReplaceIt)
 {
     struct Case {
+        const char* builtIn;
         const char* override;
         const char* expected;
     };
     const Case cases[] = {
-        { "", "https://lrclib.net" },
-        { "http://127.0.0.1:8080", "http://127.0.0.1:8080" },
-        { "http://127.3.4.5:1", "http://127.3.4.5:1" },
-        { "https://localhost:9", "https://localhost:9" },
-        { "http://[::1]:7", "http://[::1]:7" },
-        { "http://example.com", "https://lrclib.net" },
-        { "http://127.0.0.1.example.com", "https://lrclib.net" },
-        { "http://10.0.0.1", "https://lrclib.net" },
-        { "ftp://127.0.0.1", "https://lrclib.net" },
-        { "file:///tmp/x", "https://lrclib.net" },
+        { "lrclib.net", "", "https://lrclib.net" },
+        { "https://lrclib.net", "", "https://lrclib.net" },
+        { "https://lrclib.net:8443", "", "https://lrclib.net:8443" },
+        // A build pointed at a local test server keeps its scheme and port.
+        { "http://127.0.0.1:8080", "", "http://127.0.0.1:8080" },
+        { "127.0.0.1:8080", "", "https://127.0.0.1:8080" },
+        // Plain http to another host is never used, even when built in.
+        { "http://lrclib.net", "", "https://lrclib.net" },
+        { "lrclib.net", "http://127.0.0.1:8080", "http://127.0.0.1:8080" },
+        { "lrclib.net", "http://127.0.0.1:8080/", "http://127.0.0.1:8080" },
+        { "lrclib.net", "http://127.3.4.5:1", "http://127.3.4.5:1" },
+        { "lrclib.net", "https://localhost:9", "https://localhost:9" },
+        { "lrclib.net", "http://[::1]:7", "http://[::1]:7" },
+        { "lrclib.net", "http://example.com", "https://lrclib.net" },
+        { "lrclib.net", "https://example.com", "https://lrclib.net" },
+        { "lrclib.net", "http://127.0.0.1.example.com", "https://lrclib.net" },
+        { "lrclib.net", "http://10.0.0.1", "https://lrclib.net" },
+        { "lrclib.net", "ftp://127.0.0.1", "https://lrclib.net" },
+        { "lrclib.net", "file:///tmp/x", "https://lrclib.net" },
+        { "lrclib.net", "http://127.0.0.1:8080/api", "https://lrclib.net" },
+        { "lrclib.net", "http://user:pw@127.0.0.1:8080", "https://lrclib.net" },
+        { "lrclib.net", "http://127.0.0.1:8080?x=1", "https://lrclib.net" },
+        { "lrclib.net", "127.0.0.1:8080", "https://lrclib.net" },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.override);
-        EXPECT_EQ(Http::serviceBase("lrclib.net", QUrl(c.override)).toString(), QString(c.expected));
+        SCOPED_TRACE(std::string(c.builtIn) + " / " + c.override);
+        EXPECT_EQ(Http::serviceBase(c.builtIn, QUrl(c.override)).toString(), QString(c.expected));
     }
 }

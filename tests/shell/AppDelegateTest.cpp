@@ -93,6 +93,34 @@ TEST_F(AppDelegateTest, SchedulesTheLaunchStepsTheArgumentsAndSettingAskFor)
     }
 }
 
+// A later launch's arguments act as they would have at launch; nothing else is run again.
+TEST_F(AppDelegateTest, ArgumentsOfALaterLaunchScheduleTheirSteps)
+{
+    const struct {
+        QStringList args;
+        std::vector<int> delays;
+    } cases[] = {
+        { {}, {} },
+        { { "--settings" }, { 800 } },
+        { { "--welcome" }, { 1200 } },
+        { { "--welcome", "--settings" }, { 800, 1200 } },
+        { { "--Settings", "--welcome=1" }, {} },
+    };
+    defaults.setBool("onboarding_done", true);
+    auto delegate = launch({});
+    for (const auto& c : cases) {
+        steps.clear();
+        delegate->launchedAgain(c.args);
+        EXPECT_EQ(delays(), c.delays) << c.args.join(' ').toStdString();
+    }
+
+    steps.clear();
+    delegate->launchedAgain({ "--settings" });
+    runSteps();
+    EXPECT_TRUE(LiveActivityCenter::shared().settingsOpen());
+    EXPECT_TRUE(testing::orvinta::waitUntil([] { return LiveActivityCenter::shared().panelOpen(); }));
+}
+
 TEST_F(AppDelegateTest, OnboardingDoneOfTheWrongTypeCountsAsNotDone)
 {
     defaults.setString("onboarding_done", "true");

@@ -12,17 +12,36 @@
 
 namespace {
 
-TEST(HotKeyX11Test, TheDefaultShortcutOpensAndClosesThePanel)
+xcb_window_t inputFocus(xcb_connection_t* c)
+{
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t w = r ? r->focus : XCB_NONE;
+    free(r);
+    return w;
+}
+
+// The shortcut's open gives the panel the keyboard, so the next press arrives while our own
+// window has it; the close hands the keyboard back, and the press after that opens again.
+TEST(HotKeyX11Test, TheDefaultShortcutOpensAndClosesThePanelWhereverTheKeyboardIs)
 {
     AppOverlayManager overlay;
     auto& center = LiveActivityCenter::shared();
     ASSERT_FALSE(center.panelOpen());
     ASSERT_FALSE(HotKeyManager::shared().registrationFailed());
+    xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
+    const xcb_window_t panel = xcb_window_t(overlay.window()->winId());
 
-    ASSERT_EQ(QProcess::execute("xdotool", { "key", "ctrl+alt+space" }), 0);
-    EXPECT_TRUE(testing::orvinta::waitUntil([&] { return center.panelOpen(); }));
-    ASSERT_EQ(QProcess::execute("xdotool", { "key", "ctrl+alt+space" }), 0);
-    EXPECT_TRUE(testing::orvinta::waitUntil([&] { return !center.panelOpen(); }));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NE(inputFocus(probe), panel);
+        ASSERT_EQ(QProcess::execute("xdotool", { "key", "ctrl+alt+space" }), 0);
+        ASSERT_TRUE(testing::orvinta::waitUntil([&] { return center.panelOpen(); }));
+        ASSERT_TRUE(testing::orvinta::waitUntil([&] { return inputFocus(probe) == panel; }));
+        ASSERT_EQ(QProcess::execute("xdotool", { "key", "ctrl+alt+space" }), 0);
+        ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !center.panelOpen(); }));
+        ASSERT_TRUE(testing::orvinta::waitUntil([&] { return inputFocus(probe) != panel; }));
+    }
+    xcb_disconnect(probe);
 }
 
 TEST(HotKeyX11Test, AShortcutAnotherProgramHoldsIsReportedAndDoesNothing)

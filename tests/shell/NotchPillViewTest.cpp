@@ -1,5 +1,6 @@
 #include "app/ThemeManager.h"
 #include "media/NowPlayingService.h"
+#include "media/SoundEngine.h"
 #include "panel/DotMatrixScroller.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
@@ -9,6 +10,7 @@
 #include "shell/NotchPillView.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeLoopingAudio.h"
 
 #include <QImage>
 #include <QTest>
@@ -37,8 +39,10 @@ struct NotchPillViewTest : ::testing::Test {
     LiveActivityCenter center;
     ThemeManager themes { defaults };
     NowPlayingInfo reading;
-    NowPlayingService nowPlaying { sources(), "orvinta.media.pill-test", 50 };
-    TimersStore timers;
+    NowPlayingService nowPlaying { sources(), "orvinta.media.pill-test" };
+    testing::orvinta::FakeLoopingAudio audio;
+    SoundEngine sounds { audio };
+    TimersStore timers { defaults, sounds, center };
 
     NotchPillViewTest() { platform::Platform::install<platform::Clock>(clock); }
 
@@ -92,10 +96,10 @@ TEST_F(NotchPillViewTest, HoldsOneUseOfThePollerOnlyInMusicAndNoneAndGivesItBack
     EXPECT_EQ(nowPlaying.users(), 2);
     pill.reset();
     EXPECT_EQ(nowPlaying.users(), 1);
-    EXPECT_TRUE(nowPlaying.isPolling());
+    EXPECT_TRUE(nowPlaying.isWatching());
     replacement.reset();
     EXPECT_EQ(nowPlaying.users(), 0);
-    EXPECT_FALSE(nowPlaying.isPolling());
+    EXPECT_FALSE(nowPlaying.isWatching());
 }
 
 TEST_F(NotchPillViewTest, AnotherWatcherKeepsThePollerWhenThePillGoesAway)
@@ -107,7 +111,7 @@ TEST_F(NotchPillViewTest, AnotherWatcherKeepsThePollerWhenThePillGoesAway)
         EXPECT_EQ(nowPlaying.users(), 2);
     }
     EXPECT_EQ(nowPlaying.users(), 1);
-    EXPECT_TRUE(nowPlaying.isPolling());
+    EXPECT_TRUE(nowPlaying.isWatching());
     nowPlaying.release();
 }
 

@@ -8,9 +8,9 @@
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeSecretStore.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -69,9 +69,34 @@ public:
         free(r);
         return region;
     }
+    xcb_window_t xdndOwner()
+    {
+        xcb_get_selection_owner_reply_t* r
+            = xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, atom("XdndSelection")), nullptr);
+        const xcb_window_t w = r ? r->owner : XCB_NONE;
+        free(r);
+        return w;
+    }
+    bool hasTypeList(xcb_window_t w)
+    {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, w, atom("XdndTypeList"), XCB_ATOM_ANY, 0, 0), nullptr);
+        const bool has = r && r->type != XCB_NONE;
+        free(r);
+        return has;
+    }
     xcb_connection_t* connection() const { return m_c; }
 
 private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* r
+            = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_NONE;
+        free(r);
+        return a;
+    }
+
     void fake(uint8_t type, uint8_t detail, int x, int y)
     {
         xcb_test_fake_input(m_c, type, detail, XCB_CURRENT_TIME, m_root, int16_t(x), int16_t(y), 0);
@@ -103,6 +128,44 @@ public:
 private:
     QProcess m_process;
     bool m_ready = false;
+};
+
+// A Qt program starting a real drag of the given kind (see DragSourceClient.cpp).
+class DragSource {
+public:
+    explicit DragSource(const QString& mode)
+    {
+        m_process.start(testing::orvinta::binaryDir() + "/tests/shell/drag_source_client", { mode });
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+        }
+        const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
+        if (words.size() == 3 && words[0] == "ready") {
+            m_centre = QPoint(words[1].toInt(), words[2].toInt());
+            m_ready = true;
+        }
+    }
+    ~DragSource()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+    }
+    bool ready() const { return m_ready; }
+    QPoint centre() const { return m_centre; }
+    // The drag has ended in the source.
+    bool finished()
+    {
+        return waitUntil([&] {
+            m_output += m_process.readAll();
+            return m_output.contains("done");
+        });
+    }
+
+private:
+    QProcess m_process;
+    QPoint m_centre;
+    bool m_ready = false;
+    QByteArray m_output;
 };
 
 constexpr uint8_t kEscapeKeycode = 9;
@@ -148,14 +211,12 @@ TEST_F(OverlayManagerX11Test, RestingOnTheNotchOpensAndLeavingCloses)
     EXPECT_TRUE(closes());
 }
 
-TEST_F(OverlayManagerX11Test, RelativeMovesOpenWithinTheDelayAndTwoFrames)
+// How fast it opens is measured by make bench; here only that relative moves open it at all.
+TEST_F(OverlayManagerX11Test, RelativeMovesOpenAndClose)
 {
     make();
     input.moveBy(kOnNotch.x() - kFarAway.x(), kOnNotch.y() - kFarAway.y());
-    QElapsedTimer t;
-    t.start();
     ASSERT_TRUE(opens());
-    EXPECT_LT(t.elapsed(), 100 + 2 * 33 + 50);
     input.moveBy(kFarAway.x() - kOnNotch.x(), kFarAway.y() - kOnNotch.y());
     EXPECT_TRUE(closes());
 }
@@ -201,18 +262,48 @@ TEST_F(OverlayManagerX11Test, FullscreenWindowOfAnotherProgramBlocksOpening)
     EXPECT_TRUE(opens());
 }
 
+// A file dragged from another program onto the closed notch opens the panel on the shelf, however
+// the source announces its types: a source with up to three types sends them in its XdndEnter and
+// sets no XdndTypeList, one with more sets the list.
 TEST_F(OverlayManagerX11Test, FileDraggedOntoTheNotchOpensOnTheShelf)
 {
-    defaults.setString("selected_tab", "home");
-    make();
-    OtherProgram source("xdnd");
-    ASSERT_TRUE(source.ready());
-    input.press();
-    input.moveTo(700, 400);
-    input.moveTo(kOnNotch.x(), kOnNotch.y());
-    EXPECT_TRUE(opens());
-    EXPECT_EQ(defaults.stringValue("selected_tab", ""), "shelf");
-    input.release();
+    const struct {
+        QString mode;
+        bool typeList;
+        QString tab;
+    } cases[] = {
+        { "files", false, "shelf" },
+        { "files-many", true, "shelf" },
+        // Any drag opens the panel; only files choose the shelf.
+        { "text", true, "home" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode.toStdString());
+        defaults.setString("selected_tab", "home");
+        make();
+        DragSource source(c.mode);
+        ASSERT_TRUE(source.ready());
+        input.moveTo(source.centre().x(), source.centre().y());
+        input.press();
+        ASSERT_TRUE(waitUntil([&] { return input.xdndOwner() != XCB_NONE; }));
+        // A mouse moves in small relative steps; the drag source follows each one.
+        const QPoint path = kOnNotch - source.centre();
+        constexpr int kSteps = 20;
+        for (int i = 1; i <= kSteps; ++i) {
+            const QPoint to = source.centre() + path * i / kSteps;
+            const QPoint at = input.pointer();
+            input.moveBy(to.x() - at.x(), to.y() - at.y());
+            QTest::qWait(15);
+        }
+        EXPECT_TRUE(opens());
+        EXPECT_EQ(defaults.stringValue("selected_tab", ""), c.tab);
+        // The source announced its types the way this case is about.
+        EXPECT_EQ(input.hasTypeList(input.xdndOwner()), c.typeList);
+        input.release();
+        EXPECT_TRUE(source.finished());
+        input.moveTo(kFarAway.x(), kFarAway.y());
+        EXPECT_TRUE(closes());
+    }
 }
 
 // Without a compositor translucent pixels come out black, so the windows are cut to what they

@@ -91,9 +91,11 @@ void GlobalHotKeyX11::unregisterHotKey(quint32 ref)
 bool GlobalHotKeyX11::grabAll(xcb_keycode_t keyCode, quint16 modifiers)
 {
     std::vector<xcb_void_cookie_t> cookies;
+    // Without owner events every press and release of the combination comes to the root, also
+    // while one of our own windows has the keyboard (which would otherwise get them instead).
     for (xcb_window_t root : m_roots) {
         for (quint16 lock : kLockVariants)
-            cookies.push_back(xcb_grab_key_checked(m_connection, 1, root, modifiers | lock, keyCode,
+            cookies.push_back(xcb_grab_key_checked(m_connection, 0, root, modifiers | lock, keyCode,
                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     }
     bool ok = true;
@@ -131,16 +133,23 @@ bool GlobalHotKeyX11::nativeEventFilter(const QByteArray& eventType, void* messa
         return false;
     // Key press and release events share one layout.
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-    if (std::find(m_roots.begin(), m_roots.end(), key->event) == m_roots.end())
+    const bool atRoot = std::find(m_roots.begin(), m_roots.end(), key->event) != m_roots.end();
+    if (type == XCB_KEY_RELEASE) {
+        // Wherever the release went, the key is up: a held mark left behind would take the next
+        // press for a repeat.
+        bool ours = false;
+        for (Grab& g : m_grabs) {
+            if (g.keyCode == key->detail) {
+                g.down = false;
+                ours = true;
+            }
+        }
+        return ours && atRoot;
+    }
+    if (!atRoot)
         return false;
     for (auto it = m_grabs.begin(); it != m_grabs.end(); ++it) {
-        if (it->keyCode != key->detail)
-            continue;
-        if (type == XCB_KEY_RELEASE) {
-            it->down = false;
-            return true;
-        }
-        if ((key->state & kRelevantModifiers) != it->modifiers)
+        if (it->keyCode != key->detail || (key->state & kRelevantModifiers) != it->modifiers)
             continue;
         // Holding the keys repeats the press; one press is one toggle.
         if (it->down)

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <array>
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
@@ -16,6 +17,9 @@ namespace platform {
 namespace {
 
 constexpr int kPollMs = 1000 / 30;
+// How long a move into the drop area waits for the drag's source to say what it carries.
+constexpr int kTypesWaitMs = 250;
+constexpr uint32_t kXdndVersion = 5;
 // How long the pointer keeps being polled near the notch after a move no event announced.
 constexpr qint64 kSilentMoveWindowMs = 2000;
 
@@ -24,7 +28,10 @@ constexpr qint64 kSilentMoveWindowMs = 2000;
 // also sees absolute moves where no other client takes them. Devices that report neither
 // (absolute XTest moves over other windows, some remote desktops) are caught by probe(), which
 // the overlay calls once a second, and then polled while they stay near the notch. Key events are
-// never selected. File drags are seen through the owner of the XDND selection.
+// never selected. A drag starts when the XDND selection gets an owner while the left button is
+// held; during it an input-only window over the drop area takes part in XDND, so the source tells
+// it the drag's types when the pointer enters it (in XdndEnter itself, or in XdndTypeList on the
+// source's window when there are more than three).
 class X11PointerMonitor : public PointerMonitor, public QAbstractNativeEventFilter {
 public:
     X11PointerMonitor()
@@ -34,6 +41,10 @@ public:
         connect(&m_update, &QTimer::timeout, this, [this] { refresh(Source::Event); });
         m_poll.setInterval(kPollMs);
         connect(&m_poll, &QTimer::timeout, this, [this] { refresh(Source::Poll); });
+        m_typesWait.setSingleShot(true);
+        m_typesWait.setInterval(kTypesWaitMs);
+        // A source that never enters our window has told us nothing: no files.
+        connect(&m_typesWait, &QTimer::timeout, this, [this] { typesKnown(false); });
         m_silentMove.invalidate();
 
         m_c = x11::connection();
@@ -48,8 +59,12 @@ public:
 
     ~X11PointerMonitor() override
     {
-        if (auto* app = QCoreApplication::instance())
-            app->removeNativeEventFilter(this);
+        auto* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        app->removeNativeEventFilter(this);
+        if (m_dropTarget && x11::connection())
+            xcb_destroy_window(m_c, m_dropTarget);
     }
 
     QPointF location() const override
@@ -59,8 +74,22 @@ public:
     }
 
     bool leftButtonDown() const override { return m_left; }
-    bool fileDragOffered() const override { return m_dragOwner != XCB_NONE && m_offersFiles; }
+    bool fileDragOffered() const override { return m_dragging && m_offersFiles; }
     void setWatchArea(const QRectF& area) override { m_watch = area; }
+
+    void setDropArea(const QRectF& area) override
+    {
+        m_dropArea = area;
+        if (!m_dropTarget)
+            return;
+        const QRect r = x11::toPixelRect(Platform::get<Screens>().toWindowSystem(area));
+        const uint32_t geometry[] = { uint32_t(r.x()), uint32_t(r.y()), uint32_t(qMax(1, r.width())),
+            uint32_t(qMax(1, r.height())) };
+        xcb_configure_window(m_c, m_dropTarget,
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, geometry);
+        xcb_flush(m_c);
+    }
+
     void probe() override { refresh(Source::Poll); }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -100,12 +129,11 @@ public:
                 ownerChanged(sn->owner);
             return false;
         }
-        if (kind == XCB_SELECTION_NOTIFY) {
-            auto* sn = reinterpret_cast<xcb_selection_notify_event_t*>(ev);
-            if (sn->requestor != m_requestor)
+        if (kind == XCB_CLIENT_MESSAGE) {
+            auto* cm = reinterpret_cast<xcb_client_message_event_t*>(ev);
+            if (cm->window != m_dropTarget || m_dropTarget == XCB_NONE)
                 return false;
-            if (sn->property != XCB_NONE)
-                m_offersFiles = readTypes(m_requestor, m_probeProperty);
+            xdndMessage(*cm);
             return true;
         }
         return false;
@@ -147,43 +175,98 @@ private:
             return;
         m_xfixesEvent = ext->first_event;
         m_xdndSelection = x11::atom("XdndSelection");
-        m_probeProperty = x11::atom("_ORVINTA_DRAG_TYPES");
-        m_requestor = xcb_generate_id(m_c);
-        xcb_create_window(m_c, 0, m_requestor, m_root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-            XCB_COPY_FROM_PARENT, 0, nullptr);
+        m_dropTarget = xcb_generate_id(m_c);
+        const uint32_t overrideRedirect = 1;
+        xcb_create_window(m_c, 0, m_dropTarget, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+            XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_dropTarget, x11::atom("XdndAware"), XCB_ATOM_ATOM, 32, 1,
+            &kXdndVersion);
         xcb_xfixes_select_selection_input(m_c, m_root, m_xdndSelection,
             XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
                 | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        x11::Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_xdndSelection), nullptr));
-        ownerChanged(owner ? owner->owner : XCB_NONE);
+        xcb_flush(m_c);
     }
 
-    // A new drag source: its types are in XdndTypeList on its window, or, for sources with few
-    // types, answered through a TARGETS conversion.
+    // Every drag sets the XDND selection's owner as it starts, with the button held.
     void ownerChanged(xcb_window_t owner)
     {
-        m_dragOwner = owner;
+        query();
+        setDragging(owner != XCB_NONE && m_left);
+    }
+
+    // A drag starts or ends; what it carries is not known yet.
+    void setDragging(bool dragging)
+    {
+        m_dragging = dragging;
         m_offersFiles = false;
-        if (owner != XCB_NONE) {
-            const xcb_atom_t typeList = x11::atom("XdndTypeList");
-            x11::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-                m_c, xcb_get_property(m_c, 0, owner, typeList, XCB_ATOM_ATOM, 0, 256), nullptr));
-            if (reply && reply->type == XCB_ATOM_ATOM)
-                m_offersFiles = containsUriList(x11::cardinals(reply.get()));
-            else
-                xcb_convert_selection(m_c, m_requestor, m_xdndSelection, x11::atom("TARGETS"), m_probeProperty,
-                    XCB_CURRENT_TIME);
-            xcb_flush(m_c);
-        }
+        m_typesKnown = false;
+        m_typesWait.stop();
+        updateDropTarget();
         updatePolling();
     }
 
-    bool readTypes(xcb_window_t window, xcb_atom_t property)
+    // Shown above everything while a drag is under way, gone otherwise.
+    void updateDropTarget()
     {
-        x11::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            m_c, xcb_get_property(m_c, 1, window, property, XCB_ATOM_ATOM, 0, 256), nullptr));
-        return containsUriList(x11::cardinals(reply.get()));
+        if (!m_dropTarget)
+            return;
+        const bool wanted = m_dragging && !m_dropArea.isEmpty();
+        if (wanted == m_dropTargetShown)
+            return;
+        m_dropTargetShown = wanted;
+        if (wanted) {
+            const uint32_t above = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(m_c, m_dropTarget, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+            xcb_map_window(m_c, m_dropTarget);
+        } else {
+            xcb_unmap_window(m_c, m_dropTarget);
+        }
+        xcb_flush(m_c);
+    }
+
+    void xdndMessage(const xcb_client_message_event_t& cm)
+    {
+        const uint32_t* data = cm.data.data32;
+        const xcb_window_t source = data[0];
+        if (cm.type == x11::atom("XdndEnter")) {
+            std::vector<uint32_t> types;
+            if (data[1] & 1) {
+                x11::Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(m_c,
+                    xcb_get_property(m_c, 0, source, x11::atom("XdndTypeList"), XCB_ATOM_ATOM, 0, 1024), nullptr));
+                types = x11::cardinals(list.get());
+            } else {
+                types.assign(data + 2, data + 5);
+            }
+            typesKnown(containsUriList(types));
+        } else if (cm.type == x11::atom("XdndPosition")) {
+            // The source waits for an answer to each position before it moves on.
+            reply(source, "XdndStatus", { m_dropTarget, 0, 0, 0, XCB_NONE });
+        } else if (cm.type == x11::atom("XdndDrop")) {
+            reply(source, "XdndFinished", { m_dropTarget, 0, XCB_NONE, 0, 0 });
+        }
+    }
+
+    void reply(xcb_window_t source, const char* type, const std::array<uint32_t, 5>& data)
+    {
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = source;
+        message.type = x11::atom(type);
+        std::copy(data.begin(), data.end(), message.data.data32);
+        xcb_send_event(m_c, 0, source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(m_c);
+    }
+
+    // The drag's types are known now; a move held back for them is reported.
+    void typesKnown(bool offersFiles)
+    {
+        m_typesWait.stop();
+        if (!m_dragging)
+            return;
+        m_typesKnown = true;
+        m_offersFiles = offersFiles;
+        emit moved(m_left);
     }
 
     static bool containsUriList(const std::vector<uint32_t>& atoms)
@@ -210,11 +293,20 @@ private:
     {
         const QPointF before = m_location;
         query();
+        if (m_dragging && !m_left)
+            setDragging(false);
         const bool moved = m_location != before;
         if (moved && source == Source::Poll)
             m_silentMove.start();
-        if (moved)
-            emit this->moved(m_left);
+        if (moved) {
+            // Whether the drag carries files decides what it opens, so that waits for the source.
+            if (m_dragging && !m_typesKnown && m_dropArea.contains(m_location)) {
+                if (!m_typesWait.isActive())
+                    m_typesWait.start();
+            } else {
+                emit this->moved(m_left);
+            }
+        }
         // A quick click may be over before the pointer is read; the press still happened.
         if (m_pressPending) {
             m_pressPending = false;
@@ -225,10 +317,9 @@ private:
 
     void updatePolling()
     {
-        const bool dragging = m_dragOwner != XCB_NONE && m_left;
         const bool silentNear = m_watch.contains(m_location) && m_silentMove.isValid()
             && m_silentMove.elapsed() < kSilentMoveWindowMs;
-        if (dragging || silentNear) {
+        if (m_dragging || silentNear) {
             if (!m_poll.isActive())
                 m_poll.start();
         } else {
@@ -241,9 +332,11 @@ private:
     uint8_t m_xiOpcode = 0;
     uint8_t m_xfixesEvent = 0;
     xcb_atom_t m_xdndSelection = XCB_NONE;
-    xcb_atom_t m_probeProperty = XCB_NONE;
-    xcb_window_t m_requestor = XCB_NONE;
-    xcb_window_t m_dragOwner = XCB_NONE;
+    xcb_window_t m_dropTarget = XCB_NONE;
+    bool m_dropTargetShown = false;
+    QRectF m_dropArea;
+    bool m_dragging = false;
+    bool m_typesKnown = false;
     bool m_offersFiles = false;
     bool m_left = false;
     bool m_pressPending = false;
@@ -251,6 +344,7 @@ private:
     QRectF m_watch;
     QTimer m_update;
     QTimer m_poll;
+    QTimer m_typesWait;
     QElapsedTimer m_silentMove;
 };
 
@@ -261,6 +355,7 @@ public:
     bool leftButtonDown() const override { return false; }
     bool fileDragOffered() const override { return false; }
     void setWatchArea(const QRectF&) override { }
+    void setDropArea(const QRectF&) override { }
     void probe() override { }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/OutputVolume.h"
 
 #include <QByteArray>
+#include <functional>
 
 struct pa_mainloop;
 struct pa_context;

@@ -59,6 +59,19 @@ QPointF toLogical(const QPointF& pixel)
     return pixel;
 }
 
+QRect toPixelRect(const QRect& logical)
+{
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect g = s->geometry();
+        if (!g.contains(logical.center()))
+            continue;
+        const qreal r = s->devicePixelRatio();
+        const QPointF topLeft = QPointF(g.topLeft()) + QPointF(logical.topLeft() - g.topLeft()) * r;
+        return QRectF(topLeft, QSizeF(logical.size()) * r).toAlignedRect();
+    }
+    return logical;
+}
+
 QRegion toPixels(const QRegion& logical, qreal ratio)
 {
     if (ratio == 1.0)

@@ -27,5 +27,7 @@ std::vector<uint32_t> cardinals(xcb_get_property_reply_t* reply);
 // Window-system pixels to Qt's logical points (y down), taking each screen's scale into account.
 QPointF toLogical(const QPointF& pixel);
 QRegion toPixels(const QRegion& logical, qreal ratio);
+// The other way: a rectangle in Qt's logical points (y down) in window-system pixels.
+QRect toPixelRect(const QRect& logical);
 
 } // namespace platform::x11

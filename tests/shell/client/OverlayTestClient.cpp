@@ -1,6 +1,5 @@
 // Another program for the overlay's X11 tests, on the display in $DISPLAY:
 //   fullscreen  maps a window that asks the window manager for full screen
-//   xdnd        owns the XDND selection as a drag source offering a file
 // It prints "ready" once set up and stays until its standard input closes.
 #include <cstdio>
 #include <cstring>
@@ -45,10 +44,6 @@ int main(int argc, char** argv)
     if (mode == "fullscreen") {
         setAtoms(c, w, "_NET_WM_STATE", XCB_ATOM_ATOM, { atom(c, "_NET_WM_STATE_FULLSCREEN") });
         xcb_map_window(c, w);
-    } else if (mode == "xdnd") {
-        setAtoms(c, w, "XdndTypeList", XCB_ATOM_ATOM,
-            { atom(c, "text/plain"), atom(c, "UTF8_STRING"), atom(c, "text/x-moz-url"), atom(c, "text/uri-list") });
-        xcb_set_selection_owner(c, w, atom(c, "XdndSelection"), XCB_CURRENT_TIME);
     } else {
         return 2;
     }

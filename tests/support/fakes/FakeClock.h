@@ -2,6 +2,8 @@
 
 #include "platform/Clock.h"
 
+#include <QDateTime>
+#include <QTimeZone>
 #include <mutex>
 
 namespace testing::orvinta {

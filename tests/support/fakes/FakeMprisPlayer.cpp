@@ -37,34 +37,34 @@ public slots:
     void Play(const QDBusMessage& m)
     {
         if (m_player->accept("Play", m))
-            m_player->m_status = "Playing";
+            m_player->setPlaybackStatus("Playing");
     }
     void Pause(const QDBusMessage& m)
     {
         if (m_player->accept("Pause", m))
-            m_player->m_status = "Paused";
+            m_player->setPlaybackStatus("Paused");
     }
     void PlayPause(const QDBusMessage& m)
     {
         if (m_player->accept("PlayPause", m))
-            m_player->m_status = m_player->m_status == "Playing" ? "Paused" : "Playing";
+            m_player->setPlaybackStatus(m_player->m_status == "Playing" ? "Paused" : "Playing");
     }
     void Stop(const QDBusMessage& m)
     {
         if (m_player->accept("Stop", m))
-            m_player->m_status = "Stopped";
+            m_player->setPlaybackStatus("Stopped");
     }
     void Next(const QDBusMessage& m) { m_player->accept("Next", m); }
     void Previous(const QDBusMessage& m) { m_player->accept("Previous", m); }
     void Seek(qlonglong offset, const QDBusMessage& m)
     {
         if (m_player->accept(QString("Seek %1").arg(offset), m))
-            m_player->m_position = qMax<qint64>(0, m_player->m_position + offset);
+            m_player->setPosition(qMax<qint64>(0, m_player->m_position + offset));
     }
     void SetPosition(const QDBusObjectPath& track, qlonglong position, const QDBusMessage& m)
     {
         if (m_player->accept(QString("SetPosition %1 %2").arg(track.path()).arg(position), m))
-            m_player->m_position = position;
+            m_player->setPosition(position);
     }
 
 private:
@@ -101,6 +101,47 @@ void FakeMprisPlayer::setTrack(const QString& title, const QString& artist, cons
     };
     if (!artUrl.isEmpty())
         m_metadata.insert("mpris:artUrl", artUrl);
+    announce({ { "Metadata", m_metadata } });
+}
+
+void FakeMprisPlayer::setMetadata(const QVariantMap& metadata)
+{
+    m_metadata = metadata;
+    announce({ { "Metadata", m_metadata } });
+}
+
+void FakeMprisPlayer::setPlaybackStatus(const QString& status)
+{
+    m_status = status;
+    announce({ { "PlaybackStatus", m_status } });
+}
+
+void FakeMprisPlayer::setPosition(qint64 us)
+{
+    m_position = us;
+    announceSeek();
+}
+
+void FakeMprisPlayer::setRate(double rate)
+{
+    m_rate = rate;
+    announce({ { "Rate", m_rate } });
+}
+
+void FakeMprisPlayer::announce(const QVariantMap& changed)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(
+        "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties", "PropertiesChanged");
+    signal << QString("org.mpris.MediaPlayer2.Player") << changed << QStringList();
+    m_connection.send(signal);
+}
+
+void FakeMprisPlayer::announceSeek()
+{
+    QDBusMessage signal
+        = QDBusMessage::createSignal("/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player", "Seeked");
+    signal << QVariant::fromValue(qlonglong(m_position));
+    m_connection.send(signal);
 }
 
 bool FakeMprisPlayer::accept(const QString& call, const QDBusMessage& message)

@@ -12,7 +12,8 @@ class DBusSession;
 
 // A media player on a private session bus: registers org.mpris.MediaPlayer2.<name>, serves the
 // player interface with settable state, and records every method called on it. Play, Pause and
-// PlayPause change the status and SetPosition and Seek the position, as a real player would.
+// PlayPause change the status and SetPosition and Seek the position, as a real player would, and
+// every change is announced on the bus (PropertiesChanged, or Seeked for a position).
 // Serves calls from the thread that made it, so keep that thread's event loop running.
 class FakeMprisPlayer : public QObject {
     Q_OBJECT
@@ -27,10 +28,12 @@ public:
     // and, when not empty, mpris:artUrl.
     void setTrack(const QString& title, const QString& artist, const QString& album, qint64 lengthUs,
         const QString& artUrl = {}, const QString& trackId = "/org/orvinta/track/1");
-    void setMetadata(const QVariantMap& metadata) { m_metadata = metadata; }
-    void setPlaybackStatus(const QString& status) { m_status = status; }
-    void setPosition(qint64 us) { m_position = us; }
-    void setRate(double rate) { m_rate = rate; }
+    void setMetadata(const QVariantMap& metadata);
+    void setPlaybackStatus(const QString& status);
+    void setPosition(qint64 us);
+    void setRate(double rate);
+    // Announces properties of the player interface as changed, with their values.
+    void announce(const QVariantMap& changed);
     // Every method call answers with an error from now on.
     void setFailing(bool failing) { m_failing = failing; }
 
@@ -45,6 +48,7 @@ private:
     friend class FakeMprisPlayerAdaptor;
     // Records the call; false (and an error reply sent) when failing.
     bool accept(const QString& call, const QDBusMessage& message);
+    void announceSeek();
 
     QDBusConnection m_connection;
     QString m_busName;

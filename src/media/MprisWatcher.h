@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+#include <QString>
+
+class QDBusServiceWatcher;
+
+// Says when what a now-playing reading sees may have changed: a media player came or went,
+// changed its state, track or rate, or jumped to another position. While started it only waits
+// for these signals on the bus, so quiet players cost nothing; stopped, it asks the bus to send
+// none of them.
+class MprisWatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit MprisWatcher(const QDBusConnection& bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    ~MprisWatcher() override;
+
+    void start();
+    void stop();
+    bool isWatching() const { return m_watching; }
+
+    // The player properties whose change a reading shows.
+    static bool mattersForReading(const QStringList& properties);
+
+signals:
+    void changed();
+
+private slots:
+    void onPropertiesChanged(const QDBusMessage& message);
+    void onSeeked(const QDBusMessage& message);
+
+private:
+    QDBusConnection m_bus;
+    QDBusServiceWatcher* m_names = nullptr;
+    bool m_watching = false;
+};

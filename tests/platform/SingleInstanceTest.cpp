@@ -1,0 +1,59 @@
+// One running copy per session, agreed on over a private session bus.
+#include "platform/SingleInstance.h"
+#include "support/DBusSession.h"
+
+#include <QDBusConnectionInterface>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::SingleInstance;
+using Role = platform::SingleInstance::Role;
+using testing::orvinta::DBusSession;
+
+TEST(SingleInstanceTest, LaterLaunchesHandTheirArgumentsToTheFirstUntilItEnds)
+{
+    DBusSession bus;
+    ASSERT_TRUE(bus.isRunning());
+    auto first = std::make_unique<SingleInstance>(bus.connection("first"));
+    QSignalSpy launched(first.get(), &SingleInstance::launched);
+    ASSERT_EQ(first->claim(), Role::First);
+
+    const QStringList handed[] = { { "--settings", "--welcome" }, {}, { "--welcome" } };
+    for (const QStringList& arguments : handed) {
+        SingleInstance later(bus.connection("later"));
+        ASSERT_EQ(later.claim(), Role::Later);
+        ASSERT_TRUE(later.handOver(arguments)) << later.errorText().toStdString();
+        ASSERT_FALSE(launched.isEmpty());
+        EXPECT_EQ(launched.takeFirst().first().toStringList(), arguments);
+    }
+
+    // Once the first copy has ended, the next launch is the first again.
+    first.reset();
+    SingleInstance next(bus.connection("next"));
+    EXPECT_EQ(next.claim(), Role::First);
+}
+
+TEST(SingleInstanceTest, AHandOverNobodyTakesFailsWithTheReason)
+{
+    DBusSession bus;
+    ASSERT_TRUE(bus.isRunning());
+    // Something else holds our name but offers none of our methods.
+    QDBusConnection squatter = bus.connection("squatter");
+    ASSERT_TRUE(squatter.registerService(SingleInstance::serviceName));
+
+    SingleInstance later(bus.connection("later"));
+    ASSERT_EQ(later.claim(), Role::Later);
+    EXPECT_FALSE(later.handOver({ "--settings" }));
+    EXPECT_FALSE(later.errorText().isEmpty());
+}
+
+TEST(SingleInstanceTest, WithoutASessionBusTheProgramRunsAlone)
+{
+    SingleInstance alone(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "none"));
+    EXPECT_EQ(alone.claim(), Role::Alone);
+    QDBusConnection::disconnectFromBus("none");
+}
+
+} // namespace
