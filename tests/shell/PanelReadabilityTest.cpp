@@ -33,11 +33,13 @@ double contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QImage picture(ContentView& view)
+// The panel over a grey desktop; only the part in area (all of it when area is empty).
+QImage picture(ContentView& view, const QRect& area = QRect())
 {
-    QImage image(view.size(), QImage::Format_RGB32);
+    const QRect part = area.isEmpty() ? view.rect() : area;
+    QImage image(part.size(), QImage::Format_RGB32);
     image.fill(QColor(128, 128, 128));
-    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    view.render(&image, QPoint(), QRegion(part), QWidget::DrawChildren);
     return image;
 }
 
@@ -107,21 +109,23 @@ QList<TextControl> textControls(QWidget* root)
 // the control's part of the picture; 0 when the text changes no pixel.
 double textContrast(ContentView& view, const TextControl& control)
 {
-    const QImage with = picture(view);
-    control.setBlank(true);
-    const QImage without = picture(view);
-    control.setBlank(false);
     QWidget* top = control.widget->window();
     const QRectF inTop(control.widget->mapTo(top, QPointF(0, 0)), QSizeF(control.widget->size()));
     const QRect area = view.graphicsView()->mapFromScene(top->graphicsProxyWidget()->mapToScene(inTop)).boundingRect()
-                           .intersected(with.rect());
+                           .intersected(view.rect());
+    const QImage with = picture(view, area);
+    control.setBlank(true);
+    const QImage without = picture(view, area);
+    control.setBlank(false);
     double best = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
             if (with.pixel(x, y) != without.pixel(x, y))
                 best = std::max(best, contrast(with.pixelColor(x, y), without.pixelColor(x, y)));
     return best;
 }
+
+const QString kScratch = QStringLiteral("Call the printer people\nBuy stamps");
 
 struct Subject {
     const char* name;
@@ -130,14 +134,13 @@ struct Subject {
 
 } // namespace
 
-class PanelReadabilityTest : public ContentViewFixture {
+class PanelReadabilityTest : public ContentViewFixture, public ::testing::WithParamInterface<AppTheme> {
 protected:
     void SetUp() override
     {
         UiFont::install();
         platform::Platform::install<platform::OutputVolume>(output);
         platform::Platform::install<platform::Backlight>(backlight);
-        defaults.setString("scratchpad_text", "Call the printer people\nBuy stamps");
     }
 
     // Every text control in the open panel: readable against what is behind it, and not cut.
@@ -175,7 +178,7 @@ protected:
     std::shared_ptr<testing::orvinta::FakeBacklight> backlight = std::make_shared<testing::orvinta::FakeBacklight>();
 };
 
-TEST_F(PanelReadabilityTest, EveryLandedViewIsReadableInEveryTheme)
+TEST_P(PanelReadabilityTest, EveryLandedViewIsReadable)
 {
     QList<Subject> subjects {
         { "first-run page", [this] { defaults.setBool("onboarding_done", false); } },
@@ -190,13 +193,16 @@ TEST_F(PanelReadabilityTest, EveryLandedViewIsReadableInEveryTheme)
             toolIDs << tool.id;
     ASSERT_GE(toolIDs.size(), 7);
 
-    for (AppTheme theme : AppThemes::allCases()) {
+    {
+        const AppTheme theme = GetParam();
         const std::string themeName = AppThemes::toRaw(theme).toStdString();
         themes.setCurrentTheme(theme);
         for (const QString& id : toolIDs) {
             defaults.setBool("onboarding_done", true);
             center.setSettingsOpen(false);
             lyrics.setExpanded(false);
+            // The tools keep their settings in the program's own store.
+            platform::Defaults::shared().setString("scratchpad_text", kScratch);
             make(homeShowing(id));
             showOpen();
             checkEveryText(themeName + " " + id.toStdString());
@@ -217,3 +223,6 @@ TEST_F(PanelReadabilityTest, EveryLandedViewIsReadableInEveryTheme)
         center.setPanelOpen(false);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryTheme, PanelReadabilityTest, ::testing::Values(AppTheme::Minimal, AppTheme::Playful, AppTheme::Neon, AppTheme::Glass),
+    [](const ::testing::TestParamInfo<AppTheme>& info) { return AppThemes::toRaw(info.param).toStdString(); });

@@ -1,12 +1,25 @@
 #include "ContentViewFixture.h"
 
+#include "app/AdaptiveSlider.h"
+#include "app/PillSlider.h"
+#include "app/SliderCard.h"
 #include "app/TabCatalog.h"
+#include "media/VolumeView.h"
+#include "platform/Platform.h"
 #include "shell/PanelHeader.h"
 #include "shell/PanelTabBar.h"
+#include "support/fakes/FakeSystemLevels.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 using testing::orvinta::waitUntil;
 
@@ -81,4 +94,50 @@ TEST_F(ContentViewFixture, ButtonsThatSwapThePanelContentSurviveTheirOwnClick)
     }
     EXPECT_TRUE(view->tabContent()->findChildren<QAbstractButton*>().size() > 0);
     shared.setExpanded(false);
+}
+
+// In the panel, a wheel turned over the volume slider of a tab that is taller than the content
+// area scrolls the area and leaves the system volume alone, in both slider looks.
+TEST_F(ContentViewFixture, AWheelOverTheVolumeSliderScrollsTheTab)
+{
+    auto output = std::make_shared<testing::orvinta::FakeOutputVolume>();
+    platform::Platform::install<platform::OutputVolume>(output);
+    QList<AnyTool> tools = ToolRegistry::build();
+    for (AnyTool& t : tools) {
+        if (t.id == "home_tool") {
+            t.view = [this](QWidget* parent) {
+                auto* column = new QWidget(parent);
+                auto* layout = new QVBoxLayout(column);
+                layout->addWidget(new VolumeView(themes, column));
+                layout->addSpacing(400);
+                return column;
+            };
+        }
+    }
+    for (AppTheme theme : { AppTheme::Minimal, AppTheme::Glass }) {
+        SCOPED_TRACE(AppThemes::toRaw(theme).toStdString());
+        themes.setCurrentTheme(theme);
+        make(tools);
+        showOpen();
+        auto* card = view->tabContent()->findChild<VolumeView*>();
+        ASSERT_NE(card, nullptr);
+        AdaptiveSlider* slider = card->card()->slider();
+        QWidget* control = slider->showsPill() ? static_cast<QWidget*>(slider->pillSlider()) : slider->plainSlider();
+        auto* area = qobject_cast<QScrollArea*>(view->tabContent()->parentWidget()->parentWidget());
+        ASSERT_NE(area, nullptr);
+        output->writes.clear();
+
+        const QPoint at = onScreen(*view, control);
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent wheel(at, view->graphicsView()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            qApp->notify(view->graphicsView()->viewport(), &wheel);
+        }
+        QTest::qWait(50);
+        EXPECT_TRUE(output->writes.empty());
+        EXPECT_GT(area->verticalScrollBar()->value(), 0);
+        view.reset();
+        center.setPanelOpen(false);
+    }
 }
