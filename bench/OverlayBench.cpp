@@ -3,6 +3,7 @@
 //   overlay_bench latency N      pointer arrival on the notch to the first painted panel frame,
 //                                N times with relative (mouse) and N with absolute (tablet) moves
 // Idle cost is measured on the whole program by idle_bench.
+#include "BenchSupport.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
 #include "shell/OverlayManager.h"
@@ -21,12 +22,7 @@
 
 namespace {
 
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using BenchSupport::wait;
 
 bool waitFor(const std::function<bool()>& pred, int timeoutMs)
 {

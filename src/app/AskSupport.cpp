@@ -1,19 +1,34 @@
 #include "app/AskSupport.h"
 
-namespace AskStore {
+#include "platform/LanguageModel.h"
+#include "platform/Platform.h"
 
-namespace {
-std::optional<bool> g_override;
-}
-
-bool isSupportedSystem()
+AskSupport& AskSupport::shared()
 {
-    return g_override.value_or(false);
+    static auto* support = new AskSupport;
+    return *support;
 }
 
-void overrideSupportedSystemForTesting(std::optional<bool> value)
+bool AskSupport::isSupportedSystem()
 {
-    g_override = value;
+    AskSupport& support = shared();
+    support.check();
+    return support.supported();
 }
 
-} // namespace AskStore
+void AskSupport::check()
+{
+    if (m_running)
+        return;
+    m_running = std::make_unique<QObject>();
+    using Availability = platform::LanguageModel::Availability;
+    platform::Platform::get<platform::LanguageModel>().checkAvailability(m_running.get(), [this](const Availability& a) {
+        if (QObject* done = m_running.release())
+            done->deleteLater();
+        const bool supported = a.kind == Availability::Kind::available;
+        if (supported == m_supported)
+            return;
+        m_supported = supported;
+        emit supportedChanged(supported);
+    });
+}

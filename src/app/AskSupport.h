@@ -1,12 +1,28 @@
 #pragma once
 
-#include <optional>
+#include <QObject>
+#include <memory>
 
-// Whether this system can run the on-device assistant. There is no on-device language model on
-// Linux, so it is false unless a test overrides it.
-namespace AskStore {
+// Whether the assistant can run here: a local model server answered with at least one model.
+// Checked in the background, never blocking; the answer changes the tab list.
+class AskSupport : public QObject {
+    Q_OBJECT
+public:
+    static AskSupport& shared();
 
-bool isSupportedSystem();
-void overrideSupportedSystemForTesting(std::optional<bool> value);
+    // The last answer, false until one came; also starts a new check.
+    static bool isSupportedSystem();
 
-} // namespace AskStore
+    bool supported() const { return m_supported; }
+    // Asks the model server again, unless a check is already on its way.
+    void check();
+
+signals:
+    void supportedChanged(bool supported);
+
+private:
+    AskSupport() = default;
+
+    bool m_supported = false;
+    std::unique_ptr<QObject> m_running;
+};

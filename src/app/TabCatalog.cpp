@@ -51,8 +51,8 @@ QString defaultDisabledRaw()
 
 QList<NotchTab> defaultTabs()
 {
-    // The system does not change while the program runs.
-    static const bool askSupported = AskStore::isSupportedSystem();
+    // What the last check of the model server found; a new one starts in the background.
+    const bool askSupported = AskSupport::isSupportedSystem();
     QList<NotchTab> out;
     for (const NotchTab& tab : all())
         if (tab.id != "ask" || askSupported)

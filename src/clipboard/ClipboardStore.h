@@ -1,14 +1,106 @@
 #pragma once
 
-#include <QObject>
+#include "clipboard/ClipItem.h"
 
-// The clipboard history. Its pasteboard poll belongs to the clipboard feature; until that is
-// built, starting it does nothing.
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+class QImage;
+
+namespace platform {
+class Clock;
+class Defaults;
+class JsonFileStore;
+class Pasteboard;
+class Workspace;
+}
+
+// The clipboard history: watches the clipboard from launch, turns each new copy into a clip
+// (files, then a picture, then text or a link), keeps the newest 150 (pinned clips always stay)
+// and at most 25 pictures, and copies clips back. The list is saved to clipboard/history.json
+// 0.5 s after the last change; pictures are PNG files beside it. Main thread only.
 class ClipboardStore : public QObject {
     Q_OBJECT
 public:
+    static constexpr int maxItems = 150;
+    static constexpr int maxImages = 25;
+    static constexpr int pollIntervalMs = 700;
+    static constexpr int saveDelayMs = 500;
+    static constexpr int justCopiedMs = 1200;
+
+    // folder is made (owner only) whenever it is used. The history is loaded at once, and what
+    // the clipboard holds now is never recorded.
+    ClipboardStore(platform::Pasteboard& pasteboard, platform::Workspace& workspace, platform::Defaults& defaults,
+        platform::Clock& clock, QString folder, QObject* parent = nullptr);
+    ~ClipboardStore() override;
+
     static ClipboardStore& shared();
 
-    // Starts watching the clipboard; does nothing when it already runs.
+    const QList<ClipItem>& items() const { return m_items; }
+    std::optional<QUuid> justCopied() const { return m_justCopied; }
+
+    // Starts polling the clipboard; a second call does nothing.
     void start();
+    bool isPolling() const { return m_timer != nullptr; }
+
+    // Puts the clip back on the clipboard. A picture whose file is gone leaves the clipboard as
+    // it was and marks nothing.
+    void copy(const ClipItem& item);
+    // Deletes the clip and its picture.
+    void remove(const ClipItem& item);
+    void togglePin(const ClipItem& item);
+    // Deletes every unpinned clip.
+    void clear();
+
+    // The clipboard folder, made on the way.
+    QString folder() const;
+    // The full path of a clip's picture; empty when it has none.
+    QString imagePath(const ClipItem& item) const;
+
+    // One look at the clipboard; the timer calls it every 0.7 s.
+    void poll();
+    // Writes a pending save now and waits until it is on disk.
+    void flush();
+    // Where an unreadable history was moved at load, if it was.
+    const QString& movedAsidePath() const { return m_movedAside; }
+
+    // Applications whose copies are never recorded, and clipboard formats that mark a copy as
+    // not to be kept (passwords, transient or generated content).
+    static const QSet<QString>& ignoredApps();
+    static const QStringList& ignoredTypes();
+
+signals:
+    void itemsChanged();
+    void justCopiedChanged();
+
+private:
+    void load();
+    bool isConcealed() const;
+    void add(ClipItem item);
+    std::optional<ClipItem> saveImage(const QImage& image, const QString& source, const std::optional<QString>& bundle);
+    void trim();
+    void scheduleSave();
+    void writeSave();
+    void deleteImage(const std::optional<QString>& name) const;
+    void setJustCopied(std::optional<QUuid> id);
+
+    platform::Pasteboard& m_pasteboard;
+    platform::Workspace& m_workspace;
+    platform::Defaults& m_defaults;
+    platform::Clock& m_clock;
+    QString m_folder;
+    std::unique_ptr<platform::JsonFileStore> m_file;
+    QList<ClipItem> m_items;
+    std::optional<QUuid> m_justCopied;
+    QTimer* m_timer = nullptr;
+    QTimer m_saveTimer;
+    qint64 m_lastChange = 0;
+    QString m_movedAside;
 };

@@ -32,8 +32,8 @@ void AudioSymbolButton::paintEvent(QPaintEvent*)
         painter.setBrush(m_circle);
         painter.drawEllipse(QRectF(rect()));
     }
-    QColor color(255, 255, 255);
-    color.setAlphaF(isDown() ? 0.6f : 1.0f);
+    QColor color = m_color;
+    color.setAlphaF(color.alphaF() * (isDown() ? 0.6f : 1.0f));
     const QRectF glyph(QPointF(width() / 2.0 - m_glyph / 2, height() / 2.0 - m_glyph / 2), QSizeF(m_glyph, m_glyph));
     platform::Icons::paint(painter, glyph, m_symbol, color);
 }

@@ -11,6 +11,7 @@ public:
 
     void setSymbol(const QString& symbol);
     void setCircle(const QColor& fill) { m_circle = fill; update(); }
+    void setGlyphColor(const QColor& color) { m_color = color; update(); }
     QSize sizeHint() const override { return m_frame; }
 
 protected:
@@ -21,4 +22,5 @@ private:
     double m_glyph;
     QSize m_frame;
     QColor m_circle = Qt::transparent;
+    QColor m_color = Qt::white;
 };

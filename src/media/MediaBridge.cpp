@@ -1,6 +1,6 @@
 #include "media/MediaBridge.h"
 
-#include "media/DecimalText.h"
+#include "app/DecimalText.h"
 #include "platform/ChildProcess.h"
 #include "platform/Platform.h"
 

@@ -1,6 +1,6 @@
 #include "media/Mpris.h"
 
-#include "media/DecimalText.h"
+#include "app/DecimalText.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -12,7 +12,9 @@
 
 #include <QLabel>
 #include <QLinearGradient>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -83,17 +85,19 @@ NowPlayingExpandedView::NowPlayingExpandedView(std::unique_ptr<AudioViewModel> p
     m_plain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_plain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_plain->setWidgetResizable(true);
-    m_plain->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_plain->viewport()->setAutoFillBackground(false);
     m_plainText->setWordWrap(true);
     m_plainText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_plainText->setFont(pixelFont(font(), 13));
-    m_plainText->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     m_plain->setWidget(m_plainText);
+    m_plainText->setAutoFillBackground(false);
 
     m_turnOff->setFlat(true);
     m_turnOff->setCursor(Qt::PointingHandCursor);
     m_turnOff->setFont(pixelFont(font(), 9));
-    m_turnOff->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,128); border: none; padding: 0; }"));
+    QPalette faint = m_turnOff->palette();
+    faint.setColor(QPalette::ButtonText, QColor::fromRgbF(1, 1, 1, 0.5f));
+    m_turnOff->setPalette(faint);
 
     connect(m_turnOn, &QPushButton::clicked, this, [this] { setLyricsEnabled(true); });
     connect(m_turnOff, &QPushButton::clicked, this, [this] { setLyricsEnabled(false); });
@@ -240,7 +244,9 @@ void NowPlayingExpandedView::layoutChildren()
 
     m_turnOn->adjustSize();
     m_turnOn->move(int(lyrics.center().x() - m_turnOn->width() / 2.0), int(lyrics.center().y() + 30));
-    m_turnOff->adjustSize();
+    // A bare text button: just its text and a little room around it.
+    const QFontMetrics small(m_turnOff->font());
+    m_turnOff->resize(small.horizontalAdvance(m_turnOff->text()) + 8, small.height() + 4);
     const QRectF c = content();
     m_turnOff->move(int(c.right() - m_turnOff->width()), int(c.bottom() - m_turnOff->height() + 4));
 }

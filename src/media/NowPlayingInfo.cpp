@@ -1,6 +1,6 @@
 #include "media/NowPlayingInfo.h"
 
-#include "media/DecimalText.h"
+#include "app/DecimalText.h"
 
 namespace {
 

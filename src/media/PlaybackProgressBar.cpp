@@ -1,5 +1,7 @@
 #include "media/PlaybackProgressBar.h"
 
+#include "app/UiFont.h"
+
 #include "media/AudioPlayback.h"
 #include "media/AudioViewModel.h"
 #include "platform/Clock.h"
@@ -60,14 +62,11 @@ void PlaybackProgressBar::paintEvent(QPaintEvent*)
     capsule(painter, track, white(0.2));
     capsule(painter, QRectF(track.topLeft(), QSizeF(std::max(3.0, bar.width() * fraction), thickness)), white(0.95));
 
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    font.setStyleHint(QFont::SansSerif);
-    painter.setFont(font);
+    painter.setFont(UiFont::font(10));
     painter.setPen(white(0.5));
     const QRectF labels(bar.left(), bar.bottom() + 3, bar.width(), height() - bar.bottom() - 3);
-    painter.drawText(labels, Qt::AlignLeft | Qt::AlignTop, AudioPlayback::clock(position));
-    painter.drawText(labels, Qt::AlignRight | Qt::AlignTop, AudioPlayback::clock(duration));
+    UiFont::drawTabular(painter, labels, Qt::AlignLeft | Qt::AlignTop, AudioPlayback::clock(position));
+    UiFont::drawTabular(painter, labels, Qt::AlignRight | Qt::AlignTop, AudioPlayback::clock(duration));
 }
 
 void PlaybackProgressBar::mousePressEvent(QMouseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "app/AdaptiveSlider.h"
 #include "app/ThemeManager.h"
+#include "app/UiFont.h"
 #include "media/SoundEngine.h"
 #include "platform/Icons.h"
 #include "app/PaintHelpers.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -35,6 +37,7 @@ public:
         , m_engine(engine)
     {
         setText(room.name);
+        setFont(mediumFont(11));
         setFixedHeight(54);
         setMinimumWidth(10);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -51,13 +54,11 @@ protected:
         tile.addRoundedRect(QRectF(rect()), 10, 10);
         p.fillPath(tile, on ? QColor(Qt::white) : white(0.08));
         const QColor ink = on ? QColor(Qt::black) : white(0.85);
-        const QFont font = mediumFont(11);
-        const int textHeight = QFontMetrics(font).height();
+        const int textHeight = fontMetrics().height();
         const double top = (height() - (18 + 6 + textHeight)) / 2.0;
         platform::Icons::paint(p, QRectF((width() - 22) / 2.0, top, 22, 18), m_room.icon, ink);
-        p.setFont(font);
         p.setPen(ink);
-        p.drawText(QRectF(0, top + 24, width(), textHeight), Qt::AlignCenter, m_room.name);
+        p.drawText(QRectF(0, top + 24, width(), textHeight), Qt::AlignCenter, text());
     }
 
 private:
@@ -78,7 +79,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        return { std::max(34, fontMetrics().horizontalAdvance(text()) + 12), 22 };
+        return { std::max(34, int(std::ceil(UiFont::tabularWidth(font(), text()))) + 12), 22 };
     }
 
 protected:
@@ -91,7 +92,7 @@ protected:
         capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         p.fillPath(capsule, isChecked() ? white(0.18) : white(0.06));
         p.setPen(isChecked() ? QColor(Qt::white) : white(0.55));
-        p.drawText(rect(), Qt::AlignCenter, text());
+        UiFont::drawTabular(p, rect(), Qt::AlignCenter, text());
     }
 };
 

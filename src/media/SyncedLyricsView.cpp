@@ -80,8 +80,9 @@ SyncedLyricsView::SyncedLyricsView(std::function<double()> position, QWidget* pa
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    viewport()->setAutoFillBackground(false);
     setWidget(new QWidget);
+    widget()->setAutoFillBackground(false);
     widget()->setAttribute(Qt::WA_TranslucentBackground);
     QLinearGradient fade(0, 0, 0, 1);
     fade.setCoordinateMode(QGradient::ObjectBoundingMode);

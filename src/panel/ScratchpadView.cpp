@@ -77,7 +77,6 @@ ScratchpadView::ScratchpadView(platform::Defaults& defaults, QWidget* parent)
     m_editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // The editor's own background is hidden: the frame's soft fill shows through.
     m_editor->viewport()->setAutoFillBackground(false);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     column->addWidget(new EditorFrame(m_editor, this));
 
     auto* row = new QHBoxLayout();

@@ -5,8 +5,9 @@
 
 namespace platform::AtomicFile {
 
-// Replaces path with bytes so that readers see the old or the new file, never a torn one.
-bool write(const QString& path, const QByteArray& bytes);
+// Replaces path with bytes so that readers see the old or the new file, never a torn one. On
+// failure, error (when given) says why.
+bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Renames a file we could not read to path + ".unreadable-" + time, so it is never overwritten.
 // Returns the new name, or empty when the rename failed.

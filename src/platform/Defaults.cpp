@@ -3,10 +3,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
+#include "platform/SaveProblems.h"
+#include "platform/SerialQueue.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QThread>
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -30,7 +34,32 @@ std::optional<QByteArray> asData(const QJsonValue& v)
     return *decoded;
 }
 
+// Dates are kept as {"$date": "<ISO 8601 UTC with milliseconds>"}, tagged like data.
+const QString kDateTag = QStringLiteral("$date");
+
+std::optional<QDateTime> asDate(const QJsonValue& v)
+{
+    if (!v.isObject())
+        return std::nullopt;
+    const QJsonObject o = v.toObject();
+    if (o.size() != 1 || !o.value(kDateTag).isString())
+        return std::nullopt;
+    const QDateTime t = QDateTime::fromString(o.value(kDateTag).toString(), Qt::ISODateWithMs);
+    if (!t.isValid())
+        return std::nullopt;
+    return t.toUTC();
+}
+
 constexpr int kSaveDelayMs = 300;
+constexpr int kRetryMs = 10000;
+// A second try at quit gets past a passing hiccup; more would only delay quitting.
+constexpr int kQuitRetryMs = 200;
+
+// How the settings are named to the user.
+QString settingsName()
+{
+    return QStringLiteral("Settings");
+}
 
 } // namespace
 
@@ -40,15 +69,27 @@ Defaults::Defaults(QString filePath, QObject* parent)
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSaveDelayMs);
-    connect(&m_saveTimer, &QTimer::timeout, this, &Defaults::flush);
+    connect(&m_saveTimer, &QTimer::timeout, this, &Defaults::requestWrite);
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(kRetryMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, &Defaults::requestWrite);
     if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &Defaults::flush);
+        connect(app, &QCoreApplication::aboutToQuit, this, &Defaults::flushBeforeExit);
     load();
 }
 
 Defaults::~Defaults()
 {
-    flush();
+    flushBeforeExit();
+}
+
+void Defaults::flushBeforeExit()
+{
+    if (flush())
+        return;
+    QThread::msleep(kQuitRetryMs);
+    if (!flush())
+        SaveProblems::shared().changesLost(settingsName(), m_path);
 }
 
 Defaults& Defaults::shared()
@@ -71,10 +112,43 @@ void Defaults::load()
         return;
     }
     file.close();
-    // Keep the user's file for inspection and start from defaults; if it cannot even be moved,
-    // never write over it.
-    m_movedAside = AtomicFile::moveAside(m_path);
-    m_writable = !m_movedAside.isEmpty();
+    // Keep the user's file for inspection and start from defaults; while it cannot be moved, it
+    // is never written over.
+    m_unreadableInTheWay = true;
+    moveAsideUnreadable();
+}
+
+bool Defaults::moveAsideUnreadable(QString* error)
+{
+    if (!m_unreadableInTheWay)
+        return true;
+    const QString kept = AtomicFile::moveAside(m_path);
+    if (kept.isEmpty() && QFile::exists(m_path)) {
+        if (error)
+            *error = QStringLiteral("the unreadable file there cannot be moved aside");
+        return false;
+    }
+    m_unreadableInTheWay = false;
+    if (kept.isEmpty())
+        return true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_movedAside = kept;
+    }
+    SaveProblems::shared().movedAside(settingsName(), m_path, kept);
+    return true;
+}
+
+QString Defaults::movedAsidePath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_movedAside;
+}
+
+bool Defaults::hasUnsavedChanges() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_saved != m_changes;
 }
 
 bool Defaults::contains(const QString& key) const
@@ -130,6 +204,11 @@ std::optional<QByteArray> Defaults::dataValue(const QString& key) const
     return asData(value(key));
 }
 
+std::optional<QDateTime> Defaults::dateValue(const QString& key) const
+{
+    return asDate(value(key));
+}
+
 std::optional<QJsonArray> Defaults::listValue(const QString& key) const
 {
     const QJsonValue v = value(key);
@@ -141,7 +220,7 @@ std::optional<QJsonArray> Defaults::listValue(const QString& key) const
 std::optional<QJsonObject> Defaults::objectValue(const QString& key) const
 {
     const QJsonValue v = value(key);
-    if (!v.isObject() || asData(v))
+    if (!v.isObject() || asData(v) || asDate(v))
         return std::nullopt;
     return v.toObject();
 }
@@ -159,6 +238,15 @@ void Defaults::setDouble(const QString& key, double v)
 void Defaults::setData(const QString& key, const QByteArray& v)
 {
     set(key, QJsonObject { { kDataTag, QString::fromLatin1(v.toBase64()) } });
+}
+
+void Defaults::setDate(const QString& key, const QDateTime& v)
+{
+    if (!v.isValid()) {
+        remove(key);
+        return;
+    }
+    set(key, QJsonObject { { kDateTag, v.toUTC().toString(Qt::ISODateWithMs) } });
 }
 
 void Defaults::setObject(const QString& key, const QJsonObject& v)
@@ -190,7 +278,7 @@ void Defaults::store(const QString& key, const std::optional<QJsonValue>& v)
                 return;
             m_values.remove(key);
         }
-        m_dirty = true;
+        ++m_changes;
     }
     auto announce = [this, key] {
         m_saveTimer.start();
@@ -202,20 +290,60 @@ void Defaults::store(const QString& key, const std::optional<QJsonValue>& v)
         QMetaObject::invokeMethod(this, announce, Qt::QueuedConnection);
 }
 
-void Defaults::flush()
+void Defaults::requestWrite()
 {
-    QByteArray bytes;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_dirty || !m_writable)
+        if (m_writeQueued || m_saved == m_changes)
             return;
-        bytes = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
-        m_dirty = false;
+        m_writeQueued = true;
     }
-    if (!AtomicFile::write(m_path, bytes)) {
+    if (!m_writer)
+        m_writer = std::make_unique<SerialQueue>(QStringLiteral("orvinta.settings"));
+    m_writer->async([this] {
+        {
+            std::lock_guard lock(m_mutex);
+            m_writeQueued = false;
+        }
+        if (!write())
+            QMetaObject::invokeMethod(this, [this] { m_retryTimer.start(); }, Qt::QueuedConnection);
+    });
+}
+
+bool Defaults::write()
+{
+    std::lock_guard writing(m_writeMutex);
+    QJsonObject values;
+    quint64 changes;
+    {
         std::lock_guard lock(m_mutex);
-        m_dirty = true;
+        if (m_saved == m_changes)
+            return true;
+        // A shared copy: while it is serialised here, the main thread goes on changing its own.
+        values = m_values;
+        changes = m_changes;
     }
+    QString error;
+    const bool written = moveAsideUnreadable(&error)
+        && AtomicFile::write(m_path, QJsonDocument(values).toJson(QJsonDocument::Indented), &error);
+    if (!written) {
+        SaveProblems::shared().writeFailed(settingsName(), m_path, error);
+        return false;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_saved = std::max(m_saved, changes);
+    }
+    SaveProblems::shared().writeSucceeded(m_path);
+    return true;
+}
+
+bool Defaults::flush()
+{
+    m_saveTimer.stop();
+    if (m_writer)
+        m_writer->waitUntilIdle();
+    return write();
 }
 
 } // namespace platform

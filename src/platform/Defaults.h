@@ -1,21 +1,27 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace platform {
 
+class SerialQueue;
+
 // The user's settings: one JSON object in settings.json. Values keep their JSON kind so a read
-// of the wrong kind gives the caller's default: Bool, integer, double, text, data, list and
-// object are kept apart (a Bool is not a number, a number is not text, text is not data).
-// Writes take effect in memory at once and reach the disk shortly after, and at quit.
+// of the wrong kind gives the caller's default: Bool, integer, double, text, data, date, list
+// and object are kept apart (a Bool is not a number, a number is not text, text is not data).
+// Writes take effect in memory at once and reach the disk shortly after, and at quit. The file is
+// serialised and written on a thread of its own; a write that fails is kept, retried, and reported
+// through SaveProblems.
 class Defaults : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +41,8 @@ public:
     std::optional<double> doubleValue(const QString& key) const;
     std::optional<QString> stringValue(const QString& key) const;
     std::optional<QByteArray> dataValue(const QString& key) const;
+    // A point in time written by setDate; a number or text under the key is no date.
+    std::optional<QDateTime> dateValue(const QString& key) const;
     std::optional<QJsonArray> listValue(const QString& key) const;
     std::optional<QJsonObject> objectValue(const QString& key) const;
 
@@ -48,15 +56,19 @@ public:
     void setDouble(const QString& key, double v);
     void setString(const QString& key, const QString& v) { set(key, QJsonValue(v)); }
     void setData(const QString& key, const QByteArray& v);
+    void setDate(const QString& key, const QDateTime& v);
     void setList(const QString& key, const QJsonArray& v) { set(key, QJsonValue(v)); }
     void setObject(const QString& key, const QJsonObject& v);
     void remove(const QString& key);
 
-    // Writes pending changes now.
-    void flush();
+    // Writes pending changes now and waits for them (main thread); false when they could not be
+    // written (they stay pending and are tried again).
+    bool flush();
+    // Whether a change has not reached the disk yet.
+    bool hasUnsavedChanges() const;
     const QString& filePath() const { return m_path; }
-    // Where an unreadable settings file was moved at start, if it was.
-    const QString& movedAsidePath() const { return m_movedAside; }
+    // Where an unreadable settings file was moved, once it was.
+    QString movedAsidePath() const;
 
 signals:
     // A key's value changed (written or removed). Emitted on the main thread.
@@ -66,14 +78,31 @@ private:
     void set(const QString& key, const QJsonValue& v);
     void store(const QString& key, const std::optional<QJsonValue>& v);
     void load();
+    // Asks the writer thread for a write of the latest values. Main thread.
+    void requestWrite();
+    // Writes the latest values unless they are on disk already; true when they are.
+    bool write();
+    // Moves an unreadable file out of the way, if one is there; false when it cannot be moved.
+    bool moveAsideUnreadable(QString* error = nullptr);
+    // At quit: one more try after a moment, then the loss is reported.
+    void flushBeforeExit();
 
     QString m_path;
-    QString m_movedAside;
-    bool m_writable = true;
     mutable std::mutex m_mutex;
     QJsonObject m_values;
-    bool m_dirty = false;
+    // Counts changes to m_values; the values of m_saved are on disk.
+    quint64 m_changes = 0;
+    quint64 m_saved = 0;
+    QString m_movedAside;
+    // The file there could not be read nor moved aside yet: nothing may be written over it.
+    bool m_unreadableInTheWay = false;
+    bool m_writeQueued = false;
+    // One write at a time, whether from the writer thread or from flush().
+    std::mutex m_writeMutex;
     QTimer m_saveTimer;
+    QTimer m_retryTimer;
+    // Last, so it finishes its work while everything it uses is still there.
+    std::unique_ptr<SerialQueue> m_writer;
 };
 
 } // namespace platform

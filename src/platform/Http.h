@@ -24,6 +24,10 @@ struct HttpRequest {
     // A request carrying a key or token follows redirects only within its own origin, so the
     // secret never reaches another host.
     bool carriesSecret = false;
+    // When set, a 2xx answer's bytes are handed over as they arrive, on the main thread, instead
+    // of being collected into the response body, and timeoutMs counts from the last byte
+    // received, so a long answer that keeps coming is never cut.
+    std::function<void(const QByteArray& chunk)> onChunk;
 };
 
 struct HttpResponse {
@@ -40,7 +44,8 @@ struct HttpResponse {
 };
 
 // Talks to web services. Requests may be sent from any thread; `done` runs exactly once, on the
-// main thread, unless the context object given is gone by then.
+// main thread, unless the context object given is gone by then. Destroying the context also
+// aborts a request still running.
 class Http {
 public:
     using Completion = std::function<void(const HttpResponse&)>;

@@ -1,13 +1,19 @@
 #include "platform/JsonFileStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/MainQueue.h"
+#include "platform/SaveProblems.h"
 #include "platform/SerialQueue.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 namespace platform {
 
 namespace {
+
+constexpr int kRetryMs = 10000;
 
 SerialQueue& writer()
 {
@@ -16,15 +22,30 @@ SerialQueue& writer()
 
 } // namespace
 
-JsonFileStore::JsonFileStore(QString path)
+std::mutex JsonFileStore::registryMutex;
+
+std::vector<std::weak_ptr<JsonFileStore::State>>& JsonFileStore::registry()
+{
+    // Leaked: stores may be flushed from statics' destructors.
+    static auto* all = new std::vector<std::weak_ptr<State>>();
+    return *all;
+}
+
+JsonFileStore::JsonFileStore(QString path, QString name)
     : m_state(std::make_shared<State>())
 {
+    m_state->name = name.isEmpty() ? QFileInfo(path).fileName() : std::move(name);
     m_state->path = std::move(path);
+    std::lock_guard lock(registryMutex);
+    auto& all = registry();
+    std::erase_if(all, [](const std::weak_ptr<State>& state) { return state.expired(); });
+    all.push_back(m_state);
 }
 
 JsonFileStore::~JsonFileStore()
 {
-    flush();
+    if (!flush())
+        SaveProblems::shared().changesLost(m_state->name, m_state->path);
 }
 
 JsonFileStore::LoadResult JsonFileStore::load()
@@ -47,49 +68,132 @@ JsonFileStore::LoadResult JsonFileStore::load()
     return result;
 }
 
+void JsonFileStore::markUnreadable()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->unreadable = true;
+}
+
 void JsonFileStore::save(const QJsonDocument& doc)
 {
-    const QByteArray bytes = doc.toJson(QJsonDocument::Compact);
-    bool queued;
     {
         std::lock_guard lock(m_state->mutex);
-        queued = m_state->pending.has_value();
-        m_state->pending = bytes;
+        m_state->pending = doc;
     }
-    if (!queued) {
-        auto state = m_state;
-        writer().async([state] { writePending(state); });
+    queueWrite(m_state);
+}
+
+void JsonFileStore::queueWrite(const std::shared_ptr<State>& state)
+{
+    {
+        std::lock_guard lock(state->mutex);
+        if (state->queued || !state->pending)
+            return;
+        state->queued = true;
     }
+    writer().async([state] { writePending(state); });
 }
 
 void JsonFileStore::writePending(const std::shared_ptr<State>& state)
 {
-    std::lock_guard lock(state->mutex);
-    if (!state->pending)
-        return;
-    const QByteArray bytes = std::move(*state->pending);
-    state->pending.reset();
-    if (state->unreadable) {
-        state->unreadable = false;
-        if (QFile::exists(state->path) && AtomicFile::moveAside(state->path).isEmpty())
-            state->blocked = true;
+    QJsonDocument doc;
+    bool moveAside;
+    {
+        std::lock_guard lock(state->mutex);
+        state->queued = false;
+        if (!state->pending)
+            return;
+        doc = *state->pending;
+        state->pending.reset();
+        moveAside = state->unreadable;
     }
-    if (!state->blocked)
-        AtomicFile::write(state->path, bytes);
+    // Only this thread writes, so the file cannot change under us between these steps.
+    QString error;
+    bool written = true;
+    if (moveAside && QFile::exists(state->path) && AtomicFile::moveAside(state->path).isEmpty()) {
+        error = QStringLiteral("the unreadable file there cannot be moved aside");
+        written = false;
+    }
+    if (written) {
+        if (moveAside) {
+            std::lock_guard lock(state->mutex);
+            state->unreadable = false;
+        }
+        written = AtomicFile::write(state->path, doc.toJson(QJsonDocument::Compact), &error);
+    }
+    if (written) {
+        SaveProblems::shared().writeSucceeded(state->path);
+        return;
+    }
+    {
+        // A newer snapshot queued meanwhile replaces the one that failed.
+        std::lock_guard lock(state->mutex);
+        if (!state->pending)
+            state->pending = std::move(doc);
+    }
+    SaveProblems::shared().writeFailed(state->name, state->path, error);
+    scheduleRetry(state);
 }
 
-void JsonFileStore::flush()
+void JsonFileStore::scheduleRetry(const std::shared_ptr<State>& state)
 {
-    if (writer().isCurrent()) {
-        writePending(m_state);
-        return;
+    auto* app = QCoreApplication::instance();
+    {
+        std::lock_guard lock(state->mutex);
+        if (!app || state->retryScheduled)
+            return;
+        state->retryScheduled = true;
     }
-    writer().waitUntilIdle();
+    // Held weakly: a store that is gone has had its last try in its destructor.
+    MainQueue::after(kRetryMs, app, [weak = std::weak_ptr<State>(state)] {
+        if (auto state = weak.lock()) {
+            {
+                std::lock_guard lock(state->mutex);
+                state->retryScheduled = false;
+            }
+            queueWrite(state);
+        }
+    });
+}
+
+bool JsonFileStore::hasUnsavedChanges() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->pending.has_value();
+}
+
+bool JsonFileStore::flush()
+{
+    auto state = m_state;
+    if (writer().isCurrent())
+        writePending(state);
+    else
+        writer().sync([state] { writePending(state); });
+    return !hasUnsavedChanges();
 }
 
 void JsonFileStore::flushAll()
 {
-    writer().waitUntilIdle();
+    writer().sync([] {
+        std::vector<std::shared_ptr<State>> live;
+        {
+            std::lock_guard lock(registryMutex);
+            for (const auto& state : registry()) {
+                if (auto alive = state.lock())
+                    live.push_back(std::move(alive));
+            }
+        }
+        for (const auto& state : live) {
+            writePending(state);
+            bool lost;
+            {
+                std::lock_guard lock(state->mutex);
+                lost = state->pending.has_value();
+            }
+            if (lost)
+                SaveProblems::shared().changesLost(state->name, state->path);
+        }
+    });
 }
 
 } // namespace platform

@@ -4,9 +4,11 @@
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
 #include "platform/MainQueue.h"
+#include "platform/SaveProblems.h"
 #include "settings/AppUpdater.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/WelcomeWindowController.h"
+#include "shell/SaveProblemBanners.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -23,6 +25,7 @@ constexpr int kFirstRunDelayMs = 1200;
 constexpr int kWelcomeDelayMs = 1200;
 const QString kSettingsFlag = QStringLiteral("--settings");
 const QString kWelcomeFlag = QStringLiteral("--welcome");
+constexpr double kSaveProblemSeconds = 5;
 
 } // namespace
 
@@ -35,6 +38,8 @@ AppDelegate::AppDelegate(QStringList arguments, platform::Defaults& defaults, Sc
     , m_defaults(defaults)
     , m_schedule(std::move(schedule))
 {
+    // Made before the event loop runs, so it hears of problems with the settings met at start.
+    new SaveProblemBanners(platform::SaveProblems::shared(), LiveActivityCenter::shared(), kSaveProblemSeconds, this);
 }
 
 AppDelegate::AppDelegate(QStringList arguments, platform::Defaults& defaults)

@@ -1,6 +1,8 @@
 #include "shell/ContentView.h"
 
+#include "app/AskSupport.h"
 #include "app/Haptics.h"
+#include "app/PanelStyle.h"
 #include "app/TabCatalog.h"
 #include "app/ThemeManager.h"
 #include "media/LyricsService.h"
@@ -46,28 +48,17 @@ constexpr double kContentAlone = 232;
 constexpr SpringParams kOpenSpring { 0.42, 0.62 };
 constexpr SpringParams kCloseSpring { 0.34, 0.92 };
 
-void applyPanelPalette(QWidget* w, AppTheme theme)
+// Every piece the column drops goes through here. The click that dropped it ("Done", "Get
+// Started", the lyrics button) may still be on its way through that piece and its proxy, so the
+// piece leaves the screen now and is destroyed once control is back in the event loop.
+template <class Piece>
+void retire(Piece*& piece)
 {
-    QPalette p = w->palette();
-    const QColor accent = AppThemes::accent(theme);
-    for (auto group : { QPalette::Active, QPalette::Inactive }) {
-        p.setColor(group, QPalette::WindowText, Qt::white);
-        p.setColor(group, QPalette::Text, Qt::white);
-        p.setColor(group, QPalette::ButtonText, Qt::white);
-        p.setColor(group, QPalette::BrightText, Qt::white);
-        p.setColor(group, QPalette::Window, Qt::transparent);
-        p.setColor(group, QPalette::Base, QColor::fromRgbF(1, 1, 1, 0.08f));
-        p.setColor(group, QPalette::AlternateBase, QColor::fromRgbF(1, 1, 1, 0.04f));
-        p.setColor(group, QPalette::Button, QColor::fromRgbF(1, 1, 1, 0.12f));
-        p.setColor(group, QPalette::PlaceholderText, QColor::fromRgbF(1, 1, 1, 0.4f));
-        p.setColor(group, QPalette::Highlight, accent);
-        p.setColor(group, QPalette::HighlightedText, accent.lightnessF() > 0.6 ? Qt::black : Qt::white);
-        p.setColor(group, QPalette::Link, accent);
-    }
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.35f));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgbF(1, 1, 1, 0.35f));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor::fromRgbF(1, 1, 1, 0.35f));
-    w->setPalette(p);
+    if (!piece)
+        return;
+    piece->hide();
+    piece->deleteLater();
+    piece = nullptr;
 }
 
 QGraphicsProxyWidget* embed(QWidget* widget, QGraphicsItem* parent)
@@ -254,6 +245,11 @@ void ContentView::connectState()
             refreshHeader();
         }
     });
+    // The assistant's tab comes and goes with the local model server.
+    connect(&AskSupport::shared(), &AskSupport::supportedChanged, this, [this] {
+        refreshTabs();
+        refreshHeader();
+    });
 }
 
 QString ContentView::selectedTab() const
@@ -436,14 +432,13 @@ void ContentView::refreshColumn()
     if (settings && !m_settingsPage) {
         m_settingsPage = new SettingsPlaceholderView(m_center);
         m_settingsPage->setObjectName("settingsPage");
-        applyPanelPalette(m_settingsPage, m_themes.currentTheme());
+        PanelStyle::apply(m_settingsPage, m_themes.currentTheme());
         m_settingsProxy = embed(m_settingsPage, m_column);
         const QSizeF size = Logic::openSize(true);
         m_settingsProxy->setGeometry(QRectF(0, 0, size.width(), size.height()));
     } else if (!settings && m_settingsPage) {
-        // Deleting the proxy deletes the page it holds.
-        delete m_settingsProxy;
-        m_settingsProxy = nullptr;
+        // The proxy takes the page it holds with it.
+        retire(m_settingsProxy);
         m_settingsPage = nullptr;
     }
 }
@@ -459,10 +454,7 @@ void ContentView::refreshContent()
     if (m_tabContent && m_tabContent->property("contentKey").toString() == key)
         return;
     if (key.isEmpty()) {
-        if (m_tabContent) {
-            delete m_contentArea->takeWidget();
-            m_tabContent = nullptr;
-        }
+        retireTabContent();
         return;
     }
 
@@ -485,10 +477,20 @@ void ContentView::refreshContent()
         }
     }
     layout->addStretch(1);
-    delete m_contentArea->takeWidget();
+    retireTabContent();
     m_contentArea->setWidget(stack);
     m_contentArea->verticalScrollBar()->setValue(0);
     m_tabContent = stack;
+}
+
+void ContentView::retireTabContent()
+{
+    if (!m_tabContent)
+        return;
+    // Hidden before it leaves the scroll area, so it never shows as a window of its own.
+    m_tabContent->hide();
+    m_contentArea->takeWidget();
+    retire(m_tabContent);
 }
 
 void ContentView::refreshGeometry()
@@ -523,7 +525,7 @@ void ContentView::applyTheme()
     }
     for (QWidget* w : { static_cast<QWidget*>(m_header), static_cast<QWidget*>(m_contentArea), static_cast<QWidget*>(m_tabBar), m_settingsPage })
         if (w)
-            applyPanelPalette(w, theme);
+            PanelStyle::apply(w, theme);
     m_tabBar->setTheme(theme);
     refreshGeometry();
 }

@@ -82,6 +82,7 @@ private:
     void refreshTabs();
     void refreshHeader();
     void refreshContent();
+    void retireTabContent();
     void refreshColumn();
     void refreshGeometry();
     void applyTheme();

@@ -2,6 +2,7 @@
 
 #include "app/Animation.h"
 #include "app/ThemeManager.h"
+#include "app/UiFont.h"
 #include "media/NowPlayingService.h"
 #include "panel/DotMatrix.h"
 #include "panel/DotMatrixScroller.h"
@@ -94,11 +95,7 @@ NotchPillView::~NotchPillView()
 
 QFont NotchPillView::valueFont()
 {
-    QFont f = DotMatrix::font();
-    f.setPixelSize(13);
-    f.setStyleStrategy(QFont::PreferAntialias);
-    f.setHintingPreference(QFont::PreferDefaultHinting);
-    return f;
+    return UiFont::font(13, QFont::Bold);
 }
 
 NotchPillLogic::Inputs NotchPillView::inputs() const
@@ -130,7 +127,7 @@ NotchPillLogic::Geometry NotchPillView::targetGeometry(const QDateTime& now) con
     const NotchPillLogic::State state = currentState(now);
     std::optional<double> textWidth;
     if (state.pillText)
-        textWidth = QFontMetricsF(valueFont()).horizontalAdvance(*state.pillText);
+        textWidth = UiFont::tabularWidth(valueFont(), *state.pillText);
     return NotchPillLogic::geometry(state, textWidth, m_notchWidth, m_height);
 }
 
@@ -246,17 +243,18 @@ void NotchPillView::paintSideContent(QPainter& painter, const QRectF& row, const
     const QFont font = valueFont();
     const QFontMetricsF metrics(font);
     const double available = geometry.right - kValueLead;
-    const double measured = metrics.horizontalAdvance(text);
+    const double measured = UiFont::tabularWidth(font, text);
     // Too wide: shrink down to 0.7 of the size, then cut with an ellipsis.
     const double scale = measured > available && measured > 0 ? std::max(0.7, available / measured) : 1.0;
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, available / scale);
+    const QString shown = UiFont::elidedTabular(font, text, available / scale);
     const QPointF origin(row.x() + geometry.left + m_notchWidth + kValueLead, row.center().y());
     painter.save();
     painter.translate(origin);
     painter.scale(scale, scale);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QPointF(0, (metrics.ascent() - metrics.descent()) / 2), shown);
+    UiFont::drawTabular(painter, QRectF(0, -metrics.height() / 2, available / scale, metrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, shown);
     painter.restore();
 }
 

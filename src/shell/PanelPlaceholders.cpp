@@ -26,9 +26,9 @@ QPushButton* action(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet("QPushButton { color: white; background: rgba(255,255,255,31); border: none;"
-                          " border-radius: 8px; padding: 6px 16px; font-weight: 600; }"
-                          "QPushButton:hover { background: rgba(255,255,255,46); }");
+    QFont f = button->font();
+    f.setWeight(QFont::DemiBold);
+    button->setFont(f);
     return button;
 }
 

@@ -1,5 +1,10 @@
 #include "shell/ToolRegistry.h"
 
+#include "ai_usage/AskTool.h"
+#include "calendar/CalendarView.h"
+#include "calendar/HomeView.h"
+#include "calendar/RemindersView.h"
+#include "clipboard/ClipboardTool.h"
 #include "media/AmbientSoundTool.h"
 #include "media/AudioView.h"
 #include "media/BrightnessTool.h"
@@ -8,7 +13,11 @@
 #include "panel/MessageTool.h"
 #include "panel/NotificationTool.h"
 #include "panel/ScratchpadTool.h"
+#include "productivity/ExtendedNotesTool.h"
+#include "productivity/TimerTool.h"
+#include "productivity/TodosTool.h"
 #include "shell/PlaceholderToolView.h"
+#include "widgets/ConverterTool.h"
 
 namespace {
 
@@ -30,32 +39,32 @@ QList<AnyTool> build()
         VolumeTool::make(),
         BrightnessTool::make(),
         { "screen_tool", "Screen Utilities", placeholder("Screen Utilities") },
-        { "timer_tool", "Timers", placeholder("Timers") },
-        { "notes_tool", "Notes", placeholder("Notes") },
+        TimerTool::make(),
+        ExtendedNotesTool::make(),
         { "coding_tracker_tool", "Claude", placeholder("Claude") },
         { "revenue_tool", "Sales", placeholder("Sales") },
         { "analytics_tool", "Analytics", placeholder("Analytics") },
-        { "home_tool", "Home", placeholder("Home") },
+        HomeTool::make(),
         ScratchpadTool::make(),
         MessageTool::make(),
         { "usage_tool", "Screen Time", placeholder("Screen Time") },
-        { "calendar_tool", "Calendar", placeholder("Calendar") },
-        { "reminders_tool", "Reminders", placeholder("Reminders") },
+        CalendarTool::make(),
+        RemindersTool::make(),
         { "ai_usage_tool", "AI Usage", placeholder("AI Usage") },
         { "emoji_tool", "Emoji Picker", placeholder("Emoji Picker") },
-        { "converter_tool", "Unit Converter", placeholder("Unit Converter") },
+        ConverterTool::make(),
         { "staging_tool", "Shelf", placeholder("Shelf") },
         { "image_tool", "Image Converter", placeholder("Image Converter") },
         NotificationTool::make(),
         { "weather_tool", "Weather", placeholder("Weather") },
         { "system_monitor_tool", "System Monitor", placeholder("System Monitor") },
-        { "clipboard_tool", "Clipboard Manager", placeholder("Clipboard Manager") },
+        ClipboardTool::make(),
         { "shortcuts_tool", "Shortcuts", placeholder("Shortcuts") },
-        { "todos_tool", "To-Dos", placeholder("To-Dos") },
+        TodosTool::make(),
         { "stocks_tool", "Stocks", placeholder("Stocks") },
         { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
         { "mirror_tool", "Mirror", placeholder("Mirror") },
-        { "ask_tool", "Ask Tova", placeholder("Ask Tova") },
+        AskTool::make(),
         { "feedback_tool", "Feedback", placeholder("Feedback") },
     };
 }

@@ -1,3 +1,5 @@
+#include "app/PanelStyle.h"
+#include "app/UiFont.h"
 #include "platform/Defaults.h"
 #include "platform/JsonFileStore.h"
 #include "platform/SingleInstance.h"
@@ -26,6 +28,9 @@ int main(int argc, char** argv)
             qPrintable(instance.errorText()));
         return 1;
     }
+
+    UiFont::install();
+    PanelStyle::install();
     FirstFrameReporter::installIfRequested();
 
     QuitSignals quitSignals;

@@ -2,10 +2,16 @@
 #include "app/TabCatalog.h"
 #include "app/TabOrderLogic.h"
 #include "platform/Defaults.h"
+#include "platform/Platform.h"
 #include "support/TestEnvironment.h"
+#include "support/fakes/FakeLanguageModel.h"
 
+#include <QSignalSpy>
 #include <algorithm>
 #include <gtest/gtest.h>
+
+using Availability = platform::LanguageModel::Availability;
+using testing::orvinta::FakeLanguageModel;
 
 namespace {
 
@@ -15,6 +21,15 @@ QStringList ids(const QList<NotchTab>& tabs)
     for (const NotchTab& t : tabs)
         out << t.id;
     return out;
+}
+
+// No model server: the tab lists below never hold "ask".
+std::shared_ptr<FakeLanguageModel> withoutModelServer()
+{
+    auto model = std::make_shared<FakeLanguageModel>();
+    model->availability = { Availability::Kind::noServer, {} };
+    platform::Platform::install<platform::LanguageModel>(model);
+    return model;
 }
 
 QStringList tabsFor(const std::optional<QString>& saved)
@@ -52,12 +67,13 @@ TEST(TabOrderLogicTest, ParseAndOrderTable)
 
 TEST(TabCatalogTest, CatalogueAndDefaults)
 {
+    const auto model = withoutModelServer();
     ASSERT_EQ(TabCatalog::all().size(), 29);
     EXPECT_EQ(TabCatalog::defaultDisabledRaw(), "capture,claude,files,links,message,scratchpad,screentime,sounds");
     const auto message = std::find_if(TabCatalog::all().begin(), TabCatalog::all().end(),
         [](const NotchTab& t) { return t.id == "message"; });
     EXPECT_EQ(message->toolIDs, QStringList({ "message_tool", "notification_tool" }));
-    // No on-device assistant here: "ask" is gone even when the saved order names it.
+    // No model server: "ask" is gone even when the saved order names it.
     EXPECT_FALSE(ids(TabCatalog::defaultTabs()).contains("ask"));
     EXPECT_EQ(TabCatalog::defaultTabs().size(), 28);
     EXPECT_FALSE(tabsFor(QString("ask,home")).contains("ask"));
@@ -65,6 +81,7 @@ TEST(TabCatalogTest, CatalogueAndDefaults)
 
 TEST(TabCatalogTest, UserOrder)
 {
+    const auto model = withoutModelServer();
     const QStringList defaults = ids(TabCatalog::defaultTabs());
     EXPECT_EQ(tabsFor(std::nullopt), defaults);
     EXPECT_EQ(tabsFor(QString()), defaults);
@@ -81,9 +98,30 @@ TEST(TabCatalogTest, UserOrder)
     EXPECT_EQ(tabsFor(reversed.join(',')), reversed);
 }
 
-TEST(TabCatalogTest, AskTabShownWhereTheAssistantIsSupported)
+TEST(TabCatalogTest, AskTabAppearsOnceAModelServerAnswered)
 {
-    AskStore::overrideSupportedSystemForTesting(true);
+    const auto model = withoutModelServer();
+    model->deferChecks = true;
+    QSignalSpy changed(&AskSupport::shared(), &AskSupport::supportedChanged);
+    // Building the list asks in the background and answers with what it knew: nothing yet.
+    EXPECT_FALSE(ids(TabCatalog::defaultTabs()).contains("ask"));
+    EXPECT_EQ(model->checks, 1);
+    // Only one check at a time.
+    TabCatalog::defaultTabs();
+    EXPECT_EQ(model->checks, 1);
+    model->answerChecks();
+    EXPECT_EQ(changed.count(), 0);
+
+    // A server without a model is no better.
+    model->availability = { Availability::Kind::noModel, {} };
+    TabCatalog::defaultTabs();
+    model->answerChecks();
+    EXPECT_FALSE(ids(TabCatalog::defaultTabs()).contains("ask"));
+
+    model->availability = { Availability::Kind::available, "tiny" };
+    model->answerChecks();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toBool(), true);
     EXPECT_EQ(TabCatalog::defaultTabs().size(), 29);
     EXPECT_TRUE(tabsFor(QString()).contains("ask"));
 }

@@ -1,4 +1,5 @@
 #include "platform/Defaults.h"
+#include "platform/SaveProblems.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using platform::Defaults;
+using platform::SaveProblems;
 
 namespace {
 
@@ -29,6 +31,35 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A settings file that cannot be written, even by root: its folder's name is taken by a file.
+// Until unblock() is called.
+class BlockedFolder {
+public:
+    explicit BlockedFolder(const QString& name)
+        : m_folder(testing::orvinta::homeDir() + "/" + name)
+    {
+        QFile blocker(m_folder);
+        m_blocked = blocker.open(QIODevice::WriteOnly);
+    }
+    bool isBlocked() const { return m_blocked; }
+    QString file(const QString& name) const { return m_folder + "/" + name; }
+    QString displayedFolder() const { return "in ~" + m_folder.mid(testing::orvinta::homeDir().size()); }
+    bool unblock() { return QFile::remove(m_folder) && QDir().mkpath(m_folder); }
+
+private:
+    QString m_folder;
+    bool m_blocked = false;
+};
+
+// The notices about path's folder among those spied on.
+int noticesAbout(const QSignalSpy& spy, const QString& place)
+{
+    int count = 0;
+    for (const auto& args : spy)
+        count += args.at(1).toString() == place;
+    return count;
 }
 
 } // namespace
@@ -126,9 +157,13 @@ TEST(DefaultsTest, UnreadableFileIsMovedAsideAndKept)
         const QString path = settingsPath("bad.json");
         QFile::remove(path);
         writeFile(path, bad);
+        QSignalSpy notices(&SaveProblems::shared(), &SaveProblems::notice);
         Defaults d(path);
         EXPECT_FALSE(d.contains("anything"));
         ASSERT_FALSE(d.movedAsidePath().isEmpty());
+        // The user hears once where the old file went.
+        ASSERT_TRUE(notices.wait(5000));
+        EXPECT_EQ(notices.takeFirst(), (QVariantList { "Unreadable settings set aside", "in ~/cfg" }));
         EXPECT_TRUE(d.movedAsidePath().startsWith(path + ".unreadable-"));
         EXPECT_EQ(readFile(d.movedAsidePath()), bad);
         d.setBool("fresh", true);
@@ -137,4 +172,101 @@ TEST(DefaultsTest, UnreadableFileIsMovedAsideAndKept)
         EXPECT_EQ(readFile(d.movedAsidePath()), bad);
         QFile::remove(d.movedAsidePath());
     }
+}
+
+// A date reads back only from what setDate wrote: a number, text or data under the key is no
+// date, and a date is neither data nor an object.
+TEST(DefaultsTest, DatesAreAKindOfTheirOwn)
+{
+    const QString path = settingsPath("dates.json");
+    writeFile(path, R"({
+        "t_number": 1700000000, "t_text": "2026-03-14T09:30:00Z", "t_data": {"$data": "AAEC"},
+        "t_bad": {"$date": "yesterday"}, "t_extra": {"$date": "2026-03-14T09:30:00.000Z", "x": 1} })");
+    Defaults d(path);
+    for (const char* key : { "t_number", "t_text", "t_data", "t_bad", "t_extra", "missing" }) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(d.dateValue(key).has_value());
+    }
+
+    const QDateTime when(QDate(2026, 3, 14), QTime(9, 30, 15, 250), QTimeZone(3600));
+    d.setDate("when", when);
+    EXPECT_EQ(d.dateValue("when"), when);
+    EXPECT_FALSE(d.dataValue("when").has_value());
+    EXPECT_FALSE(d.objectValue("when").has_value());
+    EXPECT_FALSE(d.stringValue("when").has_value());
+    d.flush();
+    Defaults again(path);
+    EXPECT_EQ(again.dateValue("when"), when);
+}
+
+TEST(DefaultsTest, FailedWriteIsKeptRetriedAndReportedOnce)
+{
+    BlockedFolder folder("blocked-settings");
+    ASSERT_TRUE(folder.isBlocked());
+    const QString path = folder.file("settings.json");
+    QSignalSpy notices(&SaveProblems::shared(), &SaveProblems::notice);
+    Defaults d(path);
+
+    d.setInt("count", 1);
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return noticesAbout(notices, folder.displayedFolder()) > 0; }));
+    EXPECT_EQ(notices.first().at(0).toString(), "Settings can't be saved");
+    EXPECT_TRUE(d.hasUnsavedChanges());
+    EXPECT_FALSE(d.flush());
+
+    // Later changes fail as well, without telling the user again.
+    d.setInt("count", 2);
+    d.setString("name", "kept");
+    EXPECT_FALSE(d.flush());
+    EXPECT_EQ(noticesAbout(notices, folder.displayedFolder()), 1);
+    EXPECT_EQ(d.intValue("count"), 2);
+
+    // Once the folder can be written, the kept changes get there with no further change asked for.
+    ASSERT_TRUE(folder.unblock());
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return QFile::exists(path); }, 30000));
+    EXPECT_FALSE(d.hasUnsavedChanges());
+    Defaults reloaded(path);
+    EXPECT_EQ(reloaded.intValue("count"), 2);
+    EXPECT_EQ(reloaded.stringValue("name"), "kept");
+}
+
+TEST(DefaultsTest, ChangesThatCannotBeSavedBeforeExitAreReportedOnStandardError)
+{
+    BlockedFolder folder("blocked-at-quit");
+    ASSERT_TRUE(folder.isBlocked());
+    const QString path = folder.file("settings.json");
+    testing::internal::CaptureStderr();
+    {
+        Defaults d(path);
+        d.setBool("flag", true);
+    }
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(said.contains("Settings cannot be saved to " + path)) << said.toStdString();
+    EXPECT_TRUE(said.contains("Settings could not be saved to " + path + "; the latest changes are lost"))
+        << said.toStdString();
+}
+
+// Writes run on their own thread while changes keep coming: whatever the interleaving, the file
+// ends up with the last value of every key, and a change made just before the end is not lost.
+TEST(DefaultsTest, ChangesDuringWritesAllReachTheFile)
+{
+    const QString path = settingsPath("busy.json");
+    {
+        Defaults d(path);
+        // Big enough that a write takes a while.
+        d.setString("large", QString(4 << 20, QChar('x')));
+        for (int i = 0; i < 60; ++i) {
+            d.setInt("count", i);
+            d.setInt(QString("key%1").arg(i % 5), i);
+            // Now and then long enough for the save delay to pass and a write to start.
+            if (i % 10 == 9)
+                testing::orvinta::waitUntil([] { return false; }, 400);
+        }
+        d.setString("last", "just before the end");
+    }
+    Defaults reloaded(path);
+    EXPECT_EQ(reloaded.intValue("count"), 59);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(reloaded.intValue(QString("key%1").arg(k)), 55 + k);
+    EXPECT_EQ(reloaded.stringValue("last"), "just before the end");
+    EXPECT_EQ(reloaded.stringValue("large")->size(), 4 << 20);
 }

@@ -1,4 +1,5 @@
 #include "platform/JsonFileStore.h"
+#include "platform/SaveProblems.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -7,10 +8,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
 
 using platform::JsonFileStore;
+using platform::SaveProblems;
 
 namespace {
 
@@ -106,4 +109,54 @@ TEST(JsonFileStoreTest, KillDuringSavesLeavesAWholeFile)
         const int generation = items.first().toObject().value("generation").toInt();
         EXPECT_EQ(loaded.document, snapshot(generation, 200 + generation % 400));
     }
+}
+
+// A store whose folder's name is taken by a file cannot write, even as root.
+TEST(JsonFileStoreTest, FailedSnapshotIsKeptRetriedAndReportedOnce)
+{
+    const QString folder = storePath("blocked");
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const QString path = folder + "/notes.json";
+    QSignalSpy notices(&SaveProblems::shared(), &SaveProblems::notice);
+    JsonFileStore store(path, "Notes");
+    store.save(snapshot(1, 3));
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    // A newer snapshot replaces the one kept; the user has heard once.
+    store.save(snapshot(2, 3));
+    EXPECT_FALSE(store.flush());
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !notices.isEmpty(); }));
+    testing::orvinta::waitUntil([] { return false; }, 100);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first(), (QVariantList { "Notes can't be saved", "in ~/stores/blocked" }));
+
+    // Once the folder is there, the kept snapshot is written with nothing else asked.
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return QFile::exists(path); }, 30000));
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    EXPECT_EQ(JsonFileStore(path).load().document, snapshot(2, 3));
+}
+
+TEST(JsonFileStoreTest, FlushAllWritesEveryStoreAndReportsTheOnesLost)
+{
+    const QString blocked = storePath("blocked-at-quit");
+    {
+        QFile blocker(blocked);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    JsonFileStore good(storePath("good.json"));
+    JsonFileStore lost(blocked + "/todos.json");
+    good.save(snapshot(7, 2));
+    lost.save(snapshot(8, 2));
+    testing::internal::CaptureStderr();
+    JsonFileStore::flushAll();
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(JsonFileStore(storePath("good.json")).load().document, snapshot(7, 2));
+    EXPECT_TRUE(said.contains("todos.json could not be saved to " + blocked + "/todos.json; the latest changes are lost"))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("good.json could not")) << said.toStdString();
 }

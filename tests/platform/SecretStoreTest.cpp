@@ -1,4 +1,5 @@
 #include "platform/SecretStore.h"
+#include "platform/linux/SecretServiceTypes.h"
 #include "support/DBusSession.h"
 #include "support/TestEnvironment.h"
 
@@ -6,10 +7,14 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -114,6 +119,94 @@ int itemCount(QDBusConnection& probe, const QString& account)
         return -1;
     return int(qdbus_cast<Paths>(reply.arguments().at(0)).size() + qdbus_cast<Paths>(reply.arguments().at(1)).size());
 }
+
+
+// Everything that crosses a bus, as dbus-monitor's raw stream of messages.
+class BusMonitor {
+public:
+    explicit BusMonitor(const QString& address)
+        : m_path(testing::orvinta::homeDir() + "/bus-traffic.bin")
+    {
+        m_monitor.setStandardOutputFile(m_path);
+        m_monitor.start("dbus-monitor", { "--address", address, "--binary" });
+        // It records its own arrival first, so output means it is watching.
+        m_running = m_monitor.waitForStarted(5000)
+            && testing::orvinta::waitUntil([&] { return QFileInfo(m_path).size() > 0; }, 10000);
+    }
+    ~BusMonitor()
+    {
+        m_monitor.terminate();
+        m_monitor.waitForFinished(3000);
+    }
+    bool isRunning() const { return m_running; }
+
+    // What it recorded up to now: a marker call is sent through probe and waited for.
+    QByteArray traffic(QDBusConnection& probe)
+    {
+        const QString marker = "end-of-traffic-marker";
+        QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus", "NameHasOwner");
+        call << marker;
+        probe.call(call);
+        QByteArray recorded;
+        testing::orvinta::waitUntil([&] {
+            QFile file(m_path);
+            recorded = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return recorded.contains(marker.toUtf8());
+        }, 10000);
+        return recorded;
+    }
+
+private:
+    QString m_path;
+    QProcess m_monitor;
+    bool m_running = false;
+};
+
+// A secrets service with one unlocked item, which either refuses the encrypted session, as a
+// service that knows only plain sessions does, or answers it with publicValue.
+class OneItemSecretService : public QDBusVirtualObject {
+public:
+    OneItemSecretService() { platform::secretservice::registerTypes(); }
+
+    bool refuseEncryption = true;
+    QByteArray publicValue;
+    QStringList algorithms; // as asked for, in order
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        QDBusConnection bus(connection);
+        const QString member = message.member();
+        const QDBusObjectPath session("/org/freedesktop/secrets/session/s1");
+        if (member == "SearchItems") {
+            using Paths = QList<QDBusObjectPath>;
+            return bus.send(message.createReply({ QVariant::fromValue(Paths { QDBusObjectPath(kItem) }),
+                QVariant::fromValue(Paths {}) }));
+        }
+        if (member == "OpenSession") {
+            const QString algorithm = message.arguments().value(0).toString();
+            algorithms << algorithm;
+            if (algorithm == "plain")
+                return bus.send(message.createReply(
+                    { QVariant::fromValue(QDBusVariant(QString())), QVariant::fromValue(session) }));
+            if (refuseEncryption)
+                return bus.send(message.createErrorReply(QDBusError::NotSupported, "Algorithm not supported"));
+            return bus.send(message.createReply(
+                { QVariant::fromValue(QDBusVariant(publicValue)), QVariant::fromValue(session) }));
+        }
+        if (member == "GetSecret" && message.path() == kItem) {
+            const platform::secretservice::Secret secret { session, {}, "plain-value", "text/plain" };
+            return bus.send(message.createReply({ QVariant::fromValue(secret) }));
+        }
+        if (member == "Close")
+            return bus.send(message.createReply());
+        return false;
+    }
+    QString introspect(const QString&) const override { return {}; }
+
+private:
+    static constexpr const char* kItem = "/org/freedesktop/secrets/collection/login/1";
+};
 
 } // namespace
 
@@ -245,4 +338,77 @@ TEST_F(SecretStoreKeyringTest, LockedKeyringWhoseUnlockPromptIsDismissedFails)
     worker.join();
     EXPECT_EQ(stored, Status::Failed);
     EXPECT_LT(elapsed.elapsed(), 20000);
+}
+
+TEST_F(SecretStoreKeyringTest, SecretsCrossTheBusEncryptedAndStayReadableByLibsecret)
+{
+    BusMonitor monitor(bus.address());
+    ASSERT_TRUE(monitor.isRunning());
+    QDBusConnection probe = bus.connection("marker");
+    auto store = platform::SecretStore::createDefault();
+
+    const QByteArray canary = "canary-4f1d9b-do-not-leak";
+    ASSERT_EQ(store->store(kService, "watched", canary), Status::Ok);
+    const auto found = store->find(kService, "watched");
+    EXPECT_EQ(found.status, Status::Ok);
+    EXPECT_EQ(found.data, canary);
+
+    const QByteArray traffic = monitor.traffic(probe);
+    // The monitor heard the conversation (the session it opened and the item it wrote) ...
+    EXPECT_TRUE(traffic.contains("dh-ietf1024-sha256-aes128-cbc-pkcs7"));
+    EXPECT_TRUE(traffic.contains("CreateItem"));
+    EXPECT_TRUE(traffic.contains("GetSecret"));
+    EXPECT_TRUE(traffic.contains("watched"));
+    // ... but never the secret, neither on its way in nor on its way out.
+    EXPECT_FALSE(traffic.contains(canary));
+    EXPECT_FALSE(traffic.contains("canary-4f1d9b"));
+
+    EXPECT_EQ(secretTool({ "lookup", "service", kService, "account", "watched" }), canary);
+}
+
+// Only a service's refusal of the encrypted session leads to a plain one; a service that answers
+// with a value outside the group gets no secret asked of it at all.
+TEST(SecretStoreTest, FallsBackToAPlainSessionOnlyWhenTheServiceRefusesEncryption)
+{
+    struct Row {
+        const char* name;
+        bool refuseEncryption;
+        QByteArray publicValue;
+        Status status;
+        QByteArray data;
+        QStringList algorithms;
+    };
+    const QString encrypted = "dh-ietf1024-sha256-aes128-cbc-pkcs7";
+    const Row rows[] = {
+        { "refuses", true, {}, Status::Ok, "plain-value", { encrypted, "plain" } },
+        { "answers with one", false, QByteArray(1, '\x01'), Status::Failed, {}, { encrypted } },
+        { "answers with nothing", false, QByteArray(), Status::Failed, {}, { encrypted } },
+    };
+    DBusSession bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection service = bus.connection("fake-secrets");
+    OneItemSecretService secrets;
+    ASSERT_TRUE(service.registerVirtualObject("/org/freedesktop/secrets", &secrets, QDBusConnection::SubPath));
+    ASSERT_TRUE(service.registerService("org.freedesktop.secrets"));
+    auto store = platform::SecretStore::createDefault();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        secrets.refuseEncryption = row.refuseEncryption;
+        secrets.publicValue = row.publicValue;
+        secrets.algorithms.clear();
+
+        // The client blocks on its calls, so it runs on a worker while this thread serves them.
+        platform::SecretStore::Lookup found;
+        std::atomic<bool> done = false;
+        std::thread client([&] {
+            found = store->find(kService, "k");
+            done = true;
+        });
+        testing::orvinta::waitUntil([&] { return done.load(); }, 30000);
+        client.join();
+        EXPECT_EQ(found.status, row.status);
+        EXPECT_EQ(found.data, row.data);
+        EXPECT_EQ(secrets.algorithms, row.algorithms);
+    }
+    service.unregisterObject("/org/freedesktop/secrets", QDBusConnection::UnregisterTree);
 }

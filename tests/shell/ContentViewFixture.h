@@ -8,8 +8,10 @@
 #include "shell/ToolRegistry.h"
 #include "support/TestEnvironment.h"
 
+#include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 // A panel root view over its own settings, shared state, theme and lyrics flag.
@@ -22,10 +24,37 @@ protected:
         defaults.setBool("onboarding_done", true);
     }
 
-    ContentView& make(QList<AnyTool> tools = ToolRegistry::build())
+    // lyricsService: the views' own LyricsService::shared() where a test clicks the card's
+    // lyrics button; the fixture's private one otherwise.
+    ContentView& make(QList<AnyTool> tools = ToolRegistry::build(), LyricsService* lyricsService = nullptr)
     {
-        view = std::make_unique<ContentView>(center, themes, defaults, lyrics, std::move(tools));
+        view = std::make_unique<ContentView>(center, themes, defaults, lyricsService ? *lyricsService : lyrics, std::move(tools));
         return *view;
+    }
+
+    // A registry whose "home" tab shows the given tool's view instead of its own.
+    static QList<AnyTool> homeShowing(const QString& toolID)
+    {
+        QList<AnyTool> tools = ToolRegistry::build();
+        std::function<QWidget*(QWidget*)> shown;
+        for (const AnyTool& t : tools)
+            if (t.id == toolID)
+                shown = t.view;
+        for (AnyTool& t : tools)
+            if (t.id == "home_tool")
+                t.view = shown;
+        return tools;
+    }
+
+    // Where a widget inside the panel appears in the view's viewport, through scale and clip.
+    static QPoint onScreen(const ContentView& view, QWidget* widget)
+    {
+        QWidget* top = widget;
+        while (top->parentWidget())
+            top = top->parentWidget();
+        QGraphicsProxyWidget* proxy = top->graphicsProxyWidget();
+        const QPointF inTop = widget->mapTo(top, QPointF(widget->rect().center()));
+        return view.graphicsView()->mapFromScene(proxy->mapToScene(inTop));
     }
 
     // Shows the view as its own window and opens the panel until the growth has settled.

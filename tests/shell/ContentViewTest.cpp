@@ -42,17 +42,6 @@ QStringList shownTools(const ContentView& view)
     return out;
 }
 
-// Where a widget inside the panel appears in the view's viewport, through scale and clip.
-QPoint onScreen(const ContentView& view, QWidget* widget)
-{
-    QWidget* top = widget;
-    while (top->parentWidget())
-        top = top->parentWidget();
-    QGraphicsProxyWidget* proxy = top->graphicsProxyWidget();
-    const QPointF inTop = widget->mapTo(top, QPointF(widget->rect().center()));
-    return view.graphicsView()->mapFromScene(proxy->mapToScene(inTop));
-}
-
 void activate(QWidget& w)
 {
     w.show();

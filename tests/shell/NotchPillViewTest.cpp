@@ -1,5 +1,6 @@
 #include "app/ThemeManager.h"
 #include "media/NowPlayingService.h"
+#include "media/SoundEngine.h"
 #include "panel/DotMatrixScroller.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
@@ -9,6 +10,7 @@
 #include "shell/NotchPillView.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeLoopingAudio.h"
 
 #include <QImage>
 #include <QTest>
@@ -38,7 +40,9 @@ struct NotchPillViewTest : ::testing::Test {
     ThemeManager themes { defaults };
     NowPlayingInfo reading;
     NowPlayingService nowPlaying { sources(), "orvinta.media.pill-test" };
-    TimersStore timers;
+    testing::orvinta::FakeLoopingAudio audio;
+    SoundEngine sounds { audio };
+    TimersStore timers { defaults, sounds, center };
 
     NotchPillViewTest() { platform::Platform::install<platform::Clock>(clock); }
 

@@ -37,7 +37,14 @@ LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
 
 void LoopbackHttpServer::route(const QByteArray& path, const Reply& reply)
 {
+    m_streams.remove(path);
     m_routes.insert(path, reply);
+}
+
+void LoopbackHttpServer::route(const QByteArray& path, const Stream& stream)
+{
+    m_routes.remove(path);
+    m_streams.insert(path, stream);
 }
 
 QUrl LoopbackHttpServer::url(const QString& pathAndQuery) const
@@ -87,6 +94,11 @@ void LoopbackHttpServer::handle(QTcpSocket* socket)
     m_requests << request;
     emit requestReceived();
 
+    if (m_streams.contains(request.path)) {
+        stream(socket, m_streams.value(request.path));
+        return;
+    }
+
     const Reply reply = m_routes.value(request.path, Reply { 404, "not found", "text/plain", 0, {} });
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reason(reply.status) + "\r\n";
     out += "Content-Type: " + reply.contentType + "\r\n";
@@ -99,6 +111,38 @@ void LoopbackHttpServer::handle(QTcpSocket* socket)
         if (!guard)
             return;
         guard->write(out);
+        guard->disconnectFromHost();
+    });
+}
+
+void LoopbackHttpServer::stream(QTcpSocket* socket, const Stream& stream)
+{
+    // Closed by the client before the answer ended: an abort.
+    auto complete = std::make_shared<bool>(false);
+    connect(socket, &QTcpSocket::disconnected, this, [this, complete] {
+        if (!*complete)
+            ++m_aborts;
+    });
+    if (stream.silent)
+        return;
+    socket->write("HTTP/1.1 " + QByteArray::number(stream.status) + " " + reason(stream.status)
+        + "\r\nContent-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\n\r\n");
+    QPointer<QTcpSocket> guard(socket);
+    int at = 0;
+    for (const auto& [delay, bytes] : stream.pieces) {
+        at += delay;
+        QTimer::singleShot(at, this, [guard, bytes] {
+            if (guard && !bytes.isEmpty())
+                guard->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+        });
+    }
+    if (stream.holdOpen)
+        return;
+    QTimer::singleShot(at, this, [guard, complete] {
+        if (!guard)
+            return;
+        *complete = true;
+        guard->write("0\r\n\r\n");
         guard->disconnectFromHost();
     });
 }

@@ -31,14 +31,27 @@ public:
         QByteArray body;
     };
 
+    // An answer sent in pieces (chunked), each after its delay from the one before.
+    struct Stream {
+        int status = 200;
+        QList<QPair<int, QByteArray>> pieces;
+        // Keeps the connection open after the last piece instead of ending the answer.
+        bool holdOpen = false;
+        // Sends nothing at all, not even the status line, and keeps the connection open.
+        bool silent = false;
+    };
+
     explicit LoopbackHttpServer(QObject* parent = nullptr);
 
     // The reply for a path (without query). Unrouted paths answer 404.
     void route(const QByteArray& path, const Reply& reply);
+    void route(const QByteArray& path, const Stream& stream);
     quint16 port() const { return m_server.serverPort(); }
     QUrl url(const QString& pathAndQuery = "/") const;
     QString hostAndPort() const;
     const QList<Request>& requests() const { return m_requests; }
+    // Connections the client closed before its answer was complete.
+    int aborts() const { return m_aborts; }
 
 signals:
     void requestReceived();
@@ -46,9 +59,12 @@ signals:
 private:
     void onConnection();
     void handle(class QTcpSocket* socket);
+    void stream(class QTcpSocket* socket, const Stream& stream);
 
     QTcpServer m_server;
     QMap<QByteArray, Reply> m_routes;
+    QMap<QByteArray, Stream> m_streams;
+    int m_aborts = 0;
     QList<Request> m_requests;
 };
 

@@ -1,8 +1,8 @@
 #include "BridgeCommands.h"
 
 #include "ArtworkFile.h"
+#include "app/DecimalText.h"
 #include "media/ArtworkSource.h"
-#include "media/DecimalText.h"
 #include "media/Mpris.h"
 
 #include <QDBusConnection>

@@ -71,6 +71,8 @@ private:
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, reply, [fail] { fail(QStringLiteral("The request timed out.")); });
         timer->start(std::max(0, request.timeoutMs));
+        if (guard)
+            QObject::connect(guard.data(), &QObject::destroyed, reply, [reply] { reply->abort(); });
 
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap, fail] {
             bool ok = false;
@@ -78,25 +80,38 @@ private:
             if (ok && length > cap)
                 fail(QStringLiteral("The answer is too large."));
         });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer, cap, fail] {
+        // Moves what has arrived into the body, or to onChunk for a streamed 2xx answer.
+        auto streamed = std::make_shared<qint64>(0);
+        auto take = [reply, transfer, cap, fail, timer, streamed, watched, guard, onChunk = request.onChunk,
+                        timeoutMs = request.timeoutMs] {
             if (!transfer->failure.isEmpty())
                 return;
-            transfer->body += reply->readAll();
-            if (transfer->body.size() > cap)
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QByteArray bytes = reply->readAll();
+            if (!onChunk || status < 200 || status > 299) {
+                transfer->body += bytes;
+                if (transfer->body.size() > cap)
+                    fail(QStringLiteral("The answer is too large."));
+                return;
+            }
+            *streamed += bytes.size();
+            if (*streamed > cap) {
                 fail(QStringLiteral("The answer is too large."));
-        });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, transfer, cap, watched, guard, done] {
+                return;
+            }
+            timer->start(std::max(0, timeoutMs));
+            if ((!watched || guard) && !bytes.isEmpty())
+                onChunk(bytes);
+        };
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, transfer, take, watched, guard, done] {
             reply->deleteLater();
             HttpResponse response;
             // Read the status before Qt's own error: a 404 is an answer, not a broken connection.
             bool hasStatus = false;
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(&hasStatus);
             response.status = hasStatus ? status : 0;
-            if (transfer->failure.isEmpty()) {
-                transfer->body += reply->readAll();
-                if (transfer->body.size() > cap)
-                    transfer->failure = QStringLiteral("The answer is too large.");
-            }
+            take();
             if (!transfer->failure.isEmpty()) {
                 response.error = transfer->failure;
             } else {

@@ -1,13 +1,17 @@
 #include "platform/SecretStore.h"
 
 #include "platform/linux/SecretServiceTypes.h"
+#include "platform/linux/SecretTransferCipher.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QTimer>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 // The keyring is reached through the freedesktop Secret Service on the session bus.
@@ -17,6 +21,7 @@ namespace {
 
 using secretservice::Attributes;
 using secretservice::Secret;
+using secretservice::SecretTransferCipher;
 using Paths = QList<QDBusObjectPath>;
 
 const QString kBusName = QStringLiteral("org.freedesktop.secrets");
@@ -127,15 +132,26 @@ public:
         return collection;
     }
 
-    // Opens a session that carries secrets unencrypted. Only the user's own session bus ever sees
-    // them, and an encrypted session would need a cryptography library in the process.
+    // Opens a session whose secrets cross the bus encrypted. Only when the service refuses that
+    // (it answers OpenSession with an error) does it fall back to a plain session.
     bool openSession()
     {
-        const auto reply = call(kServicePath, kServiceInterface, "OpenSession",
-            { QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString())) }, "vo");
-        if (!reply)
+        auto cipher = SecretTransferCipher::create();
+        if (!cipher)
             return false;
-        m_session = reply->at(1).value<QDBusObjectPath>();
+        QDBusMessage message = QDBusMessage::createMethodCall(kBusName, kServicePath, kServiceInterface, "OpenSession");
+        message.setArguments({ QString::fromLatin1(SecretTransferCipher::kAlgorithm),
+            QVariant::fromValue(QDBusVariant(cipher->publicKey())) });
+        const QDBusMessage reply = m_bus.call(message, QDBus::Block, kCallTimeoutMs);
+        if (reply.type() == QDBusMessage::ErrorMessage && refusedByService(QDBusError(reply)))
+            return openPlainSession();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("vo"))
+            return false;
+        const QVariant output = reply.arguments().at(0).value<QDBusVariant>().variant();
+        if (output.metaType() != QMetaType::fromType<QByteArray>() || !cipher->agree(output.toByteArray()))
+            return false;
+        m_session = reply.arguments().at(1).value<QDBusObjectPath>();
+        m_cipher = std::move(cipher);
         return true;
     }
 
@@ -145,7 +161,10 @@ public:
             = call(item.path(), kItemInterface, "GetSecret", { QVariant::fromValue(m_session) }, "(oayays)");
         if (!reply)
             return std::nullopt;
-        return qdbus_cast<Secret>(reply->at(0)).value;
+        const Secret secret = qdbus_cast<Secret>(reply->at(0));
+        if (!m_cipher)
+            return secret.value;
+        return m_cipher->decrypt(secret.parameters, secret.value);
     }
 
     bool createItem(const QDBusObjectPath& collection, const QString& label, const Attributes& attributes,
@@ -155,7 +174,14 @@ public:
             { QStringLiteral("org.freedesktop.Secret.Item.Label"), label },
             { QStringLiteral("org.freedesktop.Secret.Item.Attributes"), QVariant::fromValue(attributes) },
         };
-        const Secret secret { m_session, {}, data, QStringLiteral("text/plain") };
+        Secret secret { m_session, {}, data, QStringLiteral("text/plain") };
+        if (m_cipher) {
+            const auto sealed = m_cipher->encrypt(data);
+            if (!sealed)
+                return false;
+            secret.parameters = sealed->iv;
+            secret.value = sealed->data;
+        }
         const auto reply = call(collection.path(), kCollectionInterface, "CreateItem",
             { properties, QVariant::fromValue(secret), true }, "oo");
         return reply && prompt(reply->at(1).value<QDBusObjectPath>());
@@ -174,6 +200,37 @@ public:
     }
 
 private:
+    // An answer from the service itself, rather than a bus that could not deliver the call.
+    static bool refusedByService(const QDBusError& error)
+    {
+        switch (error.type()) {
+        case QDBusError::NoReply:
+        case QDBusError::Timeout:
+        case QDBusError::TimedOut:
+        case QDBusError::Disconnected:
+        case QDBusError::ServiceUnknown:
+        case QDBusError::NoServer:
+        case QDBusError::NoMemory:
+            return false;
+        default:
+            return true;
+        }
+    }
+
+    bool openPlainSession()
+    {
+        static std::once_flag told;
+        std::call_once(told, [] {
+            qWarning("Orvinta: the keyring refuses encrypted transfers; secrets cross the session bus unencrypted");
+        });
+        const auto reply = call(kServicePath, kServiceInterface, "OpenSession",
+            { QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString())) }, "vo");
+        if (!reply)
+            return false;
+        m_session = reply->at(1).value<QDBusObjectPath>();
+        return true;
+    }
+
     std::optional<QVariantList> call(const QString& path, const QString& interface, const QString& method,
         const QVariantList& arguments, const char* signature)
     {
@@ -211,6 +268,8 @@ private:
 
     QDBusConnection m_bus;
     QDBusObjectPath m_session;
+    // Set when the session is encrypted.
+    std::unique_ptr<SecretTransferCipher> m_cipher;
 };
 
 Attributes attributes(const QString& service, const QString& account)

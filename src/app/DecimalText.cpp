@@ -1,4 +1,4 @@
-#include "media/DecimalText.h"
+#include "app/DecimalText.h"
 
 #include <charconv>
 #include <cmath>

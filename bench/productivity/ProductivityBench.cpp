@@ -1,0 +1,135 @@
+// Costs of the notes and timers that the user meets all day, each against a baseline measured in
+// the same run:
+//   productivity_bench search ROUNDS   filtering 2,000 notes of 2 KB with a two-word query, against
+//                                      a plain case-insensitive QString::contains over the bodies
+//   productivity_bench pomodoro SECONDS  CPU of the program with a pomodoro running and the panel
+//                                      closed, against the same program idle (needs $DISPLAY)
+#include "../BenchSupport.h"
+#include "productivity/NotesLogic.h"
+#include "productivity/TimersStore.h"
+#include "shell/OverlayManager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using BenchSupport::cpuSeconds;
+using BenchSupport::wait;
+
+// Notes of about 2 KB of lower- and upper-case words, some with accents, as people write them.
+QList<Note> makeNotes()
+{
+    const QStringList words { "meeting", "Groceries", "milk", "eggs", "Project", "deadline", "café", "Résumé", "call",
+        "Bank", "invoice", "holiday", "train", "notes", "idea", "garden", "Book", "review", "draft", "plan" };
+    QRandomGenerator random(42);
+    QList<Note> notes;
+    for (int i = 0; i < 2000; ++i) {
+        QString body;
+        while (body.size() < 2048) {
+            body += words.at(random.bounded(int(words.size())));
+            body += random.bounded(12) == 0 ? u'\n' : u' ';
+        }
+        notes.append({ QUuid::createUuid(), body, QDateTime::currentDateTimeUtc() });
+    }
+    return notes;
+}
+
+template <class Fn>
+double medianMs(int rounds, Fn fn)
+{
+    std::vector<double> samples;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        fn();
+        samples.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+int search(int rounds)
+{
+    const QList<Note> notes = makeNotes();
+    const QString query = QStringLiteral("Deadline CAFÉ");
+    volatile qsizetype sink = 0;
+    const double ours = medianMs(rounds, [&] {
+        const QStringList words = NotesLogic::searchWords(query);
+        qsizetype n = 0;
+        for (const Note& note : notes)
+            n += NotesLogic::matchesWords(note.body, words);
+        sink = n;
+    });
+    const double plain = medianMs(rounds, [&] {
+        const QStringList words = query.split(u' ', Qt::SkipEmptyParts);
+        qsizetype n = 0;
+        for (const Note& note : notes)
+            n += std::all_of(words.begin(), words.end(), [&](const QString& w) { return note.body.contains(w, Qt::CaseInsensitive); });
+        sink = n;
+    });
+    const double ratio = ours / plain;
+    std::printf("notes search: %.2f ms for 2,000 notes of 2 KB, plain QString::contains %.2f ms: %.2f× (limit 2×)\n", ours,
+        plain, ratio);
+    return ratio <= 2.0 ? 0 : 1;
+}
+
+double cpuPercentOver(int seconds)
+{
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    wait(seconds * 1000);
+    return 100.0 * (cpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
+}
+
+int pomodoro(int seconds)
+{
+    OverlayManager overlay;
+    // Let the launch prewarm hint and the first paints settle.
+    wait(6000);
+    const double idle = cpuPercentOver(seconds);
+    TimersStore::shared().pomodoroStartPause();
+    const double running = cpuPercentOver(seconds);
+    const double extra = running - idle;
+    std::printf("pomodoro running, panel closed: %.3f %% of one core over %d s, idle %.3f %%: +%.3f %% (limit +0.3 %%)\n",
+        running, seconds, idle, extra);
+    return extra <= 0.3 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return 2;
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/.local/share"));
+    const QByteArray mode = argv[1];
+    bool ok = false;
+    const int n = QByteArray(argv[2]).toInt(&ok);
+    if (!ok || n <= 0)
+        return 2;
+    if (mode == "search") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return search(n);
+    }
+    if (mode == "pomodoro") {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        QApplication app(argc, argv);
+        QApplication::setApplicationName("Orvinta");
+        return pomodoro(n);
+    }
+    return 2;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/LanguageModel.h"
+#include "widgets/CurrencyQuery.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <memory>
+
+class RatesService;
+
+// The chat behind "Ask Tova". Currency questions are answered from the exchange rates; all
+// else goes to the local language model, whose answer streams into the last message. The
+// chat lives in memory only. Main thread only.
+class AskStore : public QObject {
+    Q_OBJECT
+public:
+    struct ChatMessage {
+        enum class Role { user, assistant };
+        QUuid id;
+        Role role = Role::user;
+        QString text;
+        bool operator==(const ChatMessage&) const = default;
+    };
+    struct Status {
+        enum class Kind { checking, ready, unavailable };
+        Kind kind = Kind::checking;
+        // What to tell the user while unavailable.
+        QString reason;
+        bool operator==(const Status&) const = default;
+    };
+
+    static const QString& persona();
+
+    AskStore(RatesService& rates, platform::LanguageModel& model, QObject* parent = nullptr);
+    ~AskStore() override;
+    static AskStore& shared();
+
+    const QList<ChatMessage>& messages() const { return m_messages; }
+    bool busy() const { return m_busy; }
+    const Status& status() const { return m_status; }
+    // The model answering, once a check found it.
+    const QString& modelName() const { return m_modelName; }
+    // Where questions go, for telling the user.
+    QUrl modelAddress() const { return m_model.address(); }
+
+    // Asks the model server again; the status changes when it answers.
+    void refreshStatus();
+    void newChat();
+    // Takes a question; nothing happens while busy, unavailable, or for blank text.
+    void send(const QString& text);
+    // Stops the answer being written, keeping what arrived (or "(stopped)" when nothing did).
+    void stop();
+
+signals:
+    void messagesChanged();
+    void busyChanged(bool busy);
+    void statusChanged();
+
+private:
+    void askModel(const QString& text, quint64 turn);
+    void answerCurrency(quint64 turn, const CurrencyQuery& query, const QString& text);
+    void setReply(const QString& text);
+    bool lastReplyEmpty() const;
+    void setBusy(bool busy);
+    void setStatus(const Status& status);
+    // Ends the current turn: nothing it started may write into the chat afterwards.
+    void endTurn();
+    void dropSession();
+
+    RatesService& m_rates;
+    platform::LanguageModel& m_model;
+    QList<ChatMessage> m_messages;
+    bool m_busy = false;
+    Status m_status;
+    QString m_modelName;
+    std::unique_ptr<platform::LanguageModel::Session> m_session;
+    quint64 m_lastTurn = 0;
+    // The turn whose answer is still being written, 0 when none.
+    quint64 m_activeTurn = 0;
+    std::unique_ptr<QObject> m_checkContext;
+};

@@ -1,0 +1,360 @@
+#include "app/PanelStyle.h"
+
+#include "app/UiFont.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+constexpr double kRadius = 6;
+constexpr int kHandle = 18;
+
+QColor alpha(QColor c, double a)
+{
+    c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
+    return c;
+}
+
+QColor white(double a) { return alpha(Qt::white, a); }
+
+bool isTranslucent(const QColor& c) { return c.alpha() < 255; }
+
+// A fill brighter when hovered and again when pressed: translucent fills gain opacity, opaque
+// (light palette) fills darken a little.
+QColor stateFill(QColor base, QStyle::State state)
+{
+    if (!(state & QStyle::State_Enabled))
+        return isTranslucent(base) ? alpha(base, base.alphaF() * 0.5) : base;
+    double step = 0;
+    if (state & (QStyle::State_Sunken | QStyle::State_On))
+        step = 0.12;
+    else if (state & QStyle::State_MouseOver)
+        step = 0.06;
+    if (step == 0)
+        return base;
+    return isTranslucent(base) ? alpha(base, base.alphaF() + step) : base.darker(100 + int(step * 100));
+}
+
+// The hairline around fields and buttons: the text colour, faint.
+QColor hairline(const QPalette& palette) { return alpha(palette.color(QPalette::Text), 0.14); }
+
+void roundedPanel(QPainter* painter, const QRectF& rect, const QColor& fill, const QColor& border, double borderWidth = 1)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const double inset = borderWidth / 2;
+    const QRectF r = rect.adjusted(inset, inset, -inset, -inset);
+    painter->setBrush(fill);
+    painter->setPen(border.alpha() > 0 ? QPen(border, borderWidth) : QPen(Qt::NoPen));
+    painter->drawRoundedRect(r, kRadius, kRadius);
+    painter->restore();
+}
+
+bool focused(const QStyleOption* option) { return option->state & QStyle::State_HasFocus; }
+
+void buttonPanel(QPainter* painter, const QStyleOption* option)
+{
+    const QPalette& pal = option->palette;
+    const bool ring = focused(option) && (option->state & QStyle::State_KeyboardFocusChange);
+    roundedPanel(painter, option->rect, stateFill(pal.color(QPalette::Button), option->state),
+        ring ? alpha(pal.color(QPalette::Highlight), 0.9) : hairline(pal), ring ? 1.5 : 1);
+}
+
+void fieldPanel(QPainter* painter, const QStyleOption* option)
+{
+    const QPalette& pal = option->palette;
+    QColor fill = pal.color(QPalette::Base);
+    if (!(option->state & QStyle::State_Enabled) && isTranslucent(fill))
+        fill = alpha(fill, fill.alphaF() * 0.5);
+    roundedPanel(painter, option->rect, fill,
+        focused(option) ? alpha(pal.color(QPalette::Highlight), 0.9) : hairline(pal), focused(option) ? 1.5 : 1);
+}
+
+// A small chevron pointing down (or up) in the middle of rect.
+void chevron(QPainter* painter, const QRectF& rect, const QColor& color, bool up = false)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    const QPointF c = rect.center();
+    const double w = 3.5;
+    const double h = up ? -2 : 2;
+    QPainterPath path;
+    path.moveTo(c.x() - w, c.y() - h);
+    path.lineTo(c.x(), c.y() + h);
+    path.lineTo(c.x() + w, c.y() - h);
+    painter->drawPath(path);
+    painter->restore();
+}
+
+bool isContentSlider(const QObject* object)
+{
+    return qobject_cast<const QAbstractSlider*>(object) && !qobject_cast<const QScrollBar*>(object);
+}
+
+bool insideScrollArea(const QWidget* widget)
+{
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(w))
+            return true;
+    return false;
+}
+
+} // namespace
+
+PanelStyle::PanelStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
+
+QPalette PanelStyle::palette(AppTheme theme)
+{
+    const QColor accent = AppThemes::accent(theme);
+    // All three accents are light, so text on them is near-black.
+    const QColor onAccent = accent.lightnessF() > 0.5 ? QColor::fromRgbF(0.06f, 0.06f, 0.08f) : QColor(Qt::white);
+    QPalette p;
+    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        const bool on = group != QPalette::Disabled;
+        const QColor ink = on ? white(1) : white(0.35);
+        for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText })
+            p.setColor(group, role, ink);
+        p.setColor(group, QPalette::Window, Qt::transparent);
+        p.setColor(group, QPalette::Base, white(on ? 0.08 : 0.04));
+        p.setColor(group, QPalette::AlternateBase, white(on ? 0.04 : 0.02));
+        p.setColor(group, QPalette::Button, white(on ? 0.14 : 0.07));
+        p.setColor(group, QPalette::Light, white(0.3));
+        p.setColor(group, QPalette::Midlight, white(0.2));
+        p.setColor(group, QPalette::Mid, white(0.12));
+        p.setColor(group, QPalette::Dark, QColor::fromRgbF(0, 0, 0, 0.4f));
+        p.setColor(group, QPalette::Shadow, QColor::fromRgbF(0, 0, 0, 0.6f));
+        p.setColor(group, QPalette::PlaceholderText, white(on ? 0.6 : 0.3));
+        p.setColor(group, QPalette::Highlight, on ? accent : white(0.25));
+        p.setColor(group, QPalette::HighlightedText, on ? onAccent : white(0.6));
+        p.setColor(group, QPalette::Link, accent);
+        p.setColor(group, QPalette::LinkVisited, accent);
+        p.setColor(group, QPalette::ToolTipBase, QColor::fromRgbF(0.14f, 0.14f, 0.16f));
+        p.setColor(group, QPalette::ToolTipText, Qt::white);
+    }
+    return p;
+}
+
+void PanelStyle::install()
+{
+    if (!qobject_cast<PanelStyle*>(QApplication::style()))
+        QApplication::setStyle(new PanelStyle);
+}
+
+void PanelStyle::apply(QWidget* root, AppTheme theme)
+{
+    install();
+    root->setPalette(palette(theme));
+    root->setFont(QApplication::font());
+}
+
+void PanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    const QPalette& pal = option->palette;
+    switch (element) {
+    case PE_PanelButtonCommand:
+    case PE_PanelButtonBevel:
+        buttonPanel(painter, option);
+        return;
+    case PE_PanelButtonTool:
+        if (option->state & (State_Raised | State_Sunken | State_On))
+            buttonPanel(painter, option);
+        return;
+    case PE_FrameButtonTool:
+    case PE_FrameDefaultButton:
+    case PE_FrameLineEdit:
+        return;
+    case PE_PanelLineEdit: {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        // A field inside a picker or spin box is drawn by its owner.
+        const QWidget* owner = widget ? widget->parentWidget() : nullptr;
+        if (owner && (qobject_cast<const QComboBox*>(owner) || owner->inherits("QAbstractSpinBox")))
+            return;
+        if (frame && frame->lineWidth > 0)
+            fieldPanel(painter, option);
+        return;
+    }
+    case PE_Frame:
+        roundedPanel(painter, option->rect, Qt::transparent, hairline(pal));
+        return;
+    case PE_IndicatorCheckBox:
+    case PE_IndicatorRadioButton: {
+        const bool radio = element == PE_IndicatorRadioButton;
+        const bool on = option->state & (State_On | State_NoChange);
+        const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(on ? QPen(Qt::NoPen) : QPen(alpha(pal.color(QPalette::Text), 0.45), 1));
+        painter->setBrush(on ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
+        const double r = radio ? box.width() / 2 : 4;
+        painter->drawRoundedRect(box, r, r);
+        if (on) {
+            const QColor mark = pal.color(QPalette::HighlightedText);
+            if (radio) {
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(mark);
+                painter->drawEllipse(box.center(), box.width() / 5, box.width() / 5);
+            } else if (option->state & State_NoChange) {
+                painter->setPen(QPen(mark, 1.8, Qt::SolidLine, Qt::RoundCap));
+                painter->drawLine(QPointF(box.left() + 3.5, box.center().y()), QPointF(box.right() - 3.5, box.center().y()));
+            } else {
+                painter->setPen(QPen(mark, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                QPainterPath tick;
+                tick.moveTo(box.left() + box.width() * 0.25, box.top() + box.height() * 0.52);
+                tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.7);
+                tick.lineTo(box.left() + box.width() * 0.76, box.top() + box.height() * 0.32);
+                painter->drawPath(tick);
+            }
+        }
+        painter->restore();
+        return;
+    }
+    default:
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+}
+
+void PanelStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
+{
+    const QPalette& pal = option->palette;
+    switch (control) {
+    case CC_ComboBox:
+        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
+            if (combo->editable)
+                fieldPanel(painter, option);
+            else
+                buttonPanel(painter, option);
+            const QRect arrow = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
+            chevron(painter, arrow, alpha(pal.color(QPalette::ButtonText), 0.7));
+            return;
+        }
+        break;
+    case CC_SpinBox:
+        if (const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option)) {
+            if (spin->frame)
+                fieldPanel(painter, option);
+            const QColor ink = alpha(pal.color(QPalette::Text), 0.7);
+            if (spin->buttonSymbols != QAbstractSpinBox::NoButtons) {
+                chevron(painter, proxy()->subControlRect(CC_SpinBox, spin, SC_SpinBoxUp, widget), ink, true);
+                chevron(painter, proxy()->subControlRect(CC_SpinBox, spin, SC_SpinBoxDown, widget), ink);
+            }
+            return;
+        }
+        break;
+    case CC_Slider:
+        if (const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+            const bool horizontal = slider->orientation == Qt::Horizontal;
+            const QRectF handle = proxy()->subControlRect(CC_Slider, slider, SC_SliderHandle, widget);
+            const QRectF all = slider->rect;
+            const double half = kHandle / 2.0;
+            // The track spans the handle's travel; the part before the handle shows the tint.
+            const QRectF track = horizontal ? QRectF(all.left() + half - 2, all.center().y() - 2, all.width() - kHandle + 4, 4)
+                                            : QRectF(all.center().x() - 2, all.top() + half - 2, 4, all.height() - kHandle + 4);
+            QRectF filled = track;
+            if (horizontal)
+                filled.setRight(handle.center().x());
+            else
+                filled.setTop(handle.center().y());
+            const bool enabled = slider->state & State_Enabled;
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(alpha(pal.color(QPalette::ButtonText), 0.22));
+            painter->drawRoundedRect(track, 2, 2);
+            painter->setBrush(pal.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Highlight));
+            painter->drawRoundedRect(filled, 2, 2);
+            const QRectF knob(handle.center() - QPointF(half, half), QSizeF(kHandle, kHandle));
+            painter->setBrush(enabled ? QColor(Qt::white) : QColor(200, 200, 200));
+            painter->setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.25f), 1));
+            painter->drawEllipse(knob.adjusted(0.5, 0.5, -0.5, -0.5));
+            if ((slider->state & State_HasFocus) && (slider->state & State_KeyboardFocusChange)) {
+                painter->setBrush(Qt::NoBrush);
+                painter->setPen(QPen(alpha(pal.color(QPalette::Highlight), 0.9), 1.5));
+                painter->drawEllipse(knob.adjusted(-1.5, -1.5, 1.5, 1.5));
+            }
+            painter->restore();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+int PanelStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    switch (metric) {
+    case PM_SliderLength:
+    case PM_SliderControlThickness:
+        return kHandle;
+    case PM_SliderThickness:
+        return kHandle + 4;
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+int PanelStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const
+{
+    switch (hint) {
+    // A click on a slider's track puts the value there rather than stepping towards it.
+    case SH_Slider_AbsoluteSetButtons:
+        return Qt::LeftButton;
+    case SH_Slider_PageSetButtons:
+        return Qt::NoButton;
+    default:
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+}
+
+void PanelStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    if (isContentSlider(widget))
+        widget->installEventFilter(this);
+    // A picker's list is a window of its own and would take the application's light palette;
+    // give it the panel's colours on an opaque ground.
+    if (widget->inherits("QComboBoxPrivateContainer")) {
+        if (const QWidget* combo = widget->parentWidget(); combo && combo->palette().color(QPalette::Window).alpha() == 0) {
+            QPalette p = combo->palette();
+            const QColor ground = QColor::fromRgbF(0.13f, 0.13f, 0.15f);
+            for (auto role : { QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase })
+                p.setColor(role, ground);
+            widget->setPalette(p);
+        }
+    }
+}
+
+void PanelStyle::unpolish(QWidget* widget)
+{
+    if (isContentSlider(widget))
+        widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
+bool PanelStyle::eventFilter(QObject* watched, QEvent* event)
+{
+    // A wheel over a slider in a scrolling column scrolls the column: ignored here, the event
+    // goes on to the slider's parents and reaches the scroll area.
+    if (event->type() == QEvent::Wheel && isContentSlider(watched) && insideScrollArea(static_cast<QWidget*>(watched))) {
+        event->ignore();
+        return true;
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}

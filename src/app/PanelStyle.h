@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/AppTheme.h"
+
+#include <QPalette>
+#include <QProxyStyle>
+
+class QWidget;
+
+// The one look of the standard controls (buttons, pickers, text fields, sliders, check boxes,
+// spin boxes, scroll bars) inside the panel. Everything is drawn from the palette, so a control
+// is as readable as its palette: the panel's palettes are light text and translucent white
+// fills over the dark surface, tinted with the theme's accent; a window with the ordinary light
+// palette (a colour dialog) still gets dark text on light fills.
+//
+// Sliders jump to the point clicked on their track and leave the mouse wheel to the scroll area
+// around them, so scrolling a column of tools never moves a volume or brightness by accident.
+class PanelStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    PanelStyle();
+
+    // The complete palette of panel content under a theme.
+    static QPalette palette(AppTheme theme);
+    // Makes this the application's style (once), then gives root, and so every control inside
+    // it, the theme's palette and the UI font. Call again when the theme changes.
+    static void apply(QWidget* root, AppTheme theme);
+    // Makes this the application's style unless it already is.
+    static void install();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+        QStyleHintReturn* returnData = nullptr) const override;
+    void polish(QWidget* widget) override;
+    void unpolish(QWidget* widget) override;
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

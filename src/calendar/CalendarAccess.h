@@ -1,0 +1,59 @@
+#pragma once
+
+#include "calendar/AgendaEvent.h"
+#include "platform/Calendar.h"
+#include "platform/EventStore.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <functional>
+
+// Access to the user's calendars: the access state, event reads for the tabs (from any thread)
+// and the demo mode that ORVINTA_DEMO_CALENDAR switches on.
+class CalendarAccess : public QObject {
+    Q_OBJECT
+public:
+    enum class State { authorized, notDetermined, denied };
+    using CalendarSource = std::function<platform::Calendar()>;
+
+    // Refreshes the state at once; calendar gives the calendar date arithmetic runs in.
+    explicit CalendarAccess(platform::EventStore& store, CalendarSource calendar = &platform::Calendar::current,
+        QObject* parent = nullptr);
+    static CalendarAccess& shared();
+
+    static State stateFor(platform::EventStore::AuthorizationStatus status);
+    // True while ORVINTA_DEMO_CALENDAR is set, even to nothing; read at each use.
+    static bool demo();
+    // Seconds since 1970 in the shortest digits that read back the same, always with a fraction.
+    static QString startSecondsText(const QDateTime& start);
+
+    State state() const { return m_state.load(); }
+    platform::EventStore& store() const { return m_store; }
+    platform::Calendar calendar() const { return m_calendar(); }
+
+    void refresh();
+    // Asks the user for access once; the state follows their answer.
+    void request();
+    // Asks again, whatever the user answered before.
+    void openPrivacySettings();
+
+    // The events from now to days calendar days ahead, by start. Any thread.
+    QList<platform::EventStore::Event> upcomingEvents(int days) const;
+    // Upcoming events keyed by their identifier (demo: the demo events). Any thread.
+    QList<AgendaEvent> agendaEvents(int days) const;
+    // The events of a range, each occurrence with its own id (demo: the demo events). Any thread.
+    QList<AgendaEvent> events(const QDateTime& from, const QDateTime& to) const;
+
+signals:
+    void stateChanged(CalendarAccess::State state);
+
+private:
+    void setState(State state);
+
+    platform::EventStore& m_store;
+    CalendarSource m_calendar;
+    std::atomic<State> m_state { State::notDetermined };
+};

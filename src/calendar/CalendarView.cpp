@@ -1,0 +1,193 @@
+#include "calendar/CalendarView.h"
+
+#include "calendar/AccessPrompt.h"
+#include "calendar/AgendaEventRow.h"
+#include "calendar/AgendaLogic.h"
+#include "calendar/CalendarAccess.h"
+#include "calendar/CalendarConnectButton.h"
+#include "calendar/CalendarStyle.h"
+#include "calendar/MonthGridView.h"
+#include "calendar/MonthLogic.h"
+#include "platform/Clock.h"
+#include "platform/MainQueue.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+namespace CalendarTool {
+
+AnyTool make()
+{
+    return { QStringLiteral("calendar_tool"), QStringLiteral("Calendar"),
+        [](QWidget* parent) -> QWidget* { return new CalendarView(CalendarAccess::shared(), parent); } };
+}
+
+} // namespace CalendarTool
+
+namespace {
+
+// A thin vertical line in white at 15 %.
+class Divider : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), PaintHelpers::white(0.15));
+    }
+};
+
+} // namespace
+
+CalendarView::CalendarView(CalendarAccess& access, QWidget* parent)
+    : QWidget(parent)
+    , m_access(access)
+    , m_monthAnchor(platform::Clock::currentTime())
+    , m_selectedDay(m_monthAnchor)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_stack = new QStackedLayout(this);
+
+    m_month = new QWidget(this);
+    auto* row = new QHBoxLayout(m_month);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    m_grid = new MonthGridView(m_month);
+    row->addWidget(m_grid, 0, Qt::AlignTop);
+    auto* divider = new Divider(m_month);
+    divider->setFixedWidth(1);
+    row->addWidget(divider);
+
+    auto* day = new QWidget(m_month);
+    auto* dayColumn = new QVBoxLayout(day);
+    dayColumn->setContentsMargins(0, 0, 0, 0);
+    dayColumn->setSpacing(6);
+    m_heading = CalendarStyle::label(QString(), 12, QFont::DemiBold, 0.7, day);
+    dayColumn->addWidget(m_heading);
+    m_nothing = CalendarStyle::label(QStringLiteral("Nothing on"), CalendarStyle::kCaption, QFont::Normal, 0.4, day);
+    m_nothing->setContentsMargins(0, 2, 0, 0);
+    dayColumn->addWidget(m_nothing);
+    m_scroll = new QScrollArea(day);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setMaximumHeight(150);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_eventsBox = new QWidget;
+    m_eventsBox->setAttribute(Qt::WA_TranslucentBackground);
+    m_eventsLayout = new QVBoxLayout(m_eventsBox);
+    m_eventsLayout->setContentsMargins(0, 0, 0, 0);
+    m_eventsLayout->setSpacing(6);
+    m_scroll->setWidget(m_eventsBox);
+    dayColumn->addWidget(m_scroll);
+    dayColumn->addStretch(1);
+    row->addWidget(day, 1);
+    m_stack->addWidget(m_month);
+
+    m_prompt = new QWidget(this);
+    auto* promptColumn = new QVBoxLayout(m_prompt);
+    promptColumn->setContentsMargins(0, 0, 0, 0);
+    auto* prompt = new AccessPrompt(QStringLiteral("calendar"), 160, new CalendarConnectButton(m_access), m_prompt);
+    m_promptMessage = prompt->message();
+    promptColumn->addWidget(prompt);
+    m_stack->addWidget(m_prompt);
+
+    connect(m_grid, &MonthGridView::previousMonth, this, [this] { shiftMonth(-1); });
+    connect(m_grid, &MonthGridView::nextMonth, this, [this] { shiftMonth(1); });
+    connect(m_grid, &MonthGridView::daySelected, this, &CalendarView::selectDay);
+    connect(&m_access, &CalendarAccess::stateChanged, this, [this] {
+        refreshLayout();
+        if (m_appeared)
+            loadMonth();
+    });
+    refreshLayout();
+    redraw();
+}
+
+void CalendarView::showEvent(QShowEvent*)
+{
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_access.refresh();
+    loadMonth();
+    redraw();
+}
+
+void CalendarView::refreshLayout()
+{
+    const auto state = m_access.state();
+    m_stack->setCurrentWidget(state == CalendarAccess::State::authorized ? m_month : m_prompt);
+    m_promptMessage->setText(state == CalendarAccess::State::denied
+            ? QStringLiteral("Calendar access is off.")
+            : QStringLiteral("Connect your calendar to see your month and today's events."));
+}
+
+void CalendarView::loadMonth()
+{
+    const platform::Calendar calendar = m_access.calendar();
+    const QDate anchor = calendar.dateOf(m_monthAnchor);
+    if (!anchor.isValid())
+        return;
+    const QDate first(anchor.year(), anchor.month(), 1);
+    const QDateTime from = calendar.startOfDay(first.addDays(-7));
+    const QDateTime to = calendar.startOfDay(first.addMonths(1).addDays(7));
+    const quint64 generation = ++m_loadGeneration;
+    QPointer<CalendarView> self(this);
+    CalendarAccess* access = &m_access;
+    QThreadPool::globalInstance()->start([self, access, from, to, generation] {
+        QList<AgendaEvent> events = access->events(from, to);
+        platform::MainQueue::async([self, generation, events = std::move(events)] {
+            // A read that a newer one overtook would show the wrong month's marks.
+            if (!self || generation != self->m_loadGeneration)
+                return;
+            self->m_monthEvents = events;
+            self->redraw();
+        });
+    });
+}
+
+void CalendarView::shiftMonth(int months)
+{
+    const platform::Calendar calendar = m_access.calendar();
+    const QDateTime local = m_monthAnchor.toTimeZone(calendar.timeZone);
+    const QDateTime shifted = local.addMonths(months);
+    if (shifted.isValid())
+        m_monthAnchor = shifted;
+    redraw();
+    loadMonth();
+}
+
+void CalendarView::selectDay(const QDateTime& day)
+{
+    m_selectedDay = day;
+    redraw();
+}
+
+void CalendarView::redraw()
+{
+    const platform::Calendar calendar = m_access.calendar();
+    const QDateTime now = platform::Clock::currentTime();
+    m_grid->setMonth(m_monthAnchor, m_selectedDay, MonthLogic::busyDays(m_monthEvents, calendar), now, calendar);
+
+    m_heading->setText(AgendaLogic::dayLabel(m_selectedDay, now, calendar));
+    const QList<AgendaEvent> events = MonthLogic::events(m_selectedDay, m_monthEvents, calendar);
+    m_nothing->setVisible(events.isEmpty());
+    m_scroll->setVisible(!events.isEmpty());
+    while (QLayoutItem* item = m_eventsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const AgendaEvent& e : events)
+        m_eventsLayout->addWidget(new AgendaEventRow(e, AgendaLogic::timeText(e, calendar), AgendaEventRow::Look::calendar, m_eventsBox));
+    m_eventsLayout->addStretch(1);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/Tool.h"
+#include "calendar/AgendaEvent.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QWidget>
+
+class CalendarAccess;
+class MonthGridView;
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+// The Calendar tab's tool: "calendar_tool", "Calendar".
+namespace CalendarTool {
+AnyTool make();
+}
+
+// A month grid with busy marks beside the picked day's events, or a prompt to connect while
+// there is no access. Reads the shown month widened by a week on each side.
+class CalendarView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CalendarView(CalendarAccess& access, QWidget* parent = nullptr);
+
+    // Reads the events around the month of the anchor in the background.
+    void loadMonth();
+    // Pages by whole calendar months, then loads.
+    void shiftMonth(int months);
+    void selectDay(const QDateTime& day);
+
+    const QDateTime& monthAnchor() const { return m_monthAnchor; }
+    const QDateTime& selectedDay() const { return m_selectedDay; }
+    const QList<AgendaEvent>& monthEvents() const { return m_monthEvents; }
+
+    MonthGridView* monthGrid() const { return m_grid; }
+    QLabel* dayHeading() const { return m_heading; }
+    QLabel* nothingOn() const { return m_nothing; }
+    QWidget* dayEvents() const { return m_eventsBox; }
+    QWidget* prompt() const { return m_prompt; }
+    QLabel* promptMessage() const { return m_promptMessage; }
+
+protected:
+    void showEvent(QShowEvent*) override;
+
+private:
+    void refreshLayout();
+    void redraw();
+
+    CalendarAccess& m_access;
+    QDateTime m_monthAnchor;
+    QDateTime m_selectedDay;
+    QList<AgendaEvent> m_monthEvents;
+    // Only the newest load may publish: pages read quickly can come back out of order.
+    quint64 m_loadGeneration = 0;
+    bool m_appeared = false;
+
+    QStackedLayout* m_stack;
+    QWidget* m_month;
+    MonthGridView* m_grid;
+    QLabel* m_heading;
+    QLabel* m_nothing;
+    QScrollArea* m_scroll;
+    QWidget* m_eventsBox;
+    QVBoxLayout* m_eventsLayout;
+    QWidget* m_prompt;
+    QLabel* m_promptMessage;
+};

@@ -1,0 +1,153 @@
+#include "calendar/RemindersAccess.h"
+
+#include "calendar/DemoCalendar.h"
+#include "calendar/ReminderLogic.h"
+#include "panel/LiveActivityCenter.h"
+#include "platform/Clock.h"
+#include "platform/MainQueue.h"
+
+#include <QPointer>
+#include <QUuid>
+
+using platform::EventStore;
+
+namespace {
+
+std::optional<QDateTime> dueDate(const std::optional<EventStore::DueComponents>& due, const platform::Calendar& calendar)
+{
+    if (!due || !due->date.isValid())
+        return std::nullopt;
+    if (!due->time)
+        return calendar.startOfDay(due->date);
+    const QDateTime t(due->date, *due->time, due->zone.value_or(calendar.timeZone));
+    if (!t.isValid())
+        return std::nullopt;
+    return t;
+}
+
+} // namespace
+
+RemindersAccess::RemindersAccess(CalendarAccess& calendar, QObject* parent)
+    : QObject(parent)
+    , m_calendar(calendar)
+    , m_store(calendar.store())
+{
+    refresh();
+}
+
+RemindersAccess& RemindersAccess::shared()
+{
+    static auto* instance = new RemindersAccess(CalendarAccess::shared());
+    return *instance;
+}
+
+void RemindersAccess::refresh()
+{
+    const auto state = CalendarAccess::demo()
+        ? CalendarAccess::State::authorized
+        : CalendarAccess::stateFor(m_store.authorizationStatus(EventStore::EntityType::reminder));
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void RemindersAccess::askThen(bool again)
+{
+    QPointer<RemindersAccess> self(this);
+    auto done = [self] {
+        platform::MainQueue::async([self] {
+            LiveActivityCenter::shared().holdOpen = false;
+            if (!self)
+                return;
+            self->refresh();
+            self->load();
+        });
+    };
+    // Our question is a window of its own: the panel stays open while it is up.
+    LiveActivityCenter::shared().holdOpen = true;
+    if (again)
+        m_store.askAgain(EventStore::EntityType::reminder, done);
+    else
+        m_store.requestFullAccess(EventStore::EntityType::reminder, done);
+}
+
+void RemindersAccess::request()
+{
+    askThen(false);
+}
+
+void RemindersAccess::openPrivacySettings()
+{
+    askThen(true);
+}
+
+void RemindersAccess::setReminders(QList<ReminderItem> items)
+{
+    m_reminders = std::move(items);
+    emit remindersChanged();
+}
+
+void RemindersAccess::load()
+{
+    ++m_loadGeneration;
+    if (CalendarAccess::demo()) {
+        setReminders(DemoCalendar::reminders(platform::Clock::currentTime()));
+        return;
+    }
+    if (m_state != CalendarAccess::State::authorized) {
+        setReminders({});
+        return;
+    }
+    QPointer<RemindersAccess> self(this);
+    const platform::Calendar calendar = m_calendar.calendar();
+    const quint64 generation = m_loadGeneration;
+    m_store.fetchIncompleteReminders([self, calendar, generation](std::optional<QList<EventStore::Reminder>> fetched) {
+        QHash<QString, EventStore::Reminder> cache;
+        QList<ReminderItem> items;
+        for (const EventStore::Reminder& r : fetched.value_or(QList<EventStore::Reminder> {})) {
+            cache.insert(r.identifier, r);
+            items.append({ r.identifier, r.title.value_or(QStringLiteral("Untitled")), dueDate(r.due, calendar) });
+        }
+        platform::MainQueue::async([self, generation, cache = std::move(cache), items = std::move(items)] {
+            if (!self || generation != self->m_loadGeneration)
+                return;
+            self->m_cache = cache;
+            self->setReminders(ReminderLogic::sorted(items));
+        });
+    });
+}
+
+void RemindersAccess::complete(const ReminderItem& item)
+{
+    QList<ReminderItem> rest;
+    for (const ReminderItem& r : m_reminders)
+        if (r.id != item.id)
+            rest.append(r);
+    setReminders(std::move(rest));
+    if (CalendarAccess::demo())
+        return;
+    // A failed save is not reported: the reminder comes back with the next load.
+    if (const auto it = m_cache.constFind(item.id); it != m_cache.constEnd())
+        m_store.completeReminder(*it);
+}
+
+void RemindersAccess::add(const QString& title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    if (CalendarAccess::demo()) {
+        QList<ReminderItem> items = m_reminders;
+        items.append({ QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), trimmed, std::nullopt });
+        setReminders(std::move(items));
+        return;
+    }
+    if (m_state != CalendarAccess::State::authorized)
+        return;
+    const auto list = m_store.defaultReminderList();
+    if (!list)
+        return;
+    m_store.addReminder(trimmed, *list);
+    load();
+}

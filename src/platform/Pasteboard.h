@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// The desktop's clipboard as the clipboard history sees it. Its change count goes up whenever
+// another program puts something on the clipboard, and at once when we write to it ourselves, so
+// a poll that remembers the count after our own write never takes that write for a new copy.
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+
+    virtual qint64 changeCount() const = 0;
+    // The MIME formats on offer.
+    virtual QStringList types() const = 0;
+    // The raw bytes of one format; empty when it is not offered.
+    virtual QByteArray data(const QString& type) const = 0;
+    // Local file paths of the text/uri-list entries, in order; empty unless every entry is a
+    // local file.
+    virtual QStringList filePaths() const = 0;
+    // The picture on offer, decoded; none when there is none or it cannot be decoded.
+    virtual std::optional<QImage> image() const = 0;
+    // The plain text on offer; none when there is none.
+    virtual std::optional<QString> text() const = 0;
+
+    // Each write replaces what the clipboard held.
+    virtual void writeText(const QString& text) = 0;
+    virtual void writeImage(const QImage& image) = 0;
+    virtual void writeFiles(const QStringList& paths) = 0;
+
+    static std::shared_ptr<Pasteboard> createDefault();
+};
+
+} // namespace platform

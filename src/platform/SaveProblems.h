@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <mutex>
+
+namespace platform {
+
+// Where the files that keep the user's data report what went wrong with them, so the user hears of
+// it: a file that cannot be written (once, until a write to it succeeds again), an unreadable file
+// moved aside (where it was kept), and changes lost for good (at quit). Each report is one line on
+// standard error at once and, but for lost changes, a notice for the shell to show.
+class SaveProblems : public QObject {
+    Q_OBJECT
+public:
+    SaveProblems();
+    static SaveProblems& shared();
+
+    // All may be called from any thread. what names the content for the user ("Settings", a store).
+    void writeFailed(const QString& what, const QString& path, const QString& reason);
+    void writeSucceeded(const QString& path);
+    void movedAside(const QString& what, const QString& path, const QString& keptAt);
+    void changesLost(const QString& what, const QString& path);
+
+    // A path as the user is shown it: the home folder as "~".
+    static QString displayPath(const QString& path);
+
+signals:
+    // A notice in two short parts: what happened, then where. Emitted on the main thread at a
+    // later turn of its event loop, so a listener connected before the loop runs also hears of
+    // problems met while starting.
+    void notice(const QString& headline, const QString& place);
+
+private:
+    void tell(const QString& headline, const QString& place);
+
+    std::mutex m_mutex;
+    QSet<QString> m_failing;
+    QSet<QString> m_lost;
+};
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace platform {
+
+// The [Desktop Entry] group of a .desktop file, with names picked for a locale.
+struct DesktopEntry {
+    QString id;
+    QString name;
+    QString icon;
+    QString exec;
+    QString tryExec;
+    QString startupWMClass;
+    QStringList categories;
+    QStringList mimeTypes;
+    bool hidden = false;
+    bool noDisplay = false;
+
+    // None when the text holds no application entry. locale is "lang_COUNTRY@MODIFIER" or shorter.
+    static std::optional<DesktopEntry> parse(const QByteArray& text, const QString& id, const QString& locale);
+
+    // Hidden entries, and entries whose TryExec program is missing, count as not installed.
+    bool installed() const;
+
+    // The program and arguments of Exec, unquoted by the Desktop Entry rules, field codes dropped;
+    // none when Exec is empty or badly quoted.
+    static std::optional<QStringList> commandLine(const QString& exec);
+};
+
+} // namespace platform

@@ -1,0 +1,230 @@
+#include "platform/linux/OllamaLanguageModel.h"
+
+#include "platform/Defaults.h"
+#include "platform/Http.h"
+#include "platform/Platform.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace platform {
+
+namespace {
+
+const QString kAddressKey = QStringLiteral("ask_model_url");
+const QString kModelKey = QStringLiteral("ask_model");
+
+QUrl endpoint(const QUrl& base, const QString& path)
+{
+    return QUrl(base.toString(QUrl::StripTrailingSlash) + path);
+}
+
+// A server error about the chat being longer than the model can take.
+bool mentionsContextLength(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("context (length|window|size)|too long|exceeds"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(text).hasMatch();
+}
+
+QString errorText(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (document.isObject() && document.object().value("error").isString())
+        return document.object().value("error").toString();
+    return QString::fromUtf8(body);
+}
+
+class OllamaSession : public LanguageModel::Session {
+public:
+    OllamaSession(QUrl address, QString model, const QString& instructions, int idleMs)
+        : m_address(std::move(address))
+        , m_model(std::move(model))
+        , m_idleMs(idleMs)
+    {
+        m_history.append(QJsonObject { { "role", "system" }, { "content", instructions } });
+    }
+
+    void respond(const QString& prompt, Snapshot snapshot, Finished finished) override
+    {
+        cancel();
+        m_prompt = prompt;
+        m_answer.clear();
+        m_buffer.clear();
+        m_snapshot = std::move(snapshot);
+        m_finished = std::move(finished);
+        m_request = std::make_unique<QObject>();
+
+        QJsonArray messages = m_history;
+        messages.append(QJsonObject { { "role", "user" }, { "content", prompt } });
+        HttpRequest request;
+        request.method = "POST";
+        request.url = endpoint(m_address, "/api/chat");
+        request.headers = { { "Content-Type", "application/json" } };
+        request.body = QJsonDocument(QJsonObject { { "model", m_model }, { "messages", messages }, { "stream", true } })
+                           .toJson(QJsonDocument::Compact);
+        request.timeoutMs = m_idleMs;
+        request.onChunk = [this](const QByteArray& chunk) { read(chunk); };
+        Platform::get<Http>().send(std::move(request), m_request.get(),
+            [this](const HttpResponse& response) { ended(response); });
+    }
+
+    void cancel() override { end(LanguageModel::Failure::cancelled); }
+
+private:
+    void read(const QByteArray& chunk)
+    {
+        m_buffer += chunk;
+        qsizetype newline;
+        while (m_finished && (newline = m_buffer.indexOf('\n')) >= 0) {
+            const QByteArray line = m_buffer.left(newline).trimmed();
+            m_buffer.remove(0, newline + 1);
+            if (!line.isEmpty())
+                readLine(line);
+        }
+    }
+
+    void readLine(const QByteArray& line)
+    {
+        const QJsonDocument document = QJsonDocument::fromJson(line);
+        if (!document.isObject()) {
+            end(LanguageModel::Failure::other);
+            return;
+        }
+        const QJsonObject object = document.object();
+        if (object.value("error").isString()) {
+            end(mentionsContextLength(object.value("error").toString()) ? LanguageModel::Failure::contextWindowExceeded
+                                                                          : LanguageModel::Failure::generation);
+            return;
+        }
+        const QString piece = object.value("message").toObject().value("content").toString();
+        if (!piece.isEmpty()) {
+            m_answer += piece;
+            if (m_snapshot)
+                m_snapshot(m_answer);
+        }
+        if (object.value("done").toBool()) {
+            m_history.append(QJsonObject { { "role", "user" }, { "content", m_prompt } });
+            m_history.append(QJsonObject { { "role", "assistant" }, { "content", m_answer } });
+            end(std::nullopt);
+        }
+    }
+
+    void ended(const HttpResponse& response)
+    {
+        if (!m_finished)
+            return;
+        if (response.status != 0 && (response.status < 200 || response.status > 299)) {
+            end(mentionsContextLength(errorText(response.body)) ? LanguageModel::Failure::contextWindowExceeded
+                                                                : LanguageModel::Failure::generation);
+            return;
+        }
+        // A last line without its line break.
+        read("\n");
+        // The answer stopped before the server said it was done.
+        end(LanguageModel::Failure::other);
+    }
+
+    // Finishes the running answer once; the request is dropped (and so aborted) afterwards, not
+    // inside its own callbacks.
+    void end(std::optional<LanguageModel::Failure> failure)
+    {
+        if (!m_finished)
+            return;
+        const Finished finished = std::exchange(m_finished, {});
+        m_snapshot = {};
+        if (QObject* request = m_request.release())
+            request->deleteLater();
+        finished(failure);
+    }
+
+    QUrl m_address;
+    QString m_model;
+    int m_idleMs;
+    QJsonArray m_history;
+    QString m_prompt;
+    QString m_answer;
+    QByteArray m_buffer;
+    Snapshot m_snapshot;
+    Finished m_finished;
+    std::unique_ptr<QObject> m_request;
+};
+
+} // namespace
+
+const QUrl& OllamaLanguageModel::defaultAddress()
+{
+    static const QUrl url(QStringLiteral("http://127.0.0.1:11434"));
+    return url;
+}
+
+OllamaLanguageModel::OllamaLanguageModel(Defaults& defaults)
+    : OllamaLanguageModel(defaults, Timeouts())
+{
+}
+
+OllamaLanguageModel::OllamaLanguageModel(Defaults& defaults, Timeouts timeouts)
+    : m_defaults(defaults)
+    , m_timeouts(timeouts)
+{
+}
+
+QUrl OllamaLanguageModel::address() const
+{
+    const QUrl set(m_defaults.stringValue(kAddressKey, QString()));
+    if (set.isValid() && (set.scheme() == "http" || set.scheme() == "https") && !set.host().isEmpty())
+        return set;
+    return defaultAddress();
+}
+
+QString OllamaLanguageModel::model() const
+{
+    const QString set = m_defaults.stringValue(kModelKey, QString()).trimmed();
+    return set.isEmpty() ? m_listedModel : set;
+}
+
+void OllamaLanguageModel::checkAvailability(QObject* context, std::function<void(const Availability&)> done)
+{
+    HttpRequest request;
+    request.url = endpoint(address(), "/api/tags");
+    request.timeoutMs = m_timeouts.checkMs;
+    request.maxBodyBytes = 1024 * 1024;
+    Platform::get<Http>().send(std::move(request), context, [this, done](const HttpResponse& response) {
+        if (response.status == 0) {
+            done({ Availability::Kind::noServer, {} });
+            return;
+        }
+        const QJsonDocument document = QJsonDocument::fromJson(response.body);
+        if (!response.ok() || !document.isObject() || !document.object().value("models").isArray()) {
+            done({ Availability::Kind::badAnswer, {} });
+            return;
+        }
+        QStringList names;
+        for (const QJsonValue& entry : document.object().value("models").toArray()) {
+            const QString name = entry.toObject().value("name").toString();
+            if (!name.isEmpty())
+                names << name;
+        }
+        m_listedModel = names.value(0);
+        const QString wanted = m_defaults.stringValue(kModelKey, QString()).trimmed();
+        if (names.isEmpty() || (!wanted.isEmpty() && !names.contains(wanted) && !names.contains(wanted + ":latest"))) {
+            done({ Availability::Kind::noModel, {} });
+            return;
+        }
+        done({ Availability::Kind::available, wanted.isEmpty() ? names.first() : wanted });
+    });
+}
+
+std::unique_ptr<LanguageModel::Session> OllamaLanguageModel::makeSession(const QString& instructions)
+{
+    return std::make_unique<OllamaSession>(address(), model(), instructions, m_timeouts.idleMs);
+}
+
+std::shared_ptr<LanguageModel> LanguageModel::createDefault()
+{
+    return std::make_shared<OllamaLanguageModel>(Defaults::shared());
+}
+
+} // namespace platform

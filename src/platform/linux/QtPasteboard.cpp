@@ -1,0 +1,137 @@
+#include "platform/Pasteboard.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeData>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+
+// The process clipboard through QClipboard (X11's CLIPBOARD selection). Qt reports other
+// programs' copies through XFixes and our own writes synchronously inside setMimeData; the
+// latter are recognised by the write in progress or by still owning the clipboard.
+class QtPasteboard : public Pasteboard {
+public:
+    QtPasteboard()
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QObject::connect(clipboard, &QClipboard::changed, clipboard, [this](QClipboard::Mode mode) {
+            if (mode != QClipboard::Clipboard || m_writing || QGuiApplication::clipboard()->ownsClipboard())
+                return;
+            ++m_count;
+        });
+    }
+
+    qint64 changeCount() const override { return m_count; }
+
+    QStringList types() const override
+    {
+        const QMimeData* mime = current();
+        return mime ? mime->formats() : QStringList();
+    }
+
+    QByteArray data(const QString& type) const override
+    {
+        const QMimeData* mime = current();
+        return mime ? mime->data(type) : QByteArray();
+    }
+
+    QStringList filePaths() const override
+    {
+        const QMimeData* mime = current();
+        if (!mime || !mime->hasUrls())
+            return {};
+        QStringList paths;
+        for (const QUrl& url : mime->urls()) {
+            if (!url.isLocalFile())
+                return {};
+            paths << url.toLocalFile();
+        }
+        return paths;
+    }
+
+    std::optional<QImage> image() const override
+    {
+        const QMimeData* mime = current();
+        if (!mime)
+            return std::nullopt;
+        // Decode the offered bytes ourselves so Qt's allocation limit turns an oversized picture
+        // into "no picture" instead of a huge allocation.
+        for (const QString& type : mime->formats()) {
+            if (!type.startsWith(QLatin1String("image/")))
+                continue;
+            QByteArray bytes = mime->data(type);
+            QBuffer buffer(&bytes);
+            QImageReader reader(&buffer);
+            QImage image = reader.read();
+            if (!image.isNull())
+                return image;
+        }
+        // An in-process image put there as an object rather than bytes.
+        if (mime->hasImage()) {
+            QImage image = qvariant_cast<QImage>(mime->imageData());
+            if (!image.isNull())
+                return image;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QString> text() const override
+    {
+        const QMimeData* mime = current();
+        if (!mime || !mime->hasText())
+            return std::nullopt;
+        return mime->text();
+    }
+
+    void writeText(const QString& text) override
+    {
+        auto* mime = new QMimeData;
+        mime->setText(text);
+        write(mime);
+    }
+
+    void writeImage(const QImage& image) override
+    {
+        auto* mime = new QMimeData;
+        mime->setImageData(image);
+        write(mime);
+    }
+
+    void writeFiles(const QStringList& paths) override
+    {
+        auto* mime = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        mime->setUrls(urls);
+        write(mime);
+    }
+
+private:
+    static const QMimeData* current() { return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard); }
+
+    void write(QMimeData* mime)
+    {
+        m_writing = true;
+        QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+        m_writing = false;
+        ++m_count;
+    }
+
+    qint64 m_count = 0;
+    bool m_writing = false;
+};
+
+} // namespace
+
+std::shared_ptr<Pasteboard> Pasteboard::createDefault()
+{
+    return std::make_shared<QtPasteboard>();
+}
+
+} // namespace platform

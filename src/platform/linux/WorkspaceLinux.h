@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Workspace.h"
+#include "platform/linux/DesktopEntry.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace platform {
+
+// Applications from the desktop entries of the XDG data folders (the user's first), defaults
+// from mimeapps.list in the order of the XDG MIME Applications rules.
+class WorkspaceLinux : public Workspace {
+public:
+    QString fullUserName() override;
+    std::optional<QString> application(Role role) override;
+    bool launch(const QString& desktopId) override;
+    std::optional<RunningApp> frontmostApplication() const override;
+    QList<RunningApp> runningApplications() const override;
+    QString ownId() const override;
+    QIcon applicationIcon(const QString& id) const override;
+    QIcon fileIcon(const QString& path) const override;
+
+    // Every installed entry, each id once (the first folder that has it wins).
+    QList<DesktopEntry> entries() const;
+    std::optional<DesktopEntry> entry(const QString& desktopId) const;
+    // The default application for a MIME type, if one is installed.
+    std::optional<QString> defaultFor(const QString& mimeType) const;
+
+    static QStringList dataDirs();
+    static QStringList mimeappsFiles();
+
+private:
+    // The running applications come from the X server's window hints, read on first need.
+    const class X11Applications& x11() const;
+    mutable std::shared_ptr<X11Applications> m_x11;
+};
+
+} // namespace platform

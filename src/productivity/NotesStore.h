@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/JsonFileStore.h"
+#include "productivity/Note.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUuid>
+#include <optional>
+
+namespace platform {
+class Defaults;
+}
+
+// The notes and the selected note. Loaded from notes.json (or made from the older single-note
+// settings), written 0.4 s after the last change, and at quit when a save is still pending.
+// Main thread only.
+class NotesStore : public QObject {
+    Q_OBJECT
+public:
+    NotesStore(const QString& filePath, platform::Defaults& defaults, QObject* parent = nullptr);
+    ~NotesStore() override; // writes a pending save
+    // notes.json in the data folder; made on first use, never destroyed.
+    static NotesStore& shared();
+
+    const QList<Note>& notes() const { return m_notes; }
+    // Replaces the list order (a re-sorted list); saved with the next change.
+    void setNotes(const QList<Note>& notes);
+    const std::optional<QUuid>& selectedID() const { return m_selectedID; }
+    void setSelectedID(const std::optional<QUuid>& id);
+    // The note named by selectedID, if any.
+    std::optional<Note> selected() const;
+
+    // Selects the first blank note, or adds an empty one at the top.
+    void newNote();
+    // Makes body the note's text and its edit time now; nothing when the body is unchanged.
+    void update(const QUuid& id, const QString& body);
+    // Removes the note; a deleted selection moves to the note that followed it. The id is taken
+    // by value: callers often pass one that lives in the list being changed.
+    void deleteNote(QUuid id);
+
+    bool savePending() const { return m_saveTimer.isActive(); }
+    // Hands a pending save to the file now and waits until it is written (at quit).
+    void flushPendingSave();
+
+signals:
+    void notesChanged();
+    void selectedIDChanged();
+    // A snapshot went to the file (the debounce ran out, or at quit).
+    void saveQueued();
+
+private:
+    void scheduleSave();
+    void writeSnapshot();
+
+    platform::JsonFileStore m_file;
+    QList<Note> m_notes;
+    std::optional<QUuid> m_selectedID;
+    QTimer m_saveTimer;
+    QList<Note> m_snapshot;
+};

@@ -1,0 +1,232 @@
+#include "productivity/NotesView.h"
+
+#include "app/PaintHelpers.h"
+#include "app/TileStyle.h"
+#include "media/AudioSymbolButton.h"
+#include "platform/Calendar.h"
+#include "platform/Clock.h"
+#include "platform/Icons.h"
+#include "productivity/NoteList.h"
+#include "productivity/PanelText.h"
+#include "productivity/RoundedFill.h"
+#include "productivity/NotesLogic.h"
+#include "productivity/NotesStore.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+using PaintHelpers::pixelFont;
+using PaintHelpers::white;
+
+QLabel* label(const QString& text, const QFont& font, double opacity, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    PanelText::setColor(l, white(opacity));
+    return l;
+}
+
+} // namespace
+
+NotesView::NotesView(NotesStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    PanelText::apply(this);
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(10);
+
+    // List column.
+    auto* tile = new TileStyle(0.1, 8, this);
+    tile->setFixedSize(170, 250);
+    auto* listColumn = new QWidget(tile);
+    auto* lc = new QVBoxLayout(listColumn);
+    lc->setContentsMargins(12, 12, 12, 12);
+    lc->setSpacing(8);
+
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(label(QStringLiteral("NOTES"), pixelFont(font(), 10, QFont::DemiBold), 0.5, listColumn));
+    header->addStretch(1);
+    m_newButton = new AudioSymbolButton(QStringLiteral("square.and.pencil"), 13, QSize(18, 18), listColumn);
+    m_newButton->setToolTip(QStringLiteral("New note"));
+    m_newButton->setAccessibleName(QStringLiteral("New note"));
+    header->addWidget(m_newButton);
+    lc->addLayout(header);
+
+    auto* searchBox = new RoundedFill(7, 0.08, listColumn);
+    auto* sl = new QHBoxLayout(searchBox);
+    sl->setContentsMargins(7, 5, 7, 5);
+    sl->setSpacing(6);
+    auto* glass = new QLabel(searchBox);
+    glass->setPixmap(platform::Icons::pixmap(QStringLiteral("magnifyingglass"), 10, white(0.4), devicePixelRatioF()));
+    sl->addWidget(glass);
+    m_search = new QLineEdit(searchBox);
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(QStringLiteral("Search"));
+    m_search->setFont(pixelFont(font(), 11));
+    m_search->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette sp = m_search->palette();
+    sp.setColor(QPalette::Base, Qt::transparent);
+    sp.setColor(QPalette::PlaceholderText, white(0.4));
+    m_search->setPalette(sp);
+    sl->addWidget(m_search, 1);
+    lc->addWidget(searchBox);
+
+    m_emptyList = label(QString(), pixelFont(font(), 11), 0.45, listColumn);
+    m_emptyList->setContentsMargins(0, 6, 0, 0);
+    lc->addWidget(m_emptyList);
+
+    m_scroll = new QScrollArea(listColumn);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list = new NoteList();
+    m_scroll->setWidget(m_list);
+    m_list->setAutoFillBackground(false);
+    lc->addWidget(m_scroll, 1);
+    lc->addStretch(0);
+    tile->setContent(listColumn);
+    columns->addWidget(tile, 0, Qt::AlignTop);
+
+    // Editor column.
+    m_editorStack = new QStackedWidget(this);
+    m_editorStack->setFixedHeight(182);
+
+    auto* editorPage = new QWidget(m_editorStack);
+    auto* ec = new QVBoxLayout(editorPage);
+    ec->setContentsMargins(0, 0, 0, 0);
+    ec->setSpacing(8);
+    m_editor = new QPlainTextEdit(editorPage);
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setFont(pixelFont(font(), 13));
+    m_editor->viewport()->setAutoFillBackground(false);
+    QPalette ep = m_editor->palette();
+    ep.setColor(QPalette::Base, Qt::transparent);
+    m_editor->setPalette(ep);
+    ec->addWidget(m_editor, 1);
+    auto* footerRow = new QHBoxLayout();
+    m_footer = label(QString(), pixelFont(font(), 9), 0.4, editorPage);
+    footerRow->addWidget(m_footer);
+    footerRow->addStretch(1);
+    m_deleteButton = new AudioSymbolButton(QStringLiteral("trash"), 12, QSize(18, 18), editorPage);
+    m_deleteButton->setGlyphColor(white(0.5));
+    m_deleteButton->setToolTip(QStringLiteral("Delete note"));
+    m_deleteButton->setAccessibleName(QStringLiteral("Delete note"));
+    footerRow->addWidget(m_deleteButton);
+    ec->addLayout(footerRow);
+    m_editorStack->addWidget(editorPage);
+
+    auto* emptyPage = new QWidget(m_editorStack);
+    auto* ep2 = new QVBoxLayout(emptyPage);
+    ep2->setSpacing(8);
+    ep2->addStretch(1);
+    auto* noteIcon = new QLabel(emptyPage);
+    noteIcon->setPixmap(platform::Icons::pixmap(QStringLiteral("note.text"), 22, white(0.3), devicePixelRatioF()));
+    ep2->addWidget(noteIcon, 0, Qt::AlignHCenter);
+    ep2->addWidget(label(QStringLiteral("Select a note or start a new one."), pixelFont(font(), 11), 0.5, emptyPage), 0, Qt::AlignHCenter);
+    m_emptyNew = new QPushButton(QStringLiteral("New note"), emptyPage);
+    m_emptyNew->setFont(pixelFont(font(), 11));
+    m_emptyNew->setCursor(Qt::PointingHandCursor);
+    ep2->addWidget(m_emptyNew, 0, Qt::AlignHCenter);
+    ep2->addStretch(1);
+    m_editorStack->addWidget(emptyPage);
+    columns->addWidget(m_editorStack, 1, Qt::AlignTop);
+
+    connect(m_newButton, &QAbstractButton::clicked, this, [this] { sortThen([this] { m_store.newNote(); }); });
+    connect(m_emptyNew, &QPushButton::clicked, this, [this] { m_store.newNote(); });
+    connect(m_deleteButton, &QAbstractButton::clicked, this, [this] {
+        if (const auto note = m_store.selected())
+            m_store.deleteNote(note->id);
+    });
+    connect(m_list, &NoteList::noteClicked, this, [this](const QUuid& id) { sortThen([this, id] { m_store.setSelectedID(id); }); });
+    connect(m_search, &QLineEdit::textChanged, this, &NotesView::refreshList);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_loading || !m_shownId)
+            return;
+        m_store.update(*m_shownId, m_editor->toPlainText());
+        refreshFooter();
+    });
+    connect(&m_store, &NotesStore::notesChanged, this, [this] {
+        refreshList();
+        refreshFooter();
+    });
+    connect(&m_store, &NotesStore::selectedIDChanged, this, [this] {
+        reloadDraft();
+        refreshList();
+    });
+
+    reloadDraft();
+    refreshList();
+}
+
+bool NotesView::editorShown() const
+{
+    return m_editorStack->currentIndex() == 0;
+}
+
+void NotesView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    reloadDraft();
+}
+
+void NotesView::reloadDraft()
+{
+    const auto note = m_store.selected();
+    m_editorStack->setCurrentIndex(note ? 0 : 1);
+    m_shownId = note ? std::optional<QUuid>(note->id) : std::nullopt;
+    const QString body = note ? note->body : QString();
+    if (m_editor->toPlainText() != body) {
+        // Loading a note is not an edit of it.
+        m_loading = true;
+        m_editor->setPlainText(body);
+        m_loading = false;
+    }
+    refreshFooter();
+}
+
+void NotesView::refreshList()
+{
+    const QStringList words = NotesLogic::searchWords(m_search->text());
+    QList<Note> visible;
+    for (const Note& n : m_store.notes()) {
+        if (NotesLogic::matchesWords(n.body, words))
+            visible << n;
+    }
+    m_list->setNotes(visible, m_store.selectedID());
+    const bool none = visible.isEmpty();
+    m_emptyList->setVisible(none);
+    m_scroll->setVisible(!none);
+    m_emptyList->setText(m_store.notes().isEmpty() ? QStringLiteral("No notes yet.") : QStringLiteral("No matches."));
+}
+
+void NotesView::refreshFooter()
+{
+    const auto note = m_store.selected();
+    if (!note)
+        return;
+    m_footer->setText(QStringLiteral("%1 words · edited %2")
+                          .arg(NotesLogic::wordCount(m_editor->toPlainText()))
+                          .arg(NotesLogic::updatedText(note->updated, platform::Clock::currentTime(), platform::Calendar::current())));
+}
+
+void NotesView::sortThen(const std::function<void()>& action)
+{
+    m_store.setNotes(NotesLogic::sorted(m_store.notes()));
+    action();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QUuid>
+#include <QWidget>
+#include <optional>
+
+class AudioSymbolButton;
+class NoteList;
+class NotesStore;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+// The notes tab: a searchable list on the left, the selected note's editor on the right.
+// Every keystroke goes into the note shown in the editor, which is always the note it loaded.
+class NotesView : public QWidget {
+    Q_OBJECT
+public:
+    explicit NotesView(NotesStore& store, QWidget* parent = nullptr);
+
+    QLineEdit* searchField() const { return m_search; }
+    QPlainTextEdit* editor() const { return m_editor; }
+    NoteList* list() const { return m_list; }
+    QLabel* emptyListLabel() const { return m_emptyList; }
+    QLabel* footer() const { return m_footer; }
+    AudioSymbolButton* newButton() const { return m_newButton; }
+    AudioSymbolButton* deleteButton() const { return m_deleteButton; }
+    QPushButton* emptyNewButton() const { return m_emptyNew; }
+    // Whether the editor (rather than the "Select a note" group) shows.
+    bool editorShown() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void reloadDraft();
+    void refreshList();
+    void refreshFooter();
+    void sortThen(const std::function<void()>& action);
+
+    NotesStore& m_store;
+    QLineEdit* m_search;
+    NoteList* m_list;
+    QScrollArea* m_scroll;
+    QLabel* m_emptyList;
+    QStackedWidget* m_editorStack;
+    QPlainTextEdit* m_editor;
+    QLabel* m_footer;
+    AudioSymbolButton* m_newButton;
+    AudioSymbolButton* m_deleteButton;
+    QPushButton* m_emptyNew;
+    // The note the editor's text belongs to; edits go to it alone.
+    std::optional<QUuid> m_shownId;
+    bool m_loading = false;
+};

@@ -1,0 +1,201 @@
+#include "ai_usage/AskStore.h"
+#include "ai_usage/AskTool.h"
+#include "ai_usage/AskView.h"
+#include "platform/Defaults.h"
+#include "platform/Platform.h"
+#include "support/TestEnvironment.h"
+#include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeLanguageModel.h"
+#include "widgets/RatesService.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using Kind = platform::LanguageModel::Availability::Kind;
+using testing::orvinta::FakeLanguageModel;
+using testing::orvinta::waitUntil;
+
+namespace {
+
+class AskViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString dir = testing::orvinta::homeDir() + "/askview";
+        QDir().mkpath(dir);
+        path = dir + "/" + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json";
+        QFile::remove(path);
+        defaults = std::make_unique<platform::Defaults>(path);
+        rates = std::make_unique<RatesService>(*defaults, 500);
+        store = std::make_unique<AskStore>(*rates, model);
+    }
+    AskView& show()
+    {
+        view = std::make_unique<AskView>(*store, *defaults);
+        view->resize(460, 200);
+        view->show();
+        return *view;
+    }
+    void type(const QString& text)
+    {
+        view->field()->clear();
+        QTest::keyClicks(view->field(), text);
+    }
+
+    FakeLanguageModel model;
+    QString path;
+    std::unique_ptr<platform::Defaults> defaults;
+    std::unique_ptr<RatesService> rates;
+    std::unique_ptr<AskStore> store;
+    std::unique_ptr<AskView> view;
+};
+
+} // namespace
+
+TEST_F(AskViewTest, BodiesFollowTheStatus)
+{
+    model.deferChecks = true;
+    AskView& v = show();
+    EXPECT_EQ(model.checks, 1);
+    EXPECT_EQ(v.body(), "checking");
+    EXPECT_EQ(v.statusText(), QStringLiteral("Checking the local model\u2026"));
+
+    model.availability = { Kind::noServer, {} };
+    model.answerChecks();
+    EXPECT_EQ(v.body(), "unavailable");
+    EXPECT_EQ(v.statusText(), "No local model server answered at 127.0.0.1:11434.");
+    ASSERT_TRUE(v.checkAgainButton()->isVisible());
+
+    model.availability = { Kind::available, "qwen2.5:0.5b" };
+    QTest::mouseClick(v.checkAgainButton(), Qt::LeftButton);
+    model.answerChecks();
+    EXPECT_EQ(v.body(), "ready");
+    EXPECT_EQ(v.welcomeNote(), "Nothing you type leaves this computer.");
+    EXPECT_EQ(v.poweredBy(), "Powered by qwen2.5:0.5b");
+
+    model.url = QUrl("http://gpu-box.lan:11434");
+    store->refreshStatus();
+    model.answerChecks();
+    view.reset();
+    AskView& again = show();
+    model.answerChecks();
+    EXPECT_EQ(again.welcomeNote(), "Questions go to gpu-box.lan.");
+}
+
+TEST_F(AskViewTest, ChipsFillTheDraftAndSendTakesIt)
+{
+    AskView& v = show();
+    ASSERT_EQ(v.body(), "ready");
+    ASSERT_EQ(v.chips().size(), 3);
+    EXPECT_FALSE(v.sendButton()->isEnabled());
+    QTest::mouseClick(v.chips().at(2), Qt::LeftButton);
+    EXPECT_EQ(v.field()->text(), "Help me plan my day");
+    EXPECT_TRUE(store->messages().isEmpty());
+    EXPECT_TRUE(v.sendButton()->isEnabled());
+
+    QTest::mouseClick(v.sendButton(), Qt::LeftButton);
+    EXPECT_EQ(v.field()->text(), "");
+    EXPECT_EQ(defaults->stringValue("ask_draft"), "");
+    EXPECT_EQ(v.bubbleTexts(), QStringList({ "Help me plan my day", "" }));
+    EXPECT_TRUE(v.stopButton()->isVisible());
+    EXPECT_FALSE(v.sendButton()->isVisible());
+
+    // Return while busy empties the field and adds nothing.
+    type("and then?");
+    QTest::keyClick(v.field(), Qt::Key_Return);
+    EXPECT_EQ(v.field()->text(), "");
+    EXPECT_EQ(store->messages().size(), 2);
+
+    model.session()->stream("Start with coffee.");
+    EXPECT_EQ(v.bubbleTexts(), QStringList({ "Help me plan my day", "Start with coffee." }));
+    QTest::mouseClick(v.stopButton(), Qt::LeftButton);
+    EXPECT_FALSE(store->busy());
+    EXPECT_TRUE(v.sendButton()->isVisible());
+    EXPECT_EQ(v.bubbleTexts().last(), "Start with coffee.");
+
+    QTest::mouseClick(v.newChatButton(), Qt::LeftButton);
+    EXPECT_TRUE(v.bubbleTexts().isEmpty());
+}
+
+TEST_F(AskViewTest, SendIsOffForSpacesOnly)
+{
+    AskView& v = show();
+    struct Case {
+        QString draft;
+        bool enabled;
+    };
+    const Case cases[] = { { "   ", false }, { "\t ", false }, { "", false }, { " hi ", true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draft.toStdString());
+        type(c.draft);
+        EXPECT_EQ(v.sendButton()->isEnabled(), c.enabled);
+    }
+    // Line breaks alone enable Send; the store then ignores them.
+    QGuiApplication::clipboard()->setText("\n\n");
+    QTest::mouseClick(v.pasteButton(), Qt::LeftButton);
+    EXPECT_TRUE(v.sendButton()->isEnabled());
+    v.send();
+    EXPECT_TRUE(store->messages().isEmpty());
+    EXPECT_EQ(v.field()->text(), "");
+}
+
+TEST_F(AskViewTest, PasteKeepsTheFirst2000Characters)
+{
+    AskView& v = show();
+    type("typed");
+    QGuiApplication::clipboard()->setText(QString(2500, 'a') + "tail");
+    QTest::mouseClick(v.pasteButton(), Qt::LeftButton);
+    EXPECT_EQ(v.draft(), QString(2000, 'a'));
+    EXPECT_EQ(v.field()->text(), QString(2000, 'a'));
+    // Characters, not code units: a letter keeps its accent.
+    const QString accented = QStringLiteral("e\u0301");
+    QGuiApplication::clipboard()->setText(accented.repeated(2001));
+    QTest::mouseClick(v.pasteButton(), Qt::LeftButton);
+    EXPECT_EQ(v.draft(), accented.repeated(2000));
+
+    type("kept");
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(v.pasteButton(), Qt::LeftButton);
+    EXPECT_EQ(v.draft(), "kept");
+}
+
+TEST_F(AskViewTest, DraftSurvivesARestart)
+{
+    show();
+    type("half a thought");
+    defaults->flush();
+    view.reset();
+    store.reset();
+    defaults = std::make_unique<platform::Defaults>(path);
+    store = std::make_unique<AskStore>(*rates, model);
+    EXPECT_EQ(show().field()->text(), "half a thought");
+}
+
+TEST_F(AskViewTest, TheNewestMessageStaysInView)
+{
+    AskView& v = show();
+    for (int i = 0; i < 6; ++i) {
+        v.field()->setText(QString("question %1").arg(i));
+        defaults->setString("ask_draft", v.field()->text());
+        v.send();
+        model.session()->stream(QString("A long answer that wraps over a few lines, number %1.").arg(i).repeated(3));
+        model.session()->finish();
+    }
+    QScrollBar* bar = v.messageArea()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+}
+
+TEST(AskToolTest, Entry)
+{
+    const AnyTool tool = AskTool::make();
+    EXPECT_EQ(tool.id, "ask_tool");
+    EXPECT_EQ(tool.name, "Ask Tova");
+}

@@ -1,0 +1,323 @@
+#include "platform/Defaults.h"
+#include "platform/linux/VdirEventStore.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gmock/gmock.h>
+#include <thread>
+
+using platform::EventStore;
+using platform::VdirEventStore;
+using testing::orvinta::waitUntil;
+
+namespace {
+
+const QTimeZone kLondon("Europe/London");
+
+// Two calendars as a sync tool leaves them, and one reminders list.
+const std::pair<const char*, const char*> kFixture[] = {
+    { "work/displayname", "Work" },
+    { "work/color", "#ff3b30" },
+    { "work/weekly.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+        "BEGIN:VEVENT\r\nUID:weekly-1\r\nSUMMARY:Sync\r\n"
+        "DTSTART;TZID=Europe/London:20260302T100000\r\nDTEND;TZID=Europe/London:20260302T103000\r\n"
+        "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nEXDATE;TZID=Europe/London:20260316T100000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:weekly-1\r\nSUMMARY:Sync (moved)\r\n"
+        "RECURRENCE-ID;TZID=Europe/London:20260323T100000\r\n"
+        "DTSTART;TZID=Europe/London:20260323T140000\r\nDTEND;TZID=Europe/London:20260323T143000\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n" },
+    { "work/allday.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:holiday\r\nSUMMARY:Holiday\r\n"
+        "DTSTART;VALUE=DATE:20260310\r\nDTEND;VALUE=DATE:20260311\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n" },
+    { "home/displayname", "Home" },
+    { "home/color", "#0a84ff" },
+    { "home/floating.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:floating\r\n"
+        "DTSTART:20260312T080000\r\nDTEND:20260312T090000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n" },
+    { "home/utc.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nSUMMARY:No uid\r\n"
+        "DTSTART:20260311T120000Z\r\nDURATION:PT45M\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n" },
+    { "home/broken.ics", "this is not a calendar\n\x01\x02" },
+    { "home/nostart.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:nostart\r\nSUMMARY:Nowhere\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n" },
+    { "home/endless.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:endless\r\nSUMMARY:Tick\r\n"
+        "DTSTART:20200101T000000Z\r\nRRULE:FREQ=SECONDLY\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n" },
+    { "reminders/todo-day.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:todo-day\r\nSUMMARY:Pay rent\r\n"
+        "DUE;VALUE=DATE:20260320\r\nX-OTHER-APP-FLAG:keep me\r\nPRIORITY:1\r\nEND:VTODO\r\nEND:VCALENDAR\r\n" },
+    { "reminders/todo-utc.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:todo-utc\r\nSUMMARY:Call\r\n"
+        "DUE:20260316T090000Z\r\nEND:VTODO\r\nEND:VCALENDAR\r\n" },
+    { "reminders/todo-zoned.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:todo-zoned\r\n"
+        "DUE;TZID=Asia/Tokyo:20260316T183000\r\nEND:VTODO\r\nEND:VCALENDAR\r\n" },
+    { "reminders/todo-done.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:todo-done\r\nSUMMARY:Done\r\nSTATUS:COMPLETED\r\n"
+        "END:VTODO\r\nEND:VCALENDAR\r\n" },
+};
+
+class VdirEventStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const auto& [name, text] : kFixture)
+            write(name, text);
+        defaults.setString("calendar_root", root.path());
+        defaults.setBool("calendar_events_access", true);
+        defaults.setBool("calendar_reminders_access", true);
+    }
+
+    void write(const QString& name, const QByteArray& text)
+    {
+        const QString path = root.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    QByteArray read(const QString& name)
+    {
+        QFile f(root.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<VdirEventStore> makeStore() { return std::make_unique<VdirEventStore>(defaults, ask); }
+
+    QList<EventStore::Event> eventsOf(VdirEventStore& store, const QString& id, const QDateTime& from, const QDateTime& to)
+    {
+        QList<EventStore::Event> out;
+        for (const auto& e : store.events(from, to))
+            if (e.identifier.value_or(QString()) == id)
+                out << e;
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+        return out;
+    }
+
+    std::optional<QList<EventStore::Reminder>> fetch(VdirEventStore& store)
+    {
+        std::optional<QList<EventStore::Reminder>> result;
+        std::atomic<bool> done = false;
+        store.fetchIncompleteReminders([&](std::optional<QList<EventStore::Reminder>> r) {
+            result = std::move(r);
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return done.load(); }));
+        return result;
+    }
+
+    QTemporaryDir root;
+    platform::Defaults defaults { root.filePath("settings.json") };
+    int asked = 0;
+    bool answer = true;
+    VdirEventStore::Ask ask = [this](EventStore::EntityType, std::function<void(bool)> reply) {
+        ++asked;
+        reply(answer);
+    };
+    const QDateTime march = QDateTime(QDate(2026, 3, 1), QTime(0, 0), kLondon);
+    const QDateTime april = QDateTime(QDate(2026, 4, 8), QTime(0, 0), kLondon);
+};
+
+QDateTime london(int month, int day, int h, int m = 0)
+{
+    return QDateTime(QDate(2026, month, day), QTime(h, m), kLondon);
+}
+
+} // namespace
+
+TEST_F(VdirEventStoreTest, ExpandsAWeeklyRuleWithItsExceptionAndMovedOccurrence)
+{
+    auto store = makeStore();
+    const auto sync = eventsOf(*store, "weekly-1", march, april);
+    QList<QDateTime> starts;
+    QStringList titles;
+    for (const auto& e : sync) {
+        starts << e.start;
+        titles << e.title.value_or("");
+        EXPECT_EQ(e.start.secsTo(e.end), 1800);
+    }
+    // The 16th is excluded, the 23rd moved to 14:00; from the 30th London is on summer time.
+    EXPECT_EQ(starts, QList<QDateTime>({ london(3, 2, 10), london(3, 9, 10), london(3, 23, 14), london(3, 30, 10), london(4, 6, 10) }));
+    EXPECT_EQ(titles, QStringList({ "Sync", "Sync", "Sync (moved)", "Sync", "Sync" }));
+    EXPECT_EQ(london(3, 30, 10).toUTC().time(), QTime(9, 0));
+    // A window well after the rule began still finds its occurrences.
+    const auto later = eventsOf(*store, "weekly-1", QDateTime(QDate(2031, 6, 1), QTime(0, 0), kLondon),
+        QDateTime(QDate(2031, 6, 15), QTime(0, 0), kLondon));
+    ASSERT_EQ(later.size(), 2);
+    EXPECT_EQ(later[0].start, QDateTime(QDate(2031, 6, 2), QTime(10, 0), kLondon));
+}
+
+TEST_F(VdirEventStoreTest, ReadsAllDayFloatingAndUntitledEventsAndSkipsWhatItCannotRead)
+{
+    auto store = makeStore();
+    const auto holiday = eventsOf(*store, "holiday", march, april);
+    ASSERT_EQ(holiday.size(), 1);
+    EXPECT_TRUE(holiday[0].allDay);
+    const QTimeZone local = QTimeZone::systemTimeZone();
+    EXPECT_EQ(holiday[0].start, QDate(2026, 3, 10).startOfDay(local));
+    EXPECT_EQ(holiday[0].end, QDate(2026, 3, 11).startOfDay(local));
+
+    const auto floating = eventsOf(*store, "floating", march, april);
+    ASSERT_EQ(floating.size(), 1);
+    EXPECT_EQ(floating[0].start, QDateTime(QDate(2026, 3, 12), QTime(8, 0), local));
+    EXPECT_FALSE(floating[0].title);
+
+    // No UID: the file's name stands in; DURATION gives the end.
+    const auto utc = eventsOf(*store, "utc", march, april);
+    ASSERT_EQ(utc.size(), 1);
+    EXPECT_EQ(utc[0].start, QDateTime(QDate(2026, 3, 11), QTime(12, 0), QTimeZone::utc()));
+    EXPECT_EQ(utc[0].start.secsTo(utc[0].end), 45 * 60);
+
+    // The broken file and the event without a start are skipped; nothing else is lost.
+    EXPECT_TRUE(eventsOf(*store, "nostart", march, april).isEmpty());
+    // A range that misses everything but the endless rule.
+    EXPECT_TRUE(eventsOf(*store, "holiday", april, april.addDays(7)).isEmpty());
+}
+
+TEST_F(VdirEventStoreTest, AnEndlessEverySecondRuleIsBounded)
+{
+    auto store = makeStore();
+    const auto all = store->events(march, march.addDays(42));
+    const auto ticks = std::count_if(all.begin(), all.end(), [](const auto& e) { return e.identifier == QString("endless"); });
+    EXPECT_GT(ticks, 0);
+    EXPECT_LE(ticks, VdirEventStore::kMaxOccurrencesPerRead);
+    // Everything else is still there.
+    EXPECT_EQ(eventsOf(*store, "weekly-1", march, march.addDays(42)).size(), 5);
+    EXPECT_EQ(eventsOf(*store, "holiday", march, march.addDays(42)).size(), 1);
+}
+
+TEST_F(VdirEventStoreTest, ReadsOpenRemindersWithTheirDueComponents)
+{
+    auto store = makeStore();
+    const auto reminders = fetch(*store);
+    ASSERT_TRUE(reminders);
+    QHash<QString, EventStore::Reminder> byId;
+    for (const auto& r : *reminders)
+        byId.insert(r.identifier, r);
+    EXPECT_EQ(QSet<QString>(byId.keyBegin(), byId.keyEnd()), QSet<QString>({ "todo-day", "todo-utc", "todo-zoned" }));
+    const auto day = byId["todo-day"].due;
+    ASSERT_TRUE(day);
+    EXPECT_EQ(day->date, QDate(2026, 3, 20));
+    EXPECT_FALSE(day->time);
+    const auto utc = byId["todo-utc"].due;
+    ASSERT_TRUE(utc && utc->time && utc->zone);
+    EXPECT_EQ(QDateTime(utc->date, *utc->time, *utc->zone), QDateTime(QDate(2026, 3, 16), QTime(9, 0), QTimeZone::utc()));
+    const auto zoned = byId["todo-zoned"].due;
+    ASSERT_TRUE(zoned && zoned->zone);
+    EXPECT_EQ(zoned->zone->id(), QByteArray("Asia/Tokyo"));
+    EXPECT_FALSE(byId["todo-zoned"].title);
+}
+
+TEST_F(VdirEventStoreTest, AddedAndCompletedRemindersReadBackInAFreshStore)
+{
+    {
+        auto store = makeStore();
+        ASSERT_EQ(store->defaultReminderList(), QString("reminders"));
+        ASSERT_TRUE(store->addReminder("Book flights", "reminders"));
+        const auto before = fetch(*store);
+        const auto day = std::find_if(before->begin(), before->end(), [](const auto& r) { return r.identifier == "todo-day"; });
+        ASSERT_NE(day, before->end());
+        ASSERT_TRUE(store->completeReminder(*day));
+    }
+    auto fresh = makeStore();
+    const auto after = fetch(*fresh);
+    QStringList titles;
+    for (const auto& r : *after)
+        titles << r.title.value_or("-");
+    titles.sort();
+    EXPECT_EQ(titles, QStringList({ "-", "Book flights", "Call" }));
+    // The new reminder is one file named after its UID; the completed one kept what we do not use.
+    const auto added = std::find_if(after->begin(), after->end(), [](const auto& r) { return r.title == QString("Book flights"); });
+    EXPECT_EQ(QFileInfo(added->location).fileName(), added->identifier + ".ics");
+    const QByteArray done = read("reminders/todo-day.ics");
+    EXPECT_TRUE(done.contains("X-OTHER-APP-FLAG:keep me"));
+    EXPECT_TRUE(done.contains("PRIORITY:1"));
+    EXPECT_TRUE(done.contains("STATUS:COMPLETED"));
+    EXPECT_TRUE(done.contains("COMPLETED:"));
+}
+
+TEST_F(VdirEventStoreTest, WritesAreRefusedWithoutAccessAndUnreadableFilesAreLeftAlone)
+{
+    auto store = makeStore();
+    const auto reminders = fetch(*store);
+    const auto call = *std::find_if(reminders->begin(), reminders->end(), [](const auto& r) { return r.identifier == "todo-utc"; });
+
+    defaults.setBool("calendar_reminders_access", false);
+    EXPECT_FALSE(store->addReminder("Nope", "reminders"));
+    EXPECT_FALSE(store->completeReminder(call));
+    EXPECT_EQ(QDir(root.filePath("reminders")).entryList(QDir::Files).size(), 4);
+
+    defaults.setBool("calendar_reminders_access", true);
+    const QByteArray garbage("\x00\x01 not ical any more", 22);
+    write("reminders/todo-utc.ics", garbage);
+    EXPECT_FALSE(store->completeReminder(call));
+    EXPECT_EQ(read("reminders/todo-utc.ics"), garbage);
+    // A list name cannot leave the root.
+    EXPECT_FALSE(store->addReminder("Escape", "../outside"));
+    EXPECT_FALSE(QDir(root.filePath("outside")).exists());
+}
+
+TEST_F(VdirEventStoreTest, ParsesOnlyFilesThatChanged)
+{
+    auto store = makeStore();
+    store->events(march, april);
+    const int first = store->parseCount();
+    store->events(march, april);
+    fetch(*store);
+    EXPECT_EQ(store->parseCount(), first);
+    write("work/allday.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:holiday\r\nSUMMARY:Longer holiday\r\n"
+        "DTSTART;VALUE=DATE:20260310\r\nDTEND;VALUE=DATE:20260313\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    const auto holiday = eventsOf(*store, "holiday", march, april);
+    EXPECT_EQ(store->parseCount(), first + 1);
+    ASSERT_EQ(holiday.size(), 1);
+    EXPECT_EQ(holiday[0].title, QString("Longer holiday"));
+    QFile::remove(root.filePath("work/allday.ics"));
+    EXPECT_TRUE(eventsOf(*store, "holiday", march, april).isEmpty());
+}
+
+TEST_F(VdirEventStoreTest, ReadsFromSeveralThreadsWhileRemindersAreWritten)
+{
+    auto store = makeStore();
+    std::atomic<bool> wrong = false;
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            for (int i = 0; i < 30; ++i)
+                if (eventsOf(*store, "weekly-1", march, april).size() != 5)
+                    wrong = true;
+        });
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(store->addReminder(QString("Item %1").arg(i), "reminders"));
+    for (auto& t : readers)
+        t.join();
+    EXPECT_FALSE(wrong);
+    EXPECT_EQ(fetch(*store)->size(), 23);
+}
+
+TEST_F(VdirEventStoreTest, AsksOnceAndAgainOnlyWhenToldTo)
+{
+    defaults.remove("calendar_events_access");
+    auto store = makeStore();
+    EXPECT_EQ(store->authorizationStatus(EventStore::EntityType::event), EventStore::AuthorizationStatus::notDetermined);
+    int done = 0;
+    answer = false;
+    store->requestFullAccess(EventStore::EntityType::event, [&] { ++done; });
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }));
+    EXPECT_EQ(store->authorizationStatus(EventStore::EntityType::event), EventStore::AuthorizationStatus::denied);
+    store->requestFullAccess(EventStore::EntityType::event, [&] { ++done; });
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(asked, 1);
+    answer = true;
+    store->askAgain(EventStore::EntityType::event, [&] { ++done; });
+    ASSERT_TRUE(waitUntil([&] { return done == 3; }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(defaults.boolValue("calendar_events_access"), true);
+    // Reminders have their own answer.
+    EXPECT_EQ(store->authorizationStatus(EventStore::EntityType::reminder), EventStore::AuthorizationStatus::fullAccess);
+}

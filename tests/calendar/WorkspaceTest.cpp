@@ -1,0 +1,162 @@
+#include "platform/linux/DesktopEntry.h"
+#include "platform/linux/WorkspaceLinux.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+
+using platform::DesktopEntry;
+using platform::Workspace;
+using platform::WorkspaceLinux;
+using testing::orvinta::waitUntil;
+
+TEST(DesktopEntryTest, ExecIsUnquotedAndFieldCodesDropped)
+{
+    struct Case {
+        QString exec;
+        std::optional<QStringList> args;
+    } cases[] = {
+        { "prog %U", QStringList { "prog" } },
+        { "\"/opt/My App/bin/app\" --file=%f x", QStringList { "/opt/My App/bin/app", "--file=", "x" } },
+        { R"(app "a \"b\" \$c \\ d \`e\`")", QStringList { "app", R"(a "b" $c \ d `e`)" } },
+        { "app 100%% %i %c %k", QStringList { "app", "100%" } },
+        { "app  \"\"  last", QStringList { "app", "", "last" } },
+        { "app \"unterminated", std::nullopt },
+        { "", std::nullopt },
+        { "%F", std::nullopt },
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(DesktopEntry::commandLine(k.exec), k.args) << k.exec.toStdString();
+}
+
+TEST(DesktopEntryTest, ReadsTheEntryGroupWithLocalizedNamesAndEscapes)
+{
+    const QByteArray text = "# comment\n[Desktop Action new]\nName=Not this\n"
+                            "[Desktop Entry]\nType=Application\nName=Web\nName[de]=Netz\nName[de_CH]=Netz CH\n"
+                            "Exec=web\\s--x %u\nIcon=web\nCategories=Network;WebBrowser;\nMimeType=x-scheme-handler/https;\n"
+                            "NoDisplay=true\nStartupWMClass=Web\n";
+    const auto de = DesktopEntry::parse(text, "web.desktop", "de_DE.UTF-8");
+    ASSERT_TRUE(de);
+    EXPECT_EQ(de->name, "Netz");
+    EXPECT_EQ(DesktopEntry::parse(text, "web.desktop", "de_CH.UTF-8@euro")->name, "Netz CH");
+    EXPECT_EQ(DesktopEntry::parse(text, "web.desktop", "fr_FR")->name, "Web");
+    EXPECT_EQ(de->exec, "web --x %u");
+    EXPECT_EQ(de->categories, QStringList({ "Network", "WebBrowser" }));
+    EXPECT_EQ(de->mimeTypes, QStringList({ "x-scheme-handler/https" }));
+    EXPECT_TRUE(de->noDisplay);
+    EXPECT_EQ(de->startupWMClass, "Web");
+    EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Link\nURL=x\n", "l.desktop", ""));
+    EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=X\nTryExec=/nonexistent/x\n", "x.desktop", "")->installed());
+    EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=X\nHidden=true\n", "x.desktop", "")->installed());
+    EXPECT_TRUE(DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=X\nTryExec=sh\n", "x.desktop", "")->installed());
+}
+
+namespace {
+
+// XDG folders of a made-up desktop, with applications whose Exec runs a recorder script.
+class WorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : { "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP", "LANG" })
+            saved.append({ name, qgetenv(name) });
+        qputenv("XDG_DATA_HOME", dir.filePath("home-data").toUtf8());
+        qputenv("XDG_DATA_DIRS", (dir.filePath("system-data") + ":" + dir.filePath("other-data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir.filePath("home-config").toUtf8());
+        qputenv("XDG_CONFIG_DIRS", dir.filePath("system-config").toUtf8());
+        qputenv("XDG_CURRENT_DESKTOP", "Test:Other");
+        qputenv("LANG", "C");
+
+        recorder = dir.filePath("recorder.sh");
+        write(recorder, "#!/bin/sh\nout=\"$1\"\nshift\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
+        QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        app("system-data", "webby.desktop", "Webby", "web", "MimeType=x-scheme-handler/https;\n");
+        // The user's own copy of an entry wins over the system's.
+        app("home-data", "webby.desktop", "Webby", "web-user", "MimeType=x-scheme-handler/https;\n");
+        app("system-data", "otherweb.desktop", "Other", "other", "MimeType=x-scheme-handler/https;\n");
+        app("system-data", "files.desktop", "Files", "files", "MimeType=inode/directory;\n");
+        app("other-data", "files2.desktop", "Files 2", "files2", "MimeType=inode/directory;\n");
+        app("system-data", "aterm.desktop", "A Term", "aterm", "Categories=System;TerminalEmulator;\nHidden=true\n");
+        app("system-data", "term.desktop", "Term", "term", "Categories=System;TerminalEmulator;\n");
+        app("system-data", "gone.desktop", "Gone", "gone", "MimeType=text/plain;\nTryExec=/nonexistent/gone\n");
+        app("system-data", "kde/editor.desktop", "Editor", "editor", "MimeType=text/plain;\n");
+        app("system-data", "systemsettings.desktop", "System Settings", "settings", "NoDisplay=true\n");
+
+        write(dir.filePath("home-config/mimeapps.list"),
+            "[Default Applications]\nx-scheme-handler/https=missing.desktop;webby.desktop;\ntext/plain=gone.desktop;kde-editor.desktop\n"
+            "inode/directory=files.desktop\n");
+        // The desktop's own list comes first.
+        write(dir.filePath("home-config/test-mimeapps.list"), "[Default Applications]\ninode/directory=files2.desktop\n");
+    }
+
+    void TearDown() override
+    {
+        for (const auto& [name, value] : saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+
+    void write(const QString& path, const QByteArray& text)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    void app(const QString& data, const QString& file, const QString& name, const QString& tag, const QByteArray& extra)
+    {
+        const QString out = dir.filePath("launched-" + tag);
+        write(dir.filePath(data + "/applications/" + file),
+            "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=\"" + recorder.toUtf8() + "\" " + out.toUtf8()
+                + " \"with space\" %U\n" + extra);
+    }
+
+    QStringList launchedWith(const QString& tag)
+    {
+        QFile f(dir.filePath("launched-" + tag));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir dir;
+    QString recorder;
+    QList<QPair<const char*, QByteArray>> saved;
+};
+
+} // namespace
+
+TEST_F(WorkspaceTest, RolesFollowTheDefaultsAndTheInstalledEntries)
+{
+    WorkspaceLinux workspace;
+    EXPECT_EQ(workspace.application(Workspace::Role::webBrowser), QString("webby.desktop"));
+    EXPECT_EQ(workspace.application(Workspace::Role::fileManager), QString("files2.desktop"));
+    EXPECT_EQ(workspace.application(Workspace::Role::textEditor), QString("kde-editor.desktop"));
+    EXPECT_EQ(workspace.application(Workspace::Role::terminal), QString("term.desktop"));
+    EXPECT_EQ(workspace.application(Workspace::Role::systemSettings), QString("systemsettings.desktop"));
+    // Without a default list, an installed entry that names the type serves; a hidden or
+    // missing one never does.
+    QFile::remove(dir.filePath("home-config/mimeapps.list"));
+    QFile::remove(dir.filePath("home-config/test-mimeapps.list"));
+    EXPECT_EQ(workspace.defaultFor("text/plain"), QString("kde-editor.desktop"));
+    EXPECT_EQ(workspace.defaultFor("inode/directory"), QString("files.desktop"));
+    EXPECT_FALSE(workspace.defaultFor("application/x-nothing"));
+}
+
+TEST_F(WorkspaceTest, LaunchRunsTheEntrysCommandWithoutAShell)
+{
+    WorkspaceLinux workspace;
+    ASSERT_TRUE(workspace.launch("webby.desktop"));
+    ASSERT_TRUE(waitUntil([&] { return !launchedWith("web-user").isEmpty(); }));
+    EXPECT_EQ(launchedWith("web-user"), QStringList({ "with space" }));
+    EXPECT_TRUE(launchedWith("web").isEmpty());
+    EXPECT_FALSE(workspace.launch("missing.desktop"));
+    EXPECT_FALSE(workspace.launch("aterm.desktop"));
+}

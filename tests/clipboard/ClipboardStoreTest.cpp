@@ -1,0 +1,517 @@
+#include "clipboard/ClipboardStore.h"
+#include "platform/Defaults.h"
+#include "platform/Platform.h"
+#include "support/TestEnvironment.h"
+#include "support/fakes/FakeClock.h"
+#include "support/fakes/FakePasteboard.h"
+#include "support/fakes/FakeWorkspace.h"
+#include "support/fakes/RecordingHapticSink.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gmock/gmock.h>
+
+using testing::orvinta::FakeClock;
+using testing::orvinta::FakePasteboard;
+using testing::orvinta::FakeWorkspace;
+using testing::orvinta::waitUntil;
+using Content = FakePasteboard::Content;
+
+namespace {
+
+QImage picture(int w = 4, int h = 3, QColor color = Qt::red)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+class ClipboardStoreTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        platform::Platform::install<platform::HapticSink>(haptics);
+        defaults = std::make_unique<platform::Defaults>(dir.path() + "/settings.json");
+        workspace.front = platform::RunningApp { "org.gnome.TextEditor", "Text Editor" };
+    }
+
+    QString folder() const { return dir.path() + "/clipboard"; }
+
+    ClipboardStore& make()
+    {
+        store = std::make_unique<ClipboardStore>(pasteboard, workspace, *defaults, clock, folder());
+        return *store;
+    }
+
+    // One poll and the change it queued.
+    void poll()
+    {
+        store->poll();
+        QCoreApplication::processEvents();
+    }
+
+    void copyAndPoll(const Content& content)
+    {
+        pasteboard.copy(content);
+        poll();
+    }
+
+    void copyTextAndPoll(const QString& text)
+    {
+        pasteboard.copyText(text);
+        poll();
+    }
+
+    // The PNG files in the clipboard folder.
+    QStringList pictures() const { return QDir(folder()).entryList({ "*.png" }, QDir::Files, QDir::Name); }
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto& item : store->items())
+            out << item.text.value_or("-");
+        return out;
+    }
+
+    // Writes a history of the given clips to disk, with a PNG for every image clip.
+    void writeHistory(const QList<ClipItem>& items)
+    {
+        QDir().mkpath(folder());
+        for (const auto& item : items) {
+            if (item.imageFile && ClipItem::isOwnImageName(*item.imageFile))
+                picture().save(folder() + "/" + *item.imageFile, "png");
+        }
+        QFile file(folder() + "/history.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ClipRecord::encode(items));
+    }
+
+    ClipItem textClip(const QString& text, bool pinned = false)
+    {
+        ClipItem item;
+        item.id = QUuid::createUuid();
+        item.text = text;
+        item.source = "Old";
+        item.date = clock.now().addDays(-1);
+        if (pinned)
+            item.pinned = true;
+        return item;
+    }
+
+    ClipItem imageClip(bool pinned = false)
+    {
+        ClipItem item = textClip({}, pinned);
+        item.kind = ClipItem::Kind::Image;
+        item.text.reset();
+        item.imageFile = ClipItem::newImageName();
+        item.imageSize = "4 × 3";
+        return item;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<platform::Defaults> defaults;
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    FakeClock clock;
+    std::shared_ptr<testing::orvinta::RecordingHapticSink> haptics = std::make_shared<testing::orvinta::RecordingHapticSink>();
+    std::unique_ptr<ClipboardStore> store;
+};
+
+TEST_F(ClipboardStoreTest, CaptureTable)
+{
+    const Content secretHint { { "text/plain", "x-kde-passwordManagerHint" }, { { "x-kde-passwordManagerHint", "secret" } },
+        {}, std::nullopt, "hunter2" };
+    const platform::RunningApp editor { "org.gnome.TextEditor", "Text Editor" };
+    struct Row {
+        const char* name;
+        Content content;
+        // None: nothing is recorded.
+        std::optional<ClipItem::Kind> kind;
+        std::optional<QString> text = std::nullopt;
+        bool paused = false;
+        QString excluded = {};
+        std::optional<platform::RunningApp> front = std::nullopt;
+    };
+    const Content textWithPdf { { "text/plain", "application/pdf" }, {}, {}, picture(), "caption" };
+    const Content textWithTiff { { "text/plain", "image/tiff" }, {}, {}, picture(), "caption" };
+    const Content pictureOnly { { "application/x-qt-image" }, {}, {}, picture(), std::nullopt };
+    const Content files { { "text/uri-list", "text/plain", "image/png" }, {}, { "/home/u/a b.txt", "/home/u/c" }, picture(),
+        "a b.txt\nc" };
+    auto text = [](const QString& t, QStringList types = { "text/plain" }) { return Content { types, {}, {}, {}, t }; };
+    const std::vector<Row> rows {
+        { "text keeps its spaces", text(" hello "), ClipItem::Kind::Text, " hello " },
+        { "blank text", text(" \n\t "), std::nullopt },
+        { "link in line breaks", text("\nhttps://example.org/a?b=1\n"), ClipItem::Kind::Link, "\nhttps://example.org/a?b=1\n" },
+        { "address with a space", text("https://exa mple.org"), ClipItem::Kind::Text },
+        { "no host", text("https:///path"), ClipItem::Kind::Text },
+        { "ftp", text("ftp://example.org"), ClipItem::Kind::Text },
+        { "mailto", text("mailto:a@example.org"), ClipItem::Kind::Text },
+        { "upper-case scheme", text("HTTPS://example.org"), ClipItem::Kind::Text },
+        { "concealed", text("pw", { "text/plain", "org.nspasteboard.ConcealedType" }), std::nullopt },
+        { "transient", text("pw", { "org.nspasteboard.TransientType", "text/plain" }), std::nullopt },
+        { "generated", text("pw", { "org.nspasteboard.AutoGeneratedType", "text/plain" }), std::nullopt },
+        { "password manager marker", text("pw", { "com.agilebits.onepassword", "text/plain" }), std::nullopt },
+        { "password manager hint", secretHint, std::nullopt },
+        { "paused", text("x"), std::nullopt, {}, true },
+        { "built-in ignored app", text("x"), std::nullopt, {}, false, {}, platform::RunningApp { "org.keepassxc.KeePassXC", "KeePassXC" } },
+        { "built-in ignored app id", text("x"), std::nullopt, {}, false, {}, platform::RunningApp { "com.bitwarden.desktop", "Bitwarden" } },
+        { "excluded app", text("x"), std::nullopt, {}, false, " org.gnome.TextEditor ,b" },
+        { "excluded ids compare exactly", text("x"), ClipItem::Kind::Text, {}, false, "org.gnome.texteditor" },
+        { "files win over text and pictures", files, ClipItem::Kind::File },
+        { "text with a PDF picture", textWithPdf, ClipItem::Kind::Text, "caption" },
+        { "text with a TIFF picture", textWithTiff, ClipItem::Kind::Image },
+        { "a picture alone", pictureOnly, ClipItem::Kind::Image },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        defaults->setBool("clip_paused", row.paused);
+        defaults->setString("clip_ignored_apps", row.excluded);
+        workspace.front = row.front.value_or(editor);
+        make();
+        copyAndPoll(row.content);
+        if (!row.kind) {
+            EXPECT_TRUE(store->items().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(store->items().size(), 1);
+        const ClipItem& item = store->items().first();
+        EXPECT_EQ(item.kind, *row.kind);
+        if (row.text) {
+            EXPECT_EQ(item.text, row.text);
+        }
+        EXPECT_EQ(item.source, workspace.front->name);
+        EXPECT_EQ(item.sourceBundle, workspace.front->id);
+        EXPECT_EQ(item.date, clock.now());
+        EXPECT_FALSE(item.pinned);
+        if (item.kind == ClipItem::Kind::File) {
+            EXPECT_EQ(item.paths, row.content.files);
+        }
+        if (item.kind == ClipItem::Kind::Image) {
+            EXPECT_EQ(item.imageSize, "4 × 3");
+            ASSERT_TRUE(item.imageFile);
+            const QImage saved(folder() + "/" + *item.imageFile, "png");
+            EXPECT_EQ(saved.size(), QSize(4, 3));
+            EXPECT_FALSE(item.text);
+        }
+        store->clear();
+    }
+}
+
+TEST_F(ClipboardStoreTest, NoFrontmostApplicationIsUnknown)
+{
+    workspace.front.reset();
+    make();
+    copyTextAndPoll("x");
+    ASSERT_EQ(store->items().size(), 1);
+    EXPECT_EQ(store->items()[0].source, "Unknown");
+    EXPECT_FALSE(store->items()[0].sourceBundle);
+}
+
+TEST_F(ClipboardStoreTest, SkippedCopiesStaySkipped)
+{
+    pasteboard.copyText("there before launch");
+    make();
+    poll();
+    EXPECT_TRUE(store->items().isEmpty());
+
+    defaults->setBool("clip_paused", true);
+    copyTextAndPoll("while paused");
+    defaults->setBool("clip_paused", false);
+    poll();
+    EXPECT_TRUE(store->items().isEmpty());
+
+    defaults->setString("clip_ignored_apps", "org.gnome.TextEditor");
+    copyTextAndPoll("while excluded");
+    defaults->setString("clip_ignored_apps", "");
+    poll();
+    EXPECT_TRUE(store->items().isEmpty());
+
+    copyTextAndPoll("after");
+    EXPECT_EQ(texts(), QStringList { "after" });
+}
+
+TEST_F(ClipboardStoreTest, DuplicatesMoveToTheFrontAndKeepTheirPin)
+{
+    make();
+    copyTextAndPoll("a");
+    store->togglePin(store->items()[0]);
+    copyTextAndPoll("b");
+    clock.advance(5000);
+    copyTextAndPoll("a");
+    EXPECT_EQ(texts(), (QStringList { "a", "b" }));
+    EXPECT_TRUE(store->items()[0].isPinned());
+    EXPECT_EQ(store->items()[0].date, clock.now());
+
+    pasteboard.copy({ { "text/uri-list" }, {}, { "/x", "/y" }, {}, {} });
+    poll();
+    pasteboard.copy({ { "text/uri-list" }, {}, { "/y", "/x" }, {}, {} });
+    poll();
+    pasteboard.copy({ { "text/uri-list" }, {}, { "/x", "/y" }, {}, {} });
+    poll();
+    EXPECT_EQ(store->items().size(), 4) << "paths in another order are another clip";
+
+    // The same picture twice is two clips with two files.
+    copyAndPoll({ { "image/png" }, {}, {}, picture(), {} });
+    copyAndPoll({ { "image/png" }, {}, {}, picture(), {} });
+    EXPECT_EQ(store->items().size(), 6);
+    EXPECT_EQ(pictures().size(), 2);
+}
+
+TEST_F(ClipboardStoreTest, TrimsOldClipsAndPictures)
+{
+    struct Row {
+        const char* name;
+        std::function<QList<ClipItem>(ClipboardStoreTest&)> history;
+        Content copy;
+        int items;
+        int pictures;
+        // Whether the oldest clip of the history is still there.
+        bool oldestKept;
+    };
+    const Content text { { "text/plain" }, {}, {}, {}, "new" };
+    const Content image { { "image/png" }, {}, {}, picture(), {} };
+    const std::vector<Row> rows {
+        { "150 clips, the oldest a picture",
+            [](ClipboardStoreTest& t) {
+                QList<ClipItem> items;
+                for (int i = 0; i < 149; ++i)
+                    items << t.textClip(QString::number(i));
+                return items << t.imageClip();
+            },
+            text, 150, 0, false },
+        { "150 pinned clips drop the new picture at once",
+            [](ClipboardStoreTest& t) {
+                QList<ClipItem> items;
+                for (int i = 0; i < 150; ++i)
+                    items << t.textClip(QString::number(i), true);
+                return items;
+            },
+            image, 150, 0, true },
+        { "25 pictures",
+            [](ClipboardStoreTest& t) {
+                QList<ClipItem> items;
+                for (int i = 0; i < 25; ++i)
+                    items << t.imageClip();
+                return items;
+            },
+            image, 25, 25, false },
+        { "25 pictures, the oldest pinned",
+            [](ClipboardStoreTest& t) {
+                QList<ClipItem> items;
+                for (int i = 0; i < 24; ++i)
+                    items << t.imageClip();
+                return items << t.imageClip(true);
+            },
+            image, 26, 26, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store.reset();
+        QDir(folder()).removeRecursively();
+        const QList<ClipItem> history = row.history(*this);
+        writeHistory(history);
+        make();
+        ASSERT_EQ(store->items().size(), history.size());
+        copyAndPoll(row.copy);
+        EXPECT_EQ(store->items().size(), row.items);
+        EXPECT_EQ(pictures().size(), row.pictures);
+        const bool oldestThere = std::any_of(store->items().begin(), store->items().end(),
+            [&](const ClipItem& c) { return c.id == history.last().id; });
+        EXPECT_EQ(oldestThere, row.oldestKept);
+        // Every kept picture clip has its file, and every file belongs to a kept clip.
+        QStringList named;
+        for (const auto& item : store->items()) {
+            if (item.imageFile)
+                named << *item.imageFile;
+        }
+        named.sort();
+        EXPECT_EQ(named, pictures());
+    }
+}
+
+TEST_F(ClipboardStoreTest, CopiesBackEachKind)
+{
+    make();
+    copyTextAndPoll("words");
+    copyAndPoll({ { "text/uri-list" }, {}, { "/a", "/b" }, {}, {} });
+    copyAndPoll({ { "image/png" }, {}, {}, picture(5, 2, Qt::blue), {} });
+    const QList<ClipItem> items = store->items();
+
+    const int before = pasteboard.writes();
+    store->copy(items[2]);
+    EXPECT_EQ(pasteboard.content().text, "words");
+    EXPECT_EQ(store->justCopied(), items[2].id);
+    store->copy(items[1]);
+    EXPECT_EQ(pasteboard.content().files, (QStringList { "/a", "/b" }));
+    store->copy(items[0]);
+    ASSERT_TRUE(pasteboard.content().image);
+    EXPECT_EQ(pasteboard.content().image->size(), QSize(5, 2));
+    EXPECT_EQ(pasteboard.content().image->pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(pasteboard.writes(), before + 3);
+    EXPECT_FALSE(haptics->taps.empty());
+
+    // Our own writes are not new copies, and copying back does not reorder.
+    poll();
+    EXPECT_EQ(store->items(), items);
+
+    // The mark stays with the last copied clip, then clears.
+    EXPECT_EQ(store->justCopied(), items[0].id);
+    EXPECT_TRUE(waitUntil([&] { return !store->justCopied(); }, 5000));
+}
+
+TEST_F(ClipboardStoreTest, CopyingBackAMissingPictureChangesNothing)
+{
+    make();
+    copyAndPoll({ { "image/png" }, {}, {}, picture(), {} });
+    pasteboard.copyText("the user's clipboard");
+    poll();
+    const ClipItem image = store->items()[1];
+    ASSERT_EQ(image.kind, ClipItem::Kind::Image);
+    QFile::remove(folder() + "/" + *image.imageFile);
+    const int writes = pasteboard.writes();
+    store->copy(image);
+    EXPECT_EQ(pasteboard.writes(), writes);
+    EXPECT_EQ(pasteboard.content().text, "the user's clipboard");
+    EXPECT_FALSE(store->justCopied());
+}
+
+TEST_F(ClipboardStoreTest, JustCopiedMovesToTheSecondCopy)
+{
+    make();
+    copyTextAndPoll("one");
+    copyTextAndPoll("two");
+    const ClipItem two = store->items()[0];
+    const ClipItem one = store->items()[1];
+    store->copy(one);
+    QTest::qWait(600);
+    store->copy(two);
+    // The first clip's timer runs out first and must leave the second mark alone.
+    QTest::qWait(800);
+    EXPECT_EQ(store->justCopied(), two.id);
+    EXPECT_TRUE(waitUntil([&] { return !store->justCopied(); }, 5000));
+}
+
+TEST_F(ClipboardStoreTest, RemovePinAndClear)
+{
+    const QList<ClipItem> history { textClip("p1", true), textClip("u1"), imageClip(true), textClip("u2"),
+        imageClip(), textClip("u3"), textClip("u4") };
+    writeHistory(history);
+    make();
+    ASSERT_EQ(store->items().size(), 7);
+    ASSERT_EQ(pictures().size(), 2);
+
+    store->clear();
+    ASSERT_EQ(store->items().size(), 2);
+    EXPECT_EQ(store->items()[0].text, "p1");
+    EXPECT_EQ(pictures(), QStringList { *history[2].imageFile });
+
+    // Unpinning a pinned clip leaves no pinned key at all.
+    store->togglePin(store->items()[0]);
+    EXPECT_FALSE(store->items()[0].pinned.has_value());
+    store->togglePin(textClip("not in the history"));
+    store->remove(store->items()[1]);
+    EXPECT_TRUE(pictures().isEmpty());
+    store->flush();
+    QFile file(folder() + "/history.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_FALSE(saved.contains("pinned")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\"p1\""));
+}
+
+TEST_F(ClipboardStoreTest, LoadsOnlyPicturesThatAreThere)
+{
+    const ClipItem kept = imageClip();
+    ClipItem gone = imageClip();
+    writeHistory({ textClip("t"), kept, gone });
+    QFile::remove(folder() + "/" + *gone.imageFile);
+    make();
+    ASSERT_EQ(store->items().size(), 2);
+    EXPECT_EQ(store->items()[1].id, kept.id);
+}
+
+TEST_F(ClipboardStoreTest, CraftedPictureNamesNeverReachOutside)
+{
+    // A file beside the clipboard folder that an edited history points at.
+    const QString outside = dir.path() + "/precious.png";
+    picture().save(outside, "png");
+    QDir().mkpath(folder());
+    const QString id1 = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id2 = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QFile file(folder() + "/history.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QString(R"([{"id":"%1","kind":"image","imageFile":"../precious.png","source":"S","date":1},
+        {"id":"%2","kind":"image","imageFile":"%3","source":"S","date":1},
+        {"id":"%1","kind":"text","text":"t","source":"S","date":1}])")
+                   .arg(id1, id2, outside)
+                   .toUtf8());
+    file.close();
+    make();
+    // Both pictures read as none, so both clips are dropped at load.
+    ASSERT_EQ(texts(), QStringList { "t" });
+    ClipItem crafted = store->items()[0];
+    crafted.imageFile = "../precious.png";
+    store->remove(crafted);
+    crafted.imageFile = outside;
+    store->copy(crafted);
+    store->clear();
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST_F(ClipboardStoreTest, UnreadableHistoryIsMovedAsideNotOverwritten)
+{
+    QDir().mkpath(folder());
+    const QByteArray bad = R"([{"id":"6F1C2D3E-4A5B-4C6D-8E9F-0A1B2C3D4E5F","kind":"text","date":1}])";
+    QFile file(folder() + "/history.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bad);
+    file.close();
+    make();
+    EXPECT_TRUE(store->items().isEmpty());
+    ASSERT_FALSE(store->movedAsidePath().isEmpty());
+    copyTextAndPoll("new");
+    store->flush();
+    QFile aside(store->movedAsidePath());
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), bad);
+}
+
+TEST_F(ClipboardStoreTest, SavesAfterABurstAndAtTheEnd)
+{
+    make();
+    copyTextAndPoll("one");
+    copyTextAndPoll("two");
+    const QString path = folder() + "/history.json";
+    EXPECT_FALSE(QFile::exists(path)) << "nothing is written before the debounce";
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(path); }, 5000));
+    store->flush();
+    EXPECT_EQ(QFile::permissions(folder()) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+
+    copyAndPoll({ { "image/png" }, {}, {}, picture(), {} });
+    EXPECT_EQ(QFile::permissions(folder() + "/" + pictures()[0]) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+    copyTextAndPoll("three");
+    // A save still pending when the store goes (at quit) is written.
+    store.reset();
+    make();
+    EXPECT_EQ(store->items().size(), 4);
+    EXPECT_EQ(store->items()[0].text, "three");
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(ClipboardStoreTest, StartPollsOnATimer)
+{
+    make();
+    EXPECT_FALSE(store->isPolling());
+    store->start();
+    store->start();
+    EXPECT_TRUE(store->isPolling());
+    pasteboard.copyText("seen by the timer");
+    EXPECT_TRUE(waitUntil([&] { return store->items().size() == 1; }, 5000));
+}
+
+} // namespace

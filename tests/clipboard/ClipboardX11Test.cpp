@@ -1,0 +1,166 @@
+// Copies made by other X11 programs (xclip, a small Qt client), seen through the real clipboard
+// and window manager under Xvfb.
+#include "clipboard/ClipboardStore.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/Pasteboard.h"
+#include "platform/Platform.h"
+#include "platform/Workspace.h"
+#include "support/TestEnvironment.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gmock/gmock.h>
+
+using testing::orvinta::binaryDir;
+using testing::orvinta::homeDir;
+using testing::orvinta::waitUntil;
+
+namespace {
+
+class ClipboardX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The window in front belongs to an installed application named "Messages".
+        const QString apps = homeDir() + "/.local/share/applications";
+        QDir().mkpath(apps);
+        QFile entry(apps + "/test.Messages.desktop");
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Messages\nExec=xmessage\nStartupWMClass=Xmessage\n");
+        entry.close();
+        workspace = platform::Workspace::createDefault();
+        pasteboard = platform::Pasteboard::createDefault();
+        defaults = std::make_unique<platform::Defaults>(dir.path() + "/settings.json");
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* p : processes) {
+            p->kill();
+            p->waitForFinished(3000);
+            delete p;
+        }
+    }
+
+    QProcess* spawn(const QString& program, const QStringList& args, const QByteArray& input = {})
+    {
+        auto* p = new QProcess;
+        processes << p;
+        p->start(program, args);
+        EXPECT_TRUE(p->waitForStarted(5000)) << program.toStdString();
+        if (!input.isNull()) {
+            p->write(input);
+            p->closeWriteChannel();
+        }
+        return p;
+    }
+
+    // xclip serves the selection from a child of its own after the first process exits. Returns
+    // once the change has reached us.
+    void xclip(const QString& type, const QByteArray& data)
+    {
+        const qint64 before = pasteboard->changeCount();
+        QProcess* p = spawn("xclip", { "-selection", "clipboard", "-t", type, "-i" }, data);
+        ASSERT_TRUE(p->waitForFinished(10000));
+        ASSERT_TRUE(waitUntil([&] { return pasteboard->changeCount() > before; }));
+    }
+
+    void startFrontApp()
+    {
+        spawn("xmessage", { "-name", "front", "Front window" });
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto front = workspace->frontmostApplication();
+                return front && front->id == "test.Messages";
+            },
+            15000));
+    }
+
+    void makeStore()
+    {
+        store = std::make_unique<ClipboardStore>(
+            *pasteboard, *workspace, *defaults, platform::Platform::get<platform::Clock>(), dir.path() + "/clipboard");
+        store->start();
+    }
+
+    bool waitForItems(int count) { return waitUntil([&] { return store->items().size() == count; }, 10000); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<platform::Workspace> workspace;
+    std::shared_ptr<platform::Pasteboard> pasteboard;
+    std::unique_ptr<platform::Defaults> defaults;
+    std::unique_ptr<ClipboardStore> store;
+    QList<QProcess*> processes;
+};
+
+TEST_F(ClipboardX11Test, RecordsOtherProgramsCopies)
+{
+    startFrontApp();
+    xclip("UTF8_STRING", "there before the store");
+    EXPECT_EQ(pasteboard->text(), "there before the store");
+    makeStore();
+    // Several polls go by without recording what was there at creation.
+    QTest::qWait(2000);
+    EXPECT_TRUE(store->items().isEmpty());
+
+    xclip("UTF8_STRING", "hello from xclip");
+    ASSERT_TRUE(waitForItems(1));
+    EXPECT_EQ(store->items()[0].kind, ClipItem::Kind::Text);
+    EXPECT_EQ(store->items()[0].text, "hello from xclip");
+    EXPECT_EQ(store->items()[0].source, "Messages");
+    EXPECT_EQ(store->items()[0].sourceBundle, "test.Messages");
+    EXPECT_THAT(workspace->runningApplications(), testing::Contains(platform::RunningApp { "test.Messages", "Messages" }));
+
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString png = dir.path() + "/copied.png";
+    ASSERT_TRUE(image.save(png, "png"));
+    QFile pngFile(png);
+    ASSERT_TRUE(pngFile.open(QIODevice::ReadOnly));
+    xclip("image/png", pngFile.readAll());
+    ASSERT_TRUE(waitForItems(2));
+    EXPECT_EQ(store->items()[0].kind, ClipItem::Kind::Image);
+    EXPECT_EQ(store->items()[0].imageSize, "40 × 30");
+    EXPECT_EQ(QImage(store->imagePath(store->items()[0])).pixelColor(3, 3), QColor(Qt::darkCyan));
+
+    xclip("text/uri-list", QUrl::fromLocalFile(png).toEncoded() + "\r\n");
+    ASSERT_TRUE(waitForItems(3));
+    EXPECT_EQ(store->items()[0].kind, ClipItem::Kind::File);
+    EXPECT_EQ(store->items()[0].paths, QStringList { png });
+
+    // A password manager's copy: text marked secret, from another client.
+    QProcess* offer = spawn(binaryDir() + "/tests/clipboard/clip_offer",
+        { "text/plain=hunter2", "x-kde-passwordManagerHint=secret" });
+    const qint64 count = pasteboard->changeCount();
+    ASSERT_TRUE(offer->waitForReadyRead(10000));
+    ASSERT_TRUE(waitUntil([&] { return pasteboard->changeCount() > count; }));
+    EXPECT_EQ(pasteboard->text(), "hunter2");
+    QTest::qWait(2000);
+    EXPECT_EQ(store->items().size(), 3);
+
+    // Our own copy back is not a new copy.
+    store->copy(store->items()[2]);
+    EXPECT_TRUE(QGuiApplication::clipboard()->ownsClipboard());
+    QTest::qWait(2000);
+    EXPECT_EQ(store->items().size(), 3);
+    // Another program can still read it.
+    QProcess* paste = spawn("xclip", { "-selection", "clipboard", "-o" });
+    ASSERT_TRUE(waitUntil([&] { return paste->state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(paste->readAllStandardOutput(), "hello from xclip");
+
+    // The history survives a restart.
+    const QList<ClipItem> before = store->items();
+    store.reset();
+    makeStore();
+    EXPECT_EQ(store->items(), before);
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+// Another program's copy for the clipboard tests: puts the given formats on the X11 clipboard
+// ("type=value" arguments), prints "ready" and serves them until another program takes the
+// clipboard over, or for at most 60 s.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    auto* mime = new QMimeData;
+    for (const QString& arg : app.arguments().mid(1)) {
+        const qsizetype eq = arg.indexOf(u'=');
+        if (eq > 0)
+            mime->setData(arg.left(eq), arg.mid(eq + 1).toUtf8());
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(mime, QClipboard::Clipboard);
+    QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
+            QCoreApplication::quit();
+    });
+    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,140 @@
+#include "media/AudioSymbolButton.h"
+#include "productivity/NoteList.h"
+#include "productivity/NotesStore.h"
+#include "productivity/NotesView.h"
+#include "StoreTestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+struct NotesViewTest : testing::orvinta::StoreFixture {
+    std::unique_ptr<NotesStore> store;
+    std::unique_ptr<NotesView> view;
+
+    void open(const QByteArray& file = {})
+    {
+        if (!file.isEmpty())
+            write("notes.json", file);
+        store = std::make_unique<NotesStore>(path("notes.json"), *defaults);
+        view = std::make_unique<NotesView>(*store);
+        view->resize(600, 260);
+        view->show();
+    }
+
+    void clickRow(qsizetype index)
+    {
+        QTest::mouseClick(view->list(), Qt::LeftButton, {}, view->list()->rowRect(index).center());
+    }
+
+    void type(const QString& text)
+    {
+        view->editor()->setFocus();
+        view->editor()->moveCursor(QTextCursor::End);
+        view->editor()->insertPlainText(text);
+    }
+
+    QString bodyOf(const QString& prefix) const
+    {
+        for (const Note& n : store->notes()) {
+            if (n.body.startsWith(prefix))
+                return n.body;
+        }
+        return {};
+    }
+};
+
+const QByteArray kThree = R"([
+    {"id":"00000000-0000-4000-8000-00000000000A","body":"Alpha","updated":300},
+    {"id":"00000000-0000-4000-8000-00000000000B","body":"Bravo","updated":200},
+    {"id":"00000000-0000-4000-8000-00000000000C","body":"Charlie","updated":100}
+])";
+
+TEST_F(NotesViewTest, FirstStartOffersANewNote)
+{
+    open();
+    EXPECT_TRUE(view->emptyListLabel()->isVisible());
+    EXPECT_EQ(view->emptyListLabel()->text(), "No notes yet.");
+    EXPECT_FALSE(view->editorShown());
+    QTest::mouseClick(view->emptyNewButton(), Qt::LeftButton);
+    EXPECT_TRUE(view->editorShown());
+    EXPECT_TRUE(view->editor()->toPlainText().isEmpty());
+    ASSERT_EQ(view->list()->notes().size(), 1);
+    EXPECT_FALSE(view->emptyListLabel()->isVisible());
+
+    type("Groceries\nmilk");
+    EXPECT_EQ(store->selected()->body, "Groceries\nmilk");
+    EXPECT_EQ(view->footer()->text(), "2 words · edited just now");
+}
+
+TEST_F(NotesViewTest, TypingNeverLandsInAnotherNoteWhenTheSelectionChanges)
+{
+    open(kThree);
+    EXPECT_EQ(view->editor()->toPlainText(), "Alpha");
+    type(" one");
+    const Note bravoBefore = store->notes().at(1);
+    clickRow(1);
+    EXPECT_EQ(view->editor()->toPlainText(), "Bravo");
+    EXPECT_EQ(bodyOf("Alpha"), "Alpha one");
+    EXPECT_EQ(store->selected(), bravoBefore) << "loading a note is not an edit";
+
+    type(" two");
+    EXPECT_EQ(bodyOf("Bravo"), "Bravo two");
+    EXPECT_EQ(bodyOf("Alpha"), "Alpha one");
+
+    // The selection changed from elsewhere while the editor holds text.
+    store->setSelectedID(store->notes().last().id);
+    EXPECT_EQ(view->editor()->toPlainText(), "Charlie");
+    type("!");
+    EXPECT_EQ(bodyOf("Charlie"), "Charlie!");
+    EXPECT_EQ(bodyOf("Bravo"), "Bravo two");
+}
+
+TEST_F(NotesViewTest, EditingKeepsTheOrderUntilARowIsPressed)
+{
+    open(kThree);
+    clickRow(2);
+    type(" edited");
+    EXPECT_EQ(store->notes().at(2).body, "Charlie edited");
+    clickRow(1);
+    EXPECT_EQ(store->notes().first().body, "Charlie edited") << "pressing a row sorts newest first";
+}
+
+TEST_F(NotesViewTest, SearchFiltersOnlyTheList)
+{
+    open(kThree);
+    view->searchField()->setText("zzz");
+    EXPECT_TRUE(view->emptyListLabel()->isVisible());
+    EXPECT_EQ(view->emptyListLabel()->text(), "No matches.");
+    EXPECT_EQ(view->editor()->toPlainText(), "Alpha") << "the editor keeps its note";
+    view->searchField()->setText("CHAR");
+    ASSERT_EQ(view->list()->notes().size(), 1);
+    EXPECT_EQ(view->list()->notes().first().body, "Charlie");
+
+    // Deleting the shown note moves the editor to the next note even when the search hides it.
+    QTest::mouseClick(view->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(view->editor()->toPlainText(), "Bravo");
+    view->searchField()->clear();
+    EXPECT_EQ(view->list()->notes().size(), 2);
+}
+
+TEST_F(NotesViewTest, HeaderNewTwiceGivesOneEmptyNoteAtTheTop)
+{
+    open(kThree);
+    QTest::mouseClick(view->newButton(), Qt::LeftButton);
+    QTest::mouseClick(view->newButton(), Qt::LeftButton);
+    ASSERT_EQ(store->notes().size(), 4);
+    EXPECT_TRUE(store->notes().first().body.isEmpty());
+    EXPECT_EQ(store->selectedID(), store->notes().first().id);
+    EXPECT_TRUE(view->editor()->toPlainText().isEmpty());
+
+    while (!store->notes().isEmpty())
+        QTest::mouseClick(view->deleteButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->editorShown());
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <QMap>
+
+namespace testing::orvinta {
+
+// A clipboard held in memory. copy…() stand for another program's copies; write…() are the
+// program's own and are logged.
+class FakePasteboard : public platform::Pasteboard {
+public:
+    struct Content {
+        QStringList types;
+        QMap<QString, QByteArray> data;
+        QStringList files;
+        std::optional<QImage> image;
+        std::optional<QString> text;
+    };
+
+    // Another program copied content.
+    void copy(Content content)
+    {
+        m_content = std::move(content);
+        ++m_count;
+    }
+    void copyText(const QString& text, QStringList extraTypes = {})
+    {
+        extraTypes.prepend("text/plain");
+        copy({ extraTypes, {}, {}, std::nullopt, text });
+    }
+    const Content& content() const { return m_content; }
+    int writes() const { return m_writes; }
+
+    qint64 changeCount() const override { return m_count; }
+    QStringList types() const override { return m_content.types; }
+    QByteArray data(const QString& type) const override { return m_content.data.value(type); }
+    QStringList filePaths() const override { return m_content.files; }
+    std::optional<QImage> image() const override { return m_content.image; }
+    std::optional<QString> text() const override { return m_content.text; }
+
+    void writeText(const QString& text) override { write({ { "text/plain" }, {}, {}, std::nullopt, text }); }
+    void writeImage(const QImage& image) override { write({ { "image/png" }, {}, {}, image, std::nullopt }); }
+    void writeFiles(const QStringList& paths) override { write({ { "text/uri-list" }, {}, paths, std::nullopt, std::nullopt }); }
+
+private:
+    void write(Content content)
+    {
+        m_content = std::move(content);
+        ++m_count;
+        ++m_writes;
+    }
+
+    Content m_content;
+    qint64 m_count = 0;
+    int m_writes = 0;
+};
+
+} // namespace testing::orvinta
