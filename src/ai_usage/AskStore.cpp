@@ -1,11 +1,11 @@
 #include "ai_usage/AskStore.h"
 
 #include "platform/Clock.h"
-#include "platform/MainQueue.h"
 #include "platform/Platform.h"
 #include "widgets/RatesService.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -229,8 +229,9 @@ void AskStore::dropSession()
 {
     if (!m_session)
         return;
-    // Dropped after the current call returns: this may run inside the session's own callback.
+    // Dropped after the current call returns, since this may run inside the session's own
+    // callback, and at the latest with the store.
     std::shared_ptr<platform::LanguageModel::Session> old(std::move(m_session));
     old->cancel();
-    platform::MainQueue::async([old] {});
+    QTimer::singleShot(0, this, [old] {});
 }

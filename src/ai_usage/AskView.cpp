@@ -2,6 +2,7 @@
 
 #include "ai_usage/AskStore.h"
 #include "app/PaintHelpers.h"
+#include "app/RoundedFill.h"
 #include "platform/Defaults.h"
 #include "platform/Http.h"
 #include "platform/Icons.h"
@@ -191,7 +192,9 @@ public:
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        m_box = new Box(user, this);
+        QColor fill = user ? QColor(0, 122, 255) : QColor(255, 255, 255);
+        fill.setAlphaF(user ? 0.55f : 0.10f);
+        m_box = new RoundedFill(fill, 12, this);
         auto* inner = new QHBoxLayout(m_box);
         inner->setContentsMargins(10, 7, 10, 7);
         m_text = label(QString(), 11, QFont::Normal, white(1), m_box);
@@ -235,33 +238,8 @@ private:
         m_text->setFixedWidth(std::min(natural, room));
     }
 
-    class Box : public QWidget {
-    public:
-        Box(bool user, QWidget* parent)
-            : QWidget(parent)
-            , m_user(user)
-        {
-            setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        }
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            QColor fill = m_user ? QColor(0, 122, 255) : QColor(255, 255, 255);
-            fill.setAlphaF(m_user ? 0.55f : 0.10f);
-            painter.setBrush(fill);
-            painter.drawRoundedRect(QRectF(rect()), 12, 12);
-        }
-
-    private:
-        bool m_user;
-    };
-
     bool m_user;
-    Box* m_box;
+    RoundedFill* m_box;
     QLabel* m_text;
     Spinner* m_spinner;
 };
@@ -407,21 +385,7 @@ QWidget* AskView::buildReady()
         [this](int, int max) { m_scroll->verticalScrollBar()->setValue(max); });
     column->addWidget(area, 1);
 
-    class Bar : public QWidget {
-    public:
-        using QWidget::QWidget;
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(white(0.07));
-            painter.drawRoundedRect(QRectF(rect()), 12, 12);
-        }
-    };
-    auto* bar = new Bar(page);
+    auto* bar = new RoundedFill(white(0.07), 12, page);
     bar->setFixedHeight(36);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 0, 6, 0);

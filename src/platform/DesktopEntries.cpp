@@ -17,14 +17,6 @@ QStringList defaultFolders()
     return QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
 }
 
-QString firstProgram(const QString& exec)
-{
-    QString token = exec.trimmed().section(u' ', 0, 0);
-    if (token.size() >= 2 && token.startsWith(u'"') && token.endsWith(u'"'))
-        token = token.mid(1, token.size() - 2);
-    return QFileInfo(token).fileName();
-}
-
 bool matches(const QString& a, const QString& b)
 {
     return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
@@ -63,49 +55,16 @@ DesktopEntries::DesktopEntries(const QStringList& applicationFolders)
 
 std::optional<DesktopEntry> DesktopEntries::parse(const QString& id, const QByteArray& contents, const QString& language)
 {
-    const QString lang = language.section(u'_', 0, 0);
-    DesktopEntry entry;
-    entry.id = id;
-    QString exactName, languageName, type;
-    bool inMain = false;
-    bool hidden = false;
-    for (const QByteArray& rawLine : contents.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.startsWith(u'[')) {
-            inMain = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inMain || line.startsWith(u'#'))
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("Name"))
-            entry.name = value;
-        else if (key == QStringLiteral("Name[%1]").arg(language))
-            exactName = value;
-        else if (key == QStringLiteral("Name[%1]").arg(lang))
-            languageName = value;
-        else if (key == QLatin1String("Icon"))
-            entry.icon = value;
-        else if (key == QLatin1String("StartupWMClass"))
-            entry.startupWMClass = value;
-        else if (key == QLatin1String("Exec"))
-            entry.program = firstProgram(value);
-        else if (key == QLatin1String("Type"))
-            type = value;
-        else if (key == QLatin1String("Hidden"))
-            hidden = value == QLatin1String("true");
-    }
-    if (!exactName.isEmpty())
-        entry.name = exactName;
-    else if (!languageName.isEmpty())
-        entry.name = languageName;
-    if (hidden || type != QLatin1String("Application") || entry.name.isEmpty())
+    auto entry = DesktopEntry::parse(contents, id, language);
+    if (!entry || entry->hidden || entry->name.isEmpty())
         return std::nullopt;
     return entry;
+}
+
+QString DesktopEntries::program(const DesktopEntry& entry)
+{
+    const auto command = DesktopEntry::commandLine(entry.exec);
+    return command && !command->isEmpty() ? QFileInfo(command->first()).fileName() : QString();
 }
 
 std::optional<DesktopEntry> DesktopEntries::byId(const QString& id) const
@@ -138,7 +97,7 @@ std::optional<DesktopEntry> DesktopEntries::forWindow(
         }
     }
     for (const DesktopEntry& e : m_entries) {
-        if (matches(e.program, program))
+        if (matches(DesktopEntries::program(e), program))
             return e;
     }
     return std::nullopt;

@@ -1,23 +1,13 @@
 #pragma once
 
+#include "platform/linux/DesktopEntry.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace platform {
-
-// One installed application's desktop entry.
-struct DesktopEntry {
-    // The id: the file's path below an applications folder, "/" made "-", without ".desktop".
-    QString id;
-    // Name, localized to the user's language when the entry has a translation.
-    QString name;
-    QString icon;
-    QString startupWMClass;
-    // The file name of the program Exec starts ("firefox-esr" for "/usr/bin/firefox-esr %u").
-    QString program;
-};
 
 // The desktop entries of $XDG_DATA_HOME and $XDG_DATA_DIRS, read once; an id found in an earlier
 // folder hides the same id further on.
@@ -36,6 +26,8 @@ public:
 
     // One entry file's contents; none when it is hidden, not an application or has no name.
     static std::optional<DesktopEntry> parse(const QString& id, const QByteArray& contents, const QString& language);
+    // The file name of the program Exec starts ("firefox-esr" for "/usr/bin/firefox-esr %u").
+    static QString program(const DesktopEntry& entry);
 
 private:
     QList<DesktopEntry> m_entries;

@@ -1,6 +1,7 @@
 #include "productivity/NotesView.h"
 
 #include "app/PaintHelpers.h"
+#include "app/RoundedFill.h"
 #include "app/TileStyle.h"
 #include "media/AudioSymbolButton.h"
 #include "platform/Calendar.h"
@@ -8,7 +9,6 @@
 #include "platform/Icons.h"
 #include "productivity/NoteList.h"
 #include "productivity/PanelText.h"
-#include "productivity/RoundedFill.h"
 #include "productivity/NotesLogic.h"
 #include "productivity/NotesStore.h"
 
@@ -66,7 +66,7 @@ NotesView::NotesView(NotesStore& store, QWidget* parent)
     header->addWidget(m_newButton);
     lc->addLayout(header);
 
-    auto* searchBox = new RoundedFill(7, 0.08, listColumn);
+    auto* searchBox = new RoundedFill(PaintHelpers::white(0.08), 7, listColumn);
     auto* sl = new QHBoxLayout(searchBox);
     sl->setContentsMargins(7, 5, 7, 5);
     sl->setSpacing(6);

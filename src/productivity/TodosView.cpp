@@ -1,11 +1,11 @@
 #include "productivity/TodosView.h"
 
 #include "app/PaintHelpers.h"
+#include "app/RoundedFill.h"
 #include "media/AudioSymbolButton.h"
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
 #include "productivity/PanelText.h"
-#include "productivity/RoundedFill.h"
 #include "productivity/TodoLogic.h"
 #include "productivity/TodosStore.h"
 
@@ -80,7 +80,7 @@ TodosView::TodosView(TodosStore& store, platform::Defaults& defaults, QWidget* p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    auto* field = new RoundedFill(12, 0.07, this);
+    auto* field = new RoundedFill(PaintHelpers::white(0.07), 12, this);
     field->setFixedHeight(36);
     auto* fl = new QHBoxLayout(field);
     fl->setContentsMargins(12, 0, 12, 0);

@@ -2,6 +2,7 @@
 
 #include "app/DecimalText.h"
 #include "app/PaintHelpers.h"
+#include "app/RoundedFill.h"
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
 #include "platform/Defaults.h"
@@ -72,27 +73,6 @@ protected:
         painter.setFont(pixelFont(font(), 11, QFont::DemiBold));
         painter.setPen(chosen ? white(1) : white(0.55));
         painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
-// The rounded card behind the input and the result.
-class ConverterView::Card : public QWidget {
-public:
-    explicit Card(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(kCardHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(white(0.06));
-        painter.drawRoundedRect(QRectF(rect()), 16, 16);
     }
 };
 
@@ -244,6 +224,15 @@ protected:
     }
 };
 
+// The rounded card behind the input and the result.
+QWidget* card(QWidget* parent)
+{
+    auto* card = new RoundedFill(white(0.06), 16, parent);
+    card->setFixedHeight(kCardHeight);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return card;
+}
+
 QComboBox* makePicker(QWidget* parent)
 {
     return new UnitPicker(parent);
@@ -260,22 +249,8 @@ ConverterView::ConverterView(RatesService& rates, platform::Defaults& defaults, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    // The chips sit in a capsule of white at 7 %, drawn by the strip.
-    class ChipStrip : public QWidget {
-    public:
-        using QWidget::QWidget;
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(white(0.07));
-            painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        }
-    };
-    auto* strip = new ChipStrip(this);
+    // The chips sit in a capsule of white at 7 %.
+    auto* strip = new RoundedFill(white(0.07), std::nullopt, this);
     auto* chips = new QHBoxLayout(strip);
     chips->setContentsMargins(2, 2, 2, 2);
     chips->setSpacing(0);
@@ -289,7 +264,7 @@ ConverterView::ConverterView(RatesService& rates, platform::Defaults& defaults, 
 
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
-    auto* inputCard = new Card(this);
+    auto* inputCard = card(this);
     auto* inputColumn = new QVBoxLayout(inputCard);
     inputColumn->setContentsMargins(10, 8, 10, 8);
     inputColumn->setSpacing(8);
@@ -309,7 +284,7 @@ ConverterView::ConverterView(RatesService& rates, platform::Defaults& defaults, 
     m_swap = new SwapButton(this);
     row->addWidget(m_swap);
 
-    auto* resultCard = new Card(this);
+    auto* resultCard = card(this);
     auto* resultColumn = new QVBoxLayout(resultCard);
     resultColumn->setContentsMargins(10, 8, 10, 8);
     resultColumn->setSpacing(8);

@@ -64,7 +64,6 @@ protected:
 
 private:
     class Chip;
-    class Card;
     class ResultButton;
     class Footer;
 

@@ -7,8 +7,6 @@
 #include "support/fakes/FakeLanguageModel.h"
 #include "widgets/RatesService.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 using Failure = platform::LanguageModel::Failure;
@@ -30,12 +28,7 @@ protected:
     {
         QLocale::setDefault(QLocale("en_US"));
         platform::Platform::install<platform::Clock>(clock);
-        const QString dir = testing::orvinta::homeDir() + "/ask";
-        QDir().mkpath(dir);
-        const QString path
-            = dir + "/" + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json";
-        QFile::remove(path);
-        defaults = std::make_unique<platform::Defaults>(path);
+        defaults = std::make_unique<platform::Defaults>(testing::orvinta::freshPath("ask"));
         defaults->setString("rates_primary_base_url", server.url("/").toString());
         defaults->setString("rates_fallback_base_url", server.url("/").toString());
     }

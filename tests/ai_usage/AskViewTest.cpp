@@ -10,8 +10,6 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -29,10 +27,7 @@ class AskViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString dir = testing::orvinta::homeDir() + "/askview";
-        QDir().mkpath(dir);
-        path = dir + "/" + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json";
-        QFile::remove(path);
+        path = testing::orvinta::freshPath("askview");
         defaults = std::make_unique<platform::Defaults>(path);
         rates = std::make_unique<RatesService>(*defaults, 500);
         store = std::make_unique<AskStore>(*rates, model);

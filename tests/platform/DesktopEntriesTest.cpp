@@ -27,7 +27,7 @@ TEST(DesktopEntries, ParsesNamesAndSkipsWhatIsNoApplication)
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, "Dateien");
     EXPECT_EQ(entry->icon, "org.gnome.Nautilus");
-    EXPECT_EQ(entry->program, "nautilus");
+    EXPECT_EQ(DesktopEntries::program(*entry), "nautilus");
     EXPECT_EQ(entry->startupWMClass, "org.gnome.Nautilus");
     EXPECT_EQ(DesktopEntries::parse("x", text, "de_AT")->name, "Dateien AT");
     EXPECT_EQ(DesktopEntries::parse("x", text, "en_GB")->name, "Files");

@@ -3,9 +3,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,12 +44,7 @@ class OllamaLanguageModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString dir = testing::orvinta::homeDir() + "/model";
-        QDir().mkpath(dir);
-        const QString path
-            = dir + "/" + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json";
-        QFile::remove(path);
-        defaults = std::make_unique<platform::Defaults>(path);
+        defaults = std::make_unique<platform::Defaults>(testing::orvinta::freshPath("model"));
         defaults->setString("ask_model_url", server.url("").toString());
         model = std::make_unique<OllamaLanguageModel>(*defaults, OllamaLanguageModel::Timeouts { 400, 400 });
     }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gmock/gmock.h>
@@ -23,6 +24,15 @@ namespace testing::orvinta {
 QString homeDir() { return g_home; }
 QString sourceDir() { return qEnvironmentVariable("ORVINTA_SOURCE_DIR", ORVINTA_SOURCE_DIR_DEFAULT); }
 QString binaryDir() { return qEnvironmentVariable("ORVINTA_BINARY_DIR", ORVINTA_BINARY_DIR_DEFAULT); }
+
+QString freshPath(const QString& folder)
+{
+    const QString dir = g_home + "/" + folder;
+    QDir().mkpath(dir);
+    const QString path = dir + "/" + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json";
+    QFile::remove(path);
+    return path;
+}
 
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
 {

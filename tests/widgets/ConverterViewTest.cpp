@@ -11,8 +11,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -57,12 +55,7 @@ protected:
     {
         QLocale::setDefault(QLocale("en_US"));
         platform::Platform::install<platform::Clock>(clock);
-        const QString dir = testing::orvinta::homeDir() + "/converter";
-        QDir().mkpath(dir);
-        const QString path
-            = dir + "/" + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json";
-        QFile::remove(path);
-        defaults = std::make_unique<platform::Defaults>(path);
+        defaults = std::make_unique<platform::Defaults>(testing::orvinta::freshPath("converter"));
         defaults->setString("rates_primary_base_url", server.url("/").toString());
         defaults->setString("rates_fallback_base_url", server.url("/").toString());
     }

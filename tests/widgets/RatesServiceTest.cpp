@@ -5,8 +5,6 @@
 #include "support/fakes/FakeClock.h"
 #include "widgets/RatesService.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -39,11 +37,7 @@ protected:
     void SetUp() override
     {
         platform::Platform::install<platform::Clock>(clock);
-        const QString dir = testing::orvinta::homeDir() + "/rates";
-        QDir().mkpath(dir);
-        path = dir + "/" + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json";
-        QFile::remove(path);
-        defaults = std::make_unique<platform::Defaults>(path);
+        defaults = std::make_unique<platform::Defaults>(testing::orvinta::freshPath("rates"));
         defaults->setString("rates_primary_base_url", server.url("/").toString());
         defaults->setString("rates_fallback_base_url", server.url("").toString());
     }
@@ -67,7 +61,6 @@ protected:
 
     std::shared_ptr<testing::orvinta::FakeClock> clock = std::make_shared<testing::orvinta::FakeClock>();
     LoopbackHttpServer server;
-    QString path;
     std::unique_ptr<platform::Defaults> defaults;
 };
 
