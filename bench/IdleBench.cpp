@@ -3,7 +3,8 @@
 //   idle_bench SECONDS
 // Runs in turn a bare Qt program that wakes once a second (the floor), then Orvinta with no media
 // player on the bus, then Orvinta with a paused player. Each Orvinta run opens and closes the
-// panel once and then rests with the pointer away. CPU is utime + stime + cutime + cstime of the
+// panel once and then rests with the pointer away until the one-off work after the close is done.
+// CPU is utime + stime + cutime + cstime of the
 // process. Exits 1 when Orvinta uses more than 0.1 % of one core above the floor in either state.
 #include "support/DBusSession.h"
 #include "support/fakes/FakeMprisPlayer.h"
@@ -140,11 +141,14 @@ std::optional<double> orvintaAtRest(int seconds)
     movePointer(100, screen.height() - 100);
     Program orvinta(ORVINTA_PROGRAM, home.path());
     wait(5000);
-    // One open and close, so whatever the panel starts has had its chance to stop again.
+    // One open and close, so whatever the panel starts has had its chance to stop again. The
+    // measurement starts once the one-off work after a close is over (the panel stays warm for
+    // 10 s, Qt's idle worker threads end after 30 s): what is left is the cost of every minute
+    // at rest.
     movePointer(screen.width() / 2, 5);
     wait(1500);
     movePointer(100, screen.height() - 100);
-    wait(4000);
+    wait(35000);
     return orvinta.running() ? orvinta.idlePercent(seconds) : std::nullopt;
 }
 
