@@ -66,13 +66,13 @@ TEST_F(ContentViewFixture, ButtonsThatSwapThePanelContentSurviveTheirOwnClick)
         ASSERT_TRUE(defaults.boolValue("onboarding_done", false));
         QTest::qWait(20);
 
-        // Settings, then "Done" on the settings page puts the tools back.
+        // Settings, then the settings' back button puts the tools back.
         PanelTabBar* bar = view->tabBar();
         clickThroughScene(*view,
             view->graphicsView()->mapFromScene(bar->graphicsProxyWidget()->mapToScene(bar->buttonRect("settings").center())));
         ASSERT_TRUE(center.settingsOpen());
         settle();
-        auto* done = view->settingsPage()->findChild<QPushButton*>("settingsDone");
+        auto* done = view->settingsPage()->findChild<QAbstractButton*>("settingsBack");
         ASSERT_NE(done, nullptr);
         clickThroughScene(*view, onScreen(*view, done));
         ASSERT_FALSE(center.settingsOpen());
