@@ -66,7 +66,7 @@ ClipboardStore::ClipboardStore(platform::Pasteboard& pasteboard, platform::Works
     , m_defaults(defaults)
     , m_clock(clock)
     , m_folder(std::move(folder))
-    , m_file(std::make_unique<platform::JsonFileStore>(m_folder + "/" + kHistory))
+    , m_file(std::make_unique<platform::JsonFileStore>(m_folder + "/" + kHistory, QStringLiteral("Clipboard history")))
     , m_lastChange(pasteboard.changeCount())
 {
     m_saveTimer.setSingleShot(true);
