@@ -18,6 +18,7 @@
 #include "productivity/TodosTool.h"
 #include "shell/PlaceholderToolView.h"
 #include "widgets/ConverterTool.h"
+#include "widgets/StocksTool.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ QList<AnyTool> build()
         ClipboardTool::make(),
         { "shortcuts_tool", "Shortcuts", placeholder("Shortcuts") },
         TodosTool::make(),
-        { "stocks_tool", "Stocks", placeholder("Stocks") },
+        StocksTool::make(),
         { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
         { "mirror_tool", "Mirror", placeholder("Mirror") },
         AskTool::make(),
