@@ -19,6 +19,7 @@
 #include "shell/PlaceholderToolView.h"
 #include "widgets/ConverterTool.h"
 #include "widgets/StocksTool.h"
+#include "widgets/WeatherTool.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ QList<AnyTool> build()
         { "staging_tool", "Shelf", placeholder("Shelf") },
         { "image_tool", "Image Converter", placeholder("Image Converter") },
         NotificationTool::make(),
-        { "weather_tool", "Weather", placeholder("Weather") },
+        WeatherTool::make(),
         { "system_monitor_tool", "System Monitor", placeholder("System Monitor") },
         ClipboardTool::make(),
         { "shortcuts_tool", "Shortcuts", placeholder("Shortcuts") },
