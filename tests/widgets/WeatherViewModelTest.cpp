@@ -179,8 +179,10 @@ TEST_F(WeatherViewModelTest, RefreshesOnlyWhenTheReportIsOlderThanTenMinutes)
     EXPECT_EQ(forecastRequests(), 1);
 
     clock->advance(1000);
+    int replies = 0;
+    QObject::connect(model.get(), &WeatherViewModel::changed, [&] { ++replies; });
     model->refreshIfNeeded();
-    ASSERT_TRUE(waitUntil([&] { return forecastRequests() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return forecastRequests() == 2 && replies == 1; }));
     EXPECT_EQ(geoclue->starts(), starts);
 
     // A failed refresh keeps the report and its time, so the next appearance tries again.
