@@ -379,6 +379,8 @@ void WeatherView::fillHours(const WeatherReport& report)
         m_hours->addWidget(item);
     }
     m_hours->addStretch(1);
+    // As tall as its items, so the rain line is never cut off.
+    m_hoursArea->setFixedHeight(content->sizeHint().height());
 }
 
 void WeatherView::fillWeek(const WeatherReport& report)
