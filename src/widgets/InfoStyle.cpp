@@ -3,6 +3,7 @@
 #include "app/UiFont.h"
 #include "platform/Icons.h"
 
+#include <QLayout>
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,18 @@ QLabel* glyph(const QString& symbol, int px, const QColor& color, QWidget* paren
     l->setAlignment(Qt::AlignCenter);
     setGlyph(l, symbol, px, color);
     return l;
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
 }
 
 QColor symbolColor(const QString& symbol)

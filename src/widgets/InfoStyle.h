@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QString>
 
+class QLayout;
 class QWidget;
 
 // Labels, colours and glyphs shared by the weather and stocks views.
@@ -22,6 +23,9 @@ void setColor(QLabel* label, const QColor& color);
 // A label showing a symbol glyph of size px.
 QLabel* glyph(const QString& symbol, int px, const QColor& color, QWidget* parent);
 void setGlyph(QLabel* label, const QString& symbol, int px, const QColor& color);
+// Takes every item out of layout; its widgets leave the tree at once and are deleted later, as
+// this may run inside one of their own signals.
+void clearLayout(QLayout* layout);
 // The colour a weather or interface symbol is drawn in, for symbols that have their own colours.
 QColor symbolColor(const QString& symbol);
 

@@ -3,25 +3,13 @@
 #include "platform/Defaults.h"
 #include "platform/Http.h"
 #include "platform/Platform.h"
+#include "widgets/JsonReply.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
 const QString kSymbolsKey = QStringLiteral("stock_symbols");
 const QByteArray kUserAgent = "Mozilla/5.0";
-
-std::optional<QJsonObject> object(const platform::HttpResponse& response)
-{
-    if (response.body.isEmpty())
-        return std::nullopt;
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
-}
 
 } // namespace
 
@@ -83,7 +71,7 @@ void StocksService::fetch(const QString& ticker)
         // A ticker removed meanwhile keeps no trace of its late reply.
         if (!m_symbols.contains(ticker))
             return;
-        const auto reply = object(r);
+        const auto reply = jsonObject(r.body);
         const auto quote = reply ? StockLogic::parse(*reply) : std::nullopt;
         m_loading = false;
         if (quote) {
@@ -152,7 +140,7 @@ void StocksService::sendSearch(const QString& query)
         [this, query](const platform::HttpResponse& r) {
             if (m_searchQuery != query)
                 return;
-            if (const auto reply = object(r))
+            if (const auto reply = jsonObject(r.body))
                 m_matches = StockLogic::parseSearch(*reply);
             m_searching = false;
             // Not deleted here: this runs inside its own completion.

@@ -147,15 +147,7 @@ void StocksView::sync()
     const bool showResults = !m_field->text().trimmed().isEmpty() && !m_service.matches().isEmpty();
     m_hint->setVisible(!showResults && m_service.symbols().isEmpty());
 
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        // Later, as this may run inside a row's own click; out of the tree at once.
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    InfoStyle::clearLayout(m_rows);
     bool first = true;
     auto append = [&](QWidget* row) {
         if (!first)

@@ -71,18 +71,6 @@ QLabel* fixedLabel(const QString& text, double px, QFont::Weight weight, const Q
     return l;
 }
 
-void clear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 WeatherView::WeatherView(WeatherViewModel& model, platform::Defaults& defaults, QWidget* parent)
@@ -355,7 +343,7 @@ void WeatherView::sync()
 
 void WeatherView::fillHours(const WeatherReport& report)
 {
-    clear(m_hours);
+    InfoStyle::clearLayout(m_hours);
     const bool f = imperial();
     QWidget* content = m_hoursArea->widget();
     for (qsizetype i = 0; i < report.hourly.size(); ++i) {
@@ -385,7 +373,7 @@ void WeatherView::fillHours(const WeatherReport& report)
 
 void WeatherView::fillWeek(const WeatherReport& report)
 {
-    clear(m_days);
+    InfoStyle::clearLayout(m_days);
     const bool f = imperial();
     const auto ranges = barRanges(report.daily);
     for (qsizetype i = 0; i < report.daily.size(); ++i) {

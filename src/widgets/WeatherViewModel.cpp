@@ -4,25 +4,14 @@
 #include "platform/Defaults.h"
 #include "platform/Http.h"
 #include "platform/Platform.h"
+#include "widgets/JsonReply.h"
 
 #include <QDBusConnection>
-#include <QJsonDocument>
 #include <QLocale>
 
 namespace {
 
 const QString kGeocodeKey = QStringLiteral("geocode_base_url");
-
-std::optional<QJsonObject> object(const QByteArray& body)
-{
-    if (body.isEmpty())
-        return std::nullopt;
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
-}
 
 } // namespace
 
@@ -100,7 +89,7 @@ void WeatherViewModel::fetchWeather()
     platform::HttpRequest request;
     request.url = *url;
     platform::Platform::get<platform::Http>().send(std::move(request), this, [this](const platform::HttpResponse& r) {
-        const auto reply = object(r.body);
+        const auto reply = jsonObject(r.body);
         const auto report = reply ? WeatherLogic::parse(*reply) : std::nullopt;
         if (report) {
             m_report = report;
@@ -162,7 +151,7 @@ void WeatherViewModel::geocode(const platform::Coordinate& at)
     platform::Platform::get<platform::Http>().send(std::move(request), this, [this](const platform::HttpResponse& r) {
         if (!r.ok())
             return;
-        const auto reply = object(r.body);
+        const auto reply = jsonObject(r.body);
         const auto name = reply ? placeName(*reply) : std::nullopt;
         if (!name)
             return;
