@@ -14,6 +14,8 @@ int main(int argc, char** argv)
 {
     // The overlay relies on X11 (global pointer, key grabs, stacking), so Wayland is not an option.
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // The links preview's web engine, loaded later as a library, needs contexts shared from the start.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvinta");
     QApplication::setOrganizationName("Orvinta");
