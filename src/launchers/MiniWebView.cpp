@@ -21,6 +21,10 @@ QString& MiniWebView::libraryPath()
 
 QWidget* MiniWebView::createLibraryPage(QWidget* parent)
 {
+    // The web engine cannot start without contexts shared from the program's start (set at
+    // launch only while the links tab is on); without them it would crash.
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+        return nullptr;
     // Loaded once and kept: the web engine cannot be unloaded while the program runs.
     static CreatePage create = [] {
         QLibrary library(libraryPath());
@@ -39,7 +43,10 @@ MiniWebView::MiniWebView(const PageFactory& factory, QWidget* parent)
     if (m_page) {
         layout->addWidget(m_page);
     } else {
-        m_missing = LauncherWidgets::caption(QStringLiteral("The web preview isn't installed."), 12, 0.7, this);
+        const QString why = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)
+            ? QStringLiteral("The web preview isn't installed.")
+            : QStringLiteral("Restart Orvinta to show pages here.");
+        m_missing = LauncherWidgets::caption(why, 12, 0.7, this);
         m_missing->setAlignment(Qt::AlignCenter);
         layout->addWidget(m_missing);
     }
