@@ -5,6 +5,9 @@
 #include "calendar/HomeView.h"
 #include "calendar/RemindersView.h"
 #include "clipboard/ClipboardTool.h"
+#include "launchers/EmojiTool.h"
+#include "launchers/LinksTool.h"
+#include "launchers/ShortcutsTool.h"
 #include "media/AmbientSoundTool.h"
 #include "media/AudioView.h"
 #include "media/BrightnessTool.h"
@@ -37,7 +40,7 @@ QList<AnyTool> build()
     return {
         AudioTool::tool(),
         AmbientSoundTool::make(),
-        { "web_tool", "Links", placeholder("Links") },
+        LinksTool::make(),
         VolumeTool::make(),
         BrightnessTool::make(),
         { "screen_tool", "Screen Utilities", placeholder("Screen Utilities") },
@@ -53,7 +56,7 @@ QList<AnyTool> build()
         CalendarTool::make(),
         RemindersTool::make(),
         { "ai_usage_tool", "AI Usage", placeholder("AI Usage") },
-        { "emoji_tool", "Emoji Picker", placeholder("Emoji Picker") },
+        EmojiTool::make(),
         ConverterTool::make(),
         { "staging_tool", "Shelf", placeholder("Shelf") },
         { "image_tool", "Image Converter", placeholder("Image Converter") },
@@ -61,7 +64,7 @@ QList<AnyTool> build()
         WeatherTool::make(),
         { "system_monitor_tool", "System Monitor", placeholder("System Monitor") },
         ClipboardTool::make(),
-        { "shortcuts_tool", "Shortcuts", placeholder("Shortcuts") },
+        ShortcutsTool::make(),
         TodosTool::make(),
         StocksTool::make(),
         { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
