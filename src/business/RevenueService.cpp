@@ -118,7 +118,8 @@ void RevenueService::start()
         return;
     m_started = true;
     m_timer.start();
-    refresh();
+    // Right after the current event: at launch the keyring is asked once the first frame is up.
+    QTimer::singleShot(0, this, &RevenueService::refresh);
 }
 
 void RevenueService::setProvider(RevenueProvider provider)

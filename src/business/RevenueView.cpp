@@ -338,6 +338,10 @@ QWidget* RevenueView::buildConnect()
     });
     connect(m_connect, &QPushButton::clicked, this, &RevenueView::connectKey);
     m_connect->setEnabled(false);
+    // Disabled until a key is typed, yet its name must stay readable.
+    QPalette p = m_connect->palette();
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, white(0.62));
+    m_connect->setPalette(p);
 
     column->addWidget(m_providerPicker, 0, Qt::AlignLeft);
     column->addWidget(m_note);

@@ -1,14 +1,6 @@
-#include "app/Keychain.h"
+#include "RevenueFixture.h"
 #include "business/CurrencyText.h"
 #include "business/RevenueService.h"
-#include "panel/LiveActivityCenter.h"
-#include "platform/Defaults.h"
-#include "platform/Platform.h"
-#include "support/LoopbackHttpServer.h"
-#include "support/TestEnvironment.h"
-#include "support/fakes/FakeClock.h"
-#include "support/fakes/FakeSecretStore.h"
-#include "widgets/RatesService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,8 +8,6 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
-using testing::orvinta::FakeClock;
-using testing::orvinta::FakeSecretStore;
 using testing::orvinta::LoopbackHttpServer;
 using testing::orvinta::waitUntil;
 using Reply = LoopbackHttpServer::Reply;
@@ -25,7 +15,7 @@ using Request = LoopbackHttpServer::Request;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 14), QTime(9, 30), QTimeZone::utc());
+const QDateTime kNow = testing::orvinta::kRevenueNow;
 
 Reply json(const QByteArray& body, int status = 200, int delayMs = 0)
 {
@@ -61,34 +51,13 @@ void settle(int ms = 300)
     waitUntil([] { return false; }, ms);
 }
 
-class RevenueServiceTest : public ::testing::Test {
+class RevenueServiceTest : public testing::orvinta::RevenueFixture {
 protected:
-    void SetUp() override
-    {
-        QLocale::setDefault(QLocale("en_US"));
-        clock->set(kNow);
-        platform::Platform::install<platform::Clock>(clock);
-        defaults = std::make_unique<platform::Defaults>(testing::orvinta::freshPath("revenue"));
-        // A fresh table, so nothing asks the real rate sources.
-        defaults->setData("rates_cache", R"({"USD":1,"EUR":0.5})");
-        defaults->setDate("rates_cache_date", kNow);
-        defaults->setString("rates_source", "Frankfurter (ECB)");
-        defaults->setString("rates_primary_base_url", server.url("/").toString());
-        defaults->setString("rates_fallback_base_url", server.url("/").toString());
-        rates = std::make_unique<RatesService>(*defaults);
-        keychain = std::make_unique<Keychain>(*store);
-    }
-    void TearDown() override { platform::Platform::install<platform::Clock>(nullptr); }
-
     // Under the loopback server unless told otherwise.
     RevenueService& make(bool mocked = true)
     {
-        std::optional<QUrl> mock;
-        if (mocked)
-            mock = QUrl("http://" + server.hostAndPort());
-        service = std::make_unique<RevenueService>(*defaults, *keychain, *rates, center, mock);
-        platform::Calendar utc;
-        service->setCalendar(utc);
+        service = std::make_unique<RevenueService>(*defaults, *keychain, *rates, center, mockBase(mocked));
+        service->setCalendar(platform::Calendar {});
         return *service;
     }
     QList<Request> requestsTo(const QByteArray& path) const
@@ -102,13 +71,6 @@ protected:
     }
     bool historyDone() { return waitUntil([&] { return !service->historyLoading(); }, 10000); }
 
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    std::shared_ptr<FakeSecretStore> store = std::make_shared<FakeSecretStore>();
-    std::unique_ptr<platform::Defaults> defaults;
-    std::unique_ptr<RatesService> rates;
-    std::unique_ptr<Keychain> keychain;
-    LiveActivityCenter center;
-    LoopbackHttpServer server;
     std::unique_ptr<RevenueService> service;
 };
 

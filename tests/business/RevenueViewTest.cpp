@@ -1,16 +1,8 @@
+#include "RevenueFixture.h"
 #include "app/AppTheme.h"
-#include "app/Keychain.h"
 #include "app/PanelStyle.h"
 #include "business/RevenueService.h"
 #include "business/RevenueView.h"
-#include "panel/LiveActivityCenter.h"
-#include "platform/Defaults.h"
-#include "platform/Platform.h"
-#include "support/LoopbackHttpServer.h"
-#include "support/TestEnvironment.h"
-#include "support/fakes/FakeClock.h"
-#include "support/fakes/FakeSecretStore.h"
-#include "widgets/RatesService.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -24,15 +16,13 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-using testing::orvinta::FakeClock;
-using testing::orvinta::FakeSecretStore;
 using testing::orvinta::LoopbackHttpServer;
 using testing::orvinta::waitUntil;
 using Reply = LoopbackHttpServer::Reply;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 14), QTime(9, 30), QTimeZone::utc());
+const QDateTime kNow = testing::orvinta::kRevenueNow;
 const QString kMasked = QStringLiteral("\u2022\u2022\u2022");
 
 // A Stripe charge of cents, days before today at hour.
@@ -98,21 +88,11 @@ TEST(RevenueViewLogicTest, CurrencyChoicesOfferOnlyCodesThatCanBeShown)
     EXPECT_EQ(RevenueView::currencyChoices({}, { { "USD", 1 }, { "EUR", 0.9 } }, "JPY"), QStringList({ "USD", "EUR", "JPY" }));
 }
 
-class RevenueViewTest : public ::testing::Test {
+class RevenueViewTest : public testing::orvinta::RevenueFixture {
 protected:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale("en_US"));
-        clock->set(kNow);
-        platform::Platform::install<platform::Clock>(clock);
-        defaults = std::make_unique<platform::Defaults>(testing::orvinta::freshPath("revenue-view"));
-        defaults->setData("rates_cache", R"({"USD":1,"EUR":0.5})");
-        defaults->setDate("rates_cache_date", kNow);
-        defaults->setString("rates_source", "Frankfurter (ECB)");
-        defaults->setString("rates_primary_base_url", server.url("/").toString());
-        defaults->setString("rates_fallback_base_url", server.url("/").toString());
-        rates = std::make_unique<RatesService>(*defaults);
-        keychain = std::make_unique<Keychain>(*store);
+        RevenueFixture::SetUp();
         server.respond("/v1/charges", [this](const LoopbackHttpServer::Request&) {
             QJsonArray data;
             for (const auto& r : rows)
@@ -124,15 +104,12 @@ protected:
     {
         view.reset();
         service.reset();
-        platform::Platform::install<platform::Clock>(nullptr);
+        RevenueFixture::TearDown();
     }
 
     RevenueView& make(bool mocked = true)
     {
-        std::optional<QUrl> mock;
-        if (mocked)
-            mock = QUrl("http://" + server.hostAndPort());
-        service = std::make_unique<RevenueService>(*defaults, *keychain, *rates, center, mock);
+        service = std::make_unique<RevenueService>(*defaults, *keychain, *rates, center, mockBase(mocked));
         service->setCalendar(platform::Calendar {});
         view = std::make_unique<RevenueView>(*service, *rates, *defaults);
         view->resize(640, 200);
@@ -152,13 +129,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !service->loading() && !service->historyLoading() && service->historyLoadedAt(); }));
     }
 
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    std::shared_ptr<FakeSecretStore> store = std::make_shared<FakeSecretStore>();
-    std::unique_ptr<platform::Defaults> defaults;
-    std::unique_ptr<RatesService> rates;
-    std::unique_ptr<Keychain> keychain;
-    LiveActivityCenter center;
-    LoopbackHttpServer server;
     QList<QJsonObject> rows;
     std::unique_ptr<RevenueService> service;
     std::unique_ptr<RevenueView> view;
