@@ -1,6 +1,7 @@
 #include "shell/ToolRegistry.h"
 
 #include "ai_usage/AskTool.h"
+#include "business/RevenueTool.h"
 #include "calendar/CalendarView.h"
 #include "calendar/HomeView.h"
 #include "calendar/RemindersView.h"
@@ -47,7 +48,7 @@ QList<AnyTool> build()
         TimerTool::make(),
         ExtendedNotesTool::make(),
         { "coding_tracker_tool", "Claude", placeholder("Claude") },
-        { "revenue_tool", "Sales", placeholder("Sales") },
+        RevenueTool::make(),
         { "analytics_tool", "Analytics", placeholder("Analytics") },
         HomeTool::make(),
         ScratchpadTool::make(),
