@@ -1,6 +1,7 @@
 #include "shell/ToolRegistry.h"
 
 #include "ai_usage/AskTool.h"
+#include "ai_usage/CodingSessionTrackerTool.h"
 #include "calendar/CalendarView.h"
 #include "calendar/HomeView.h"
 #include "calendar/RemindersView.h"
@@ -41,7 +42,7 @@ QList<AnyTool> build()
         { "screen_tool", "Screen Utilities", placeholder("Screen Utilities") },
         TimerTool::make(),
         ExtendedNotesTool::make(),
-        { "coding_tracker_tool", "Claude", placeholder("Claude") },
+        CodingSessionTrackerTool::make(),
         { "revenue_tool", "Sales", placeholder("Sales") },
         { "analytics_tool", "Analytics", placeholder("Analytics") },
         HomeTool::make(),
