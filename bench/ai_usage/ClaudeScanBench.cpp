@@ -3,6 +3,8 @@
 //   the first scan  a new service, from refresh() to the published summary (best of 3)
 //   a rescan        of the unchanged tree by the same service (median of 9)
 //   peak memory     resident set of this process at its largest
+// For scale it also prints the bare walk of the tree (listing every folder and reading each
+// file's attributes, nothing opened), the least any rescan must do.
 // Exits non-zero when the first scan takes more than twice the floor, the peak resident memory
 // is over 200 MB, or a rescan takes more than 20 ms.
 //   claude_scan_bench [megabytes=500] [files=1700]
@@ -14,12 +16,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -46,6 +53,37 @@ double scanSeconds(ClaudeUsageService& service)
     timer.start();
     service.refresh();
     loop.exec();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void walk(const QByteArray& dir, int& files)
+{
+    DIR* handle = opendir(dir.constData());
+    if (!handle)
+        return;
+    QList<QByteArray> subfolders;
+    while (const dirent* e = readdir(handle)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
+            continue;
+        if (e->d_type == DT_DIR) {
+            subfolders << dir + "/" + e->d_name;
+            continue;
+        }
+        struct stat st {};
+        if (fstatat(dirfd(handle), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            ++files;
+    }
+    closedir(handle);
+    for (const QByteArray& sub : subfolders)
+        walk(sub, files);
+}
+
+double walkSeconds(const QString& root)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int files = 0;
+    walk(QFile::encodeName(root), files);
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -94,6 +132,11 @@ int main(int argc, char** argv)
         rescans.push_back(scanSeconds(*service));
     std::sort(rescans.begin(), rescans.end());
     const double rescan = rescans[rescans.size() / 2];
+    std::vector<double> walks;
+    for (int i = 0; i < 9; ++i)
+        walks.push_back(walkSeconds(home.path() + "/.claude/projects"));
+    std::sort(walks.begin(), walks.end());
+    const double bareWalk = walks[walks.size() / 2];
     const double peak = peakMegabytes();
     const ClaudeStats& s = service->stats();
 
@@ -103,6 +146,7 @@ int main(int argc, char** argv)
     std::printf("first scan:    %8.1f ms  %6.0f MB/s  %.2f x floor (limit 2)\n", first * 1000, double(bytes) / 1e6 / first,
         first / floor);
     std::printf("rescan:        %8.2f ms  (limit 20)\n", rescan * 1000);
+    std::printf("bare walk:     %8.2f ms  (for scale)\n", bareWalk * 1000);
     std::printf("peak resident: %8.1f MB  (limit 200)\n", peak);
     const bool ok = first <= 2 * floor && rescan <= 0.020 && peak <= 200;
     std::printf("%s\n", ok ? "PASS" : "FAIL");

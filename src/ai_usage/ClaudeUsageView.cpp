@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+using PaintHelpers::faintText;
 using PaintHelpers::pixelFont;
 using PaintHelpers::white;
 
@@ -85,7 +86,7 @@ ClaudeUsageView::ClaudeUsageView(ClaudeUsageService& service, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    m_status = textLabel(12, QFont::Normal, white(0.6), this);
+    m_status = textLabel(12, QFont::Normal, faintText(), this);
     m_status->setWordWrap(true);
     column->addWidget(m_status);
 
@@ -98,7 +99,7 @@ ClaudeUsageView::ClaudeUsageView(ClaudeUsageService& service, QWidget* parent)
             auto* cell = new QVBoxLayout;
             cell->setSpacing(2);
             QLabel* value = textLabel(20, QFont::Bold, Qt::white, this);
-            QLabel* caption = textLabel(11, QFont::Normal, white(0.55), this);
+            QLabel* caption = textLabel(11, QFont::Normal, faintText(), this);
             caption->setText(captions[r * 3 + i]);
             cell->addWidget(value);
             cell->addWidget(caption);
@@ -148,15 +149,15 @@ void ClaudeUsageView::update()
     if (!m_service.found()) {
         m_status->setText(tr("No Claude Code logs found in ~/.claude/projects."));
         m_status->setFont(pixelFont(m_status->font(), 12));
-        setTextColor(m_status, white(0.6));
+        setTextColor(m_status, faintText());
     } else if (!m_service.hasData()) {
         m_status->setText(tr("Reading your Claude Code logs…"));
         m_status->setFont(pixelFont(m_status->font(), 12));
-        setTextColor(m_status, white(0.55));
+        setTextColor(m_status, faintText());
     } else if (m_service.loading()) {
         m_status->setText(tr("Updating…"));
         m_status->setFont(pixelFont(m_status->font(), 11));
-        setTextColor(m_status, white(0.35));
+        setTextColor(m_status, faintText());
     } else {
         m_status->clear();
     }
