@@ -1,24 +1,12 @@
 #include "ai_usage/ClaudeStats.h"
 
+#include "ai_usage/JsonInteger.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <cmath>
 
 namespace {
-
-// A JSON number that is a whole number within 64 bits.
-std::optional<qint64> integer(const QJsonValue& v)
-{
-    if (!v.isDouble())
-        return std::nullopt;
-    const QVariant raw = v.toVariant();
-    if (raw.typeId() == QMetaType::LongLong)
-        return raw.toLongLong();
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::trunc(d) || d < -9.2e18 || d > 9.2e18)
-        return std::nullopt;
-    return qint64(d);
-}
 
 std::optional<QList<qint64>> integers(const QJsonValue& v)
 {
@@ -26,7 +14,7 @@ std::optional<QList<qint64>> integers(const QJsonValue& v)
         return std::nullopt;
     QList<qint64> out;
     for (const QJsonValue& item : v.toArray()) {
-        const auto i = integer(item);
+        const auto i = jsonInteger(item);
         if (!i)
             return std::nullopt;
         out << *i;
@@ -97,7 +85,7 @@ std::optional<ClaudeStats> ClaudeStats::fromJson(const QJsonObject& o)
 {
     ClaudeStats s;
     const auto required = [&o](const char* key, qint64& into) {
-        const auto v = integer(o.value(QLatin1String(key)));
+        const auto v = jsonInteger(o.value(QLatin1String(key)));
         if (v)
             into = *v;
         return v.has_value();
@@ -118,7 +106,7 @@ std::optional<ClaudeStats> ClaudeStats::fromJson(const QJsonObject& o)
     const auto estimate = [](const QJsonValue& v) {
         return v.isObject() ? ClaudeWindowEstimate::fromJson(v.toObject()) : std::nullopt;
     };
-    if (!optionalKey(o, "tokens30", s.tokens30, integer) || !optionalKey(o, "costToday", s.costToday, number)
+    if (!optionalKey(o, "tokens30", s.tokens30, jsonInteger) || !optionalKey(o, "costToday", s.costToday, number)
         || !optionalKey(o, "cost30", s.cost30, number) || !optionalKey(o, "dayTokens", s.dayTokens, integers)
         || !optionalKey(o, "dayCost", s.dayCost, doubles) || !optionalKey(o, "session", s.session, estimate)
         || !optionalKey(o, "weekly", s.weekly, estimate) || !optionalKey(o, "dayAllTokens", s.dayAllTokens, integers))

@@ -1,6 +1,7 @@
 #include "ai_usage/CodexLogic.h"
 
 #include "ai_usage/InternetDateTime.h"
+#include "ai_usage/JsonInteger.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,21 +56,7 @@ QJsonObject body(const QJsonObject& top)
     return payload.isObject() ? payload.toObject() : top;
 }
 
-// A JSON number that is exactly a whole number within 64 bits.
-std::optional<qint64> integer(const QJsonValue& v)
-{
-    if (!v.isDouble())
-        return std::nullopt;
-    const QVariant raw = v.toVariant();
-    if (raw.typeId() == QMetaType::LongLong)
-        return raw.toLongLong();
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) >= 9.2e18)
-        return std::nullopt;
-    return qint64(d);
-}
-
-qint64 integerOr0(const QJsonValue& v) { return integer(v).value_or(0); }
+qint64 integerOr0(const QJsonValue& v) { return jsonInteger(v).value_or(0); }
 
 qint64 saturatingAdd(qint64 a, qint64 b)
 {
@@ -176,7 +163,7 @@ std::optional<CodexSnapshot> snapshot(const QByteArray& line)
     }
     const QJsonValue info = b.value("info");
     if (info.isObject() && info.toObject().value("total_token_usage").isObject())
-        s.totalTokens = integer(info.toObject().value("total_token_usage").toObject().value("total_tokens"));
+        s.totalTokens = jsonInteger(info.toObject().value("total_token_usage").toObject().value("total_tokens"));
     if (!s.primary && !s.secondary && !s.totalTokens)
         return std::nullopt;
     return s;
@@ -239,12 +226,12 @@ void addDays(const QByteArray& text, DayMap& days, const PriceLookup& price, con
         if (!info.value("last_token_usage").isObject())
             continue;
         const QJsonObject last = info.value("last_token_usage").toObject();
-        const auto total = integer(last.value("total_tokens"));
+        const auto total = jsonInteger(last.value("total_tokens"));
         if (!total || *total <= 0)
             continue;
         // Codex repeats a usage event with the same cumulative total; only an advance is new use.
         if (info.value("total_token_usage").isObject()) {
-            if (const auto cumulative = integer(info.value("total_token_usage").toObject().value("total_tokens"))) {
+            if (const auto cumulative = jsonInteger(info.value("total_token_usage").toObject().value("total_tokens"))) {
                 const bool repeat = lastTotal && *cumulative == *lastTotal;
                 lastTotal = cumulative;
                 if (repeat)
