@@ -2,6 +2,7 @@
 
 #include "ai_usage/AskTool.h"
 #include "business/RevenueTool.h"
+#include "ai_usage/CodingSessionTrackerTool.h"
 #include "calendar/CalendarView.h"
 #include "calendar/HomeView.h"
 #include "calendar/RemindersView.h"
@@ -47,7 +48,7 @@ QList<AnyTool> build()
         { "screen_tool", "Screen Utilities", placeholder("Screen Utilities") },
         TimerTool::make(),
         ExtendedNotesTool::make(),
-        { "coding_tracker_tool", "Claude", placeholder("Claude") },
+        CodingSessionTrackerTool::make(),
         RevenueTool::make(),
         { "analytics_tool", "Analytics", placeholder("Analytics") },
         HomeTool::make(),

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QUrl>
+#include <mutex>
+#include <optional>
+
+namespace platform {
+struct HttpResponse;
+}
+
+// The model price list on disk ("model_prices.json" in the data folder) and in memory. A scan
+// asks for it with load(), from any thread; a copy older than a day (or none) starts one download
+// in the background, and the list in hand is returned meanwhile. The downloaded bytes are only
+// ever parsed as JSON data.
+class PriceFeed : public QObject {
+    Q_OBJECT
+public:
+    // feedUrl is the download address; tests aim it at a loopback server.
+    PriceFeed(QString filePath, QUrl feedUrl, QObject* parent = nullptr);
+    // Waits for a download being parsed.
+    ~PriceFeed() override;
+
+    static PriceFeed& shared();
+
+    // The parsed list, or nothing until a file or download supplies one. Any thread.
+    std::optional<QJsonObject> load();
+    bool fetching() const;
+
+    static constexpr qint64 kMaxBytes = 50LL * 1000 * 1000;
+    static constexpr qint64 kMaxAgeSeconds = 86400;
+
+signals:
+    // A new list arrived (main thread): costs can be computed again.
+    void downloaded();
+
+private:
+    // Starts a download unless one runs or one succeeded within the last day. Lock held.
+    void fetch();
+    void finish(const platform::HttpResponse& response);
+
+    QString m_path;
+    QUrl m_url;
+    mutable std::mutex m_lock;
+    std::optional<QJsonObject> m_cached;
+    bool m_fetching = false;
+    // A list that could not be written leaves the file stale; this keeps that from starting a
+    // download on every scan.
+    std::optional<QDateTime> m_lastDownload;
+    QThreadPool m_parser;
+};
