@@ -1,8 +1,8 @@
 #include "shell/ToolRegistry.h"
 
 #include "ai_usage/AskTool.h"
-#include "business/RevenueTool.h"
 #include "ai_usage/CodingSessionTrackerTool.h"
+#include "business/RevenueTool.h"
 #include "calendar/CalendarView.h"
 #include "calendar/HomeView.h"
 #include "calendar/RemindersView.h"
