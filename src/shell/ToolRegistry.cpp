@@ -5,6 +5,7 @@
 #include "calendar/HomeView.h"
 #include "calendar/RemindersView.h"
 #include "clipboard/ClipboardTool.h"
+#include "clipboard/FileStagingTool.h"
 #include "media/AmbientSoundTool.h"
 #include "media/AudioView.h"
 #include "media/BrightnessTool.h"
@@ -53,7 +54,7 @@ QList<AnyTool> build()
         { "ai_usage_tool", "AI Usage", placeholder("AI Usage") },
         { "emoji_tool", "Emoji Picker", placeholder("Emoji Picker") },
         ConverterTool::make(),
-        { "staging_tool", "Shelf", placeholder("Shelf") },
+        FileStagingTool::make(),
         { "image_tool", "Image Converter", placeholder("Image Converter") },
         NotificationTool::make(),
         { "weather_tool", "Weather", placeholder("Weather") },
