@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
 #include <sys/resource.h>
+#include <vector>
 
-// What the benchmark programs share: the process's CPU time and an event-loop wait.
+// What the benchmark programs share: the process's CPU time, an event-loop wait, and timing
+// rounds against a baseline.
 namespace BenchSupport {
 
 inline double cpuSeconds()
@@ -19,6 +24,30 @@ inline void wait(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Wall time of f in milliseconds.
+template <class F>
+double timed(F&& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Prints the figures; 0 when the ratio to the baseline is within limit, 1 otherwise.
+inline int report(const char* what, double measured, double baseline, double limit)
+{
+    const double ratio = measured / baseline;
+    std::printf("%s: %.2f ms against %.2f ms baseline, ratio %.2f (limit %.2f)\n", what, measured, baseline, ratio, limit);
+    return ratio <= limit ? 0 : 1;
 }
 
 } // namespace BenchSupport

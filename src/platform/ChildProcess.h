@@ -28,6 +28,9 @@ public:
     // Blocks until the child has ended. Its standard output, whatever its exit status; none when
     // it could not be started, ran out of time or printed too much.
     virtual std::optional<QByteArray> run(const Request& request) = 0;
+    // Blocks until the child has ended, throwing its output away. Its exit status; none when it
+    // could not be started, crashed or ran out of time.
+    virtual std::optional<int> runForStatus(const Request& request) = 0;
 
     static std::shared_ptr<ChildProcess> createDefault();
 };

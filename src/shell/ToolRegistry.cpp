@@ -6,6 +6,7 @@
 #include "calendar/RemindersView.h"
 #include "clipboard/ClipboardTool.h"
 #include "clipboard/FileStagingTool.h"
+#include "clipboard/ImageTool.h"
 #include "media/AmbientSoundTool.h"
 #include "media/AudioView.h"
 #include "media/BrightnessTool.h"
@@ -55,7 +56,7 @@ QList<AnyTool> build()
         { "emoji_tool", "Emoji Picker", placeholder("Emoji Picker") },
         ConverterTool::make(),
         FileStagingTool::make(),
-        { "image_tool", "Image Converter", placeholder("Image Converter") },
+        ImageTool::make(),
         NotificationTool::make(),
         { "weather_tool", "Weather", placeholder("Weather") },
         { "system_monitor_tool", "System Monitor", placeholder("System Monitor") },
