@@ -1,8 +1,8 @@
 #include "settings/PanelSizeRow.h"
 
 #include "app/PanelScaleLogic.h"
-#include "platform/Defaults.h"
 #include "app/SegmentedControl.h"
+#include "platform/Defaults.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
