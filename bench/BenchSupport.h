@@ -8,8 +8,8 @@
 #include <sys/resource.h>
 #include <vector>
 
-// What the benchmark programs share: the process's CPU time, an event-loop wait, and timing
-// rounds against a baseline.
+// What the benchmark programs share: the process's CPU time, an event-loop wait, a median and a
+// stopwatch.
 namespace BenchSupport {
 
 inline double cpuSeconds()
@@ -32,7 +32,7 @@ inline double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Wall time of f in milliseconds.
+// Milliseconds that f takes.
 template <class F>
 double timed(F&& f)
 {

@@ -27,6 +27,9 @@
 
 namespace {
 
+using BenchSupport::median;
+using BenchSupport::timed;
+
 using testing::orvinta::FakePasteboard;
 using testing::orvinta::FakeWorkspace;
 
@@ -46,9 +49,12 @@ QImage picture(int w, int h, quint32 seed)
     return image;
 }
 
-using BenchSupport::median;
-using BenchSupport::report;
-using BenchSupport::timed;
+int report(const char* what, double measured, double baseline, double limit)
+{
+    const double ratio = measured / baseline;
+    std::printf("%s: %.2f ms against %.2f ms baseline, ratio %.2f (limit %.2f)\n", what, measured, baseline, ratio, limit);
+    return ratio <= limit ? 0 : 1;
+}
 
 int load(const QString& root)
 {

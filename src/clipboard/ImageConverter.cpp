@@ -115,7 +115,8 @@ ConvertedImage ImageConverter::convertOne(platform::ChildProcess& child, const Q
     request.arguments
         = ImageLogic::arguments(format, quality, maxDimension, sourceInfo.absoluteFilePath(), QFileInfo(*output).absoluteFilePath());
     request.timeoutMs = kJobTimeoutMs;
-    const std::optional<int> status = child.runForStatus(request);
+    request.discardOutput = true;
+    const std::optional<int> status = child.runForOutcome(request).exitStatus;
     const QFileInfo written(*output);
     // The empty reservation is no output.
     if (status != 0 || !written.isFile() || written.size() <= 0) {

@@ -7,6 +7,9 @@
 #include "clipboard/ClipboardTool.h"
 #include "clipboard/FileStagingTool.h"
 #include "clipboard/ImageTool.h"
+#include "launchers/EmojiTool.h"
+#include "launchers/LinksTool.h"
+#include "launchers/ShortcutsTool.h"
 #include "media/AmbientSoundTool.h"
 #include "media/AudioView.h"
 #include "media/BrightnessTool.h"
@@ -20,6 +23,8 @@
 #include "productivity/TodosTool.h"
 #include "shell/PlaceholderToolView.h"
 #include "widgets/ConverterTool.h"
+#include "widgets/StocksTool.h"
+#include "widgets/WeatherTool.h"
 
 namespace {
 
@@ -37,7 +42,7 @@ QList<AnyTool> build()
     return {
         AudioTool::tool(),
         AmbientSoundTool::make(),
-        { "web_tool", "Links", placeholder("Links") },
+        LinksTool::make(),
         VolumeTool::make(),
         BrightnessTool::make(),
         { "screen_tool", "Screen Utilities", placeholder("Screen Utilities") },
@@ -53,17 +58,17 @@ QList<AnyTool> build()
         CalendarTool::make(),
         RemindersTool::make(),
         { "ai_usage_tool", "AI Usage", placeholder("AI Usage") },
-        { "emoji_tool", "Emoji Picker", placeholder("Emoji Picker") },
+        EmojiTool::make(),
         ConverterTool::make(),
         FileStagingTool::make(),
         ImageTool::make(),
         NotificationTool::make(),
-        { "weather_tool", "Weather", placeholder("Weather") },
+        WeatherTool::make(),
         { "system_monitor_tool", "System Monitor", placeholder("System Monitor") },
         ClipboardTool::make(),
-        { "shortcuts_tool", "Shortcuts", placeholder("Shortcuts") },
+        ShortcutsTool::make(),
         TodosTool::make(),
-        { "stocks_tool", "Stocks", placeholder("Stocks") },
+        StocksTool::make(),
         { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
         { "mirror_tool", "Mirror", placeholder("Mirror") },
         AskTool::make(),

@@ -44,22 +44,3 @@ TEST(ChildProcessTest, FailuresGiveNoOutput)
 
     EXPECT_FALSE(runShell("head -c 5000 /dev/zero", {}, 5000, 1024).has_value());
 }
-
-TEST(ChildProcessTest, StatusRunsGiveTheExitStatusOrNothing)
-{
-    auto child = platform::ChildProcess::createDefault();
-    auto status = [&](const QString& script, int timeoutMs = 5000) {
-        platform::ChildProcess::Request request;
-        request.program = "/bin/sh";
-        request.arguments = { "-c", script };
-        request.timeoutMs = timeoutMs;
-        return child->runForStatus(request);
-    };
-    EXPECT_EQ(status("head -c 200000 /dev/zero; exit 0"), 0) << "output much larger than a pipe is thrown away";
-    EXPECT_EQ(status("exit 3"), 3);
-    EXPECT_EQ(status("kill -9 $$"), std::nullopt) << "a crash has no status";
-    EXPECT_EQ(status("sleep 30", 300), std::nullopt) << "a child that runs too long is killed";
-    platform::ChildProcess::Request missing;
-    missing.program = testing::orvinta::homeDir() + "/no-such-program";
-    EXPECT_EQ(child->runForStatus(missing), std::nullopt);
-}

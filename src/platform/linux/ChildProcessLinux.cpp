@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-// Program, arguments and environment of a request; no input, standard error thrown away.
+// Program, arguments, environment and no standard input.
 void prepare(QProcess& process, const ChildProcess::Request& request)
 {
     process.setProgram(request.program);
@@ -19,7 +19,6 @@ void prepare(QProcess& process, const ChildProcess::Request& request)
             env.insert(it.key(), it.value());
         process.setProcessEnvironment(env);
     }
-    process.setStandardErrorFile(QProcess::nullDevice());
     process.setStandardInputFile(QProcess::nullDevice());
 }
 
@@ -28,7 +27,16 @@ public:
     std::optional<QByteArray> run(const Request& request) override
     {
         QProcess process;
-        prepare(process, request);
+        process.setProgram(request.program);
+        process.setArguments(request.arguments);
+        if (!request.environment.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (auto it = request.environment.begin(); it != request.environment.end(); ++it)
+                env.insert(it.key(), it.value());
+            process.setProcessEnvironment(env);
+        }
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.setStandardInputFile(QProcess::nullDevice());
         process.start(QIODevice::ReadOnly);
         if (!process.waitForStarted(request.timeoutMs))
             return std::nullopt;
@@ -55,26 +63,63 @@ public:
         return output;
     }
 
-    std::optional<int> runForStatus(const Request& request) override
+    Outcome runForOutcome(const Request& request) override
     {
+        Outcome outcome;
         QProcess process;
         prepare(process, request);
-        process.setStandardOutputFile(QProcess::nullDevice());
+        if (!request.keepStandardError)
+            process.setStandardErrorFile(QProcess::nullDevice());
+        if (request.discardOutput)
+            process.setStandardOutputFile(QProcess::nullDevice());
         process.start(QIODevice::ReadOnly);
         if (!process.waitForStarted(request.timeoutMs))
-            return std::nullopt;
-        if (!process.waitForFinished(request.timeoutMs)) {
-            process.kill();
-            process.waitForFinished(1000);
-            return std::nullopt;
+            return outcome;
+        outcome.started = true;
+
+        QDeadlineTimer deadline(request.timeoutMs);
+        auto drain = [&] {
+            const QByteArray out = process.readAllStandardOutput();
+            if (outcome.output.size() + out.size() > request.outputCap)
+                outcome.outputTooLong = true;
+            else
+                outcome.output += out;
+            const QByteArray err = process.readAllStandardError();
+            outcome.error += err.left(qMax<qint64>(0, request.errorCap - outcome.error.size()));
+        };
+        while (process.state() != QProcess::NotRunning) {
+            if (deadline.hasExpired()) {
+                outcome.timedOut = true;
+                process.kill();
+                process.waitForFinished(1000);
+                drain();
+                return outcome;
+            }
+            // Waiting for the end (not for output) also reads both pipes, and does not spin when
+            // the output goes to the null device.
+            process.waitForFinished(int(qMin<qint64>(deadline.remainingTime(), 100)));
+            drain();
         }
-        if (process.exitStatus() != QProcess::NormalExit)
-            return std::nullopt;
-        return process.exitCode();
+        drain();
+        if (process.exitStatus() == QProcess::NormalExit)
+            outcome.exitStatus = process.exitCode();
+        return outcome;
     }
 };
 
 } // namespace
+
+ChildProcess::Outcome ChildProcess::runForOutcome(const Request& request)
+{
+    Outcome outcome;
+    const std::optional<QByteArray> output = run(request);
+    outcome.started = output.has_value();
+    if (output) {
+        outcome.output = *output;
+        outcome.exitStatus = 0;
+    }
+    return outcome;
+}
 
 std::shared_ptr<ChildProcess> ChildProcess::createDefault()
 {
