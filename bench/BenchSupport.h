@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <sys/resource.h>
 #include <vector>
 
@@ -39,6 +40,14 @@ double timed(F&& f)
     t.start();
     f();
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Prints the figures; 0 when the ratio to the baseline is within limit, 1 otherwise.
+inline int report(const char* what, double measured, double baseline, double limit)
+{
+    const double ratio = measured / baseline;
+    std::printf("%s: %.2f ms against %.2f ms baseline, ratio %.2f (limit %.2f)\n", what, measured, baseline, ratio, limit);
+    return ratio <= limit ? 0 : 1;
 }
 
 } // namespace BenchSupport

@@ -1,8 +1,8 @@
 #include "settings/AppearanceSettings.h"
 
+#include "app/SegmentedControl.h"
 #include "app/ThemeManager.h"
 #include "platform/Defaults.h"
-#include "settings/SegmentedControl.h"
 #include "settings/SettingRow.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "settings/PanelSizeRow.h"
 
 #include "app/PanelScaleLogic.h"
+#include "app/SegmentedControl.h"
 #include "platform/Defaults.h"
-#include "settings/SegmentedControl.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

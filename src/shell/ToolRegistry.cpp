@@ -7,6 +7,8 @@
 #include "calendar/HomeView.h"
 #include "calendar/RemindersView.h"
 #include "clipboard/ClipboardTool.h"
+#include "clipboard/FileStagingTool.h"
+#include "clipboard/ImageTool.h"
 #include "launchers/EmojiTool.h"
 #include "launchers/LinksTool.h"
 #include "launchers/ShortcutsTool.h"
@@ -60,8 +62,8 @@ QList<AnyTool> build()
         { "ai_usage_tool", "AI Usage", placeholder("AI Usage") },
         EmojiTool::make(),
         ConverterTool::make(),
-        { "staging_tool", "Shelf", placeholder("Shelf") },
-        { "image_tool", "Image Converter", placeholder("Image Converter") },
+        FileStagingTool::make(),
+        ImageTool::make(),
         NotificationTool::make(),
         WeatherTool::make(),
         { "system_monitor_tool", "System Monitor", placeholder("System Monitor") },

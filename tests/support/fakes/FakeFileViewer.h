@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/FileViewer.h"
+
+#include <QStringList>
+
+namespace testing::orvinta {
+
+// Records the files it was asked to preview and reveal.
+class FakeFileViewer : public platform::FileViewer {
+public:
+    QStringList previewed;
+    QStringList revealed;
+
+    void preview(const QString& path) override { previewed << path; }
+    void reveal(const QString& path) override { revealed << path; }
+};
+
+} // namespace testing::orvinta
