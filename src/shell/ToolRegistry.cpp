@@ -2,6 +2,8 @@
 
 #include "ai_usage/AskTool.h"
 #include "calendar/CalendarView.h"
+#include "capture/MirrorTool.h"
+#include "capture/ScreenTool.h"
 #include "calendar/HomeView.h"
 #include "calendar/RemindersView.h"
 #include "clipboard/ClipboardTool.h"
@@ -38,7 +40,7 @@ QList<AnyTool> build()
         { "web_tool", "Links", placeholder("Links") },
         VolumeTool::make(),
         BrightnessTool::make(),
-        { "screen_tool", "Screen Utilities", placeholder("Screen Utilities") },
+        ScreenTool::make(),
         TimerTool::make(),
         ExtendedNotesTool::make(),
         { "coding_tracker_tool", "Claude", placeholder("Claude") },
@@ -63,7 +65,7 @@ QList<AnyTool> build()
         TodosTool::make(),
         { "stocks_tool", "Stocks", placeholder("Stocks") },
         { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
-        { "mirror_tool", "Mirror", placeholder("Mirror") },
+        MirrorTool::make(),
         AskTool::make(),
         { "feedback_tool", "Feedback", placeholder("Feedback") },
     };
