@@ -62,10 +62,11 @@ void MirrorView::showEvent(QShowEvent* event)
         note->setFont(UiFont::font(9));
         note->setAlignment(Qt::AlignCenter);
         QPalette faint = note->palette();
-        faint.setColor(QPalette::WindowText, QColor(255, 255, 255, 102));
+        faint.setColor(QPalette::WindowText, QColor(255, 255, 255, 153));
         note->setPalette(faint);
         mirror->addWidget(m_preview);
         mirror->addWidget(note);
+        mirror->addStretch(1);
         m_pages->addWidget(m_mirror);
     }
     refresh();

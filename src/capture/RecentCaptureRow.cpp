@@ -65,7 +65,7 @@ QToolButton* rowButton(const QString& symbol, const QString& label, QWidget* par
 {
     auto* b = new QToolButton(parent);
     b->setAutoRaise(true);
-    b->setIcon(platform::Icons::icon(symbol, parent->palette().color(QPalette::WindowText)));
+    b->setIcon(platform::Icons::icon(symbol, QColor::fromRgbF(1, 1, 1, 0.85f)));
     b->setIconSize(QSize(13, 13));
     b->setFixedSize(22, 22);
     b->setToolTip(label);
@@ -97,9 +97,7 @@ RecentCaptureRow::RecentCaptureRow(const QString& path, std::function<void()> on
     m_age = new QLabel(this);
     m_age->setFont(UiFont::font(11));
     QPalette dim = m_age->palette();
-    QColor half = dim.color(QPalette::WindowText);
-    half.setAlphaF(0.5);
-    dim.setColor(QPalette::WindowText, half);
+    dim.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.6f));
     m_age->setPalette(dim);
     texts->addWidget(m_kind);
     texts->addWidget(m_age);

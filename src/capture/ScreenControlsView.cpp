@@ -22,13 +22,11 @@ const QString kSaveKey = QStringLiteral("shot_save");
 constexpr int kShownRows = 5;
 const QColor kRecordRed(255, 69, 58);
 
-// Text of w in the palette's text colour at alpha.
+// Text of w in white at alpha, over the panel's dark surface.
 void fade(QWidget* w, double alpha)
 {
     QPalette p = w->palette();
-    QColor c = p.color(QPalette::WindowText);
-    c.setAlphaF(alpha);
-    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, float(alpha)));
     w->setPalette(p);
 }
 
@@ -97,12 +95,12 @@ ScreenControlsView::ScreenControlsView(CaptureService& capture, platform::Defaul
     auto* heading = new QLabel(QStringLiteral("Recent"), this);
     heading->setFont(UiFont::font(12, QFont::DemiBold));
     heading->setContentsMargins(0, 4, 0, 0);
-    fade(heading, 0.5);
+    fade(heading, 0.6);
     column->addWidget(heading);
 
     m_empty = new QLabel(QStringLiteral("Captures saved to your Desktop show up here."), this);
     m_empty->setFont(UiFont::font(10));
-    fade(m_empty, 0.45);
+    fade(m_empty, 0.6);
     column->addWidget(m_empty);
     m_rowsLayout = new QVBoxLayout;
     m_rowsLayout->setSpacing(6);
