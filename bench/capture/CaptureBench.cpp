@@ -80,13 +80,16 @@ int record(int seconds)
     }
     QProcess probe;
     probe.start("ffprobe", { "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                               "stream=nb_read_frames", "-of", "csv=p=0", path });
+                               "stream=nb_read_frames,duration", "-of", "csv=p=0", path });
     probe.waitForFinished(60000);
-    const int frames = probe.readAllStandardOutput().trimmed().toInt();
-    const double expected = elapsed * 30;
-    const double kept = frames / expected;
-    printf("recording: %d frames in %.1f s at 30 fps (%.0f expected), %.1f %% kept (limit 90 %%)\n", frames, elapsed,
-        expected, kept * 100);
+    // The grabber stamps frames by the clock, so a frame it missed is a gap in the movie's time.
+    const QList<QByteArray> fields = probe.readAllStandardOutput().trimmed().split(',');
+    const double duration = fields.value(0).toDouble();
+    const int frames = fields.value(1).toInt();
+    const double expected = duration * 30;
+    const double kept = expected > 0 ? frames / expected : 0;
+    printf("recording: %d frames in a %.1f s movie (%.1f s asked for) at 30 fps, %.1f %% of %.0f kept (limit 90 %%)\n",
+        frames, duration, elapsed, kept * 100, expected);
     return kept >= 0.9 ? 0 : 1;
 }
 

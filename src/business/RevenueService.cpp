@@ -1,9 +1,464 @@
 #include "business/RevenueService.h"
 
+#include "app/Keychain.h"
+#include "business/CurrencyText.h"
+#include "business/RevenuePaging.h"
+#include "business/RevenueParser.h"
+#include "business/RevenueRequests.h"
+#include "business/SalesLogic.h"
+#include "panel/LiveActivityCenter.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/Http.h"
+#include "platform/Platform.h"
+#include "widgets/RatesService.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString kProviderKey = QStringLiteral("revenue_provider");
+const QString kCurrencyKey = QStringLiteral("revenue_currency");
+const QString kSettledKey = QStringLiteral("revenue_dodo_settled");
+const QString kMockKey = QStringLiteral("fake");
+constexpr int kHistoryDays = 60;
+
+QDateTime now()
+{
+    return platform::Clock::currentTime();
+}
+
+QList<Sale> newestFirst(QList<Sale> sales)
+{
+    std::stable_sort(sales.begin(), sales.end(), [](const Sale& a, const Sale& b) { return a.date > b.date; });
+    return sales;
+}
+
+} // namespace
+
+struct RevenueService::Walk {
+    quint64 id = 0;
+    quint64 generation = 0;
+    RevenueProvider provider = RevenueProvider::Stripe;
+    QString key;
+    QDateTime since;
+    int page = 0;
+    std::optional<QString> cursor;
+    int requests = 0;
+    QList<Sale> collected;
+};
+
+RevenueService::RevenueService(platform::Defaults& defaults, Keychain& keychain, RatesService& rates,
+    LiveActivityCenter& center, std::optional<QUrl> mockBase, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_keychain(keychain)
+    , m_rates(rates)
+    , m_center(center)
+    , m_mockBase(mockBase && !mockBase->isEmpty() ? std::move(mockBase) : std::nullopt)
+{
+    if (const auto stored = RevenueProviders::fromRaw(m_defaults.stringValue(kProviderKey, QString())))
+        m_provider = *stored;
+    m_timer.setInterval(m_mockBase ? kMockPollMs : kPollMs);
+    connect(&m_timer, &QTimer::timeout, this, &RevenueService::refresh);
+}
+
 RevenueService& RevenueService::shared()
 {
-    static auto* service = new RevenueService();
+    static auto* service = new RevenueService(platform::Defaults::shared(), Keychain::shared(), RatesService::shared(),
+        LiveActivityCenter::shared(), mockBaseFromEnvironment());
     return *service;
 }
 
-void RevenueService::start() { }
+std::optional<QUrl> RevenueService::mockBaseFromEnvironment()
+{
+    if (!qEnvironmentVariableIsSet("ORVINTA_MOCK_REVENUE"))
+        return std::nullopt;
+    const QString value = qEnvironmentVariable("ORVINTA_MOCK_REVENUE");
+    const QUrl url(value, QUrl::StrictMode);
+    if (platform::Http::isLoopback(url) && url.userInfo().isEmpty()) {
+        QUrl origin;
+        origin.setScheme(url.scheme());
+        origin.setHost(url.host());
+        origin.setPort(url.port());
+        return origin;
+    }
+    std::fprintf(stderr, "orvinta: ignoring ORVINTA_MOCK_REVENUE \"%s\": only an http(s) address on this machine is used\n",
+        qPrintable(value));
+    return std::nullopt;
+}
+
+platform::Calendar RevenueService::calendar() const
+{
+    return m_calendar.value_or(platform::Calendar::current());
+}
+
+std::optional<QString> RevenueService::effectiveKey() const
+{
+    // A test server never gets a real key.
+    if (m_mockBase)
+        return kMockKey;
+    const auto stored = m_keychain.get(RevenueProviders::toRaw(m_provider));
+    if (!stored || stored->isEmpty())
+        return std::nullopt;
+    return stored;
+}
+
+bool RevenueService::hasKey() const
+{
+    return effectiveKey().has_value();
+}
+
+void RevenueService::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_timer.start();
+    // Right after the current event: at launch the keyring is asked once the first frame is up.
+    QTimer::singleShot(0, this, &RevenueService::refresh);
+}
+
+void RevenueService::setProvider(RevenueProvider provider)
+{
+    if (provider == m_provider)
+        return;
+    m_provider = provider;
+    m_defaults.setString(kProviderKey, RevenueProviders::toRaw(provider));
+    ++m_generation;
+    reset();
+    emit changed();
+    refresh();
+}
+
+void RevenueService::reset()
+{
+    m_known.clear();
+    m_seeded = false;
+    m_sales.clear();
+    m_error.reset();
+    m_history.clear();
+    m_historyLoadedAt.reset();
+}
+
+void RevenueService::saveKey(const QString& key)
+{
+    const QString trimmed = key.trimmed();
+    if (m_keychain.set(trimmed, RevenueProviders::toRaw(m_provider)) == Keychain::SetResult::Failed) {
+        // The keyring kept the old key; so does the service.
+        m_error = QStringLiteral("Couldn't save the key to your keyring");
+        emit changed();
+        return;
+    }
+    ++m_generation;
+    reset();
+    emit changed();
+    refresh();
+}
+
+void RevenueService::clearKey()
+{
+    if (m_keychain.set(QString(), RevenueProviders::toRaw(m_provider)) == Keychain::SetResult::Failed) {
+        m_error = QStringLiteral("Couldn't remove the key from your keyring");
+        emit changed();
+        return;
+    }
+    ++m_generation;
+    reset();
+    // The reply it waited for is dropped now, so nothing else would end the loading.
+    m_loading = false;
+    m_center.setRevenueToday(QString());
+    emit changed();
+}
+
+void RevenueService::failKeyForm()
+{
+    m_error = RevenueRequests::keyFormError();
+    m_loading = false;
+    m_historyLoading = false;
+    m_walk = 0;
+    emit changed();
+}
+
+RevenueService::Reading RevenueService::read(const platform::HttpResponse& response, RevenueProvider provider,
+    const QDateTime& since)
+{
+    Reading out;
+    const int status = response.status;
+    if (status != 0 && (status < 200 || status > 299)) {
+        out.error = status == 401 || status == 403 ? QStringLiteral("Key rejected (HTTP %1)").arg(status)
+                                                   : QStringLiteral("HTTP %1").arg(status);
+        return out;
+    }
+    if (!response.ok()) {
+        out.error = response.error;
+        return out;
+    }
+    QJsonParseError parseError {};
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        out.error = QStringLiteral("Unexpected response");
+        return out;
+    }
+    out.json = document.object();
+    out.sales = RevenueParser::parse(out.json, provider, since);
+    return out;
+}
+
+void RevenueService::refresh()
+{
+    const auto key = effectiveKey();
+    if (!key)
+        return;
+    const platform::Calendar cal = calendar();
+    const QDateTime since = cal.startOfDay(cal.dateOf(now()));
+    const RevenueProvider provider = m_provider;
+    const quint64 generation = m_generation;
+    auto request = RevenueRequests::makeRequest(provider, *key, since, 0, std::nullopt, m_mockBase);
+    if (!request) {
+        failKeyForm();
+        return;
+    }
+    m_loading = true;
+    emit changed();
+    platform::Platform::get<platform::Http>().send(std::move(*request), this,
+        [this, provider, generation, since, key = *key](const platform::HttpResponse& response) {
+            if (generation != m_generation || provider != m_provider)
+                return;
+            Reading reading = read(response, provider, since);
+            if (reading.error) {
+                m_loading = false;
+                m_error = reading.error;
+                emit changed();
+                return;
+            }
+            settle(reading.sales, provider, key, [this, provider, generation](QList<Sale> sales) {
+                if (generation != m_generation || provider != m_provider)
+                    return;
+                m_loading = false;
+                m_error.reset();
+                applyToday(sales);
+                emit changed();
+            });
+        });
+}
+
+void RevenueService::applyToday(const QList<Sale>& received)
+{
+    QList<Sale> fresh;
+    for (const Sale& sale : received) {
+        if (!m_known.contains(sale.id))
+            fresh.append(sale);
+    }
+    for (const Sale& sale : received)
+        m_known.insert(sale.id);
+    m_sales = newestFirst(received);
+    updateNotchTotal();
+    if (m_seeded) {
+        std::stable_sort(fresh.begin(), fresh.end(), [](const Sale& a, const Sale& b) { return a.date < b.date; });
+        for (const Sale& sale : fresh)
+            m_center.postBanner("+" + format(sale.amount, sale.currency), 5);
+    }
+    m_seeded = true;
+}
+
+void RevenueService::loadHistory(bool force)
+{
+    const auto key = effectiveKey();
+    if (!key || m_historyLoading)
+        return;
+    if (!force && m_historyLoadedAt && m_historyLoadedAt->secsTo(now()) < kHistoryFreshSeconds && !m_history.isEmpty())
+        return;
+    const platform::Calendar cal = calendar();
+    QDateTime since = cal.startOfDay(cal.dateOf(now()).addDays(1 - kHistoryDays));
+    if (!since.isValid())
+        since = now();
+    auto walk = std::make_shared<Walk>();
+    walk->id = ++m_walks;
+    walk->generation = m_generation;
+    walk->provider = m_provider;
+    walk->key = *key;
+    walk->since = since;
+    m_walk = walk->id;
+    m_historyLoading = true;
+    emit changed();
+    step(walk);
+}
+
+void RevenueService::step(std::shared_ptr<Walk> walk)
+{
+    auto request = RevenueRequests::makeRequest(walk->provider, walk->key, walk->since, walk->page, walk->cursor, m_mockBase);
+    if (!request) {
+        failKeyForm();
+        return;
+    }
+    ++walk->requests;
+    // One page at a time: the next is asked only once this one is read.
+    platform::Platform::get<platform::Http>().send(std::move(*request), this, [this, walk](const platform::HttpResponse& response) {
+        if (walk->generation != m_generation || walk->provider != m_provider) {
+            finishWalk(walk, std::nullopt);
+            return;
+        }
+        const Reading reading = read(response, walk->provider, walk->since);
+        if (reading.error) {
+            finishWalk(walk, reading.error);
+            return;
+        }
+        walk->collected += reading.sales;
+        const auto next = RevenuePaging::next(walk->provider, reading.json, walk->page, RevenueRequests::kPageSize,
+            response.header("Link"));
+        if (next && walk->requests < kMaxHistoryRequests) {
+            walk->page = next->page;
+            walk->cursor = next->cursor;
+            step(walk);
+            return;
+        }
+        settle(walk->collected, walk->provider, walk->key, [this, walk](QList<Sale> sales) {
+            walk->collected = std::move(sales);
+            finishWalk(walk, std::nullopt);
+        });
+    });
+}
+
+void RevenueService::finishWalk(const std::shared_ptr<Walk>& walk, const std::optional<QString>& error)
+{
+    // A walk abandoned by a key or provider change only lets go of the loading flag, and only
+    // while no newer walk holds it.
+    const bool current = walk->generation == m_generation && walk->provider == m_provider;
+    if (m_walk != walk->id) {
+        return;
+    }
+    m_walk = 0;
+    m_historyLoading = false;
+    if (current) {
+        if (error) {
+            m_error = error;
+        } else {
+            m_history = SalesLogic::merged(walk->collected, {});
+            m_historyLoadedAt = now();
+        }
+    }
+    emit changed();
+}
+
+QString RevenueService::currency() const
+{
+    return m_sales.isEmpty() ? QStringLiteral("USD") : m_sales.first().currency;
+}
+
+QString RevenueService::format(double amount, const std::optional<QString>& currencyCode) const
+{
+    return CurrencyText::format(amount, currencyCode.value_or(currency()));
+}
+
+void RevenueService::updateNotchTotal()
+{
+    if (!m_rates.isFresh() && !m_rates.loading())
+        m_rates.ensureFresh();
+    const QString target = m_defaults.stringValue(kCurrencyKey, QStringLiteral("USD"));
+    const auto converted = SalesLogic::converted(m_sales, target, m_rates.rates());
+    if (!converted) {
+        m_center.setRevenueToday(QString());
+        return;
+    }
+    double total = 0;
+    for (const Sale& sale : *converted)
+        total += sale.amount;
+    m_center.setRevenueToday(format(total, target.toUpper()));
+}
+
+// ---- Dodo Payments settlements
+
+QJsonObject& RevenueService::settledCache()
+{
+    if (!m_settled)
+        m_settled = m_defaults.objectValue(kSettledKey).value_or(QJsonObject());
+    return *m_settled;
+}
+
+QList<Sale> RevenueService::withSettlements(const QList<Sale>& sales)
+{
+    const QJsonObject& cache = settledCache();
+    QList<Sale> out = sales;
+    for (Sale& sale : out) {
+        const QJsonObject entry = cache.value(sale.id).toObject();
+        const QJsonValue amount = entry.value("amount");
+        const QJsonValue currency = entry.value("currency");
+        if (amount.isDouble() && currency.isString()) {
+            sale.amount = amount.toDouble();
+            sale.currency = currency.toString();
+        }
+    }
+    return out;
+}
+
+void RevenueService::settle(const QList<Sale>& sales, RevenueProvider provider, const QString& key,
+    std::function<void(QList<Sale>)> done)
+{
+    if (provider != RevenueProvider::Dodo) {
+        done(sales);
+        return;
+    }
+    QList<Sale> pending;
+    QSet<QString> asked;
+    for (const Sale& sale : sales) {
+        const QJsonObject entry = settledCache().value(sale.id).toObject();
+        if ((entry.value("amount").isDouble() && entry.value("currency").isString()) || asked.contains(sale.id))
+            continue;
+        asked.insert(sale.id);
+        pending.append(sale);
+    }
+    // One pass at a time and a bounded one: payments left over are looked up at a later pass.
+    if (pending.isEmpty() || m_settling) {
+        done(withSettlements(sales));
+        return;
+    }
+    pending = pending.mid(0, kSettlementsPerPass);
+    m_settling = true;
+    lookUp(pending, key, [this, sales, done = std::move(done)] {
+        m_settling = false;
+        done(withSettlements(sales));
+    });
+}
+
+void RevenueService::lookUp(QList<Sale> pending, const QString& key, std::function<void()> done)
+{
+    if (pending.isEmpty()) {
+        if (std::exchange(m_settledChanged, false))
+            saveSettled();
+        done();
+        return;
+    }
+    const Sale sale = pending.takeFirst();
+    platform::Platform::get<platform::Http>().send(RevenueRequests::settlementRequest(sale.id, key, m_mockBase), this,
+        [this, sale, pending = std::move(pending), key, done = std::move(done)](const platform::HttpResponse& response) {
+            if (response.ok()) {
+                const QJsonDocument document = QJsonDocument::fromJson(response.body);
+                if (const auto settled = document.isObject() ? RevenueParser::dodoSettlement(document.object()) : std::nullopt) {
+                    settledCache().insert(sale.id,
+                        QJsonObject { { "amount", settled->amount }, { "currency", settled->currency },
+                            { "date", sale.date.toUTC().toString(Qt::ISODateWithMs) } });
+                    m_settledChanged = true;
+                }
+            }
+            lookUp(pending, key, done);
+        });
+}
+
+void RevenueService::saveSettled()
+{
+    QJsonObject& cache = settledCache();
+    // Entries older than the history window are never asked for again.
+    const QDateTime cutoff = now().addDays(-kHistoryDays);
+    for (auto it = cache.begin(); it != cache.end();) {
+        const QDateTime date = QDateTime::fromString(it.value().toObject().value("date").toString(), Qt::ISODateWithMs);
+        if (!date.isValid() || date < cutoff)
+            it = cache.erase(it);
+        else
+            ++it;
+    }
+    m_defaults.setObject(kSettledKey, cache);
+}

@@ -1,14 +1,130 @@
 #pragma once
 
-#include <QObject>
+#include "business/Sale.h"
+#include "platform/Calendar.h"
 
-// Store revenue. Its refreshing belongs to the business feature; until that is built, starting it
-// does nothing.
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class Keychain;
+class LiveActivityCenter;
+class RatesService;
+namespace platform {
+class Defaults;
+struct HttpResponse;
+}
+
+// The connected store's sales: today's, polled from launch every minute for the pill total and the
+// new-sale banners, and the last 60 days on demand for the dashboard. Keys live in the keyring
+// under the provider's raw value. Main thread only.
 class RevenueService : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kPollMs = 60 * 1000;
+    static constexpr int kMockPollMs = 3 * 1000;
+    static constexpr int kMaxHistoryRequests = 12;
+    static constexpr int kHistoryFreshSeconds = 300;
+    static constexpr int kSettlementsPerPass = 20;
+
+    // mockBase, when given, is a loopback test server standing in for every store: the poll runs
+    // every 3 s and the placeholder key "fake" is sent, never a stored key.
+    RevenueService(platform::Defaults& defaults, Keychain& keychain, RatesService& rates, LiveActivityCenter& center,
+        std::optional<QUrl> mockBase = std::nullopt, QObject* parent = nullptr);
     static RevenueService& shared();
 
-    // Starts the periodic refresh; does nothing when it already runs.
+    // ORVINTA_MOCK_REVENUE, when it is an http(s) address on this machine; any other value is
+    // refused with a line on standard error.
+    static std::optional<QUrl> mockBaseFromEnvironment();
+
     void start();
+    void refresh();
+    void loadHistory(bool force);
+    void saveKey(const QString& key);
+    void clearKey();
+    bool hasKey() const;
+    void updateNotchTotal();
+
+    RevenueProvider provider() const { return m_provider; }
+    void setProvider(RevenueProvider provider);
+    const QList<Sale>& sales() const { return m_sales; }
+    const std::optional<QString>& error() const { return m_error; }
+    bool loading() const { return m_loading; }
+    const QList<Sale>& history() const { return m_history; }
+    bool historyLoading() const { return m_historyLoading; }
+    const std::optional<QDateTime>& historyLoadedAt() const { return m_historyLoadedAt; }
+    // The newest sale's currency, "USD" without sales.
+    QString currency() const;
+    // Currency text in the user's locale; the service's currency when none is given.
+    QString format(double amount, const std::optional<QString>& currencyCode = std::nullopt) const;
+    bool isMock() const { return m_mockBase.has_value(); }
+    int pollIntervalMs() const { return m_timer.interval(); }
+
+    // Days and hours are those of this calendar (the user's unless a test sets one).
+    void setCalendar(const platform::Calendar& calendar) { m_calendar = calendar; }
+    platform::Calendar calendar() const;
+
+signals:
+    void changed();
+
+private:
+    struct Reading {
+        QList<Sale> sales;
+        QJsonObject json;
+        std::optional<QString> error;
+    };
+    struct Walk;
+
+    std::optional<QString> effectiveKey() const;
+    void reset();
+    void failKeyForm();
+    void applyToday(const QList<Sale>& received);
+    void step(std::shared_ptr<Walk> walk);
+    void finishWalk(const std::shared_ptr<Walk>& walk, const std::optional<QString>& error);
+    static Reading read(const platform::HttpResponse& response, RevenueProvider provider, const QDateTime& since);
+
+    // Dodo Payments: each sale takes the amount its payment settled at, from the cache or looked up.
+    void settle(const QList<Sale>& sales, RevenueProvider provider, const QString& key,
+        std::function<void(QList<Sale>)> done);
+    void lookUp(QList<Sale> pending, const QString& key, std::function<void()> done);
+    QList<Sale> withSettlements(const QList<Sale>& sales);
+    QJsonObject& settledCache();
+    void saveSettled();
+
+    platform::Defaults& m_defaults;
+    Keychain& m_keychain;
+    RatesService& m_rates;
+    LiveActivityCenter& m_center;
+    std::optional<QUrl> m_mockBase;
+    std::optional<platform::Calendar> m_calendar;
+
+    RevenueProvider m_provider = RevenueProvider::Stripe;
+    QList<Sale> m_sales;
+    std::optional<QString> m_error;
+    bool m_loading = false;
+    QList<Sale> m_history;
+    bool m_historyLoading = false;
+    std::optional<QDateTime> m_historyLoadedAt;
+
+    QSet<QString> m_known;
+    bool m_seeded = false;
+    // Bumped by every key save, key removal and provider change: replies of an older one are
+    // dropped, so a disconnected store is never filled again by a late reply.
+    quint64 m_generation = 0;
+    // The history walk under way, 0 for none.
+    quint64 m_walk = 0;
+    quint64 m_walks = 0;
+    QTimer m_timer;
+    bool m_started = false;
+
+    std::optional<QJsonObject> m_settled;
+    bool m_settling = false;
+    bool m_settledChanged = false;
 };

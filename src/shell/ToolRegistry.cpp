@@ -1,12 +1,16 @@
 #include "shell/ToolRegistry.h"
 
 #include "ai_usage/AskTool.h"
+#include "business/RevenueTool.h"
 #include "calendar/CalendarView.h"
 #include "capture/MirrorTool.h"
 #include "capture/ScreenTool.h"
 #include "calendar/HomeView.h"
 #include "calendar/RemindersView.h"
 #include "clipboard/ClipboardTool.h"
+#include "launchers/EmojiTool.h"
+#include "launchers/LinksTool.h"
+#include "launchers/ShortcutsTool.h"
 #include "media/AmbientSoundTool.h"
 #include "media/AudioView.h"
 #include "media/BrightnessTool.h"
@@ -20,6 +24,8 @@
 #include "productivity/TodosTool.h"
 #include "shell/PlaceholderToolView.h"
 #include "widgets/ConverterTool.h"
+#include "widgets/StocksTool.h"
+#include "widgets/WeatherTool.h"
 
 namespace {
 
@@ -37,14 +43,14 @@ QList<AnyTool> build()
     return {
         AudioTool::tool(),
         AmbientSoundTool::make(),
-        { "web_tool", "Links", placeholder("Links") },
+        LinksTool::make(),
         VolumeTool::make(),
         BrightnessTool::make(),
         ScreenTool::make(),
         TimerTool::make(),
         ExtendedNotesTool::make(),
         { "coding_tracker_tool", "Claude", placeholder("Claude") },
-        { "revenue_tool", "Sales", placeholder("Sales") },
+        RevenueTool::make(),
         { "analytics_tool", "Analytics", placeholder("Analytics") },
         HomeTool::make(),
         ScratchpadTool::make(),
@@ -53,17 +59,17 @@ QList<AnyTool> build()
         CalendarTool::make(),
         RemindersTool::make(),
         { "ai_usage_tool", "AI Usage", placeholder("AI Usage") },
-        { "emoji_tool", "Emoji Picker", placeholder("Emoji Picker") },
+        EmojiTool::make(),
         ConverterTool::make(),
         { "staging_tool", "Shelf", placeholder("Shelf") },
         { "image_tool", "Image Converter", placeholder("Image Converter") },
         NotificationTool::make(),
-        { "weather_tool", "Weather", placeholder("Weather") },
+        WeatherTool::make(),
         { "system_monitor_tool", "System Monitor", placeholder("System Monitor") },
         ClipboardTool::make(),
-        { "shortcuts_tool", "Shortcuts", placeholder("Shortcuts") },
+        ShortcutsTool::make(),
         TodosTool::make(),
-        { "stocks_tool", "Stocks", placeholder("Stocks") },
+        StocksTool::make(),
         { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
         MirrorTool::make(),
         AskTool::make(),

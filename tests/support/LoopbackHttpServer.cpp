@@ -35,8 +35,16 @@ LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
     connect(&m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::onConnection);
 }
 
+void LoopbackHttpServer::respond(const QByteArray& path, std::function<Reply(const Request&)> responder)
+{
+    m_streams.remove(path);
+    m_routes.remove(path);
+    m_responders.insert(path, std::move(responder));
+}
+
 void LoopbackHttpServer::route(const QByteArray& path, const Reply& reply)
 {
+    m_responders.remove(path);
     m_streams.remove(path);
     m_routes.insert(path, reply);
 }
@@ -44,6 +52,7 @@ void LoopbackHttpServer::route(const QByteArray& path, const Reply& reply)
 void LoopbackHttpServer::route(const QByteArray& path, const Stream& stream)
 {
     m_routes.remove(path);
+    m_responders.remove(path);
     m_streams.insert(path, stream);
 }
 
@@ -99,14 +108,24 @@ void LoopbackHttpServer::handle(QTcpSocket* socket)
         return;
     }
 
-    const Reply reply = m_routes.value(request.path, Reply { 404, "not found", "text/plain", 0, {} });
+    const auto responder = m_responders.constFind(request.path);
+    const Reply reply = responder != m_responders.constEnd()
+        ? (*responder)(request)
+        : m_routes.value(request.path, Reply { 404, "not found", "text/plain", 0, {} });
+    QPointer<QTcpSocket> guard(socket);
+    if (reply.reset) {
+        QTimer::singleShot(reply.delayMs, this, [guard] {
+            if (guard)
+                guard->abort();
+        });
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reason(reply.status) + "\r\n";
     out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     for (const auto& [name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
     out += "Connection: close\r\n\r\n" + reply.body;
-    QPointer<QTcpSocket> guard(socket);
     QTimer::singleShot(reply.delayMs, this, [guard, out] {
         if (!guard)
             return;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
+#include <functional>
 
 namespace testing::orvinta {
 
@@ -21,6 +22,8 @@ public:
         QByteArray contentType = "application/json";
         int delayMs = 0;
         QList<QPair<QByteArray, QByteArray>> headers;
+        // Drops the connection after the delay instead of answering.
+        bool reset = false;
     };
     struct Request {
         QByteArray method;
@@ -46,6 +49,8 @@ public:
     // The reply for a path (without query). Unrouted paths answer 404.
     void route(const QByteArray& path, const Reply& reply);
     void route(const QByteArray& path, const Stream& stream);
+    // The reply for a path chosen per request (by its query, say); replaces a fixed route.
+    void respond(const QByteArray& path, std::function<Reply(const Request&)> responder);
     quint16 port() const { return m_server.serverPort(); }
     QUrl url(const QString& pathAndQuery = "/") const;
     QString hostAndPort() const;
@@ -64,6 +69,7 @@ private:
     QTcpServer m_server;
     QMap<QByteArray, Reply> m_routes;
     QMap<QByteArray, Stream> m_streams;
+    QMap<QByteArray, std::function<Reply(const Request&)>> m_responders;
     int m_aborts = 0;
     QList<Request> m_requests;
 };

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "app/Tool.h"
+
+// Store revenue: "revenue_tool", "Sales".
+namespace RevenueTool {
+AnyTool make();
+}

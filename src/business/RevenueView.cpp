@@ -1,0 +1,718 @@
+#include "business/RevenueView.h"
+
+#include "app/PaintHelpers.h"
+#include "business/RevenueService.h"
+#include "business/SalesLogic.h"
+#include "clipboard/ClipLogic.h"
+#include "platform/Clock.h"
+#include "platform/DateFormat.h"
+#include "platform/Defaults.h"
+#include "platform/Icons.h"
+#include "widgets/RatesService.h"
+
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSet>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+using PaintHelpers::pixelFont;
+using PaintHelpers::white;
+
+namespace {
+
+const QString kRangeKey = QStringLiteral("revenue_range");
+const QString kHiddenKey = QStringLiteral("revenue_hidden");
+const QString kCurrencyKey = QStringLiteral("revenue_currency");
+const QString kLiveKey = QStringLiteral("live_activity");
+const QString kDash = QStringLiteral("\u2014");
+const QString kMasked = QStringLiteral("\u2022\u2022\u2022");
+constexpr int kDashboardHeight = 176;
+constexpr int kTotalsWidth = 224;
+constexpr int kChartHeight = 96;
+constexpr double kBarWidth = 6;
+
+// Rises and falls, bright enough to read on every theme's surface.
+const QColor kGreen(110, 231, 140);
+const QColor kRed(255, 128, 128);
+
+QColor textColor(const QWidget* w)
+{
+    return w->palette().color(QPalette::WindowText);
+}
+
+QColor faintColor(const QWidget* w)
+{
+    return w->palette().color(QPalette::PlaceholderText);
+}
+
+void paintLabel(QLabel* label, const QColor& color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+QLabel* label(QWidget* parent, int px, QFont::Weight weight = QFont::Normal)
+{
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(pixelFont(l->font(), px, weight));
+    return l;
+}
+
+} // namespace
+
+// A range chip: its title on a capsule while chosen.
+class RevenueView::Chip : public QAbstractButton {
+public:
+    Chip(SalesRange range, QWidget* parent)
+        : QAbstractButton(parent)
+        , range(range)
+    {
+        setText(SalesRanges::title(range));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setFont(pixelFont(font(), 11, QFont::DemiBold));
+        setFixedSize(QFontMetrics(font()).horizontalAdvance(text()) + 18, 22);
+    }
+    const SalesRange range;
+    bool chosen = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (chosen) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(white(0.16));
+            painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        }
+        painter.setFont(font());
+        painter.setPen(chosen ? textColor(this) : faintColor(this));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// A symbol on a faint circle, 22 across; its help text is its tooltip and accessible name.
+class RevenueView::RoundButton : public QToolButton {
+public:
+    RoundButton(const QString& symbol, const QString& help, QWidget* parent)
+        : QToolButton(parent)
+        , symbol(symbol)
+    {
+        setFixedSize(22, 22);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setToolTip(help);
+        setAccessibleName(help);
+    }
+    QString symbol;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(white(underMouse() ? 0.2 : 0.12));
+        painter.drawEllipse(QRectF(rect()));
+        platform::Icons::paint(painter, QRectF(rect()).adjusted(5.5, 5.5, -5.5, -5.5), symbol, white(0.85));
+    }
+};
+
+// The bars of the period, lowest value at the bottom.
+class RevenueView::Chart : public QWidget {
+public:
+    explicit Chart(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(kChartHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void setValues(const QList<double>& values)
+    {
+        this->values = values;
+        update();
+    }
+    QList<double> values;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(white(0.4));
+        for (const QRectF& bar : barRects(values, width(), height())) {
+            if (bar.height() > 0)
+                painter.drawRoundedRect(bar, 1.5, 1.5);
+        }
+    }
+};
+
+// The provider's first letter, black on lime.
+class RevenueView::Badge : public QWidget {
+public:
+    explicit Badge(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(16, 16);
+    }
+    QString letter;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(0.7f, 0.95f, 0.2f));
+        painter.drawRoundedRect(QRectF(rect()), 5, 5);
+        painter.setPen(Qt::black);
+        painter.setFont(pixelFont(font(), 10, QFont::Bold));
+        painter.drawText(rect(), Qt::AlignCenter, letter);
+    }
+};
+
+RevenueView::RevenueView(RevenueService& service, RatesService& rates, platform::Defaults& defaults, QWidget* parent)
+    : QWidget(parent)
+    , m_service(service)
+    , m_rates(rates)
+    , m_defaults(defaults)
+    , m_ratesSeen(rates.updated())
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    auto* faces = new QWidget(this);
+    m_faces = new QStackedLayout(faces);
+    m_connectFace = buildConnect();
+    m_dashboardFace = buildDashboard();
+    m_faces->addWidget(m_connectFace);
+    m_faces->addWidget(m_dashboardFace);
+    root->addWidget(faces);
+    root->addStretch(1);
+
+    connect(&m_service, &RevenueService::changed, this, &RevenueView::sync);
+    connect(&m_rates, &RatesService::changed, this, [this] {
+        if (m_rates.updated() != m_ratesSeen) {
+            m_ratesSeen = m_rates.updated();
+            m_service.updateNotchTotal();
+        }
+        sync();
+    });
+    connect(&m_defaults, &platform::Defaults::changed, this, [this](const QString& key) {
+        if (key == kCurrencyKey)
+            m_service.updateNotchTotal();
+        if (key == kRangeKey || key == kHiddenKey || key == kCurrencyKey || key == kLiveKey)
+            sync();
+    });
+    sync();
+}
+
+QString RevenueView::displayName(RevenueProvider provider)
+{
+    switch (provider) {
+    case RevenueProvider::Stripe: return QStringLiteral("Stripe");
+    case RevenueProvider::Polar: return QStringLiteral("Polar");
+    case RevenueProvider::Dodo: return QStringLiteral("Dodo");
+    case RevenueProvider::Lemon: return QStringLiteral("Lemon Squeezy");
+    case RevenueProvider::Gumroad: return QStringLiteral("Gumroad");
+    case RevenueProvider::Paddle: return QStringLiteral("Paddle");
+    case RevenueProvider::Shopify: return QStringLiteral("Shopify");
+    }
+    return {};
+}
+
+QString RevenueView::keyHint(RevenueProvider provider)
+{
+    switch (provider) {
+    case RevenueProvider::Stripe: return QStringLiteral("Restricted key (rk_live_\u2026) with Charges: read");
+    case RevenueProvider::Polar: return QStringLiteral("Organisation access token (read-only)");
+    case RevenueProvider::Dodo: return QStringLiteral("API key (live mode)");
+    case RevenueProvider::Lemon: return QStringLiteral("API key");
+    case RevenueProvider::Gumroad: return QStringLiteral("Access token (scope: view_sales)");
+    case RevenueProvider::Paddle: return QStringLiteral("API key (Transactions: read)");
+    case RevenueProvider::Shopify: return QStringLiteral("your-store.myshopify.com:shpat_\u2026 (read_orders)");
+    }
+    return {};
+}
+
+QStringList RevenueView::currencyChoices(const QList<Sale>& sales, const QMap<QString, double>& rates, const QString& display)
+{
+    QStringList list { "USD", "EUR", "GBP", "INR", "CAD", "AUD", "JPY" };
+    QSet<QString> codes;
+    for (const Sale& sale : sales)
+        codes.insert(sale.currency.toUpper());
+    QStringList extra;
+    for (const QString& code : codes) {
+        if (!list.contains(code) && rates.contains(code))
+            extra << code;
+    }
+    // Sorted, so the menu reads the same each time.
+    std::sort(extra.begin(), extra.end());
+    list += extra;
+    // The dollar alone does not make a loaded table.
+    const bool loaded = std::any_of(rates.keyBegin(), rates.keyEnd(), [](const QString& c) { return c != "USD"; });
+    QStringList out;
+    for (const QString& code : list) {
+        if (code == "USD" || (loaded && (rates.contains(code) || code == display)))
+            out << code;
+    }
+    return out;
+}
+
+QList<int> RevenueView::axisPositions(int count)
+{
+    QList<int> out;
+    const int last = std::max(count - 1, 0);
+    for (double fraction : { 0.0, 0.25, 0.5, 0.75, 1.0 })
+        out << int(std::round(fraction * last));
+    return out;
+}
+
+QList<QRectF> RevenueView::barRects(const QList<double>& values, double width, double height)
+{
+    const qsizetype n = values.size();
+    double top = 0;
+    for (double v : values)
+        top = std::max(top, v);
+    top = std::max(top, 0.0001);
+    const double spacing = n >= 2 ? std::max((width - kBarWidth * double(n)) / double(n - 1), 2.0) : 0.0;
+    QList<QRectF> out;
+    for (qsizetype i = 0; i < n; ++i) {
+        const double v = values[i];
+        const double h = v > 0 ? std::max(v / top * height, 3.0) : 0.0;
+        out << QRectF(double(i) * (kBarWidth + spacing), height - h, kBarWidth, h);
+    }
+    return out;
+}
+
+SalesRange RevenueView::range() const
+{
+    return SalesRanges::fromRaw(m_defaults.stringValue(kRangeKey, QStringLiteral("month"))).value_or(SalesRange::Month);
+}
+
+bool RevenueView::showsDashboard() const
+{
+    return m_faces->currentWidget() == m_dashboardFace;
+}
+
+QWidget* RevenueView::buildConnect()
+{
+    auto* face = new QWidget(this);
+    auto* column = new QVBoxLayout(face);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    m_providerPicker = new QComboBox(face);
+    for (RevenueProvider p : RevenueProviders::allCases())
+        m_providerPicker->addItem(displayName(p), RevenueProviders::toRaw(p));
+    m_providerPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(m_providerPicker, &QComboBox::activated, this, [this](int index) {
+        if (auto p = RevenueProviders::fromRaw(m_providerPicker->itemData(index).toString()))
+            m_service.setProvider(*p);
+    });
+
+    m_note = label(face, 11);
+    m_note->setWordWrap(true);
+    m_keyField = new QLineEdit(face);
+    m_keyField->setEchoMode(QLineEdit::Password);
+    m_connect = new QPushButton(face);
+    m_connect->setCursor(Qt::PointingHandCursor);
+    connect(m_keyField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // Blanks and tabs alone are no key.
+        m_connect->setEnabled(!QString(text).remove(' ').remove('\t').isEmpty());
+    });
+    connect(m_connect, &QPushButton::clicked, this, &RevenueView::connectKey);
+    m_connect->setEnabled(false);
+    // Disabled until a key is typed, yet its name must stay readable.
+    QPalette p = m_connect->palette();
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, white(0.62));
+    m_connect->setPalette(p);
+
+    column->addWidget(m_providerPicker, 0, Qt::AlignLeft);
+    column->addWidget(m_note);
+    column->addWidget(m_keyField);
+    column->addWidget(m_connect, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    return face;
+}
+
+void RevenueView::connectKey()
+{
+    const QString key = m_keyField->text();
+    m_keyField->clear();
+    m_service.saveKey(key);
+}
+
+QWidget* RevenueView::buildDashboard()
+{
+    auto* face = new QWidget(this);
+    face->setFixedHeight(kDashboardHeight);
+    auto* row = new QHBoxLayout(face);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    // Totals column.
+    auto* totals = new QWidget(face);
+    totals->setFixedWidth(kTotalsWidth);
+    auto* tcol = new QVBoxLayout(totals);
+    tcol->setContentsMargins(0, 0, 8, 0);
+    tcol->setSpacing(0);
+    auto* chips = new QHBoxLayout();
+    chips->setSpacing(0);
+    for (SalesRange r : SalesRanges::allCases()) {
+        auto* chip = new Chip(r, totals);
+        connect(chip, &QAbstractButton::clicked, this, [this, r] { m_defaults.setString(kRangeKey, SalesRanges::toRaw(r)); });
+        m_chips << chip;
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    tcol->addLayout(chips);
+    tcol->addSpacing(6);
+    m_total = label(totals, 29, QFont::DemiBold);
+    tcol->addWidget(m_total);
+    tcol->addSpacing(2);
+    auto* change = new QHBoxLayout();
+    change->setSpacing(4);
+    m_changeArrow = label(totals, 10);
+    m_changeArrow->setFixedSize(12, 12);
+    m_changePercent = label(totals, 11, QFont::DemiBold);
+    m_changeVs = label(totals, 11);
+    change->addWidget(m_changeArrow);
+    change->addWidget(m_changePercent);
+    change->addWidget(m_changeVs, 1);
+    tcol->addLayout(change);
+    tcol->addSpacing(5);
+    m_orders = label(totals, 11);
+    tcol->addWidget(m_orders);
+    tcol->addSpacing(2);
+    m_bestDay = label(totals, 11);
+    tcol->addWidget(m_bestDay);
+    tcol->addStretch(1);
+    m_error = label(totals, 11);
+    m_error->setWordWrap(true);
+    m_error->setMaximumHeight(QFontMetrics(m_error->font()).lineSpacing() * 2 + 2);
+    paintLabel(m_error, kRed);
+    tcol->addWidget(m_error);
+    m_loadingLine = label(totals, 11);
+    m_loadingLine->setText(QStringLiteral("Loading sales\u2026"));
+    tcol->addWidget(m_loadingLine);
+    m_freshRow = new QWidget(totals);
+    auto* fresh = new QHBoxLayout(m_freshRow);
+    fresh->setContentsMargins(0, 0, 0, 0);
+    fresh->setSpacing(7);
+    m_badge = new Badge(m_freshRow);
+    m_freshness = label(m_freshRow, 11);
+    fresh->addWidget(m_badge);
+    fresh->addWidget(m_freshness, 1);
+    tcol->addWidget(m_freshRow);
+    row->addWidget(totals);
+
+    auto* divider = new QWidget(face);
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette dp = divider->palette();
+    dp.setColor(QPalette::Window, white(0.1));
+    divider->setPalette(dp);
+    row->addWidget(divider);
+
+    // Chart column.
+    auto* chartColumn = new QWidget(face);
+    auto* ccol = new QVBoxLayout(chartColumn);
+    ccol->setContentsMargins(14, 0, 0, 0);
+    ccol->setSpacing(0);
+    auto* header = new QHBoxLayout();
+    header->setSpacing(6);
+    m_chartTitle = label(chartColumn, 11, QFont::DemiBold);
+    header->addWidget(m_chartTitle, 0, Qt::AlignTop);
+    header->addStretch(1);
+    m_hideButton = new RoundButton("eye", QStringLiteral("Hide amounts"), chartColumn);
+    connect(m_hideButton, &QToolButton::clicked, this,
+        [this] { m_defaults.setBool(kHiddenKey, !m_defaults.boolValue(kHiddenKey, false)); });
+    m_refreshButton = new RoundButton("arrow.clockwise", QStringLiteral("Refresh"), chartColumn);
+    connect(m_refreshButton, &QToolButton::clicked, this, [this] {
+        m_service.refresh();
+        m_service.loadHistory(true);
+    });
+    m_storeButton = new RoundButton("plus", QStringLiteral("Connect another store"), chartColumn);
+    m_storeButton->setPopupMode(QToolButton::InstantPopup);
+    m_storeButton->setMenu(new QMenu(m_storeButton));
+    m_moreButton = new RoundButton("ellipsis", QString(), chartColumn);
+    m_moreButton->setAccessibleName(QStringLiteral("More"));
+    m_moreButton->setPopupMode(QToolButton::InstantPopup);
+    m_moreButton->setMenu(new QMenu(m_moreButton));
+    for (QToolButton* b : { m_hideButton, m_refreshButton, m_storeButton, m_moreButton })
+        header->addWidget(b, 0, Qt::AlignVCenter);
+    ccol->addLayout(header);
+    ccol->addSpacing(8);
+    m_chart = new Chart(chartColumn);
+    ccol->addWidget(m_chart);
+    ccol->addSpacing(8);
+    auto* axis = new QHBoxLayout();
+    axis->setSpacing(0);
+    for (int i = 0; i < 5; ++i) {
+        QLabel* l = label(chartColumn, 11);
+        m_axis << l;
+        axis->addWidget(l);
+        if (i < 4)
+            axis->addStretch(1);
+    }
+    ccol->addLayout(axis);
+    ccol->addStretch(1);
+    row->addWidget(chartColumn, 1);
+    return face;
+}
+
+void RevenueView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_service.start();
+    if (m_service.hasKey()) {
+        m_service.refresh();
+        m_service.loadHistory(false);
+        askForRates();
+    }
+    sync();
+}
+
+void RevenueView::askForRates()
+{
+    if (!m_rates.isFresh() && !m_rates.loading())
+        m_rates.ensureFresh();
+}
+
+QString RevenueView::money(double amount) const
+{
+    if (m_defaults.boolValue(kHiddenKey, false))
+        return kMasked;
+    return m_service.format(amount, m_defaults.stringValue(kCurrencyKey, QStringLiteral("USD")));
+}
+
+void RevenueView::sync()
+{
+    const RevenueProvider provider = m_service.provider();
+    const QString name = displayName(provider);
+    m_providerPicker->setCurrentIndex(int(RevenueProviders::allCases().indexOf(provider)));
+    m_note->setText("Paste a read-only key. It is stored in your keyring and only talks to " + name + ".");
+    m_keyField->setPlaceholderText(keyHint(provider));
+    m_connect->setText("Connect " + name);
+
+    const bool dashboard = m_service.hasKey();
+    const bool switched = dashboard && !showsDashboard();
+    m_faces->setCurrentWidget(dashboard ? m_dashboardFace : m_connectFace);
+    if (!dashboard)
+        return;
+    if (switched && isVisible())
+        askForRates();
+    syncDashboard();
+}
+
+void RevenueView::syncDashboard()
+{
+    const SalesRange chosen = range();
+    const bool hidden = m_defaults.boolValue(kHiddenKey, false);
+    const QString display = m_defaults.stringValue(kCurrencyKey, QStringLiteral("USD"));
+    const QDateTime now = platform::Clock::currentTime();
+    const platform::Calendar calendar = m_service.calendar();
+
+    const QList<Sale> merged = SalesLogic::merged(m_service.history(), m_service.sales());
+    const auto converted = SalesLogic::converted(merged, display, m_rates.rates());
+    const bool converting = !converted;
+    const SalesSummary summary = SalesLogic::summary(converted.value_or(QList<Sale>()), chosen, now, calendar);
+
+    for (Chip* chip : m_chips) {
+        chip->chosen = chip->range == chosen;
+        chip->update();
+    }
+
+    // The total, shrinking to 0.6 of its size before it is cut.
+    m_total->setText(converting ? kDash : money(summary.total));
+    for (int px = 29; px >= 17; --px) {
+        m_total->setFont(pixelFont(m_total->font(), px, QFont::DemiBold));
+        if (QFontMetrics(m_total->font()).horizontalAdvance(m_total->text()) <= kTotalsWidth - 10)
+            break;
+    }
+
+    // The change against the previous period.
+    m_changeArrow->clear();
+    m_changePercent->clear();
+    m_changeVs->clear();
+    m_changeArrow->hide();
+    m_changePercent->hide();
+    if (converting) {
+        m_changeVs->setText(m_rates.failed() ? QStringLiteral("Couldn't load exchange rates")
+                                             : QStringLiteral("Converting currencies\u2026"));
+    } else if (summary.previousTotal <= 0) {
+        m_changeVs->setText("No sales in the " + SalesRanges::previousLabel(chosen));
+    } else {
+        const double pct = (summary.total - summary.previousTotal) / summary.previousTotal * 100;
+        if (const auto text = SalesLogic::changeText(pct)) {
+            m_changeRises = pct >= 0;
+            const QColor tone = m_changeRises ? kGreen : kRed;
+            m_changeArrow->setPixmap(platform::Icons::pixmap(m_changeRises ? "arrow.up.right" : "arrow.down.right", 12,
+                tone, devicePixelRatioF()));
+            m_changePercent->setText(*text);
+            paintLabel(m_changePercent, tone);
+            m_changeArrow->show();
+            m_changePercent->show();
+            m_changeVs->setText("vs " + SalesRanges::previousLabel(chosen));
+        }
+    }
+    paintLabel(m_changeVs, faintColor(this));
+
+    QString orders = QString::number(summary.orders) + " order" + (summary.orders == 1 ? "" : "s");
+    if (summary.orders > 0)
+        orders += " \u00b7 " + money(summary.total / summary.orders) + " avg";
+    m_orders->setText(orders);
+
+    if (summary.bestDay && chosen != SalesRange::Today) {
+        m_bestDay->setText("Best day " + platform::DateFormat::format(summary.bestDay->date, "EEE, d MMM", calendar.locale,
+                                             calendar.timeZone)
+            + " \u00b7 " + money(summary.bestDay->total));
+        m_bestDay->show();
+    } else {
+        m_bestDay->clear();
+        m_bestDay->hide();
+    }
+
+    // Status: the error, the first load, or how fresh the history is.
+    const auto& error = m_service.error();
+    m_error->setVisible(error.has_value());
+    m_error->setText(error.value_or(QString()));
+    m_loadingLine->setVisible(!error && m_service.historyLoading() && m_service.history().isEmpty());
+    paintLabel(m_loadingLine, faintColor(this));
+    const bool showFresh = !error && !m_loadingLine->isVisibleTo(this) && m_service.historyLoadedAt();
+    m_freshRow->setVisible(showFresh);
+    if (showFresh) {
+        m_badge->letter = displayName(m_service.provider()).left(1);
+        m_badge->update();
+        const QString age = ClipLogic::shortAge(*m_service.historyLoadedAt(), now);
+        m_freshness->setText(age == "now" ? QStringLiteral("Updated just now") : "Updated " + age + " ago");
+        paintLabel(m_freshness, faintColor(this));
+    }
+
+    m_chartTitle->setText(chosen == SalesRange::Today ? QStringLiteral("Sales by hour") : QStringLiteral("Daily sales"));
+    m_hideButton->symbol = hidden ? "eye.slash" : "eye";
+    m_hideButton->update();
+    m_chart->setValues(summary.buckets);
+
+    // Date labels: the bucket each one stands under.
+    const QList<int> positions = axisPositions(int(summary.buckets.size()));
+    const int count = int(summary.buckets.size());
+    const QDateTime dayStart = calendar.startOfDay(calendar.dateOf(now));
+    for (int i = 0; i < m_axis.size(); ++i) {
+        const int p = positions.value(i);
+        QDateTime at;
+        if (chosen == SalesRange::Today)
+            at = dayStart.isValid() ? dayStart.addSecs(qint64(p) * 3600) : now;
+        else
+            at = now.toTimeZone(calendar.timeZone).addDays(p - (count - 1));
+        if (!at.isValid())
+            at = now;
+        m_axis[i]->setText(platform::DateFormat::format(at, chosen == SalesRange::Today ? "ha" : "d MMM", calendar.locale,
+            calendar.timeZone));
+        paintLabel(m_axis[i], faintColor(this));
+    }
+    fillMenus(merged);
+}
+
+void RevenueView::fillMenus(const QList<Sale>& merged)
+{
+    QMenu* stores = m_storeButton->menu();
+    stores->clear();
+    stores->addSection(QStringLiteral("Sell through"));
+    auto* storeGroup = new QActionGroup(stores);
+    for (RevenueProvider p : RevenueProviders::allCases()) {
+        QAction* a = stores->addAction(displayName(p));
+        a->setCheckable(true);
+        a->setChecked(p == m_service.provider());
+        storeGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, p] { m_service.setProvider(p); });
+    }
+
+    QMenu* more = m_moreButton->menu();
+    more->clear();
+    const QString display = m_defaults.stringValue(kCurrencyKey, QStringLiteral("USD"));
+    QMenu* currencies = more->addMenu(QStringLiteral("Show amounts in"));
+    auto* currencyGroup = new QActionGroup(currencies);
+    for (const QString& code : currencyChoices(merged, m_rates.rates(), display)) {
+        QAction* a = currencies->addAction(code);
+        a->setCheckable(true);
+        a->setChecked(code == display);
+        currencyGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, code] { m_defaults.setString(kCurrencyKey, code); });
+    }
+    const bool pinned = m_defaults.stringValue(kLiveKey, QStringLiteral("none")) == "revenue";
+    QAction* pin = more->addAction(pinned ? QStringLiteral("Unpin from notch") : QStringLiteral("Show today's total in the closed notch"));
+    connect(pin, &QAction::triggered, this, [this] {
+        const bool was = m_defaults.stringValue(kLiveKey, QStringLiteral("none")) == "revenue";
+        m_defaults.setString(kLiveKey, was ? QStringLiteral("none") : QStringLiteral("revenue"));
+    });
+    QAction* disconnect = more->addAction("Disconnect " + displayName(m_service.provider()));
+    connect(disconnect, &QAction::triggered, this, [this] { m_service.clearKey(); });
+}
+
+QString RevenueView::totalText() const { return m_total->text(); }
+
+QString RevenueView::changeText() const
+{
+    return QStringList({ m_changePercent->text(), m_changeVs->text() }).join(' ').trimmed();
+}
+
+QString RevenueView::ordersText() const { return m_orders->text(); }
+
+QString RevenueView::bestDayText() const { return m_bestDay->text(); }
+
+QString RevenueView::statusText() const
+{
+    if (m_error->isVisibleTo(this))
+        return m_error->text();
+    if (m_loadingLine->isVisibleTo(this))
+        return m_loadingLine->text();
+    if (m_freshRow->isVisibleTo(this))
+        return m_freshness->text();
+    return {};
+}
+
+QString RevenueView::chartTitle() const { return m_chartTitle->text(); }
+
+QStringList RevenueView::axisTexts() const
+{
+    QStringList out;
+    for (QLabel* l : m_axis)
+        out << l->text();
+    return out;
+}
+
+QList<double> RevenueView::chartValues() const { return m_chart->values; }
+
+QAbstractButton* RevenueView::chip(SalesRange range) const
+{
+    for (Chip* c : m_chips) {
+        if (c->range == range)
+            return c;
+    }
+    return nullptr;
+}
+
+QToolButton* RevenueView::hideButton() const { return m_hideButton; }
+
+QToolButton* RevenueView::refreshButton() const { return m_refreshButton; }
+
+QToolButton* RevenueView::storeMenuButton() const { return m_storeButton; }
+
+QToolButton* RevenueView::moreMenuButton() const { return m_moreButton; }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "business/Sale.h"
+#include "platform/Calendar.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+// What the dashboard and the pill make of a list of sales. No clock of its own: days and hours are
+// those of the calendar passed in.
+namespace SalesLogic {
+
+// The current window (today and the days before it, up to the range's length) against the window
+// of the same length before it. Amounts are added as they are: convert first.
+SalesSummary summary(const QList<Sale>& sales, SalesRange range, const QDateTime& now, const platform::Calendar& calendar);
+
+// One sale per id (the first one met wins), newest first; equal dates keep their order.
+QList<Sale> merged(const QList<Sale>& first, const QList<Sale>& second);
+
+// Every sale in target (upper case) through the dollar rates (units per dollar by upper-case code);
+// none when a rate needed is missing or not positive.
+std::optional<QList<Sale>> converted(const QList<Sale>& sales, const QString& target, const QMap<QString, double>& rates);
+
+// "+12%", "+0%", "−3%" (with the minus sign U+2212), the percentage rounded half away from zero.
+std::optional<QString> changeText(std::optional<double> percent);
+
+} // namespace SalesLogic
