@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class RunningChild;
+
 // Runs a program as a child and collects what it prints. Programs get an argument list (never a
 // shell); their standard error is thrown away.
 class ChildProcess {
@@ -40,12 +42,25 @@ public:
         bool outputTooLong = false;
     };
 
+    // A child started to run on its own (see start).
+    struct StartRequest {
+        QString program;
+        QStringList arguments;
+        // Standard error is read while the child runs, so it never blocks on a full pipe; this much
+        // of it is kept.
+        qint64 errorCap = 64 * 1024;
+    };
+
     virtual ~ChildProcess() = default;
     // Blocks until the child has ended. Its standard output, whatever its exit status; none when
     // it could not be started, ran out of time or printed too much.
     virtual std::optional<QByteArray> run(const Request& request) = 0;
     // Blocks until the child has ended or was stopped at its time-out.
     virtual Outcome runForOutcome(const Request& request);
+
+    // Starts a child and returns at once (main thread); none when it could not be started. Its
+    // standard input and output are the null device.
+    virtual std::unique_ptr<RunningChild> start(const StartRequest& request);
 
     static std::shared_ptr<ChildProcess> createDefault();
 };

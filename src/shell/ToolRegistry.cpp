@@ -4,6 +4,8 @@
 #include "ai_usage/CodingSessionTrackerTool.h"
 #include "business/RevenueTool.h"
 #include "calendar/CalendarView.h"
+#include "capture/MirrorTool.h"
+#include "capture/ScreenTool.h"
 #include "calendar/HomeView.h"
 #include "calendar/RemindersView.h"
 #include "clipboard/ClipboardTool.h"
@@ -47,7 +49,7 @@ QList<AnyTool> build()
         LinksTool::make(),
         VolumeTool::make(),
         BrightnessTool::make(),
-        { "screen_tool", "Screen Utilities", placeholder("Screen Utilities") },
+        ScreenTool::make(),
         TimerTool::make(),
         ExtendedNotesTool::make(),
         CodingSessionTrackerTool::make(),
@@ -72,7 +74,7 @@ QList<AnyTool> build()
         TodosTool::make(),
         StocksTool::make(),
         { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
-        { "mirror_tool", "Mirror", placeholder("Mirror") },
+        MirrorTool::make(),
         AskTool::make(),
         { "feedback_tool", "Feedback", placeholder("Feedback") },
     };

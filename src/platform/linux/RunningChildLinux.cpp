@@ -1,0 +1,75 @@
+#include "platform/ChildProcess.h"
+#include "platform/RunningChild.h"
+
+#include <QProcess>
+#include <csignal>
+#include <sys/types.h>
+
+namespace platform {
+
+std::unique_ptr<RunningChild> ChildProcess::start(const StartRequest& request)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(request.program);
+    process->setArguments(request.arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(QIODevice::ReadOnly);
+    if (!process->waitForStarted(10000)) {
+        process->kill();
+        process->waitForFinished(1000);
+        return nullptr;
+    }
+    return std::make_unique<RunningChild>(std::move(process), request.errorCap);
+}
+
+RunningChild::RunningChild(std::unique_ptr<QProcess> process, qint64 errorCap)
+    : m_process(std::move(process))
+    , m_errorCap(errorCap)
+{
+    m_process->setReadChannel(QProcess::StandardError);
+    connect(m_process.get(), &QProcess::readyReadStandardError, this, &RunningChild::drainError);
+    connect(m_process.get(), &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+        drainError();
+        // For a child ended by a signal, QProcess reports the signal's number as its code.
+        emit finished(status == QProcess::CrashExit ? 128 + code : code);
+    });
+}
+
+RunningChild::~RunningChild()
+{
+    if (m_process->state() != QProcess::NotRunning) {
+        disconnect(m_process.get(), nullptr, this, nullptr);
+        m_process->kill();
+        m_process->waitForFinished(1000);
+    }
+}
+
+bool RunningChild::isRunning() const
+{
+    return m_process->state() == QProcess::Running;
+}
+
+bool RunningChild::interrupt()
+{
+    const qint64 pid = m_process->processId();
+    if (!isRunning() || pid <= 0)
+        return false;
+    return ::kill(pid_t(pid), SIGINT) == 0;
+}
+
+bool RunningChild::waitForFinished(int msecs)
+{
+    if (m_process->state() == QProcess::NotRunning)
+        return true;
+    return m_process->waitForFinished(msecs);
+}
+
+void RunningChild::drainError()
+{
+    const QByteArray chunk = m_process->readAllStandardError();
+    if (m_error.size() < m_errorCap)
+        m_error += chunk.left(m_errorCap - m_error.size());
+}
+
+} // namespace platform

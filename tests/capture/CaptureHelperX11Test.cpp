@@ -1,0 +1,173 @@
+// The capture helper on a private X server: the screen, the clipboard, a dragged selection, a
+// clicked window, a cancel and a recording, driven through XTest (xdotool).
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <gmock/gmock.h>
+
+using testing::orvinta::binaryDir;
+using testing::orvinta::waitUntil;
+
+namespace {
+
+class CaptureHelperX11Test : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (QProcess* p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(3000);
+            }
+            delete p;
+        }
+    }
+
+    QProcess* start(const QString& program, const QStringList& args)
+    {
+        auto* p = new QProcess;
+        processes << p;
+        p->start(program, args);
+        EXPECT_TRUE(p->waitForStarted(5000)) << program.toStdString();
+        return p;
+    }
+    QProcess* helper(const QStringList& args) { return start(binaryDir() + "/src/shell/orvinta-capture", args); }
+
+    static QByteArray run(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(20000);
+        return p.readAllStandardOutput();
+    }
+    static void xdotool(const QStringList& args) { run("xdotool", args); }
+
+    // Waits until the helper's overlay covers the screen and holds the pointer.
+    static bool overlayShown()
+    {
+        const bool found = waitUntil(
+            [] { return !run("xdotool", { "search", "--onlyvisible", "--name", "Orvinta capture" }).trimmed().isEmpty(); },
+            10000);
+        QTest::qWait(400);
+        return found;
+    }
+
+    static bool finished(QProcess* p)
+    {
+        if (p->state() != QProcess::NotRunning)
+            p->waitForFinished(20000);
+        return p->state() == QProcess::NotRunning && p->exitStatus() == QProcess::NormalExit;
+    }
+
+    QTemporaryDir dir;
+    QList<QProcess*> processes;
+};
+
+TEST_F(CaptureHelperX11Test, ScreenToPng)
+{
+    const QString path = dir.filePath("screen.png");
+    QProcess* p = helper({ "-x", path });
+    ASSERT_TRUE(finished(p));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    const QImage image(path);
+    EXPECT_EQ(image.size(), QSize(1440, 900));
+}
+
+TEST_F(CaptureHelperX11Test, CopyLeavesThePictureOnTheClipboardForOthers)
+{
+    QProcess* p = helper({ "-c", "-x" });
+    ASSERT_TRUE(finished(p));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    const QByteArray png = run("xclip", { "-selection", "clipboard", "-t", "image/png", "-o" });
+    EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(1440, 900));
+}
+
+TEST_F(CaptureHelperX11Test, DraggedSelectionGivesThatRectangle)
+{
+    const QString path = dir.filePath("selection.png");
+    xdotool({ "mousemove", "100", "120" });
+    QProcess* p = helper({ "-i", path });
+    ASSERT_TRUE(overlayShown());
+    xdotool({ "mousedown", "1" });
+    xdotool({ "mousemove", "200", "180" });
+    xdotool({ "mousemove", "340", "270" });
+    xdotool({ "mouseup", "1" });
+    ASSERT_TRUE(finished(p));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    EXPECT_EQ(QImage(path).size(), QSize(240, 150));
+}
+
+TEST_F(CaptureHelperX11Test, EscapeCancelsWithoutAWord)
+{
+    for (const QStringList& args : { QStringList { "-i", dir.filePath("a.png") }, QStringList { "-i", "-w", dir.filePath("b.png") },
+             QStringList { "-c", "-i" } }) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess* p = helper(args);
+        ASSERT_TRUE(overlayShown());
+        // Until the overlay holds the keyboard, a key may go elsewhere; a busy machine can be slow.
+        for (int i = 0; i < 30 && p->state() != QProcess::NotRunning; ++i) {
+            xdotool({ "key", "Escape" });
+            p->waitForFinished(300);
+        }
+        ASSERT_TRUE(finished(p));
+        EXPECT_EQ(p->exitCode(), 0);
+        EXPECT_EQ(p->readAllStandardError(), "");
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+TEST_F(CaptureHelperX11Test, ClickedWindow)
+{
+    start("xmessage", { "-geometry", "300x200+500+300", "a window to capture" });
+    ASSERT_TRUE(waitUntil([] { return !run("xdotool", { "search", "--onlyvisible", "--class", "Xmessage" }).trimmed().isEmpty(); },
+        10000));
+    QTest::qWait(300);
+    const QString path = dir.filePath("window.png");
+    QProcess* p = helper({ "-i", "-w", path });
+    ASSERT_TRUE(overlayShown());
+    xdotool({ "mousemove", "600", "380" });
+    xdotool({ "click", "1" });
+    ASSERT_TRUE(finished(p));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    const QImage image(path);
+    // The window with whatever frame the window manager gave it.
+    EXPECT_GE(image.width(), 300);
+    EXPECT_GE(image.height(), 200);
+    EXPECT_LT(image.width(), 1440);
+    EXPECT_LT(image.height(), 900);
+}
+
+TEST_F(CaptureHelperX11Test, RecordingStoppedByInterruptIsAMovie)
+{
+    const QString path = dir.filePath("movie.mov");
+    QProcess* p = helper({ "-v", "-x", path });
+    // Three seconds from the first frame written; the encoder may take a while to start.
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(path).size() > 0; }, 20000)) << p->readAllStandardError().toStdString();
+    QTest::qWait(3000);
+    ASSERT_EQ(p->state(), QProcess::Running) << p->readAllStandardError().toStdString();
+    ::kill(pid_t(p->processId()), SIGINT);
+    ASSERT_TRUE(finished(p));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    const QByteArray probe = run("ffprobe", { "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                "stream=codec_name,width,height:format=duration", "-of", "default=nw=1", path });
+    EXPECT_THAT(probe.toStdString(), ::testing::HasSubstr("codec_name=h264"));
+    EXPECT_THAT(probe.toStdString(), ::testing::HasSubstr("width=1440"));
+    const double duration = probe.mid(probe.indexOf("duration=") + 9).trimmed().toDouble();
+    EXPECT_GT(duration, 1.5);
+}
+
+TEST_F(CaptureHelperX11Test, BadArgumentsAreAnError)
+{
+    QProcess* p = helper({ "-x" });
+    ASSERT_TRUE(finished(p));
+    EXPECT_NE(p->exitCode(), 0);
+    EXPECT_FALSE(p->readAllStandardError().isEmpty());
+}
+
+} // namespace
