@@ -38,12 +38,21 @@ LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
 void LoopbackHttpServer::route(const QByteArray& path, const Reply& reply)
 {
     m_streams.remove(path);
+    m_responders.remove(path);
     m_routes.insert(path, reply);
+}
+
+void LoopbackHttpServer::route(const QByteArray& path, std::function<Reply(const Request&)> responder)
+{
+    m_streams.remove(path);
+    m_routes.remove(path);
+    m_responders.insert(path, std::move(responder));
 }
 
 void LoopbackHttpServer::route(const QByteArray& path, const Stream& stream)
 {
     m_routes.remove(path);
+    m_responders.remove(path);
     m_streams.insert(path, stream);
 }
 
@@ -99,7 +108,10 @@ void LoopbackHttpServer::handle(QTcpSocket* socket)
         return;
     }
 
-    const Reply reply = m_routes.value(request.path, Reply { 404, "not found", "text/plain", 0, {} });
+    const auto responder = m_responders.constFind(request.path);
+    const Reply reply = responder != m_responders.constEnd()
+        ? (*responder)(request)
+        : m_routes.value(request.path, Reply { 404, "not found", "text/plain", 0, {} });
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reason(reply.status) + "\r\n";
     out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
@@ -107,9 +119,13 @@ void LoopbackHttpServer::handle(QTcpSocket* socket)
         out += name + ": " + value + "\r\n";
     out += "Connection: close\r\n\r\n" + reply.body;
     QPointer<QTcpSocket> guard(socket);
-    QTimer::singleShot(reply.delayMs, this, [guard, out] {
+    QTimer::singleShot(reply.delayMs, this, [guard, out, reset = reply.reset] {
         if (!guard)
             return;
+        if (reset) {
+            guard->abort();
+            return;
+        }
         guard->write(out);
         guard->disconnectFromHost();
     });

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
+#include <functional>
 
 namespace testing::orvinta {
 
@@ -21,6 +22,8 @@ public:
         QByteArray contentType = "application/json";
         int delayMs = 0;
         QList<QPair<QByteArray, QByteArray>> headers;
+        // Drops the connection after delayMs instead of answering: a transport failure.
+        bool reset = false;
     };
     struct Request {
         QByteArray method;
@@ -45,6 +48,8 @@ public:
 
     // The reply for a path (without query). Unrouted paths answer 404.
     void route(const QByteArray& path, const Reply& reply);
+    // A reply made for each request from what it holds (its body, say).
+    void route(const QByteArray& path, std::function<Reply(const Request&)> responder);
     void route(const QByteArray& path, const Stream& stream);
     quint16 port() const { return m_server.serverPort(); }
     QUrl url(const QString& pathAndQuery = "/") const;
@@ -63,6 +68,7 @@ private:
 
     QTcpServer m_server;
     QMap<QByteArray, Reply> m_routes;
+    QMap<QByteArray, std::function<Reply(const Request&)>> m_responders;
     QMap<QByteArray, Stream> m_streams;
     int m_aborts = 0;
     QList<Request> m_requests;
