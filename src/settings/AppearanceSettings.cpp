@@ -2,7 +2,7 @@
 
 #include "app/ThemeManager.h"
 #include "platform/Defaults.h"
-#include "settings/SegmentedControl.h"
+#include "app/SegmentedControl.h"
 #include "settings/SettingRow.h"
 
 #include <QCheckBox>

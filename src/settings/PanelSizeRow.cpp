@@ -2,7 +2,7 @@
 
 #include "app/PanelScaleLogic.h"
 #include "platform/Defaults.h"
-#include "settings/SegmentedControl.h"
+#include "app/SegmentedControl.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

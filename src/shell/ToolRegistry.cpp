@@ -1,6 +1,7 @@
 #include "shell/ToolRegistry.h"
 
 #include "ai_usage/AskTool.h"
+#include "business/AnalyticsTool.h"
 #include "calendar/CalendarView.h"
 #include "calendar/HomeView.h"
 #include "calendar/RemindersView.h"
@@ -43,7 +44,7 @@ QList<AnyTool> build()
         ExtendedNotesTool::make(),
         { "coding_tracker_tool", "Claude", placeholder("Claude") },
         { "revenue_tool", "Sales", placeholder("Sales") },
-        { "analytics_tool", "Analytics", placeholder("Analytics") },
+        AnalyticsTool::make(),
         HomeTool::make(),
         ScratchpadTool::make(),
         MessageTool::make(),

@@ -8,7 +8,7 @@
 #include "settings/GeneralSettings.h"
 #include "settings/NotchSettingsView.h"
 #include "settings/PanelSizeRow.h"
-#include "settings/SegmentedControl.h"
+#include "app/SegmentedControl.h"
 #include "settings/ToolsSettings.h"
 #include "settings/ToolsSettingsLogic.h"
 #include "support/TestEnvironment.h"

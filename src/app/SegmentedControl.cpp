@@ -1,4 +1,4 @@
-#include "settings/SegmentedControl.h"
+#include "app/SegmentedControl.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
