@@ -3,6 +3,7 @@
 #include "business/AnalyticsFigures.h"
 
 #include <ostream>
+#include <string>
 
 // Readable failure messages for the analytics figures.
 inline void PrintTo(const AnalyticsOverview& o, std::ostream* os)
