@@ -1,14 +1,78 @@
 #pragma once
 
-#include <QObject>
+#include "app/Keychain.h"
+#include "business/AnalyticsFigures.h"
+#include "platform/Calendar.h"
 
-// Website analytics from DataFast. Its refreshing belongs to the business feature; until that is built, starting it
-// does nothing.
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LiveActivityCenter;
+namespace platform {
+class Defaults;
+}
+
+// Website figures from DataFast, read with the API key the user pasted (kept in the keyring as
+// "datafast"). Every refresh asks four things at once; each answer is applied when it arrives.
+// While DataFast is the chosen provider the live count also goes to the closed pill.
+// Main thread only.
 class AnalyticsService : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kTimeoutMs = 20000;
+    static constexpr int kIntervalMs = 60000;
+
+    // DataFast's origin.
+    static const QUrl& apiBase();
+
+    AnalyticsService(Keychain& keychain, platform::Defaults& defaults, LiveActivityCenter& live,
+        QUrl base = apiBase(), platform::Calendar calendar = platform::Calendar::current(),
+        int timeoutMs = kTimeoutMs, QObject* parent = nullptr);
     static AnalyticsService& shared();
 
-    // Starts the periodic refresh; does nothing when it already runs.
+    const AnalyticsFigures& figures() const { return m_figures; }
+    // The window, 7 or 30 days; the caller refreshes.
+    void setDays(int days);
+    // Whether a non-empty key is stored.
+    bool hasKey();
+    // Whether keys saved now outlive the program.
+    bool keyringAvailable() { return m_keychain.persistent(); }
+
+    // Starts the minute-by-minute refresh and refreshes now; does nothing when it already runs.
     void start();
+    // Asks for everything now when a key is stored.
+    void refresh();
+    // Stores a key (trimmed by the caller) and refreshes with it.
+    Keychain::SetResult storeKey(const QString& key);
+    // Forgets the key, the live count and both lists; answers still on their way are dropped.
+    void clearKey();
+
+signals:
+    void changed();
+
+private:
+    struct Round;
+    using Done = std::function<void(const std::optional<QJsonObject>& reply, const std::optional<QString>& error)>;
+
+    void get(const QString& path, const QMap<QString, QString>& query, const QString& key, Done done);
+    // Records one answer of round; false when the round is stale and the answer must be dropped.
+    bool settle(Round& round, const std::optional<QString>& error, bool realtime);
+
+    Keychain& m_keychain;
+    platform::Defaults& m_defaults;
+    LiveActivityCenter& m_live;
+    QUrl m_base;
+    platform::Calendar m_calendar;
+    int m_timeoutMs;
+    AnalyticsFigures m_figures;
+    // Bumped whenever the key changes, so answers asked with an older key are dropped.
+    quint64 m_generation = 0;
+    std::unique_ptr<QTimer> m_timer;
 };

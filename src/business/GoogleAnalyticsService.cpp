@@ -1,14 +1,314 @@
 #include "business/GoogleAnalyticsService.h"
 
-GoogleAnalyticsService& GoogleAnalyticsService::shared()
-{
-    static auto* service = new GoogleAnalyticsService();
-    return *service;
-}
+#include "business/GAReports.h"
+#include "business/GoogleJWT.h"
+#include "panel/LiveActivityCenter.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/Http.h"
+#include "platform/Platform.h"
 
-std::optional<GAServiceAccount> GoogleAnalyticsService::account() const
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kAccount = QStringLiteral("ga_service_account");
+const char* const kMockVariable = "ORVINTA_MOCK_GA";
+constexpr int kIntervalMs = 60000;
+constexpr int kMockIntervalMs = 4000;
+// A token is renewed once less than this is left of its life.
+constexpr qint64 kRenewSeconds = 60;
+constexpr qint64 kMaxReplyBytes = 1024 * 1024;
+
+// https, or http to this machine only: the signed login must not cross the network in clear.
+std::optional<QUrl> tokenAddress(const QString& text)
 {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QStringLiteral("https") || (scheme == QStringLiteral("http") && platform::Http::isLoopback(url)))
+        return url;
     return std::nullopt;
 }
 
-void GoogleAnalyticsService::start() { }
+} // namespace
+
+// The four report answers of one refresh.
+struct GoogleAnalyticsService::Round {
+    int remaining = 4;
+    std::optional<qint64> live;
+    std::optional<AnalyticsOverview> overview;
+    std::optional<AnalyticsBreakdown> pages;
+    std::optional<AnalyticsBreakdown> sources;
+    std::optional<QString> firstError;
+};
+
+GoogleAnalyticsService::GoogleAnalyticsService(
+    Keychain& keychain, platform::Defaults& defaults, LiveActivityCenter& live, int timeoutMs, QObject* parent)
+    : QObject(parent)
+    , m_keychain(keychain)
+    , m_defaults(defaults)
+    , m_live(live)
+    , m_timeoutMs(timeoutMs)
+    , m_mock(qEnvironmentVariableIsSet(kMockVariable))
+    , m_apiBase(m_mock ? platform::Http::serviceBase(
+                             GAReports::apiBase().toString(), QUrl(qEnvironmentVariable(kMockVariable)))
+                       : GAReports::apiBase())
+{
+    if (const auto stored = account())
+        m_connectedEmail = stored->clientEmail;
+}
+
+GoogleAnalyticsService& GoogleAnalyticsService::shared()
+{
+    static auto* service
+        = new GoogleAnalyticsService(Keychain::shared(), platform::Defaults::shared(), LiveActivityCenter::shared());
+    return *service;
+}
+
+void GoogleAnalyticsService::setDays(int days)
+{
+    if (m_figures.days == days)
+        return;
+    m_figures.days = days;
+    emit changed();
+}
+
+std::optional<GoogleServiceAccount> GoogleAnalyticsService::account()
+{
+    const auto text = m_keychain.get(kAccount);
+    if (!text)
+        return std::nullopt;
+    const auto parsed = GoogleServiceAccount::fromJson(text->toUtf8());
+    if (const auto* found = std::get_if<GoogleServiceAccount>(&parsed))
+        return *found;
+    return std::nullopt;
+}
+
+int GoogleAnalyticsService::intervalMs() const
+{
+    return m_mock ? kMockIntervalMs : kIntervalMs;
+}
+
+void GoogleAnalyticsService::start()
+{
+    if (m_timer)
+        return;
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setInterval(intervalMs());
+    connect(m_timer.get(), &QTimer::timeout, this, &GoogleAnalyticsService::refresh);
+    m_timer->start();
+    refresh();
+}
+
+void GoogleAnalyticsService::refresh()
+{
+    const auto stored = account();
+    if (!stored)
+        return;
+    const auto property = GAReports::propertyID(m_defaults.stringValue(QStringLiteral("ga_property_id"), QString()));
+    if (!property)
+        return;
+    m_figures.loading = true;
+    emit changed();
+    const quint64 generation = m_generation;
+    withToken(*stored, generation,
+        [this, property = *property, email = stored->clientEmail, generation](const auto& token) {
+            if (generation != m_generation)
+                return;
+            if (const auto* error = std::get_if<GAError>(&token)) {
+                m_figures.loading = false;
+                m_figures.error = error->description();
+                emit changed();
+                return;
+            }
+            fetchAll(property, std::get<QString>(token), email, generation);
+        });
+}
+
+void GoogleAnalyticsService::withToken(const GoogleServiceAccount& account, quint64 generation, TokenDone done)
+{
+    const QDateTime now = platform::Clock::currentTime();
+    if (m_token && m_token->expires > now.addSecs(kRenewSeconds)) {
+        done(m_token->value);
+        return;
+    }
+    const auto jwt = GoogleJWT::make(account, now, GoogleJWT::analyticsScope());
+    if (const auto* error = std::get_if<GAError>(&jwt)) {
+        done(*error);
+        return;
+    }
+    const auto address = tokenAddress(account.tokenURI);
+    if (!address) {
+        done(GAError::badResponse(QStringLiteral("Bad token address in key file.")));
+        return;
+    }
+
+    platform::HttpRequest request;
+    request.method = "POST";
+    request.url = *address;
+    request.headers = { { "Content-Type", "application/x-www-form-urlencoded" } };
+    request.body = "grant_type=urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Ajwt-bearer&assertion="
+        + std::get<QString>(jwt).toLatin1();
+    request.timeoutMs = m_timeoutMs;
+    request.maxBodyBytes = kMaxReplyBytes;
+    request.carriesSecret = true;
+    platform::Platform::get<platform::Http>().send(
+        std::move(request), this, [this, generation, done = std::move(done)](const platform::HttpResponse& response) {
+            if (response.status == 0) {
+                done(GAError::badResponse(response.error));
+                return;
+            }
+            // The status is not looked at: Google explains a refusal in the body.
+            const QJsonDocument document = QJsonDocument::fromJson(response.body);
+            const QJsonObject reply = document.object();
+            const QJsonValue access = reply.value(QStringLiteral("access_token"));
+            if (access.isString()) {
+                const QJsonValue lifetime = reply.value(QStringLiteral("expires_in"));
+                const double seconds = lifetime.isDouble() && std::isfinite(lifetime.toDouble())
+                    ? std::clamp(lifetime.toDouble(), 0.0, 1e9)
+                    : 3600.0;
+                // A token asked for before the key changed belongs to the old key.
+                if (generation == m_generation)
+                    m_token = Token { access.toString(),
+                        platform::Clock::currentTime().addMSecs(qint64(seconds * 1000)) };
+                done(access.toString());
+                return;
+            }
+            QString reason = QStringLiteral("Google refused the login.");
+            if (reply.value(QStringLiteral("error_description")).isString())
+                reason = reply.value(QStringLiteral("error_description")).toString();
+            else if (reply.value(QStringLiteral("error")).isString())
+                reason = reply.value(QStringLiteral("error")).toString();
+            done(GAError::badResponse(QStringLiteral("Google sign-in failed: ") + reason));
+        });
+}
+
+void GoogleAnalyticsService::fetchAll(
+    const QString& property, const QString& token, const QString& email, quint64 generation)
+{
+    const int days = m_figures.days;
+    auto round = std::make_shared<Round>();
+    // Each answer fills its own slot; the first failure is the one shown.
+    auto report = [this, round, property, email, generation](auto read) {
+        return [this, round, property, email, generation, read](const auto& reply, const auto& error) {
+            if (error) {
+                if (!round->firstError)
+                    round->firstError = friendly(*error, email, property);
+            } else {
+                read(*round, reply);
+            }
+            if (--round->remaining == 0)
+                finish(*round, generation);
+        };
+    };
+    post(GAReports::realtimeURL(property, m_apiBase), GAReports::realtimeBody(), token,
+        report([](Round& r, const auto& reply) { r.live = GAReports::parseRealtime(reply); }));
+    post(GAReports::reportURL(property, m_apiBase), GAReports::overviewBody(days), token,
+        report([](Round& r, const auto& reply) { r.overview = GAReports::parseOverview(reply); }));
+    post(GAReports::reportURL(property, m_apiBase),
+        GAReports::breakdownBody(QStringLiteral("pagePath"), QStringLiteral("screenPageViews"), days, 4), token,
+        report([](Round& r, const auto& reply) { r.pages = GAReports::parseBreakdown(reply, QStringLiteral("/")); }));
+    post(GAReports::reportURL(property, m_apiBase),
+        GAReports::breakdownBody(QStringLiteral("sessionSource"), QStringLiteral("sessions"), days, 4), token,
+        report([](Round& r, const auto& reply) {
+            r.sources = GAReports::parseBreakdown(reply, QStringLiteral("Direct"));
+        }));
+}
+
+void GoogleAnalyticsService::finish(const Round& round, quint64 generation)
+{
+    if (generation != m_generation)
+        return;
+    m_figures.loading = false;
+    m_figures.error = round.firstError;
+    if (round.firstError) {
+        emit changed();
+        return;
+    }
+    m_figures.liveVisitors = round.live;
+    if (round.overview) {
+        m_figures.visitors = round.overview->visitors;
+        m_figures.pageviews = round.overview->pageviews;
+        m_figures.bounceRate = round.overview->bounce;
+        m_figures.avgSeconds = round.overview->avg;
+    }
+    m_figures.pages = round.pages.value_or(AnalyticsBreakdown());
+    m_figures.referrers = round.sources.value_or(AnalyticsBreakdown());
+    if (m_defaults.stringValue(QStringLiteral("analytics_provider")) == QStringLiteral("google"))
+        m_live.setLiveVisitors(round.live);
+    emit changed();
+}
+
+void GoogleAnalyticsService::post(const QUrl& url, const QJsonObject& body, const QString& bearer, ReportDone done)
+{
+    platform::HttpRequest request;
+    request.method = "POST";
+    request.url = url;
+    request.headers = { { "Authorization", "Bearer " + bearer.toUtf8() }, { "Content-Type", "application/json" } };
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.timeoutMs = m_timeoutMs;
+    request.maxBodyBytes = kMaxReplyBytes;
+    request.carriesSecret = true;
+    platform::Platform::get<platform::Http>().send(
+        std::move(request), this, [this, bearer, done = std::move(done)](const platform::HttpResponse& response) {
+            if (!response.ok()) {
+                // A refused token is not tried again until it would have expired.
+                if (response.status == 401 && m_token && m_token->value == bearer)
+                    m_token.reset();
+                done(std::nullopt, response.error);
+                return;
+            }
+            const QJsonDocument document = QJsonDocument::fromJson(response.body);
+            done(document.isObject() ? std::optional(document.object()) : std::nullopt, std::nullopt);
+        });
+}
+
+QString GoogleAnalyticsService::friendly(const QString& error, const QString& email, const QString& property)
+{
+    if (error.startsWith(QStringLiteral("HTTP 403")))
+        return "No access. Add " + email + " as a Viewer on property " + property + ".";
+    if (error.startsWith(QStringLiteral("HTTP 404")) || error.startsWith(QStringLiteral("HTTP 400")))
+        return "Google didn't accept property " + property + ". Check the property ID.";
+    return error;
+}
+
+std::optional<QString> GoogleAnalyticsService::saveKey(const QString& text)
+{
+    const auto parsed = GoogleServiceAccount::fromJson(text.toUtf8());
+    if (const auto* error = std::get_if<GAError>(&parsed))
+        return error->description();
+    const auto& stored = std::get<GoogleServiceAccount>(parsed);
+    // Only proves the key can be read; it is read again for every login.
+    const auto key = GoogleJWT::privateKey(stored);
+    if (const auto* error = std::get_if<GAError>(&key))
+        return error->description();
+    if (m_keychain.set(text, kAccount) == Keychain::SetResult::Failed)
+        return QStringLiteral("Couldn't save the key to your keyring.");
+    ++m_generation;
+    m_token.reset();
+    m_connectedEmail = stored.clientEmail;
+    m_figures.error.reset();
+    m_figures.loading = false;
+    emit changed();
+    refresh();
+    return std::nullopt;
+}
+
+void GoogleAnalyticsService::clear()
+{
+    m_keychain.set(QString(), kAccount);
+    ++m_generation;
+    m_token.reset();
+    m_connectedEmail.reset();
+    m_figures.liveVisitors.reset();
+    m_figures.pages.clear();
+    m_figures.referrers.clear();
+    m_figures.error.reset();
+    m_figures.loading = false;
+    emit changed();
+}

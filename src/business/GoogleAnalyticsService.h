@@ -1,26 +1,92 @@
 #pragma once
 
+#include "app/Keychain.h"
+#include "business/AnalyticsFigures.h"
+#include "business/GAError.h"
+#include "business/GoogleServiceAccount.h"
+
+#include <QDateTime>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <variant>
 
-// The parts of a Google service-account key the analytics requests need.
-struct GAServiceAccount {
-    QString clientEmail;
-    QString privateKey;
-    QString tokenUri;
+class LiveActivityCenter;
+namespace platform {
+class Defaults;
+}
 
-    bool operator==(const GAServiceAccount&) const = default;
-};
-
-// Website analytics from Google. Reading the stored key and refreshing belong to the business
-// feature; until that is built there is no readable account and starting does nothing.
+// Website figures from Google Analytics 4. The service-account key file lives in the keyring as
+// "ga_service_account"; the service signs its own login, trades it for an access token (kept in
+// memory for nearly an hour) and asks for the four reports at once. While Google is the chosen
+// provider the live count also goes to the closed pill. Main thread only.
+//
+// ORVINTA_MOCK_GA names a test server on this machine that answers the reports (never the
+// login) and makes the refresh run every 4 seconds.
 class GoogleAnalyticsService : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kTimeoutMs = 20000;
+
+    GoogleAnalyticsService(Keychain& keychain, platform::Defaults& defaults, LiveActivityCenter& live,
+        int timeoutMs = kTimeoutMs, QObject* parent = nullptr);
     static GoogleAnalyticsService& shared();
 
-    std::optional<GAServiceAccount> account() const;
-    // Starts the periodic refresh; does nothing when it already runs.
+    const AnalyticsFigures& figures() const { return m_figures; }
+    // The account of the stored key, none when no readable key is stored.
+    const std::optional<QString>& connectedEmail() const { return m_connectedEmail; }
+    // The window, 7 or 30 days; the caller refreshes.
+    void setDays(int days);
+    // The stored key file, when one is stored and reads as a service-account key.
+    std::optional<GoogleServiceAccount> account();
+    // Whether keys saved now outlive the program.
+    bool keyringAvailable() { return m_keychain.persistent(); }
+    // How often the refresh runs once started.
+    int intervalMs() const;
+
+    // Starts the periodic refresh and refreshes now; does nothing when it already runs.
     void start();
+    // Asks for everything now when a key and a usable property id are stored.
+    void refresh();
+    // Checks and stores a key file's text; the text to show when it is refused.
+    std::optional<QString> saveKey(const QString& text);
+    // Forgets the key, the token and the connection's live count and lists; answers still on
+    // their way are dropped.
+    void clear();
+
+signals:
+    void changed();
+
+private:
+    struct Token {
+        QString value;
+        QDateTime expires;
+    };
+    struct Round;
+    using TokenDone = std::function<void(const std::variant<QString, GAError>&)>;
+    using ReportDone = std::function<void(const std::optional<QJsonObject>& reply, const std::optional<QString>& error)>;
+
+    void withToken(const GoogleServiceAccount& account, quint64 generation, TokenDone done);
+    void fetchAll(const QString& property, const QString& token, const QString& email, quint64 generation);
+    void post(const QUrl& url, const QJsonObject& body, const QString& bearer, ReportDone done);
+    void finish(const Round& round, quint64 generation);
+    static QString friendly(const QString& error, const QString& email, const QString& property);
+
+    Keychain& m_keychain;
+    platform::Defaults& m_defaults;
+    LiveActivityCenter& m_live;
+    int m_timeoutMs;
+    bool m_mock = false;
+    QUrl m_apiBase;
+    AnalyticsFigures m_figures;
+    std::optional<QString> m_connectedEmail;
+    std::optional<Token> m_token;
+    // Bumped whenever the key changes, so answers asked with an older key are dropped.
+    quint64 m_generation = 0;
+    std::unique_ptr<QTimer> m_timer;
 };

@@ -139,14 +139,19 @@ OverlayManager::OverlayManager(
     // The keyring may have to be started before it answers, so it is asked off the main thread.
     platform::SerialQueue::named(QStringLiteral("orvinta.keychain")).async([self = QPointer(this)] {
         const bool hasKey = !Keychain::shared().get(QStringLiteral("datafast")).value_or(QString()).isEmpty();
-        platform::MainQueue::async([self, hasKey] {
-            if (self && hasKey)
+        // Read here so the main thread finds the key file in the keychain's cache.
+        const bool hasKeyFile
+            = !Keychain::shared().get(QStringLiteral("ga_service_account")).value_or(QString()).isEmpty();
+        platform::MainQueue::async([self, hasKey, hasKeyFile] {
+            if (!self)
+                return;
+            if (hasKey)
                 AnalyticsService::shared().start();
+            if (hasKeyFile && GoogleAnalyticsService::shared().account()
+                && GAReports::propertyID(self->m_defaults.stringValue(QStringLiteral("ga_property_id"), QString())))
+                GoogleAnalyticsService::shared().start();
         });
     });
-    if (GoogleAnalyticsService::shared().account()
-        && GAReports::propertyID(m_defaults.stringValue(QStringLiteral("ga_property_id"), QString())))
-        GoogleAnalyticsService::shared().start();
 
     connect(&screens(), &platform::Screens::changed, this, &OverlayManager::displayChanged);
     connect(&m_defaults, &platform::Defaults::changed, this, &OverlayManager::defaultsChanged);

@@ -3,6 +3,7 @@
 #include "ai_usage/AskTool.h"
 #include "ai_usage/CodingSessionTrackerTool.h"
 #include "business/RevenueTool.h"
+#include "business/AnalyticsTool.h"
 #include "calendar/CalendarView.h"
 #include "capture/MirrorTool.h"
 #include "capture/ScreenTool.h"
@@ -54,7 +55,7 @@ QList<AnyTool> build()
         ExtendedNotesTool::make(),
         CodingSessionTrackerTool::make(),
         RevenueTool::make(),
-        { "analytics_tool", "Analytics", placeholder("Analytics") },
+        AnalyticsTool::make(),
         HomeTool::make(),
         ScratchpadTool::make(),
         MessageTool::make(),

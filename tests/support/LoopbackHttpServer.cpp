@@ -112,23 +112,20 @@ void LoopbackHttpServer::handle(QTcpSocket* socket)
     const Reply reply = responder != m_responders.constEnd()
         ? (*responder)(request)
         : m_routes.value(request.path, Reply { 404, "not found", "text/plain", 0, {} });
-    QPointer<QTcpSocket> guard(socket);
-    if (reply.reset) {
-        QTimer::singleShot(reply.delayMs, this, [guard] {
-            if (guard)
-                guard->abort();
-        });
-        return;
-    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reason(reply.status) + "\r\n";
     out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     for (const auto& [name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
     out += "Connection: close\r\n\r\n" + reply.body;
-    QTimer::singleShot(reply.delayMs, this, [guard, out] {
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(reply.delayMs, this, [guard, out, reset = reply.reset] {
         if (!guard)
             return;
+        if (reset) {
+            guard->abort();
+            return;
+        }
         guard->write(out);
         guard->disconnectFromHost();
     });

@@ -22,7 +22,7 @@ public:
         QByteArray contentType = "application/json";
         int delayMs = 0;
         QList<QPair<QByteArray, QByteArray>> headers;
-        // Drops the connection after the delay instead of answering.
+        // Drops the connection after delayMs instead of answering: a transport failure.
         bool reset = false;
     };
     struct Request {
@@ -68,8 +68,8 @@ private:
 
     QTcpServer m_server;
     QMap<QByteArray, Reply> m_routes;
-    QMap<QByteArray, Stream> m_streams;
     QMap<QByteArray, std::function<Reply(const Request&)>> m_responders;
+    QMap<QByteArray, Stream> m_streams;
     int m_aborts = 0;
     QList<Request> m_requests;
 };

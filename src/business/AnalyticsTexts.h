@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// How the analytics dashboard writes its figures.
+namespace AnalyticsTexts {
+
+// "42%" for 41.6, "—" when there is no rate.
+QString bounce(const std::optional<double>& percent);
+// "1m 35s" for 95.9 seconds, "—" when there is no average or it is no usable number.
+QString averageTime(const std::optional<double>& seconds);
+// "12 online now", "0 online now" when the count is unknown.
+QString live(const std::optional<qint64>& visitors);
+
+} // namespace AnalyticsTexts
