@@ -1,8 +1,11 @@
 #include "settings/NotchSettingsView.h"
 
 #include "app/PaintHelpers.h"
+#include "clipboard/ClipboardStore.h"
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
+#include "settings/AboutSettings.h"
+#include "settings/AppUpdater.h"
 #include "settings/AppVersion.h"
 #include "settings/AppearanceSettings.h"
 #include "settings/DisplaySettings.h"
@@ -11,6 +14,9 @@
 #include "settings/SettingsWindowController.h"
 #include "settings/ToolsSettings.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -230,7 +236,9 @@ QWidget* NotchSettingsView::makePage(SettingsPage page)
     case SettingsPage::Tabs:
         return new ToolsSettings(m_defaults);
     case SettingsPage::About:
-        break;
+        return new AboutSettings(AppUpdater::shared(),
+            { [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).path())); },
+                [] { ClipboardStore::shared().clear(); }, [] { QCoreApplication::quit(); } });
     }
     return new QWidget;
 }

@@ -16,6 +16,7 @@
 #include "productivity/ExtendedNotesTool.h"
 #include "productivity/TimerTool.h"
 #include "productivity/TodosTool.h"
+#include "settings/FeedbackTool.h"
 #include "shell/PlaceholderToolView.h"
 #include "widgets/ConverterTool.h"
 
@@ -65,7 +66,7 @@ QList<AnyTool> build()
         { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
         { "mirror_tool", "Mirror", placeholder("Mirror") },
         AskTool::make(),
-        { "feedback_tool", "Feedback", placeholder("Feedback") },
+        FeedbackTool::make(),
     };
 }
 
