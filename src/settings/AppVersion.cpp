@@ -17,4 +17,10 @@ QString sidebarLine(const QString& shortVersion, const QString& build)
     return QStringLiteral("Orvinta ") + shortVersion + QStringLiteral(" (") + build + QStringLiteral(")");
 }
 
+QString versionText(const QString& shortVersion, const QString& build)
+{
+    return (shortVersion.isEmpty() ? QStringLiteral("1.0") : shortVersion) + QStringLiteral(" (")
+        + (build.isEmpty() ? QStringLiteral("1") : build) + u')';
+}
+
 } // namespace AppVersion

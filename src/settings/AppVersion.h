@@ -13,4 +13,7 @@ QString buildNumber();
 // empty and the surrounding text stays.
 QString sidebarLine(const QString& shortVersion, const QString& build);
 
+// "2.3 (41)": the short version and the build, "1.0" and "1" standing in for a missing one.
+QString versionText(const QString& shortVersion, const QString& build);
+
 } // namespace AppVersion

@@ -1,8 +1,12 @@
 #include "settings/NotchSettingsView.h"
 
 #include "app/PaintHelpers.h"
+#include "clipboard/ClipboardStore.h"
 #include "platform/Defaults.h"
+#include "platform/FileViewer.h"
 #include "platform/Icons.h"
+#include "settings/AboutSettings.h"
+#include "settings/AppUpdater.h"
 #include "settings/AppVersion.h"
 #include "settings/AppearanceSettings.h"
 #include "settings/DisplaySettings.h"
@@ -11,6 +15,7 @@
 #include "settings/SettingsWindowController.h"
 #include "settings/ToolsSettings.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -230,7 +235,9 @@ QWidget* NotchSettingsView::makePage(SettingsPage page)
     case SettingsPage::Tabs:
         return new ToolsSettings(m_defaults);
     case SettingsPage::About:
-        break;
+        return new AboutSettings(AppUpdater::shared(),
+            { [](const QString& path) { platform::FileViewer::createDefault()->reveal(path); },
+                [] { ClipboardStore::shared().clear(); }, [] { QCoreApplication::quit(); } });
     }
     return new QWidget;
 }

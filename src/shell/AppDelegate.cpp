@@ -52,7 +52,8 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_overlayManager = std::make_unique<AppOverlayManager>();
-    AppUpdater::shared();
+    // Made at launch; its first look for a due check comes well after start-up.
+    AppUpdater::shared().startSchedule();
     // The status item follows the pill's first frame, which start-up shows first.
     connect(m_overlayManager.get(), &OverlayManager::launchSettled, this, &AppDelegate::setupMenuBar,
         Qt::SingleShotConnection);
@@ -107,7 +108,10 @@ void AppDelegate::setupMenuBar()
     QAction* settings = m_menu->addAction(tr("Settings…"), this, &AppDelegate::showSettings);
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_menu->addAction(tr("Welcome Tour…"), this, &AppDelegate::showWelcome);
-    m_menu->addAction(tr("Check for Updates…"), this, &AppDelegate::checkForUpdates);
+    QAction* updates = m_menu->addAction(tr("Check for Updates…"), this, &AppDelegate::checkForUpdates);
+    updates->setEnabled(AppUpdater::shared().canCheck());
+    connect(&AppUpdater::shared(), &AppUpdater::changed, updates,
+        [updates] { updates->setEnabled(AppUpdater::shared().canCheck()); });
     m_menu->addAction(tr("About Orvinta"), this, &AppDelegate::showAbout);
     m_menu->addSeparator();
     QAction* quit = m_menu->addAction(tr("Quit Orvinta"), this, &AppDelegate::quitApp);

@@ -14,11 +14,11 @@
 #include "platform/Platform.h"
 #include "platform/Screens.h"
 #include "settings/NotchSettingsView.h"
+#include "settings/OnboardingView.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/ContentViewItems.h"
 #include "shell/ContentViewLogic.h"
 #include "shell/PanelHeader.h"
-#include "shell/PanelPlaceholders.h"
 #include "shell/PanelTabBar.h"
 #include "shell/ToolRegistry.h"
 
@@ -469,7 +469,7 @@ void ContentView::refreshContent()
     layout->setSpacing(10);
     layout->setContentsMargins(16, 0, 16, 0);
     if (!onboarded) {
-        layout->addWidget(new OnboardingPlaceholderView(m_defaults, m_center, stack));
+        layout->addWidget(new OnboardingView(m_defaults, m_center, stack));
     } else if (expanded) {
         layout->addWidget(ToolRegistry::nowPlayingExpandedView(stack));
     } else {

@@ -26,6 +26,7 @@
 #include "productivity/ExtendedNotesTool.h"
 #include "productivity/TimerTool.h"
 #include "productivity/TodosTool.h"
+#include "settings/FeedbackTool.h"
 #include "shell/PlaceholderToolView.h"
 #include "widgets/ConverterTool.h"
 #include "widgets/StocksTool.h"
@@ -77,7 +78,7 @@ QList<AnyTool> build()
         { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
         MirrorTool::make(),
         AskTool::make(),
-        { "feedback_tool", "Feedback", placeholder("Feedback") },
+        FeedbackTool::make(),
     };
 }
 

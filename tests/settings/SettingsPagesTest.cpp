@@ -311,7 +311,7 @@ TEST_F(SettingsPagesTest, FrameSwitchesPagesAndLeaves)
         { 2, "tabs", "ToolsSettings", "Tabs" },
         { 1, "display", "DisplaySettings", "Display" },
         { 3, "appearance", "AppearanceSettings", "Appearance" },
-        { 4, "about", "QWidget", "About" },
+        { 4, "about", "AboutSettings", "About" },
         { 0, "general", "GeneralSettings", "General" },
     };
     for (const Step& s : steps) {

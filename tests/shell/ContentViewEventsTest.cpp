@@ -11,6 +11,8 @@
 #include "support/fakes/FakeSystemLevels.h"
 
 #include <QAbstractButton>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
@@ -60,7 +62,7 @@ TEST_F(ContentViewFixture, ButtonsThatSwapThePanelContentSurviveTheirOwnClick)
         settle();
 
         // First run: "Get Started" replaces the page with the home tab's tools.
-        auto* start = view->tabContent()->findChild<QPushButton*>("onboardingFinish");
+        auto* start = view->tabContent()->findChild<QAbstractButton*>("onboardingFinish");
         ASSERT_NE(start, nullptr);
         clickThroughScene(*view, onScreen(*view, start));
         ASSERT_TRUE(defaults.boolValue("onboarding_done", false));

@@ -398,7 +398,7 @@ TEST_F(ContentViewFixture, OnboardingComesFirst)
     EXPECT_TRUE(shownTools(*view).isEmpty());
     EXPECT_EQ(view->tabContent()->parentWidget()->height(), 232);
 
-    auto* finish = view->tabContent()->findChild<QPushButton*>("onboardingFinish");
+    auto* finish = view->tabContent()->findChild<QAbstractButton*>("onboardingFinish");
     ASSERT_NE(finish, nullptr);
     finish->click();
     EXPECT_TRUE(defaults.boolValue("onboarding_done", false));

@@ -158,7 +158,10 @@ protected:
                     continue; // scrolled out of the content area
                 const std::string what = where + " " + control.widget->metaObject()->className() + " \""
                     + control.text.toStdString() + "\"";
-                EXPECT_GE(textContrast(*view, control), 4.5) << what;
+                // A control that cannot be used is drawn faded on purpose, as contrast rules allow.
+                if (control.widget->isEnabled()) {
+                    EXPECT_GE(textContrast(*view, control), 4.5) << what;
+                }
                 if (control.room.width() > 0) {
                     EXPECT_LE(control.needed.width(), control.room.width() + 0.5) << what << " is cut at the side";
                 }

@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
+#include <openssl/pem.h>
 #include <openssl/rand.h>
 
 namespace platform {
@@ -17,8 +18,10 @@ namespace platform {
     X(EVP_PKEY_CTX_new_id) X(EVP_PKEY_CTX_free) X(EVP_PKEY_derive_init) X(EVP_PKEY_CTX_set_hkdf_md)              \
     X(EVP_PKEY_CTX_set1_hkdf_key) X(EVP_PKEY_derive) X(EVP_sha256)                                               \
     X(EVP_CIPHER_CTX_new) X(EVP_CIPHER_CTX_free) X(EVP_aes_128_cbc) X(EVP_CipherInit_ex) X(EVP_CipherUpdate)     \
-    X(EVP_CipherFinal_ex) X(RAND_bytes) X(OPENSSL_cleanse)                                                      \
-    X(d2i_PrivateKey) X(EVP_PKEY_free) X(EVP_MD_CTX_new) X(EVP_MD_CTX_free) X(EVP_DigestSignInit) X(EVP_DigestSign)
+    X(EVP_CipherFinal_ex) X(RAND_bytes) X(OPENSSL_cleanse)                                                       \
+    X(d2i_PrivateKey) X(EVP_PKEY_free) X(EVP_MD_CTX_new) X(EVP_MD_CTX_free) X(EVP_DigestSignInit) X(EVP_DigestSign) \
+    X(BIO_new_mem_buf) X(BIO_free) X(PEM_read_bio_PUBKEY) X(EVP_PKEY_get_base_id)                                 \
+    X(EVP_DigestVerifyInit) X(EVP_DigestVerify)
 
 struct LibCrypto {
 #define ORVINTA_LIBCRYPTO_MEMBER(name) decltype(&::name) name = nullptr;
