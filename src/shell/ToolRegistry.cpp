@@ -18,6 +18,7 @@
 #include "productivity/TodosTool.h"
 #include "shell/PlaceholderToolView.h"
 #include "widgets/ConverterTool.h"
+#include "widgets/UsageTool.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ QList<AnyTool> build()
         HomeTool::make(),
         ScratchpadTool::make(),
         MessageTool::make(),
-        { "usage_tool", "Screen Time", placeholder("Screen Time") },
+        UsageTool::make(),
         CalendarTool::make(),
         RemindersTool::make(),
         { "ai_usage_tool", "AI Usage", placeholder("AI Usage") },
