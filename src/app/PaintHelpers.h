@@ -14,6 +14,13 @@ inline QColor white(double alpha)
     return c;
 }
 
+// The faintest text: white that still reads at 4.5:1 over every theme's panel surface and the
+// light fills drawn on it (captions, placeholders, empty-list notes).
+inline QColor faintText()
+{
+    return white(0.6);
+}
+
 inline QFont pixelFont(const QFont& base, int size, QFont::Weight weight = QFont::Normal)
 {
     QFont f = base;

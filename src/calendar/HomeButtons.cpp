@@ -15,6 +15,8 @@ SectionHeader::SectionHeader(const QString& title, const QString& symbol, const 
     , m_tab(tabID)
 {
     setText(title);
+    // The widget's own font is the one drawn, so its size hint and anyone measuring it agree.
+    setFont(pixelFont(font(), 11, QFont::DemiBold));
     // Both sections lead to their own tab, so the label names the section, not one app.
     setAccessibleName(QStringLiteral("Open ") + title);
     setCursor(Qt::PointingHandCursor);
@@ -24,7 +26,7 @@ SectionHeader::SectionHeader(const QString& title, const QString& symbol, const 
 
 QSize SectionHeader::sizeHint() const
 {
-    const QFontMetrics fm(pixelFont(font(), 11, QFont::DemiBold));
+    const QFontMetrics fm(font());
     return { 10 + 4 + fm.horizontalAdvance(text()) + 4 + 8, std::max(fm.height(), 14) };
 }
 
@@ -35,9 +37,8 @@ void SectionHeader::paintEvent(QPaintEvent*)
     const double alpha = isDown() ? 0.6 : 1.0;
     const double cy = height() / 2.0;
     platform::Icons::paint(p, QRectF(0, cy - 5, 10, 10), m_symbol, white(alpha));
-    const QFont font = pixelFont(this->font(), 11, QFont::DemiBold);
-    const QFontMetricsF fm(font);
-    p.setFont(font);
+    const QFontMetricsF fm(font());
+    p.setFont(font());
     p.setPen(white(alpha));
     const double textLeft = 14;
     p.drawText(QRectF(textLeft, 0, fm.horizontalAdvance(text()) + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());

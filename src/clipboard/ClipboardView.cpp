@@ -167,7 +167,7 @@ ClipboardView::ClipboardView(
     QPalette field = m_search->palette();
     field.setColor(QPalette::Base, Qt::transparent);
     field.setColor(QPalette::Text, Qt::white);
-    field.setColor(QPalette::PlaceholderText, white(0.45));
+    field.setColor(QPalette::PlaceholderText, PaintHelpers::faintText());
     m_search->setPalette(field);
     header->addWidget(new SearchBox(m_search, this));
     for (ClipFilter filter : ClipFilters::allCases()) {

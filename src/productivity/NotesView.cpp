@@ -80,12 +80,12 @@ NotesView::NotesView(NotesStore& store, QWidget* parent)
     m_search->setAttribute(Qt::WA_TranslucentBackground);
     QPalette sp = m_search->palette();
     sp.setColor(QPalette::Base, Qt::transparent);
-    sp.setColor(QPalette::PlaceholderText, white(0.4));
+    sp.setColor(QPalette::PlaceholderText, PaintHelpers::faintText());
     m_search->setPalette(sp);
     sl->addWidget(m_search, 1);
     lc->addWidget(searchBox);
 
-    m_emptyList = label(QString(), pixelFont(font(), 11), 0.45, listColumn);
+    m_emptyList = label(QString(), pixelFont(font(), 11), PaintHelpers::faintText().alphaF(), listColumn);
     m_emptyList->setContentsMargins(0, 6, 0, 0);
     lc->addWidget(m_emptyList);
 

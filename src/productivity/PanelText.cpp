@@ -14,7 +14,7 @@ void apply(QWidget* w)
         p.setColor(role, Qt::white);
     for (const auto role : { QPalette::Window, QPalette::Base })
         p.setColor(role, Qt::transparent);
-    p.setColor(QPalette::PlaceholderText, PaintHelpers::white(0.4));
+    p.setColor(QPalette::PlaceholderText, PaintHelpers::faintText());
     w->setPalette(p);
 }
 

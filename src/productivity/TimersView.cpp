@@ -195,7 +195,7 @@ QWidget* TimersView::buildTimerPane()
     QPalette mp = m_minutes->palette();
     mp.setColor(QPalette::Base, white(0.1));
     mp.setColor(QPalette::Text, Qt::white);
-    mp.setColor(QPalette::PlaceholderText, white(0.4));
+    mp.setColor(QPalette::PlaceholderText, PaintHelpers::faintText());
     m_minutes->setPalette(mp);
     m_minutes->setText(m_defaults.stringValue(kMinutesKey, QString()));
     quick->addWidget(m_minutes);
@@ -306,7 +306,7 @@ QWidget* TimersView::buildPomodoroPane()
     info->addWidget(m_dots);
     m_today = new QLabel(pane);
     m_today->setFont(pixelFont(font(), 10));
-    PanelText::setColor(m_today, white(0.4));
+    PanelText::setColor(m_today, PaintHelpers::faintText());
     info->addWidget(m_today);
     top->addLayout(info);
 

@@ -94,7 +94,7 @@ TodosView::TodosView(TodosStore& store, platform::Defaults& defaults, QWidget* p
     m_entry->setPlaceholderText(QStringLiteral("Add a to-do (start with ! to star it)"));
     QPalette ep = m_entry->palette();
     ep.setColor(QPalette::Base, Qt::transparent);
-    ep.setColor(QPalette::PlaceholderText, white(0.4));
+    ep.setColor(QPalette::PlaceholderText, PaintHelpers::faintText());
     m_entry->setPalette(ep);
     m_entry->setText(m_defaults.stringValue(kDraftKey, QString()));
     fl->addWidget(m_entry, 1);

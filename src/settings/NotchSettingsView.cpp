@@ -1,5 +1,6 @@
 #include "settings/NotchSettingsView.h"
 
+#include "app/PaintHelpers.h"
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
 #include "settings/AppVersion.h"
@@ -26,7 +27,7 @@ QLabel* sectionLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text.toUpper(), parent);
     label->setFont(SettingsForm::font(10, QFont::DemiBold));
-    SettingsForm::setTextAlpha(label, 0.35);
+    SettingsForm::setTextAlpha(label, PaintHelpers::faintText().alphaF());
     label->setContentsMargins(10, 14, 0, 4);
     return label;
 }
@@ -133,7 +134,7 @@ NotchSettingsView::NotchSettingsView(platform::Defaults& defaults, ThemeManager&
     m_version = new QLabel(AppVersion::sidebarLine(AppVersion::shortVersion(), AppVersion::buildNumber()), sidebar);
     m_version->setObjectName("settingsVersion");
     m_version->setFont(SettingsForm::font(10));
-    SettingsForm::setTextAlpha(m_version, 0.35);
+    SettingsForm::setTextAlpha(m_version, PaintHelpers::faintText().alphaF());
     m_version->setContentsMargins(10, 0, 0, 16);
     side->addWidget(m_version);
     frame->addWidget(sidebar);

@@ -182,17 +182,14 @@ TEST_P(PanelReadabilityTest, EveryLandedViewIsReadable)
 {
     QList<Subject> subjects {
         { "first-run page", [this] { defaults.setBool("onboarding_done", false); } },
+        { "settings page", [this] { center.setSettingsOpen(true); } },
         { "expanded now playing", [this] { lyrics.setExpanded(true); } },
     };
-    // Known to fall short: faint captions and placeholders of these views are below 4.5:1 and a
-    // few section headers are cut. They are checked again once their colours are brought up.
-    const QStringList notYetReadable { "home_tool", "calendar_tool", "reminders_tool", "notes_tool", "todos_tool",
-        "timer_tool", "clipboard_tool", "converter_tool", "ask_tool" };
     // Every tool of the registry that has its own view, each alone in the home tab.
     QWidget scratch;
     QStringList toolIDs;
     for (const AnyTool& tool : ToolRegistry::build())
-        if (!notYetReadable.contains(tool.id) && !qobject_cast<PlaceholderToolView*>(tool.view(&scratch)))
+        if (!qobject_cast<PlaceholderToolView*>(tool.view(&scratch)))
             toolIDs << tool.id;
     ASSERT_GE(toolIDs.size(), 7);
 
