@@ -18,6 +18,7 @@
 #include "productivity/TodosTool.h"
 #include "shell/PlaceholderToolView.h"
 #include "widgets/ConverterTool.h"
+#include "widgets/SystemMonitorTool.h"
 #include "widgets/UsageTool.h"
 
 namespace {
@@ -58,7 +59,7 @@ QList<AnyTool> build()
         { "image_tool", "Image Converter", placeholder("Image Converter") },
         NotificationTool::make(),
         { "weather_tool", "Weather", placeholder("Weather") },
-        { "system_monitor_tool", "System Monitor", placeholder("System Monitor") },
+        SystemMonitorTool::make(),
         ClipboardTool::make(),
         { "shortcuts_tool", "Shortcuts", placeholder("Shortcuts") },
         TodosTool::make(),
