@@ -47,15 +47,17 @@ std::optional<int> batteryHealth(std::optional<double> rawMax, std::optional<dou
     return int(std::round(std::min(*rawMax / *design * 100, 100.0)));
 }
 
+qint64 wholeSeconds(double seconds)
+{
+    constexpr double kTwo63 = 9223372036854775808.0;
+    if (seconds >= kTwo63)
+        return std::numeric_limits<qint64>::max();
+    return seconds > 0 ? qint64(seconds) : 0;
+}
+
 QString formatUptime(double seconds)
 {
-    // Saturated at 2^63 so that no value reaches an integer conversion out of range.
-    constexpr double kTwo63 = 9223372036854775808.0;
-    qint64 s = 0;
-    if (seconds >= kTwo63)
-        s = std::numeric_limits<qint64>::max();
-    else if (seconds > 0)
-        s = qint64(seconds);
+    const qint64 s = wholeSeconds(seconds);
     if (s >= 86400)
         return QStringLiteral("%1d %2h").arg(s / 86400).arg(s % 86400 / 3600);
     if (s % 86400 < 3600)

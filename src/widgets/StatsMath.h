@@ -3,6 +3,7 @@
 #include "widgets/CPUTicks.h"
 
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 // The system monitor's formulas and texts. Byte sizes are decimal (1000, not 1024).
@@ -18,5 +19,8 @@ QString formatBytes(double bytes);
 std::optional<int> batteryHealth(std::optional<double> rawMax, std::optional<double> design);
 // "3d 4h", "5h 12m", "42m"; negative and non-finite times read as 0m.
 QString formatUptime(double seconds);
+// Seconds truncated toward zero: 0 for negative and non-finite values, saturated at 2^63 so no
+// value reaches an integer conversion out of range.
+qint64 wholeSeconds(double seconds);
 
 } // namespace StatsMath

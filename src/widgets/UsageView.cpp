@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "widgets/ElidingLabel.h"
 #include "widgets/ScreenTimeService.h"
+#include "widgets/StatsMath.h"
 #include "widgets/WeekChart.h"
 
 #include <QButtonGroup>
@@ -12,8 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -43,13 +42,7 @@ QPushButton* segment(const QString& text, QWidget* parent)
 
 QString UsageView::fmt(double seconds)
 {
-    // Truncated toward zero; saturated at 2^63 so no value reaches an integer conversion out of range.
-    constexpr double kTwo63 = 9223372036854775808.0;
-    qint64 s = 0;
-    if (seconds >= kTwo63)
-        s = std::numeric_limits<qint64>::max();
-    else if (seconds > 0)
-        s = qint64(seconds);
+    const qint64 s = StatsMath::wholeSeconds(seconds);
     const qint64 m = s / 60;
     if (s < 3600)
         return QStringLiteral("%1m").arg(m);

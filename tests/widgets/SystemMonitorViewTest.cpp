@@ -1,3 +1,4 @@
+#include "SystemTree.h"
 #include "app/PanelStyle.h"
 #include "platform/Platform.h"
 #include "support/fakes/FakeClock.h"
@@ -6,13 +7,10 @@
 #include "widgets/SystemMonitorView.h"
 #include "widgets/SystemStatsViewModel.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
-#include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using testing::orvinta::FakeClock;
@@ -24,34 +22,20 @@ protected:
     void SetUp() override
     {
         platform::Platform::install<platform::Clock>(clock);
-        write("proc/stat", "cpu  30 0 0 70 0 0 0 0 0 0\n");
-        write("proc/uptime", "273600.20 10.00\n");
-        write("sys/class/net/eth0/statistics/rx_bytes", "1000");
-        write("sys/class/net/eth0/statistics/tx_bytes", "1000");
-        QDir().mkpath(path("sys/devices/eth0"));
-        QFile::link(path("sys/devices/eth0"), path("sys/class/net/eth0/device"));
+        tree.setTicks(30, 70);
+        tree.write("proc/uptime", "273600.20 10.00\n");
+        tree.interface("eth0", true, "1000", "1000");
     }
     void TearDown() override { platform::Platform::install<platform::Clock>(nullptr); }
 
-    QString path(const QString& relative) const { return dir.filePath(relative); }
-    void write(const QString& relative, const QByteArray& text)
-    {
-        QDir().mkpath(QFileInfo(path(relative)).path());
-        QFile file(path(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
     void battery(const QByteArray& capacity, const QByteArray& status = "Discharging")
     {
-        write("sys/class/power_supply/BAT0/type", "Battery\n");
-        write("sys/class/power_supply/BAT0/capacity", capacity + "\n");
-        write("sys/class/power_supply/BAT0/status", status + "\n");
-        write("sys/class/power_supply/BAT0/energy_full", "45\n");
-        write("sys/class/power_supply/BAT0/energy_full_design", "50\n");
+        tree.supply("BAT0", { { "type", "Battery" }, { "capacity", capacity }, { "status", status }, { "energy_full", "45" },
+                                { "energy_full_design", "50" } });
     }
     std::unique_ptr<SystemMonitorView> show()
     {
-        auto view = std::make_unique<SystemMonitorView>(std::make_unique<SystemStatsViewModel>(dir.path(), dir.path()));
+        auto view = std::make_unique<SystemMonitorView>(std::make_unique<SystemStatsViewModel>(tree.root(), tree.root()));
         PanelStyle::apply(view.get(), AppTheme::Minimal);
         view->resize(460, 200);
         view->show();
@@ -67,7 +51,7 @@ protected:
         return image.pixelColor(int(bar->fillRect().center().x()), bar->height() / 2);
     }
 
-    QTemporaryDir dir;
+    testing::orvinta::SystemTree tree;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 };
 
@@ -97,8 +81,7 @@ TEST_F(SystemMonitorViewTest, NetworkRatesAndLines)
 {
     auto view = show();
     for (int i = 1; i <= 3; ++i) {
-        write("sys/class/net/eth0/statistics/rx_bytes", QByteArray::number(1000 + i * 1500));
-        write("sys/class/net/eth0/statistics/tx_bytes", QByteArray::number(1000 + i * 150));
+        tree.setCounters("eth0", QByteArray::number(1000 + i * 1500), QByteArray::number(1000 + i * 150));
         clock->advance(1500);
         view->model().tick();
     }

@@ -1,50 +1,9 @@
+#include "SystemTree.h"
 #include "widgets/SystemReader.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-// A folder tree standing in for /proc and /sys.
-class Tree {
-public:
-    QString root() const { return m_dir.path(); }
-    void write(const QString& path, const QByteArray& contents)
-    {
-        const QString full = m_dir.filePath(path);
-        QDir().mkpath(QFileInfo(full).path());
-        QFile file(full);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(contents);
-    }
-    // A link as sysfs has them: "device" points at the hardware's folder.
-    void link(const QString& path, const QString& target)
-    {
-        QDir().mkpath(m_dir.filePath(target));
-        QDir().mkpath(QFileInfo(m_dir.filePath(path)).path());
-        ASSERT_TRUE(QFile::link(m_dir.filePath(target), m_dir.filePath(path)));
-    }
-    void supply(const QString& name, const QMap<QString, QByteArray>& attributes)
-    {
-        for (auto it = attributes.begin(); it != attributes.end(); ++it)
-            write("sys/class/power_supply/" + name + "/" + it.key(), it.value() + "\n");
-    }
-    void interface(const QString& name, bool device, const QByteArray& rx, const QByteArray& tx)
-    {
-        write("sys/class/net/" + name + "/statistics/rx_bytes", rx + "\n");
-        write("sys/class/net/" + name + "/statistics/tx_bytes", tx + "\n");
-        if (device)
-            link("sys/class/net/" + name + "/device", "sys/devices/pci0000:00/" + name);
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
-
-} // namespace
+using Tree = testing::orvinta::SystemTree;
 
 TEST(SystemReaderTest, CpuTicksFromTheAggregateLine)
 {

@@ -1,12 +1,11 @@
+#include "SystemTree.h"
 #include "platform/Platform.h"
 #include "support/fakes/FakeClock.h"
 #include "widgets/SystemStatsViewModel.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using testing::orvinta::FakeClock;
@@ -18,29 +17,14 @@ protected:
     void SetUp() override
     {
         platform::Platform::install<platform::Clock>(clock);
-        QDir().mkpath(path("sys/class/net/wlp2s0/statistics"));
-        QDir().mkpath(path("sys/devices/wlp2s0"));
-        QFile::link(path("sys/devices/wlp2s0"), path("sys/class/net/wlp2s0/device"));
-        setStat(100, 300);
-        setNet(1000, 500);
-        write("proc/meminfo", "MemTotal: 1000 kB\nMemAvailable: 250 kB\n");
+        tree.interface("wlp2s0", true, "1000", "500");
+        tree.setTicks(100, 300);
+        tree.write("proc/meminfo", "MemTotal: 1000 kB\nMemAvailable: 250 kB\n");
     }
     void TearDown() override { platform::Platform::install<platform::Clock>(nullptr); }
 
-    QString path(const QString& relative) const { return dir.filePath(relative); }
-    void write(const QString& relative, const QByteArray& text)
-    {
-        QDir().mkpath(QFileInfo(path(relative)).path());
-        QFile file(path(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
-    void setStat(quint64 busy, quint64 idle) { write("proc/stat", QByteArray("cpu  ") + QByteArray::number(busy) + " 0 0 " + QByteArray::number(idle) + " 0 0 0 0 0 0\n"); }
-    void setNet(quint64 rx, quint64 tx)
-    {
-        write("sys/class/net/wlp2s0/statistics/rx_bytes", QByteArray::number(rx));
-        write("sys/class/net/wlp2s0/statistics/tx_bytes", QByteArray::number(tx));
-    }
+    void setNet(quint64 rx, quint64 tx) { tree.setCounters("wlp2s0", QByteArray::number(rx), QByteArray::number(tx)); }
+    void setStat(quint64 busy, quint64 idle) { tree.setTicks(busy, idle); }
     // A firing of the timer, ms after the previous refresh.
     void refreshAfter(SystemStatsViewModel& model, qint64 ms)
     {
@@ -48,7 +32,7 @@ protected:
         model.tick();
     }
 
-    QTemporaryDir dir;
+    testing::orvinta::SystemTree tree;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 };
 
@@ -56,7 +40,7 @@ protected:
 
 TEST_F(SystemStatsViewModelTest, FirstRefreshShowsAveragesSinceBootAndNoRates)
 {
-    SystemStatsViewModel model(dir.path(), dir.path());
+    SystemStatsViewModel model(tree.root(), tree.root());
     model.start();
     EXPECT_DOUBLE_EQ(model.cpu(), 25);
     EXPECT_DOUBLE_EQ(model.memTotal(), 1000.0 * 1024);
@@ -71,7 +55,7 @@ TEST_F(SystemStatsViewModelTest, FirstRefreshShowsAveragesSinceBootAndNoRates)
 
 TEST_F(SystemStatsViewModelTest, RatesOverTheMeasuredInterval)
 {
-    SystemStatsViewModel model(dir.path(), dir.path());
+    SystemStatsViewModel model(tree.root(), tree.root());
     model.start();
     setNet(1000 + 6000, 500 + 1000);
     setStat(130, 310);
@@ -96,26 +80,22 @@ TEST_F(SystemStatsViewModelTest, RatesOverTheMeasuredInterval)
 
 TEST_F(SystemStatsViewModelTest, InterfacesThatComeAndGoAddNothing)
 {
-    SystemStatsViewModel model(dir.path(), dir.path());
+    SystemStatsViewModel model(tree.root(), tree.root());
     model.start();
-    QDir().mkpath(path("sys/class/net/eth0/statistics"));
-    QDir().mkpath(path("sys/devices/eth0"));
-    QFile::link(path("sys/devices/eth0"), path("sys/class/net/eth0/device"));
-    write("sys/class/net/eth0/statistics/rx_bytes", "900000");
-    write("sys/class/net/eth0/statistics/tx_bytes", "900000");
+    tree.interface("eth0", true, "900000", "900000");
     setNet(1000 + 1500, 500);
     refreshAfter(model, 1500);
     EXPECT_DOUBLE_EQ(model.down(), 1000) << "the new interface's whole count is not a rate";
 
-    QDir(path("sys/class/net/wlp2s0")).removeRecursively();
-    write("sys/class/net/eth0/statistics/rx_bytes", "903000");
+    QDir(tree.path("sys/class/net/wlp2s0")).removeRecursively();
+    tree.setCounters("eth0", "903000", "900000");
     refreshAfter(model, 1500);
     EXPECT_DOUBLE_EQ(model.down(), 2000);
 }
 
 TEST_F(SystemStatsViewModelTest, HistoriesKeepTheLatestForty)
 {
-    SystemStatsViewModel model(dir.path(), dir.path());
+    SystemStatsViewModel model(tree.root(), tree.root());
     model.start();
     for (int i = 1; i <= 41; ++i) {
         setNet(1000 + quint64(i) * i * 1000, 500);
@@ -130,7 +110,7 @@ TEST_F(SystemStatsViewModelTest, HistoriesKeepTheLatestForty)
 
 TEST_F(SystemStatsViewModelTest, StopForgetsThePreviousSamplesButKeepsTheFigures)
 {
-    SystemStatsViewModel model(dir.path(), dir.path());
+    SystemStatsViewModel model(tree.root(), tree.root());
     QSignalSpy changed(&model, &SystemStatsViewModel::changed);
     model.start();
     model.start(); // shown twice: still one refresh and one timer
@@ -159,10 +139,10 @@ TEST_F(SystemStatsViewModelTest, StopForgetsThePreviousSamplesButKeepsTheFigures
 
 TEST_F(SystemStatsViewModelTest, AMissingReadingKeepsTheLastFigures)
 {
-    SystemStatsViewModel model(dir.path(), dir.path());
+    SystemStatsViewModel model(tree.root(), tree.root());
     model.start();
-    QFile::remove(path("proc/meminfo"));
-    QFile::remove(path("proc/stat"));
+    QFile::remove(tree.path("proc/meminfo"));
+    QFile::remove(tree.path("proc/stat"));
     refreshAfter(model, 1500);
     EXPECT_DOUBLE_EQ(model.cpu(), 25);
     EXPECT_DOUBLE_EQ(model.memUsed(), 750.0 * 1024);
