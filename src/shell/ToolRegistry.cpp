@@ -18,8 +18,10 @@
 #include "productivity/TodosTool.h"
 #include "shell/PlaceholderToolView.h"
 #include "widgets/ConverterTool.h"
+#include "widgets/StocksTool.h"
 #include "widgets/SystemMonitorTool.h"
 #include "widgets/UsageTool.h"
+#include "widgets/WeatherTool.h"
 
 namespace {
 
@@ -58,12 +60,12 @@ QList<AnyTool> build()
         { "staging_tool", "Shelf", placeholder("Shelf") },
         { "image_tool", "Image Converter", placeholder("Image Converter") },
         NotificationTool::make(),
-        { "weather_tool", "Weather", placeholder("Weather") },
+        WeatherTool::make(),
         SystemMonitorTool::make(),
         ClipboardTool::make(),
         { "shortcuts_tool", "Shortcuts", placeholder("Shortcuts") },
         TodosTool::make(),
-        { "stocks_tool", "Stocks", placeholder("Stocks") },
+        StocksTool::make(),
         { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
         { "mirror_tool", "Mirror", placeholder("Mirror") },
         AskTool::make(),

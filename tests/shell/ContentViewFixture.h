@@ -22,6 +22,10 @@ protected:
         , themes(defaults)
     {
         defaults.setBool("onboarding_done", true);
+        // Tools that fetch when shown talk to a closed port on this machine, never the web.
+        platform::Defaults::shared().setString("stocks_base_url", "http://127.0.0.1:9");
+        platform::Defaults::shared().setString("weather_base_url", "http://127.0.0.1:9");
+        platform::Defaults::shared().setString("geocode_base_url", "");
     }
 
     // lyricsService: the views' own LyricsService::shared() where a test clicks the card's

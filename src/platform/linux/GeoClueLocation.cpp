@@ -1,0 +1,185 @@
+#include "platform/Defaults.h"
+#include "platform/Location.h"
+
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QVariantMap>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.GeoClue2");
+const QString kManagerPath = QStringLiteral("/org/freedesktop/GeoClue2/Manager");
+const QString kManager = QStringLiteral("org.freedesktop.GeoClue2.Manager");
+const QString kClient = QStringLiteral("org.freedesktop.GeoClue2.Client");
+const QString kLocation = QStringLiteral("org.freedesktop.GeoClue2.Location");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+// Remembers that a position once came, so a later launch asks by itself.
+const QString kGrantedKey = QStringLiteral("location_granted");
+// GeoClue's accuracy levels: 5 is a neighbourhood, about a kilometre.
+constexpr uint kNeighbourhood = 5;
+
+} // namespace
+
+Location::Location(QDBusConnection bus, Defaults& defaults, QString desktopId, int fixTimeoutMs, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+    , m_defaults(defaults)
+    , m_desktopId(std::move(desktopId))
+{
+    if (m_defaults.boolValue(kGrantedKey, false))
+        m_status = authorizedAlways;
+    m_fixTimer.setSingleShot(true);
+    m_fixTimer.setInterval(fixTimeoutMs);
+    connect(&m_fixTimer, &QTimer::timeout, this, [this] {
+        if (m_updating)
+            emit failed(QStringLiteral("No position arrived in time."));
+    });
+}
+
+Location::~Location()
+{
+    stopUpdating();
+}
+
+void Location::setStatus(Status status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    if (status == authorizedAlways)
+        m_defaults.setBool(kGrantedKey, true);
+    else
+        m_defaults.remove(kGrantedKey);
+    emit statusChanged(status);
+}
+
+void Location::startUpdating()
+{
+    if (m_updating)
+        return;
+    m_updating = true;
+    const quint64 attempt = ++m_attempt;
+    m_fixTimer.start();
+    if (!m_clientPath.isEmpty()) {
+        onClient(m_clientPath);
+        return;
+    }
+    const QDBusMessage call = QDBusMessage::createMethodCall(kService, kManagerPath, kManager, QStringLiteral("GetClient"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, attempt](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (attempt != m_attempt || !m_updating)
+            return;
+        QDBusPendingReply<QDBusObjectPath> reply = *w;
+        if (reply.isError()) {
+            onError(reply.error().name(), reply.error().message());
+            return;
+        }
+        m_clientPath = reply.value().path();
+        m_bus.connect(kService, m_clientPath, kClient, QStringLiteral("LocationUpdated"), this,
+            SLOT(onLocationUpdated(QDBusObjectPath, QDBusObjectPath)));
+        onClient(m_clientPath);
+    });
+}
+
+void Location::setClientProperty(const QString& name, const QVariant& value)
+{
+    QDBusMessage set = QDBusMessage::createMethodCall(kService, m_clientPath, kProperties, QStringLiteral("Set"));
+    set << kClient << name << QVariant::fromValue(QDBusVariant(value));
+    m_bus.asyncCall(set);
+}
+
+void Location::onClient(const QString& path)
+{
+    setClientProperty(QStringLiteral("DesktopId"), m_desktopId);
+    setClientProperty(QStringLiteral("RequestedAccuracyLevel"), QVariant::fromValue(kNeighbourhood));
+    const quint64 attempt = m_attempt;
+    const QDBusMessage start = QDBusMessage::createMethodCall(kService, path, kClient, QStringLiteral("Start"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(start), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, attempt](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (attempt != m_attempt || !m_updating)
+            return;
+        const QDBusPendingReply<> reply = *w;
+        if (reply.isError())
+            onError(reply.error().name(), reply.error().message());
+    });
+}
+
+void Location::onError(const QString& name, const QString& message)
+{
+    const bool noService = name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+        || name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
+        || name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")
+        || name == QLatin1String("org.freedesktop.DBus.Error.Disconnected");
+    const bool refused = name == QLatin1String("org.freedesktop.DBus.Error.AccessDenied");
+    stopUpdating();
+    if (noService)
+        setStatus(restricted);
+    else if (refused)
+        setStatus(denied);
+    else
+        emit failed(message.isEmpty() ? name : message);
+}
+
+void Location::onLocationUpdated(const QDBusObjectPath&, const QDBusObjectPath& newPath)
+{
+    if (m_updating)
+        readLocation(newPath.path());
+}
+
+void Location::readLocation(const QString& path)
+{
+    QDBusMessage getAll = QDBusMessage::createMethodCall(kService, path, kProperties, QStringLiteral("GetAll"));
+    getAll << kLocation;
+    const quint64 attempt = m_attempt;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(getAll), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, attempt](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (attempt != m_attempt || !m_updating)
+            return;
+        const QDBusPendingReply<QVariantMap> reply = *w;
+        if (reply.isError())
+            return;
+        const QVariantMap properties = reply.value();
+        bool latOk = false;
+        bool lonOk = false;
+        const double lat = properties.value(QStringLiteral("Latitude")).toDouble(&latOk);
+        const double lon = properties.value(QStringLiteral("Longitude")).toDouble(&lonOk);
+        if (!latOk || !lonOk || !std::isfinite(lat) || !std::isfinite(lon) || std::abs(lat) > 90 || std::abs(lon) > 180)
+            return;
+        m_fixTimer.stop();
+        emit locationsUpdated({ { lat, lon } });
+        setStatus(authorizedAlways);
+    });
+}
+
+void Location::stopUpdating()
+{
+    m_fixTimer.stop();
+    if (!m_updating)
+        return;
+    m_updating = false;
+    ++m_attempt;
+    if (!m_clientPath.isEmpty())
+        m_bus.asyncCall(QDBusMessage::createMethodCall(kService, m_clientPath, kClient, QStringLiteral("Stop")));
+}
+
+bool Location::openPrivacySettings()
+{
+    // A fixed program and argument list: nothing of the user's reaches a command line.
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("gnome-control-center"));
+    if (program.isEmpty())
+        return false;
+    return QProcess::startDetached(program, { QStringLiteral("location") });
+}
+
+} // namespace platform

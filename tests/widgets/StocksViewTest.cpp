@@ -1,0 +1,160 @@
+#include "platform/Defaults.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestEnvironment.h"
+#include "widgets/Sparkline.h"
+#include "widgets/StockRows.h"
+#include "widgets/StocksService.h"
+#include "widgets/StocksView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+using Reply = testing::orvinta::LoopbackHttpServer::Reply;
+using testing::orvinta::LoopbackHttpServer;
+using testing::orvinta::waitUntil;
+
+namespace {
+
+Reply ok(const QByteArray& body)
+{
+    return { 200, body, "application/json", 0, {} };
+}
+
+QByteArray chart(const char* symbol, double price, double previous, const char* closes)
+{
+    return QStringLiteral(R"({"chart":{"result":[{"meta":{"symbol":"%1","regularMarketPrice":%2,"chartPreviousClose":%3,
+        "shortName":"%1 Inc.","fullExchangeName":"NasdaqGS"},"indicators":{"quote":[{"close":%4}]}}]}})")
+        .arg(QLatin1String(symbol))
+        .arg(price)
+        .arg(previous)
+        .arg(QLatin1String(closes))
+        .toUtf8();
+}
+
+const QByteArray kSearch = R"({"quotes":[
+    {"symbol":"AAPL","quoteType":"EQUITY","shortname":"Apple Inc.","exchDisp":"NASDAQ"},
+    {"symbol":"APLE","quoteType":"EQUITY","shortname":"Apple Hospitality REIT","exchDisp":"NYSE"}]})";
+
+class StocksViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        defaults = std::make_unique<platform::Defaults>(testing::orvinta::freshPath("stocksview"));
+        defaults->setString("stocks_base_url", server.url("/").toString());
+        server.route("/v8/finance/chart/AAPL", ok(chart("AAPL", 110, 100, "[1,2,3]")));
+        server.route("/v8/finance/chart/MSFT", ok(chart("MSFT", 90, 100, "[5]")));
+        server.route("/v8/finance/chart/GONE", { 404, "{}", "application/json", 0, {} });
+        server.route("/v1/finance/search", ok(kSearch));
+    }
+    void make()
+    {
+        service = std::make_unique<StocksService>(*defaults);
+        view = std::make_unique<StocksView>(*service, *defaults);
+        view->resize(420, 260);
+    }
+    QList<WatchRow*> watchRows() const { return view->findChildren<WatchRow*>(); }
+    QList<ResultRow*> resultRows() const { return view->findChildren<ResultRow*>(); }
+    QLabel* label(QWidget* in, const char* name) const { return in->findChild<QLabel*>(name); }
+    void type(const QString& text)
+    {
+        view->field()->setFocus();
+        QTest::keyClicks(view->field(), text);
+    }
+
+    LoopbackHttpServer server;
+    std::unique_ptr<platform::Defaults> defaults;
+    std::unique_ptr<StocksService> service;
+    std::unique_ptr<StocksView> view;
+};
+
+} // namespace
+
+TEST_F(StocksViewTest, WatchRowsShowLoadingNotFoundAndQuotes)
+{
+    defaults->setString("stock_symbols", "AAPL,MSFT,GONE,WAIT");
+    server.route("/v8/finance/chart/WAIT", { 200, chart("WAIT", 1, 1, "[]"), "application/json", 60000, {} });
+    make();
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return service->quotes().size() == 2 && service->failed().size() == 1; }));
+    waitUntil([] { return false; }, 50);
+    const auto rows = watchRows();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(label(rows[0], "ticker")->text(), "AAPL");
+    EXPECT_EQ(label(rows[0], "detail")->text(), "AAPL Inc. · NasdaqGS");
+    EXPECT_EQ(label(rows[0], "price")->text(), "$110.00");
+    EXPECT_EQ(label(rows[0], "change")->text(), "+10.00%");
+    EXPECT_EQ(rows[0]->findChild<Sparkline*>()->values(), (std::vector<double> { 1, 2, 3 }));
+    // A single close draws no line but the figures still show.
+    EXPECT_EQ(label(rows[1], "change")->text(), QStringLiteral("\u221210.00%"));
+    EXPECT_EQ(rows[1]->findChild<Sparkline*>()->color().rgb(), WatchRow::rowColor(service->quotes()["MSFT"]).rgb());
+    EXPECT_NE(WatchRow::rowColor(service->quotes()["MSFT"]), WatchRow::rowColor(service->quotes()["AAPL"]));
+    EXPECT_EQ(label(rows[2], "detail")->text(), "Not found");
+    EXPECT_EQ(label(rows[3], "detail")->text(), QStringLiteral("Loading…"));
+    EXPECT_EQ(rows[3]->findChild<Sparkline*>(), nullptr);
+
+    // The remove button takes the ticker off the list.
+    QToolButton* remove = rows[1]->findChild<QToolButton*>("remove");
+    EXPECT_EQ(remove->accessibleName(), "Remove MSFT");
+    remove->click();
+    EXPECT_EQ(service->symbols(), QStringList({ "AAPL", "GONE", "WAIT" }));
+    view->hide();
+    EXPECT_FALSE(service->isRunning());
+}
+
+TEST_F(StocksViewTest, EmptyListShowsTheHintAndOneCharacterKeepsTheWatchList)
+{
+    defaults->setString("stock_symbols", "");
+    make();
+    view->show();
+    EXPECT_TRUE(view->findChild<QLabel*>("hint")->isVisible());
+    type("a");
+    waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(resultRows().isEmpty());
+    EXPECT_EQ(defaults->stringValue("stock_draft", ""), "a");
+}
+
+TEST_F(StocksViewTest, EnterAddsThePickAndClearsTheField)
+{
+    defaults->setString("stock_symbols", "MSFT");
+    make();
+    view->show();
+    type("apple");
+    ASSERT_TRUE(waitUntil([&] { return resultRows().size() == 2; }));
+    EXPECT_EQ(resultRows()[0]->findChild<QLabel*>("symbol")->text(), "AAPL");
+    EXPECT_TRUE(view->findChild<QLabel*>("hint")->isHidden());
+    QTest::keyClick(view->field(), Qt::Key_Return);
+    EXPECT_EQ(service->symbols(), QStringList({ "MSFT", "AAPL" }));
+    EXPECT_TRUE(view->field()->text().isEmpty());
+    EXPECT_EQ(defaults->stringValue("stock_draft", "x"), "");
+    ASSERT_TRUE(waitUntil([&] { return watchRows().size() == 2 && resultRows().isEmpty(); }));
+
+    // A listed result shows a check mark; clicking it refreshes and clears the field.
+    type("apple");
+    ASSERT_TRUE(waitUntil([&] { return resultRows().size() == 2; }));
+    EXPECT_NE(resultRows()[0]->findChild<QLabel*>("checkmark"), nullptr);
+    EXPECT_NE(resultRows()[1]->findChild<QLabel*>("plus"), nullptr);
+    const auto before = server.requests().size();
+    resultRows()[0]->click();
+    EXPECT_EQ(service->symbols(), QStringList({ "MSFT", "AAPL" }));
+    EXPECT_TRUE(view->field()->text().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return server.requests().size() >= before + 2; }));
+}
+
+TEST_F(StocksViewTest, TextLeftInTheFieldSearchesAgainWhenShown)
+{
+    defaults->setString("stock_symbols", "MSFT");
+    defaults->setString("stock_draft", "apple");
+    make();
+    EXPECT_EQ(view->field()->text(), "apple");
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return resultRows().size() == 2; }));
+    bool searched = false;
+    for (const auto& r : server.requests())
+        searched = searched || r.path == "/v1/finance/search";
+    EXPECT_TRUE(searched);
+}
