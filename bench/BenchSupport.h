@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <sys/resource.h>
+#include <vector>
 
-// What the benchmark programs share: the process's CPU time and an event-loop wait.
+// What the benchmark programs share: the process's CPU time, an event-loop wait, a median and a
+// stopwatch.
 namespace BenchSupport {
 
 inline double cpuSeconds()
@@ -19,6 +23,22 @@ inline void wait(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Milliseconds that f takes.
+template <class F>
+double timed(F&& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace BenchSupport

@@ -4,6 +4,7 @@
 //   clipboard_bench capture  a copied 3840×2160 picture: the poll that decodes it, encodes it as
 //                            PNG and writes it, against QImageWriter encoding the image alone
 // Each figure is the median of several rounds; exits non-zero when the ratio is over its limit.
+#include "../BenchSupport.h"
 #include "clipboard/ClipboardStore.h"
 #include "clipboard/ClipboardView.h"
 #include "platform/Clock.h"
@@ -26,6 +27,9 @@
 
 namespace {
 
+using BenchSupport::median;
+using BenchSupport::timed;
+
 using testing::orvinta::FakePasteboard;
 using testing::orvinta::FakeWorkspace;
 
@@ -43,21 +47,6 @@ QImage picture(int w, int h, quint32 seed)
         }
     }
     return image;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template <class F>
-double timed(F&& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 int report(const char* what, double measured, double baseline, double limit)

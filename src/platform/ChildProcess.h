@@ -22,12 +22,30 @@ public:
         int timeoutMs = 10000;
         // Output beyond this many bytes makes the run fail.
         qint64 outputCap = 4 * 1024 * 1024;
+        // For runForOutcome: keep the standard error (up to errorCap bytes, the rest is read and
+        // dropped) and throw the standard output away unwatched.
+        bool keepStandardError = false;
+        bool discardOutput = false;
+        qint64 errorCap = 64 * 1024;
+    };
+
+    // How a run went, for callers that need more than the output.
+    struct Outcome {
+        bool started = false;
+        bool timedOut = false;
+        // Set when the child exited normally (not killed, not crashed).
+        std::optional<int> exitStatus;
+        QByteArray output;
+        QByteArray error;
+        bool outputTooLong = false;
     };
 
     virtual ~ChildProcess() = default;
     // Blocks until the child has ended. Its standard output, whatever its exit status; none when
     // it could not be started, ran out of time or printed too much.
     virtual std::optional<QByteArray> run(const Request& request) = 0;
+    // Blocks until the child has ended or was stopped at its time-out.
+    virtual Outcome runForOutcome(const Request& request);
 
     static std::shared_ptr<ChildProcess> createDefault();
 };

@@ -5,6 +5,9 @@
 #include "calendar/HomeView.h"
 #include "calendar/RemindersView.h"
 #include "clipboard/ClipboardTool.h"
+#include "launchers/EmojiTool.h"
+#include "launchers/LinksTool.h"
+#include "launchers/ShortcutsTool.h"
 #include "media/AmbientSoundTool.h"
 #include "media/AudioView.h"
 #include "media/BrightnessTool.h"
@@ -39,7 +42,7 @@ QList<AnyTool> build()
     return {
         AudioTool::tool(),
         AmbientSoundTool::make(),
-        { "web_tool", "Links", placeholder("Links") },
+        LinksTool::make(),
         VolumeTool::make(),
         BrightnessTool::make(),
         { "screen_tool", "Screen Utilities", placeholder("Screen Utilities") },
@@ -55,7 +58,7 @@ QList<AnyTool> build()
         CalendarTool::make(),
         RemindersTool::make(),
         { "ai_usage_tool", "AI Usage", placeholder("AI Usage") },
-        { "emoji_tool", "Emoji Picker", placeholder("Emoji Picker") },
+        EmojiTool::make(),
         ConverterTool::make(),
         { "staging_tool", "Shelf", placeholder("Shelf") },
         { "image_tool", "Image Converter", placeholder("Image Converter") },
@@ -63,7 +66,7 @@ QList<AnyTool> build()
         WeatherTool::make(),
         SystemMonitorTool::make(),
         ClipboardTool::make(),
-        { "shortcuts_tool", "Shortcuts", placeholder("Shortcuts") },
+        ShortcutsTool::make(),
         TodosTool::make(),
         StocksTool::make(),
         { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },

@@ -1,0 +1,136 @@
+#include "launchers/ShortcutsService.h"
+
+#include "launchers/ShortcutsLogic.h"
+#include "platform/ChildProcess.h"
+#include "platform/MainQueue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QThreadPool>
+
+namespace {
+
+// Bytes that are not valid UTF-8 count as no text.
+QString strictUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return decoder.hasError() ? QString() : text;
+}
+
+bool isExecutableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+QString quoted(const QString& name)
+{
+    return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
+}
+
+} // namespace
+
+ShortcutsService::ShortcutsService(QString helper, QObject* parent)
+    : QObject(parent)
+    , m_helper(std::move(helper))
+{
+}
+
+QString ShortcutsService::installedHelper()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/orvinta-shortcuts");
+}
+
+QString ShortcutsService::folderText()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!base.startsWith(u'/'))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString folder = base + QStringLiteral("/Orvinta/shortcuts");
+    const QString home = QDir::homePath() + u'/';
+    return folder.startsWith(home) ? QStringLiteral("~/") + folder.mid(home.size()) : folder;
+}
+
+ShortcutsService& ShortcutsService::shared()
+{
+    static ShortcutsService* service = new ShortcutsService(installedHelper());
+    return *service;
+}
+
+void ShortcutsService::setTimeLimits(int listMs, int runMs)
+{
+    m_listLimitMs = listMs;
+    m_runLimitMs = runMs;
+}
+
+void ShortcutsService::load()
+{
+    if (!isExecutableFile(m_helper)) {
+        m_status = QStringLiteral("The shortcuts helper isn't installed.");
+        emit changed();
+        return;
+    }
+    if (m_loading)
+        return;
+    m_loading = true;
+    emit changed();
+
+    platform::ChildProcess::Request request;
+    request.program = m_helper;
+    request.arguments = { QStringLiteral("list") };
+    request.timeoutMs = m_listLimitMs;
+    QPointer<ShortcutsService> self(this);
+    QThreadPool::globalInstance()->start([self, request] {
+        const auto outcome = platform::ChildProcess::createDefault()->runForOutcome(request);
+        // A listing that failed or ran out of time gives no names.
+        const bool complete = outcome.started && !outcome.timedOut && !outcome.outputTooLong;
+        const QStringList names = complete ? ShortcutsLogic::parse(strictUtf8(outcome.output)) : QStringList();
+        platform::MainQueue::async([self, names] {
+            if (!self)
+                return;
+            self->m_names = names;
+            self->m_loading = false;
+            emit self->changed();
+        });
+    });
+}
+
+void ShortcutsService::run(const QString& name)
+{
+    if (m_running)
+        return;
+    m_running = name;
+    m_status.clear();
+    emit changed();
+
+    platform::ChildProcess::Request request;
+    request.program = m_helper;
+    request.arguments = { QStringLiteral("run"), QStringLiteral("--"), name };
+    request.timeoutMs = m_runLimitMs;
+    request.keepStandardError = true;
+    request.discardOutput = true;
+    QPointer<ShortcutsService> self(this);
+    QThreadPool::globalInstance()->start([self, request, name] {
+        const auto outcome = platform::ChildProcess::createDefault()->runForOutcome(request);
+        QString message;
+        if (!outcome.started)
+            message = QStringLiteral("Could not run ") + quoted(name);
+        else if (outcome.exitStatus == 0 && !outcome.timedOut)
+            message = QStringLiteral("Ran ") + quoted(name);
+        else if (const QString error = strictUtf8(outcome.error).trimmed(); !error.isEmpty() && !outcome.timedOut)
+            message = error;
+        else
+            message = quoted(name) + QStringLiteral(" didn't finish");
+        platform::MainQueue::async([self, message] {
+            if (!self)
+                return;
+            self->m_running.reset();
+            self->m_status = message;
+            emit self->changed();
+        });
+    });
+}
