@@ -30,6 +30,8 @@
 #include "shell/PlaceholderToolView.h"
 #include "widgets/ConverterTool.h"
 #include "widgets/StocksTool.h"
+#include "widgets/SystemMonitorTool.h"
+#include "widgets/UsageTool.h"
 #include "widgets/WeatherTool.h"
 
 namespace {
@@ -60,7 +62,7 @@ QList<AnyTool> build()
         HomeTool::make(),
         ScratchpadTool::make(),
         MessageTool::make(),
-        { "usage_tool", "Screen Time", placeholder("Screen Time") },
+        UsageTool::make(),
         CalendarTool::make(),
         RemindersTool::make(),
         { "ai_usage_tool", "AI Usage", placeholder("AI Usage") },
@@ -70,7 +72,7 @@ QList<AnyTool> build()
         ImageTool::make(),
         NotificationTool::make(),
         WeatherTool::make(),
-        { "system_monitor_tool", "System Monitor", placeholder("System Monitor") },
+        SystemMonitorTool::make(),
         ClipboardTool::make(),
         ShortcutsTool::make(),
         TodosTool::make(),
