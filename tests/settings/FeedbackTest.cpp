@@ -1,11 +1,11 @@
 #include "app/SegmentedControl.h"
+#include "MailOpener.h"
 #include "platform/Defaults.h"
 #include "settings/FeedbackSender.h"
 #include "settings/FeedbackView.h"
 #include "settings/WhiteCapsuleButton.h"
 #include "support/TestEnvironment.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,20 +15,9 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+using testing::orvinta::MailOpener;
+
 namespace {
-
-// Stands in for the desktop's mail program: every mailto address handed over is kept.
-class MailOpener : public QObject {
-    Q_OBJECT
-public:
-    MailOpener() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open"); }
-    ~MailOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
-
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 QString bodyOf(const QUrl& url)
 {
@@ -161,4 +150,3 @@ TEST_F(FeedbackViewTest, StoredKindPicksSegmentPlaceholderAndSubject)
     EXPECT_EQ(defaults.stringValue("feedback_kind", QString()), "bug");
 }
 
-#include "FeedbackTest.moc"

@@ -1,6 +1,7 @@
 #include "app/Haptics.h"
 #include "clipboard/ClipboardStore.h"
 #include "panel/LiveActivityCenter.h"
+#include "MailOpener.h"
 #include "platform/Defaults.h"
 #include "platform/DistantPast.h"
 #include "platform/NotificationHub.h"
@@ -15,7 +16,6 @@
 #include "support/fakes/RecordingHapticSink.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -24,20 +24,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
-namespace {
-
-class MailOpener : public QObject {
-    Q_OBJECT
-public:
-    MailOpener() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open"); }
-    ~MailOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
-} // namespace
+using testing::orvinta::MailOpener;
 
 TEST(FeatureMarquee, OffsetFollowsTheClockAtFourteenPointsASecond)
 {
@@ -175,4 +162,3 @@ TEST(WelcomeWindow, OneWindowRecordsEveryClose)
     EXPECT_EQ(openRequests, 1);
 }
 
-#include "FirstRunTest.moc"

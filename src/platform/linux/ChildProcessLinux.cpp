@@ -27,16 +27,8 @@ public:
     std::optional<QByteArray> run(const Request& request) override
     {
         QProcess process;
-        process.setProgram(request.program);
-        process.setArguments(request.arguments);
-        if (!request.environment.isEmpty()) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            for (auto it = request.environment.begin(); it != request.environment.end(); ++it)
-                env.insert(it.key(), it.value());
-            process.setProcessEnvironment(env);
-        }
+        prepare(process, request);
         process.setStandardErrorFile(QProcess::nullDevice());
-        process.setStandardInputFile(QProcess::nullDevice());
         process.start(QIODevice::ReadOnly);
         if (!process.waitForStarted(request.timeoutMs))
             return std::nullopt;
