@@ -5,6 +5,7 @@
 #include "calendar/HomeView.h"
 #include "calendar/RemindersView.h"
 #include "clipboard/ClipboardTool.h"
+#include "launchers/PrompterTool.h"
 #include "media/AmbientSoundTool.h"
 #include "media/AudioView.h"
 #include "media/BrightnessTool.h"
@@ -62,7 +63,7 @@ QList<AnyTool> build()
         { "shortcuts_tool", "Shortcuts", placeholder("Shortcuts") },
         TodosTool::make(),
         { "stocks_tool", "Stocks", placeholder("Stocks") },
-        { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
+        PrompterTool::make(),
         { "mirror_tool", "Mirror", placeholder("Mirror") },
         AskTool::make(),
         { "feedback_tool", "Feedback", placeholder("Feedback") },
