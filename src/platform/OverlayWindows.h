@@ -28,6 +28,12 @@ public:
     virtual void takeKeyboardFocus(QWidget* window) = 0;
     // Hands the keyboard back to whoever had it before takeKeyboardFocus, if we still have it.
     virtual void giveBackKeyboardFocus(QWidget* window) = 0;
+    // Sets up a free-standing floating window (a reader hung under the top of the screen): framed
+    // by nobody, above other windows on every workspace, with no taskbar or pager entry, never
+    // taking the keyboard, even when clicked.
+    virtual void prepareFloating(QWidget* window);
+    // Shows a floating window (or keeps it shown) above the others without activating the program.
+    virtual void orderFrontFloating(QWidget* window);
     // A compositor blends translucent pixels with what lies below.
     virtual bool translucent() const = 0;
     // The program has the keyboard.

@@ -31,6 +31,8 @@ public:
     virtual std::vector<ScreenInfo> screens() const = 0;
     // Index into screens() of the main screen; none when there is no screen at all.
     virtual std::optional<size_t> mainScreen() const = 0;
+    // The frame of a screen less the desktop's own panels (a top bar lowers its top), y up.
+    virtual QRectF visibleFrame(const ScreenInfo& screen) const { return screen.frame; }
     // A y-up rectangle as a y-down window-system rectangle, and back for points.
     virtual QRect toWindowSystem(const QRectF& rect) const = 0;
     virtual QPointF fromWindowSystem(const QPointF& point) const = 0;

@@ -14,6 +14,7 @@
 #include "clipboard/ImageTool.h"
 #include "launchers/EmojiTool.h"
 #include "launchers/LinksTool.h"
+#include "launchers/PrompterTool.h"
 #include "launchers/ShortcutsTool.h"
 #include "media/AmbientSoundTool.h"
 #include "media/AudioView.h"
@@ -77,7 +78,7 @@ QList<AnyTool> build()
         ShortcutsTool::make(),
         TodosTool::make(),
         StocksTool::make(),
-        { "prompter_tool", "Teleprompter", placeholder("Teleprompter") },
+        PrompterTool::make(),
         MirrorTool::make(),
         AskTool::make(),
         FeedbackTool::make(),

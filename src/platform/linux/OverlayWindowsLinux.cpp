@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <initializer_list>
 #include <xcb/shape.h>
 
 namespace platform {
@@ -98,6 +99,41 @@ public:
 
     bool isActive() const override { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
 
+    void prepareFloating(QWidget* w) override
+    {
+        OverlayWindows::prepareFloating(w);
+        w->setAttribute(Qt::WA_X11NetWmWindowTypeUtility);
+        xcb_connection_t* c = x11::connection();
+        if (!c)
+            return;
+        // Written before the window is mapped, so the window manager reads them when it takes it
+        // on; Qt adds its own states to these rather than replacing them.
+        const xcb_window_t id = xcb_window_t(w->winId());
+        const xcb_atom_t states[] = { x11::atom("_NET_WM_STATE_ABOVE"), x11::atom("_NET_WM_STATE_STICKY"),
+            x11::atom("_NET_WM_STATE_SKIP_TASKBAR"), x11::atom("_NET_WM_STATE_SKIP_PAGER") };
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, x11::atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 4, states);
+        const uint32_t everyDesktop = 0xFFFFFFFF;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, x11::atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
+        xcb_flush(c);
+    }
+
+    void orderFrontFloating(QWidget* w) override
+    {
+        const bool wasShown = w->isVisible();
+        OverlayWindows::orderFrontFloating(w);
+        xcb_connection_t* c = x11::connection();
+        if (!c || wasShown)
+            return;
+        // A mapped window asks the window manager instead (a hide and show may have reset them).
+        const xcb_window_t id = xcb_window_t(w->winId());
+        const uint32_t everyDesktop = 0xFFFFFFFF;
+        sendToRoot(c, id, x11::atom("_NET_WM_DESKTOP"), { everyDesktop, 2 });
+        sendToRoot(c, id, x11::atom("_NET_WM_STATE"), { 1, x11::atom("_NET_WM_STATE_ABOVE"), x11::atom("_NET_WM_STATE_STICKY"), 2 });
+        sendToRoot(c, id, x11::atom("_NET_WM_STATE"),
+            { 1, x11::atom("_NET_WM_STATE_SKIP_TASKBAR"), x11::atom("_NET_WM_STATE_SKIP_PAGER"), 2 });
+        xcb_flush(c);
+    }
+
     bool translucent() const override
     {
         xcb_connection_t* c = x11::connection();
@@ -110,6 +146,19 @@ public:
     }
 
 private:
+    static void sendToRoot(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)
+    {
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = type;
+        int i = 0;
+        for (uint32_t v : data)
+            event.data.data32[i++] = v;
+        xcb_send_event(c, 0, x11::rootWindow(),
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT, reinterpret_cast<const char*>(&event));
+    }
 
     xcb_window_t m_previous = XCB_NONE;
 };

@@ -49,6 +49,19 @@ public:
         return size_t(i);
     }
 
+    QRectF visibleFrame(const ScreenInfo& screen) const override
+    {
+        if (!qGuiApp)
+            return screen.frame;
+        for (QScreen* s : QGuiApplication::screens()) {
+            if (s->name() != screen.name)
+                continue;
+            const QRect a = s->availableGeometry();
+            return QRectF(a.x(), reference() - (a.y() + a.height()), a.width(), a.height());
+        }
+        return screen.frame;
+    }
+
     QRect toWindowSystem(const QRectF& r) const override
     {
         return QRect(int(std::lround(r.x())), int(std::lround(reference() - (r.y() + r.height()))),

@@ -2,6 +2,7 @@
 
 #include "platform/Screens.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace testing::orvinta {
@@ -12,6 +13,8 @@ public:
     std::vector<platform::ScreenInfo> list;
     std::optional<size_t> main = 0;
     double referenceTop = 900;
+    // Visible frames by screen name; a screen not listed shows all of its frame.
+    QHash<QString, QRectF> visibleFrames;
 
     std::vector<platform::ScreenInfo> screens() const override { return list; }
     std::optional<size_t> mainScreen() const override
@@ -19,6 +22,10 @@ public:
         if (!main || *main >= list.size())
             return std::nullopt;
         return main;
+    }
+    QRectF visibleFrame(const platform::ScreenInfo& screen) const override
+    {
+        return visibleFrames.value(screen.name, screen.frame);
     }
     QRect toWindowSystem(const QRectF& r) const override
     {

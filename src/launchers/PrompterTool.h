@@ -1,0 +1,8 @@
+#pragma once
+
+#include "app/Tool.h"
+
+// The teleprompter: "prompter_tool", "Teleprompter".
+namespace PrompterTool {
+AnyTool make();
+}
