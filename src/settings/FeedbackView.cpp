@@ -43,7 +43,8 @@ FeedbackView::FeedbackView(platform::Defaults& defaults, QWidget* parent)
     using PaintHelpers::white;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    // A little tighter than the 10 the form was drawn with, so Send is not cut by the panel.
+    column->setSpacing(7);
 
     m_kind = new SegmentedControl({ QStringLiteral("Bug"), QStringLiteral("Feature") }, this);
     m_kind->setFixedWidth(160);
@@ -64,7 +65,8 @@ FeedbackView::FeedbackView(platform::Defaults& defaults, QWidget* parent)
     clearField(m_message);
     m_message->setPlainText(defaults.stringValue(kDraftKey, QString()));
     messageLayout->addWidget(m_message);
-    messageBox->setFixedHeight(70 + 12);
+    // 70 with its inset, so the whole form fits the panel without scrolling.
+    messageBox->setFixedHeight(70);
     column->addWidget(messageBox);
     connect(m_message, &QPlainTextEdit::textChanged, this, [this] {
         m_defaults.setString(kDraftKey, m_message->toPlainText());

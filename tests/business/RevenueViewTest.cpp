@@ -242,6 +242,9 @@ TEST_F(RevenueViewTest, MissingRatesShowTheConvertingState)
     defaults->setString("revenue_currency", "EUR");
     // Stale, so showing the dashboard asks for rates again.
     defaults->setDate("rates_cache_date", kNow.addSecs(-7200));
+    // The rate sources fail, but only after the sales are in, so the converting state is seen.
+    server.route("/v6/latest/USD", Reply { 500, "{}", "application/json", 1500, {} });
+    server.route("/v1/latest", Reply { 500, "{}", "application/json", 1500, {} });
     rates = std::make_unique<RatesService>(*defaults);
     RevenueView& v = make();
     load({ charge("a", 1000, 0, 1, "gbp") });
