@@ -10,6 +10,7 @@
 #include "settings/UpdateDialogs.h"
 
 #include <cstdio>
+#include <utility>
 
 #ifndef ORVINTA_UPDATE_FEED_URL
 #define ORVINTA_UPDATE_FEED_URL ""
@@ -37,11 +38,6 @@ QByteArray pemFromBase64(const QByteArray& base64)
     for (qsizetype i = 0; i < body.size(); i += 64)
         pem += body.mid(i, 64) + '\n';
     return pem + "-----END PUBLIC KEY-----\n";
-}
-
-void activateApplication()
-{
-    // No window of ours to raise yet: the dialog that follows raises itself.
 }
 
 } // namespace
@@ -150,17 +146,15 @@ void AppUpdater::checkForUpdates()
     const bool wasOpen = UpdateWindowsDelegate::closeNotch(m_center);
     m_checking = true;
     emit changed();
-    QTimer::singleShot(startDelayMs(wasOpen), this, [this] {
-        activateApplication();
-        m_checking = false;
-        startCheck(true);
-    });
+    // No window of ours to raise here: the dialog that follows raises itself.
+    QTimer::singleShot(startDelayMs(wasOpen), this, [this] { startCheck(true); });
 }
 
 void AppUpdater::startCheck(bool userInitiated)
 {
-    m_checking = true;
-    emit changed();
+    // A user's check already holds the flag through its delay.
+    if (!std::exchange(m_checking, true))
+        emit changed();
     emit checkStarted(userInitiated);
     m_defaults.setDate(kLastCheckKey, platform::Platform::get<platform::Clock>().now());
     m_request = std::make_unique<QObject>();
