@@ -9,6 +9,7 @@
 // is over 200 MB, or a rescan takes more than 20 ms.
 //   claude_scan_bench [megabytes=500] [files=1700]
 #include "ClaudeTreeGenerator.h"
+#include "ScanBench.h"
 #include "ai_usage/ClaudeUsageService.h"
 #include "platform/Defaults.h"
 
@@ -18,29 +19,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
-
-double catSeconds(const QStringList& files)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess cat;
-    cat.setStandardOutputFile(QProcess::nullDevice());
-    cat.start(QStringLiteral("cat"), files);
-    cat.waitForFinished(-1);
-    return double(timer.nsecsElapsed()) / 1e9;
-}
 
 double scanSeconds(ClaudeUsageService& service)
 {
@@ -54,44 +38,6 @@ double scanSeconds(ClaudeUsageService& service)
     service.refresh();
     loop.exec();
     return double(timer.nsecsElapsed()) / 1e9;
-}
-
-void walk(const QByteArray& dir, int& files)
-{
-    DIR* handle = opendir(dir.constData());
-    if (!handle)
-        return;
-    QList<QByteArray> subfolders;
-    while (const dirent* e = readdir(handle)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
-            continue;
-        if (e->d_type == DT_DIR) {
-            subfolders << dir + "/" + e->d_name;
-            continue;
-        }
-        struct stat st {};
-        if (fstatat(dirfd(handle), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-            ++files;
-    }
-    closedir(handle);
-    for (const QByteArray& sub : subfolders)
-        walk(sub, files);
-}
-
-double walkSeconds(const QString& root)
-{
-    QElapsedTimer timer;
-    timer.start();
-    int files = 0;
-    walk(QFile::encodeName(root), files);
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-double peakMegabytes()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
 }
 
 } // namespace
@@ -115,10 +61,10 @@ int main(int argc, char** argv)
     std::printf("tree: %lld files, %.1f MB, written in %.1f s\n", (long long)files.size(), double(bytes) / 1e6,
         double(made.elapsed()) / 1000.0);
 
-    catSeconds(files); // warms the page cache
+    ScanBench::catSeconds(files); // warms the page cache
     double floor = 1e9;
     for (int i = 0; i < 3; ++i)
-        floor = std::min(floor, catSeconds(files));
+        floor = std::min(floor, ScanBench::catSeconds(files));
 
     platform::Defaults defaults(home.path() + "/settings.json");
     double first = 1e9;
@@ -134,10 +80,10 @@ int main(int argc, char** argv)
     const double rescan = rescans[rescans.size() / 2];
     std::vector<double> walks;
     for (int i = 0; i < 9; ++i)
-        walks.push_back(walkSeconds(home.path() + "/.claude/projects"));
+        walks.push_back(ScanBench::walkSeconds(home.path() + "/.claude/projects"));
     std::sort(walks.begin(), walks.end());
     const double bareWalk = walks[walks.size() / 2];
-    const double peak = peakMegabytes();
+    const double peak = ScanBench::peakMegabytes();
     const ClaudeStats& s = service->stats();
 
     std::printf("summary: %lld tokens in 30 days, %.2f dollars, %lld messages today\n", (long long)s.tokens30.value_or(0),

@@ -25,8 +25,8 @@ public:
     static constexpr int kDays = 30;
 
     // queue runs the scans (one of its own when none is given); zone defines the days (the
-    // system's zone at each scan when none is given). A price list that prices arrives later
-    // starts a new scan, so costs are computed again.
+    // system's zone at each scan when none is given). A price list that arrives later starts a
+    // new scan, so costs are computed again.
     AIUsageService(QString home, PriceFeed& prices, platform::SerialQueue* queue = nullptr,
         std::optional<QTimeZone> zone = std::nullopt, QObject* parent = nullptr);
     ~AIUsageService() override;
@@ -52,6 +52,9 @@ signals:
     void changed();
 
 private:
+    // A new price list: scan now, or as soon as the running scan is done.
+    void pricesArrived();
+
     QString m_home;
     PriceFeed& m_prices;
     std::optional<QTimeZone> m_zone;
@@ -62,6 +65,7 @@ private:
     bool m_codexFound = false;
     bool m_loading = false;
     bool m_hasData = false;
+    bool m_rescan = false;
     QList<qint64> m_codexDays;
     QList<double> m_codexDayCost;
 };

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <memory>
 #include <optional>
 
 class Keychain;
@@ -51,6 +52,8 @@ signals:
 
 private:
     void finish(quint64 generation, std::optional<OpenRouterKeyInfo> info, std::optional<QString> error);
+    // Drops the running fetch (its reply is never published) and marks every older one stale.
+    void abandonFetch();
 
     Keychain& m_keychain;
     QUrl m_base;
@@ -62,6 +65,6 @@ private:
     bool m_keyNotSaved = false;
     // Bumped whenever the key changes, so a reply asked for with an older key is dropped.
     quint64 m_generation = 0;
-    // The generation of the running fetch.
-    quint64 m_fetchGeneration = 0;
+    // The running fetch's request lives as long as this object.
+    std::unique_ptr<QObject> m_fetch;
 };
