@@ -82,9 +82,11 @@ AIUsageView::AIUsageView(AIUsageServices services, platform::Defaults& defaults,
     header->addWidget(refresh);
     m_menuButton = headerButton(QStringLiteral("slider.horizontal.3"), QStringLiteral("Choose cards"), this);
     m_menuButton->setObjectName(QStringLiteral("chooseCards"));
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    // Opened by hand rather than as the button's menu, which would draw an arrow beside the icon.
     m_menu = new QMenu(m_menuButton);
-    m_menuButton->setMenu(m_menu);
+    connect(m_menuButton, &QToolButton::clicked, this, [this] {
+        m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+    });
     header->addWidget(m_menuButton);
     column->addLayout(header);
 

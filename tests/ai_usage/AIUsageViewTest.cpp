@@ -46,11 +46,14 @@ LoopbackHttpServer::Reply reply(int status, const QByteArray& body)
     return r;
 }
 
+// A turn of the model "gpt-5" and its usage event with the given rate limits.
 QByteArray codexEvent(const QString& rateLimits)
 {
-    return QStringLiteral(R"({"timestamp":"2026-03-14T11:00:00Z","type":"event_msg","payload":{"type":"token_count","info":{"total_token_usage":{"total_tokens":1200}},"rate_limits":%1}})")
-               .arg(rateLimits)
-               .toUtf8()
+    return QByteArray(R"({"timestamp":"2026-03-14T10:59:00Z","type":"turn_context","payload":{"cwd":"/home/u","model":"gpt-5"}})")
+        + "\n"
+        + QStringLiteral(R"({"timestamp":"2026-03-14T11:00:00Z","type":"event_msg","payload":{"type":"token_count","info":{"total_token_usage":{"total_tokens":240000},"last_token_usage":{"input_tokens":200000,"cached_input_tokens":0,"output_tokens":40000,"total_tokens":240000}},"rate_limits":%1}})")
+              .arg(rateLimits)
+              .toUtf8()
         + "\n";
 }
 
@@ -62,7 +65,8 @@ protected:
         platform::Platform::install<platform::Clock>(clock);
         defaults = std::make_unique<platform::Defaults>(testing::orvinta::freshPath("ai-usage-view"));
         defaults->setString("openrouter_base_url", server.url("/").toString());
-        server.route("/prices.json", reply(200, "{}"));
+        server.route("/prices.json",
+            reply(200, R"({"gpt-5":{"input_cost_per_token":1.25e-6,"output_cost_per_token":1e-5,"cache_read_input_token_cost":1.25e-7}})"));
     }
     void TearDown() override
     {
@@ -355,7 +359,6 @@ void writeCodexLog(const QString& home, const QByteArray& text)
 
 TEST_F(AIUsageViewTest, CodexCardReadsLogsThenShowsTheirWindows)
 {
-    GTEST_SKIP() << "needs the Codex and OpenRouter services";
     make();
     auto* card = view->card(AIProvider::codex);
     auto note = [&] {
@@ -392,19 +395,20 @@ TEST_F(AIUsageViewTest, CodexCardReadsLogsThenShowsTheirWindows)
     EXPECT_DOUBLE_EQ(primary->track()->fillRect().width(), primary->track()->width());
     EXPECT_EQ(card->plan(), "Plus");
 
+    // The price list arrives after the first scan and prices the tokens on the next.
+    ASSERT_TRUE(waitUntil([&] { return !codex->loading() && !codex->codexDayCost().isEmpty() && codex->codexDayCost().last() > 0; }));
     card->findChild<MoreButton*>("codexMore")->click();
     EXPECT_EQ(card->findChild<QLabel*>("codexCredits")->text(), "$0.00 · 0 credits");
     QStringList days;
     for (DayRow* row : card->findChildren<DayRow*>())
         days << row->title() + ": " + row->figures();
-    EXPECT_EQ(days, (QStringList { "Today: $0.00 · 1.2k tokens ≈", "Yesterday: $0.00 · 0 tokens ≈",
-                        "Last 30 Days: $0.00 · 1.2k tokens ≈" }));
-    EXPECT_EQ(card->findChild<UsageTrendView*>()->caption(), "14 Mar · 1.2k tokens");
+    EXPECT_EQ(days, (QStringList { "Today: $0.65 · 240.0k tokens ≈", "Yesterday: $0.00 · 0 tokens ≈",
+                        "Last 30 Days: $0.65 · 240.0k tokens ≈" }));
+    EXPECT_EQ(card->findChild<UsageTrendView*>()->caption(), "14 Mar · 240.0k tokens");
 }
 
 TEST_F(AIUsageViewTest, ConnectFormStoresTheKeyAndShowsTheSpending)
 {
-    GTEST_SKIP() << "needs the Codex and OpenRouter services";
     QByteArray authorization;
     server.respond("/api/v1/key", [&](const LoopbackHttpServer::Request& r) {
         authorization = r.headers.value("authorization");
@@ -451,7 +455,6 @@ TEST_F(AIUsageViewTest, ConnectFormStoresTheKeyAndShowsTheSpending)
 
 TEST_F(AIUsageViewTest, OpenRouterCardWithoutLimitOrWithAnError)
 {
-    GTEST_SKIP() << "needs the Codex and OpenRouter services";
     int status = 200;
     server.respond("/api/v1/key", [&](const LoopbackHttpServer::Request&) {
         return reply(status, R"({"data":{"usage":3,"limit":0}})");
@@ -499,7 +502,6 @@ TEST_F(AIUsageViewTest, LinkButtonsOpenTheirPages)
 
 TEST_F(AIUsageViewTest, ServicesRefreshOnlyWhileShown)
 {
-    GTEST_SKIP() << "needs the Codex and OpenRouter services";
     defaults->setData("claude_stats_cache", QJsonDocument(ClaudeStats().toJson()).toJson(QJsonDocument::Compact));
     make();
     EXPECT_FALSE(claude->loading());
