@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <numeric>
 
@@ -49,48 +48,19 @@ QPushButton* smallButton(const QString& text, QWidget* parent)
 } // namespace
 
 ClaudeCard::ClaudeCard(ClaudeUsageService& service, platform::Defaults& defaults, UrlOpener opener, QWidget* parent)
-    : UsageCard(AIProviderDisplay::title(AIProvider::claude), AIProviderDisplay::icon(AIProvider::claude), parent)
+    : FiguresCard(AIProvider::claude, 3,
+          { { QStringLiteral("Status"), AIProviderDisplay::kClaudeStatus },
+              { QStringLiteral("Dashboard"), AIProviderDisplay::kClaudeDashboard } },
+          opener, parent)
     , m_service(service)
     , m_defaults(defaults)
 {
-    setObjectName(QStringLiteral("claudeCard"));
     setToolTip(QStringLiteral("Estimated from your Claude Code logs: this window against your busiest one in the last "
                               "few weeks. Anthropic doesn't publish each plan's exact limits; the reset times are exact."));
+    m_first->setObjectName(QStringLiteral("claudeSession"));
+    m_second->setObjectName(QStringLiteral("claudeWeekly"));
 
-    m_message = InfoStyle::label(QString(), 11, QFont::Normal, textWhite(0.5), this);
-    m_message->setWordWrap(true);
-    m_message->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    content()->addWidget(m_message);
-
-    auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    m_session = new LimitBar(body);
-    m_session->setObjectName(QStringLiteral("claudeSession"));
-    m_weekly = new LimitBar(body);
-    m_weekly->setObjectName(QStringLiteral("claudeWeekly"));
-    m_trend = new UsageTrendView(body);
-    column->addWidget(m_session);
-    column->addWidget(m_weekly);
-    column->addWidget(m_trend);
-
-    // The rows behind "3 more".
-    m_more = new QWidget(body);
-    auto* more = new QVBoxLayout(m_more);
-    more->setContentsMargins(0, 0, 0, 0);
-    more->setSpacing(8);
-    m_today = new DayRow(QStringLiteral("Today"), m_more);
-    m_yesterday = new DayRow(QStringLiteral("Yesterday"), m_more);
-    m_month = new DayRow(QStringLiteral("Last 30 Days"), m_more);
-    more->addWidget(m_today);
-    more->addWidget(m_yesterday);
-    more->addWidget(m_month);
-    more->addWidget(linkRow({ { QStringLiteral("Status"), AIProviderDisplay::kClaudeStatus },
-                                { QStringLiteral("Dashboard"), AIProviderDisplay::kClaudeDashboard } },
-        opener, m_more));
-
-    auto* form = new QWidget(m_more);
+    auto* form = new QWidget(this);
     form->setObjectName(QStringLiteral("matchUsage"));
     auto* formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(0, 2, 0, 0);
@@ -127,19 +97,10 @@ ClaudeCard::ClaudeCard(ClaudeUsageService& service, platform::Defaults& defaults
     buttons->addWidget(m_reset);
     buttons->addStretch(1);
     formColumn->addLayout(buttons);
-    more->addWidget(form);
-    column->addWidget(m_more);
-
-    m_moreButton = new MoreButton(3, body);
-    m_moreButton->setObjectName(QStringLiteral("claudeMore"));
-    column->addWidget(m_moreButton);
-    column->addStretch(1);
-    m_scroll = bareScrollArea(body, this);
-    content()->addWidget(m_scroll, 1);
+    moreRows()->addWidget(form);
 
     connect(save, &QPushButton::clicked, this, &ClaudeCard::saveMatch);
     connect(m_reset, &QPushButton::clicked, this, &ClaudeCard::resetMatch);
-    connect(m_moreButton, &QAbstractButton::clicked, this, &ClaudeCard::sync);
     connect(&m_service, &ClaudeUsageService::changed, this, &ClaudeCard::sync);
     connect(&m_defaults, &platform::Defaults::changed, this, [this](const QString& key) {
         if (key == kPlan || key == kSessionRef || key == kWeekRef || key == kWeekAnchor)
@@ -183,22 +144,20 @@ void ClaudeCard::sync()
     setBusy(m_service.loading() && m_service.hasData());
     m_reset->setVisible(isCalibrated);
 
-    const bool figures = m_service.found() && m_service.hasData();
-    m_message->setText(!m_service.found() ? QStringLiteral("No Claude Code logs found.") : QStringLiteral("Reading logs…"));
-    m_message->setVisible(!figures);
-    m_scroll->setVisible(figures);
+    showNote(!m_service.found()   ? QStringLiteral("No Claude Code logs found.")
+            : !m_service.hasData() ? QStringLiteral("Reading logs…")
+                                   : QString());
 
     const ClaudeStats& s = m_service.stats();
     const QDateTime now = platform::Clock::currentTime();
-    m_session->set(AIUsageLogic::claudeWindow(QStringLiteral("Session"), s.session, now));
-    m_weekly->set(AIUsageLogic::claudeWindow(QStringLiteral("Weekly"), s.weekly, now));
+    m_first->set(AIUsageLogic::claudeWindow(QStringLiteral("Session"), s.session, now));
+    m_second->set(AIUsageLogic::claudeWindow(QStringLiteral("Weekly"), s.weekly, now));
     m_trend->setValues(s.dayAllTokens ? *s.dayAllTokens : s.dayTokens.value_or(QList<qint64>()));
 
     const QList<qint64> all = s.dayAllTokens.value_or(QList<qint64>());
     const QList<double> cost = s.dayCost.value_or(QList<double>());
-    m_today->set(s.costToday.value_or(0), all.isEmpty() ? s.tokensToday : all.last());
-    m_yesterday->set(cost.size() >= 2 ? cost[cost.size() - 2] : 0, all.size() >= 2 ? all[all.size() - 2] : 0);
     const QList<qint64> last30 = all.size() > 30 ? all.mid(all.size() - 30) : all;
-    m_month->set(s.cost30.value_or(0), std::accumulate(last30.begin(), last30.end(), qint64(0)));
-    m_more->setVisible(m_moreButton->expanded());
+    setDays(s.costToday.value_or(0), all.isEmpty() ? s.tokensToday : all.last(), cost.size() >= 2 ? cost[cost.size() - 2] : 0,
+        all.size() >= 2 ? all[all.size() - 2] : 0, s.cost30.value_or(0),
+        std::accumulate(last30.begin(), last30.end(), qint64(0)));
 }

@@ -1,17 +1,11 @@
 #pragma once
 
-#include "ai_usage/UsageCard.h"
-#include "ai_usage/UsageRows.h"
+#include "ai_usage/FiguresCard.h"
 
 class ClaudeUsageService;
-class DayRow;
-class LimitBar;
-class MoreButton;
 class QDateTimeEdit;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
-class UsageTrendView;
 
 namespace platform {
 class Defaults;
@@ -19,7 +13,7 @@ class Defaults;
 
 // The Claude card: the estimated five-hour and weekly windows, thirty days of tokens, the day
 // figures and a form that calibrates the estimates to the percentages Claude Code's /usage shows.
-class ClaudeCard : public UsageCard {
+class ClaudeCard : public FiguresCard {
     Q_OBJECT
 public:
     ClaudeCard(ClaudeUsageService& service, platform::Defaults& defaults, UrlOpener opener, QWidget* parent = nullptr);
@@ -37,18 +31,8 @@ private:
 
     ClaudeUsageService& m_service;
     platform::Defaults& m_defaults;
-    QLabel* m_message;
-    QScrollArea* m_scroll;
-    LimitBar* m_session;
-    LimitBar* m_weekly;
-    UsageTrendView* m_trend;
-    QWidget* m_more;
-    DayRow* m_today;
-    DayRow* m_yesterday;
-    DayRow* m_month;
     QLineEdit* m_sessionPct;
     QLineEdit* m_weekPct;
     QDateTimeEdit* m_weekReset;
     QPushButton* m_reset;
-    MoreButton* m_moreButton;
 };

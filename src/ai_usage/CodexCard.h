@@ -1,18 +1,12 @@
 #pragma once
 
-#include "ai_usage/UsageCard.h"
-#include "ai_usage/UsageRows.h"
+#include "ai_usage/FiguresCard.h"
 
 class AIUsageService;
-class DayRow;
-class LimitBar;
-class MoreButton;
-class QScrollArea;
-class UsageTrendView;
 
 // The Codex card: the rate-limit windows of the latest Codex logs, thirty days of tokens, the
 // extra-usage credits, the day figures and links to the vendor's pages.
-class CodexCard : public UsageCard {
+class CodexCard : public FiguresCard {
     Q_OBJECT
 public:
     CodexCard(AIUsageService& service, const UrlOpener& opener, QWidget* parent = nullptr);
@@ -21,15 +15,5 @@ private:
     void sync();
 
     AIUsageService& m_service;
-    QLabel* m_message;
-    QScrollArea* m_scroll;
-    LimitBar* m_primary;
-    LimitBar* m_secondary;
-    UsageTrendView* m_trend;
-    QWidget* m_more;
     QLabel* m_credits;
-    DayRow* m_today;
-    DayRow* m_yesterday;
-    DayRow* m_month;
-    MoreButton* m_moreButton;
 };
