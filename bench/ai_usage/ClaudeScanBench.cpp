@@ -16,31 +16,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <vector>
-
-namespace {
-
-double scanSeconds(ClaudeUsageService& service)
-{
-    QEventLoop loop;
-    QObject::connect(&service, &ClaudeUsageService::changed, &loop, [&] {
-        if (!service.loading())
-            loop.quit();
-    });
-    QElapsedTimer timer;
-    timer.start();
-    service.refresh();
-    loop.exec();
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-} // namespace
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -54,47 +32,22 @@ int main(int argc, char** argv)
     options.files = fileCount;
     QElapsedTimer made;
     made.start();
-    const QStringList files = ClaudeTreeGenerator::generate(home.path() + "/.claude/projects", QDateTime::currentDateTimeUtc(), options);
-    qint64 bytes = 0;
-    for (const QString& f : files)
-        bytes += QFileInfo(f).size();
-    std::printf("tree: %lld files, %.1f MB, written in %.1f s\n", (long long)files.size(), double(bytes) / 1e6,
-        double(made.elapsed()) / 1000.0);
-
-    ScanBench::catSeconds(files); // warms the page cache
-    double floor = 1e9;
-    for (int i = 0; i < 3; ++i)
-        floor = std::min(floor, ScanBench::catSeconds(files));
+    const QString root = home.path() + "/.claude/projects";
+    const QStringList files = ClaudeTreeGenerator::generate(root, QDateTime::currentDateTimeUtc(), options);
+    std::printf("tree: %lld files, written in %.1f s\n", (long long)files.size(), double(made.elapsed()) / 1000.0);
 
     platform::Defaults defaults(home.path() + "/settings.json");
-    double first = 1e9;
     std::unique_ptr<ClaudeUsageService> service;
-    for (int i = 0; i < 3; ++i) {
+    const ScanBench::Figures figures = ScanBench::measure(files, root, [&]() -> ClaudeUsageService& {
         service = std::make_unique<ClaudeUsageService>(defaults, home.path());
-        first = std::min(first, scanSeconds(*service));
-    }
-    std::vector<double> rescans;
-    for (int i = 0; i < 9; ++i)
-        rescans.push_back(scanSeconds(*service));
-    std::sort(rescans.begin(), rescans.end());
-    const double rescan = rescans[rescans.size() / 2];
-    std::vector<double> walks;
-    for (int i = 0; i < 9; ++i)
-        walks.push_back(ScanBench::walkSeconds(home.path() + "/.claude/projects"));
-    std::sort(walks.begin(), walks.end());
-    const double bareWalk = walks[walks.size() / 2];
-    const double peak = ScanBench::peakMegabytes();
+        return *service;
+    });
     const ClaudeStats& s = service->stats();
 
     std::printf("summary: %lld tokens in 30 days, %.2f dollars, %lld messages today\n", (long long)s.tokens30.value_or(0),
         s.cost30.value_or(0), (long long)s.messagesToday);
-    std::printf("floor (cat):   %8.1f ms  %6.0f MB/s\n", floor * 1000, double(bytes) / 1e6 / floor);
-    std::printf("first scan:    %8.1f ms  %6.0f MB/s  %.2f x floor (limit 2)\n", first * 1000, double(bytes) / 1e6 / first,
-        first / floor);
-    std::printf("rescan:        %8.2f ms  (limit 20)\n", rescan * 1000);
-    std::printf("bare walk:     %8.2f ms  (for scale)\n", bareWalk * 1000);
-    std::printf("peak resident: %8.1f MB  (limit 200)\n", peak);
-    const bool ok = first <= 2 * floor && rescan <= 0.020 && peak <= 200;
+    std::printf("tree size: %.1f MB\n", double(figures.bytes) / 1e6);
+    const bool ok = ScanBench::report(figures, 200);
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }

@@ -115,9 +115,7 @@ QStringList generate(const QString& root, const QDateTime& now, const Options& o
         Session s;
         s.id = w.uuid();
         s.cwd = "/home/dev/src/project" + std::to_string(project);
-        // Sizes vary from a tenth to about twice what is left per file.
-        const size_t perFile = size_t(std::max<qint64>(options.totalBytes - written, 0) / (options.files - i));
-        const size_t bytes = perFile / 10 + size_t(w.below(perFile * 18 / 10 + 1));
+        const size_t bytes = LogTextWriter::nextSize(w, options.totalBytes, written, options.files - i);
         const qint64 start = nowMs - spanMs + qint64(w.below(quint64(spanMs - 86400000)));
         const bool subagent = i % 12 == 11;
         if (!subagent && !kept.empty() && w.below(20) == 0) {

@@ -133,9 +133,7 @@ QStringList generate(const QString& root, const QDateTime& now, const Options& o
     const qint64 nowMs = now.toMSecsSinceEpoch();
     const qint64 spanMs = qint64(options.days) * 86400000;
     for (int i = 0; i < options.files; ++i) {
-        // Sizes vary from a tenth to about twice what is left per file.
-        const size_t perFile = size_t(std::max<qint64>(options.totalBytes - written, 0) / (options.files - i));
-        const size_t bytes = perFile / 10 + size_t(w.below(perFile * 18 / 10 + 1));
+        const size_t bytes = LogTextWriter::nextSize(w, options.totalBytes, written, options.files - i);
         const qint64 start = nowMs - spanMs + qint64(w.below(quint64(spanMs - 3600000)));
         qint64 t = start;
         const std::vector<std::string> lines = session(w, bytes, t, "/home/dev/src/project" + std::to_string(i % 20));

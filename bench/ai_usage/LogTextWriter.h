@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 #include <QTimeZone>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -60,6 +61,14 @@ private:
 inline std::string stamp(qint64 ms)
 {
     return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(Qt::ISODateWithMs).toStdString();
+}
+
+// The size of the next of filesLeft files that are to hold totalBytes, of which written are
+// written: from a tenth to about twice what is left per file.
+inline size_t nextSize(Writer& w, qint64 totalBytes, qint64 written, int filesLeft)
+{
+    const size_t perFile = size_t(std::max<qint64>(totalBytes - written, 0) / filesLeft);
+    return perFile / 10 + size_t(w.below(perFile * 18 / 10 + 1));
 }
 
 // Writes the lines to path (making its folders) and gives the file the modification time; returns

@@ -115,6 +115,10 @@ CodexUsage CodexLogScanner::scan(const QString& root, const std::optional<QJsonO
         CodexLogic::addInto(totals, cached.days);
     }
 
+    // The buffer is kept for the next scan, but not at the size of one very long log.
+    if (m_buffer.capacity() > kKeptBufferBytes)
+        m_buffer = QByteArray();
+
     const QDate today = local.date();
     for (int offset = 1 - days; offset <= 0; ++offset) {
         const auto it = totals.find(today.addDays(offset).startOfDay(zone).toMSecsSinceEpoch());

@@ -30,6 +30,7 @@ public:
     static constexpr qint64 kTailBytes = 400000;
     static constexpr int kSnapshotFiles = 3;
     static constexpr int kHistoryDays = 31;
+    static constexpr qsizetype kKeptBufferBytes = 16 * 1024 * 1024;
 
     // The log folder below a home folder.
     static QString root(const QString& home);

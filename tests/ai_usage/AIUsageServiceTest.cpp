@@ -52,11 +52,7 @@ QByteArray turn(const char* model)
 
 LoopbackHttpServer::Reply reply(int status, const QByteArray& body, int delayMs = 0)
 {
-    LoopbackHttpServer::Reply r;
-    r.status = status;
-    r.body = body;
-    r.delayMs = delayMs;
-    return r;
+    return { status, body, "application/json", delayMs, {} };
 }
 
 class AIUsageServiceTest : public ::testing::Test {
