@@ -97,6 +97,13 @@ public:
         return r;
     }
 
+    // In the window manager's care: its WM_STATE is NormalState.
+    bool managed(xcb_window_t w)
+    {
+        const auto state = property(w, "WM_STATE");
+        return !state.empty() && state[0] == 1;
+    }
+
     // Mapped by the window manager and on the screen: only then do clicks reach it.
     bool viewable(xcb_window_t w)
     {
@@ -209,14 +216,14 @@ TEST(PrompterWindowX11Test, FloatsOnEveryDesktopAndNeverTakesTheKeyboardEvenWhen
 
     Reader reader;
     reader.start();
-    // Shown, hidden and shown again: the window manager forgets a window's state when it is
-    // hidden, so each show has to ask again.
+    // Shown, hidden and shown again: the window manager forgets a window's state when it lets go
+    // of it, so each show has to ask again.
     reader.controller->show();
-    reader.controller->hide();
-    reader.controller->show();
-    // Until Qt has sent its requests the server would still see the first show.
-    QCoreApplication::processEvents();
     const xcb_window_t id = reader.window();
+    ASSERT_TRUE(waitUntil([&] { return x.managed(id); }));
+    reader.controller->hide();
+    ASSERT_TRUE(waitUntil([&] { return !x.managed(id); }));
+    reader.controller->show();
     const auto floats = [&] {
         return x.hasState(id, "_NET_WM_STATE_ABOVE") && x.hasState(id, "_NET_WM_STATE_SKIP_TASKBAR")
             && x.hasState(id, "_NET_WM_STATE_SKIP_PAGER")
@@ -229,8 +236,8 @@ TEST(PrompterWindowX11Test, FloatsOnEveryDesktopAndNeverTakesTheKeyboardEvenWhen
         EXPECT_TRUE(x.hasState(id, "_NET_WM_STATE_STICKY"));
     }
 
-    // Clicked once it is on the screen (a click before would land on the desktop, which rightly
-    // takes the keyboard from the other program).
+    // Clicked once it is on the screen (a click on the desktop would rightly take the keyboard
+    // from the other program).
     ASSERT_TRUE(waitUntil([&] { return x.shownAt(id) == expectedFrame(190); }));
     x.moveTo(expectedFrame(190).center());
     x.press();
@@ -295,7 +302,7 @@ TEST(PrompterWindowX11Test, HandleResizesKeepingTheTopAndShowBringsBackTheSameWi
     }
 
     reader.controller->hide();
-    EXPECT_TRUE(waitUntil([&] { return x.property(id, "WM_STATE").empty() || x.property(id, "WM_STATE")[0] != 1; }));
+    EXPECT_TRUE(waitUntil([&] { return !x.managed(id); }));
     reader.controller->show();
     EXPECT_EQ(reader.controller->panel(), panel);
     EXPECT_TRUE(waitUntil([&] { return x.shownAt(id) == expectedFrame(420); }));
