@@ -64,6 +64,7 @@ std::unique_ptr<QImageIOHandler> pluginWriter(QIODevice& out, const QByteArray& 
 
 bool writeWithQt(QIODevice& out, const QImage& image, const QByteArray& format, int quality)
 {
+    // PNG is built into Qt, with no plugin of its own to ask.
     if (format != "png") {
         if (auto handler = pluginWriter(out, format)) {
             // The options QImageWriter would set; the rest keep the plugin's defaults, as there.
