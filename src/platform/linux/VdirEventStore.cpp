@@ -16,11 +16,14 @@
 #include <QThreadPool>
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -54,6 +57,34 @@ constexpr qint64 kRacyNanoseconds = 2'000'000'000;
 qint64 nanoseconds(const timespec& t)
 {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The whole file, opened relative to its folder (thousands of files, one path walk).
+std::optional<QByteArray> readFile(int dirFd, const char* name, qint64 sizeHint)
+{
+    const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    bytes.resize(std::max<qint64>(sizeHint, 0) + 1);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = read(fd, bytes.data() + used, size_t(bytes.size() - used));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        used += got;
+    }
+    close(fd);
+    bytes.truncate(used);
+    return bytes;
 }
 
 qint64 nowNanoseconds()
@@ -240,7 +271,7 @@ void VdirEventStore::scanFolder(const QByteArray& folder, const std::set<QByteAr
                 continue;
             const QByteArray path = folder + '/' + entry->d_name;
             present.insert(path);
-            update(path, st, forced.contains(path), now);
+            update(path, st, forced.contains(path), now, dirfd(dir), entry->d_name);
         }
         closedir(dir);
     }
@@ -263,10 +294,10 @@ void VdirEventStore::refresh(const QByteArray& path, bool forced, qint64 now)
     if (stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         forget(path);
     else
-        update(path, st, forced, now);
+        update(path, st, forced, now, AT_FDCWD, path.constData());
 }
 
-void VdirEventStore::update(const QByteArray& path, const struct stat& st, bool forced, qint64 now)
+void VdirEventStore::update(const QByteArray& path, const struct stat& st, bool forced, qint64 now, int dirFd, const char* name)
 {
     const qint64 modified = nanoseconds(st.st_mtim);
     const qint64 changed = nanoseconds(st.st_ctim);
@@ -275,8 +306,8 @@ void VdirEventStore::update(const QByteArray& path, const struct stat& st, bool 
         && known->second.modified == modified && known->second.changed == changed
         && known->second.inode == quint64(st.st_ino))
         return;
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes = readFile(dirFd, name, st.st_size);
+    if (!bytes) {
         forget(path);
         return;
     }
@@ -289,7 +320,7 @@ void VdirEventStore::update(const QByteArray& path, const struct stat& st, bool 
     cached.racy = now - std::max(modified, changed) < kRacyNanoseconds;
     const qsizetype slash = path.lastIndexOf('/');
     cached.name = QFile::decodeName(path.mid(slash + 1, path.size() - slash - 5));
-    cached.parsed = Ical::ParsedFile::parse(file.readAll(), m_scannedZone);
+    cached.parsed = Ical::ParsedFile::parse(*bytes, m_scannedZone);
     ++m_parses;
     m_ranges.clear();
 }

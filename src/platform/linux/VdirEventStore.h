@@ -95,7 +95,8 @@ private:
     void scanFolder(const QByteArray& folder, const std::set<QByteArray>& forced);
     // Parses the file again if forced or its stat changed; forgets it when it is gone.
     void refresh(const QByteArray& path, bool forced, qint64 now);
-    void update(const QByteArray& path, const struct stat& st, bool forced, qint64 now);
+    // The same for a file already stat'ed, opened as name relative to dirFd.
+    void update(const QByteArray& path, const struct stat& st, bool forced, qint64 now, int dirFd, const char* name);
     void forget(const QByteArray& path);
     bool allowed(EntityType type);
 
