@@ -62,7 +62,8 @@ qint64 nanoseconds(const timespec& t)
 // The whole file, opened relative to its folder (thousands of files, one path walk).
 std::optional<QByteArray> readFile(int dirFd, const char* name, qint64 sizeHint)
 {
-    const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe put in place of the file after its stat must not hang the read.
+    const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     QByteArray bytes;
