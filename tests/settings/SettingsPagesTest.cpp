@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -230,7 +231,12 @@ TEST_F(SettingsPagesTest, TabsMovesByKeyboardWriteTheWholeOrder)
 
     // A switch after a move leaves the order alone; the blank piece is written back as it stood.
     const QString order = text("tab_order");
-    QTest::mouseClick(page.inNotchRows().last()->toggle(), Qt::LeftButton);
+    // Rebuilt rows are shown and sized by queued layout events; click once the switch is there.
+    ToolsSettingsRow* last = page.inNotchRows().last();
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return last->toggle()->isVisible(); }));
+    last->layout()->activate();
+    QCheckBox* toggle = last->toggle();
+    QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_EQ(text("tab_order"), order);
     EXPECT_TRUE(text("disabled_tabs").startsWith(" links,capture,"));
 }
