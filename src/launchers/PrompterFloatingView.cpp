@@ -185,13 +185,13 @@ void PrompterFloatingView::leaveEvent(QEvent*)
 bool PrompterFloatingView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_handle) {
-        auto* e = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            m_resizePressY = e->globalPosition().y();
+            m_resizePressY = static_cast<QMouseEvent*>(event)->globalPosition().y();
             m_resizeStart.reset();
             return true;
         case QEvent::MouseMove: {
+            const auto* e = static_cast<QMouseEvent*>(event);
             if (!(e->buttons() & Qt::LeftButton))
                 break;
             // Measured on the screen: the window moves under the pointer while it resizes.

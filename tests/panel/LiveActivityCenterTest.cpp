@@ -12,18 +12,6 @@
 using testing::orvinta::FakeClock;
 using testing::orvinta::waitUntil;
 
-namespace {
-
-// Pumps the event loop for ms milliseconds.
-void pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    waitUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
-}
-
-} // namespace
-
 TEST(LiveActivityCenterTest, StartsWithTheDocumentedValues)
 {
     LiveActivityCenter c;
@@ -51,27 +39,31 @@ TEST(LiveActivityCenterTest, BannerIsPostedLaterEvenOnTheMainThread)
 TEST(LiveActivityCenterTest, NewerBannerReplacesAndOutlivesTheOlderTimer)
 {
     LiveActivityCenter c;
+    QSignalSpy changed(&c, &LiveActivityCenter::bannerChanged);
     c.postBanner("Tea is ready", 0.1);
     c.postBanner("+$12.00", 0.6);
-    ASSERT_TRUE(waitUntil([&] { return c.banner() == QString("+$12.00"); }));
-    // The first post's timer has fired by now and found another text.
-    pump(250);
-    EXPECT_EQ(c.banner(), QString("+$12.00"));
-    ASSERT_TRUE(waitUntil([&] { return !c.banner().has_value(); }, 3000));
+    QElapsedTimer sinceNewer;
+    sinceNewer.start();
+    // Shown, replaced, cleared. The first post's timer fires first and finds another text, so
+    // the newer banner stays its full time however late this thread looks.
+    ASSERT_TRUE(waitUntil([&] { return changed.count() == 3; }));
+    EXPECT_GE(sinceNewer.elapsed(), 550);
+    EXPECT_FALSE(c.banner().has_value());
 }
 
 TEST(LiveActivityCenterTest, RepeatedTextIsClearedByTheLatestPostOnly)
 {
     // Two sales of the same amount: the second banner must stay its full time.
     LiveActivityCenter c;
-    c.postBanner("+$5.00", 0.1);
-    pump(50);
-    c.postBanner("+$5.00", 0.6);
-    pump(250);
-    EXPECT_EQ(c.banner(), QString("+$5.00"));
     QSignalSpy changed(&c, &LiveActivityCenter::bannerChanged);
-    ASSERT_TRUE(waitUntil([&] { return !c.banner().has_value(); }, 3000));
-    EXPECT_EQ(changed.count(), 1);
+    c.postBanner("+$5.00", 0.3);
+    c.postBanner("+$5.00", 0.6);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    // Shown once, cleared once: by the second post's timer.
+    ASSERT_TRUE(waitUntil([&] { return changed.count() == 2; }));
+    EXPECT_GE(sinceSecond.elapsed(), 550);
+    EXPECT_FALSE(c.banner().has_value());
 }
 
 TEST(LiveActivityCenterTest, ClearedBannerIsNoneNotEmptyText)

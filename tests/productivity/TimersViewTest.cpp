@@ -7,6 +7,7 @@
 #include "productivity/TimersStore.h"
 #include "productivity/TimersView.h"
 #include "StoreTestSupport.h"
+#include "support/TestEnvironment.h"
 #include "support/fakes/FakeEventSound.h"
 #include "support/fakes/FakeLoopingAudio.h"
 
@@ -95,8 +96,8 @@ TEST_F(TimersViewTest, TheCountdownRunsFromItsButtons)
     click(view->quickButtons().at(1));
     EXPECT_EQ(store->countdown().total, 300) << "no new length while running";
     clock->advance(60000);
-    QTest::qWait(600);
-    EXPECT_EQ(view->countdownRing()->text(), "04:00") << "the pane redraws on its own";
+    EXPECT_TRUE(testing::orvinta::waitUntil([&] { return view->countdownRing()->text() == "04:00"; }))
+        << "the pane redraws on its own";
     click(view->countdownReset());
     EXPECT_EQ(view->countdownRing()->text(), "05:00");
     EXPECT_EQ(view->countdownStart()->accessibleName(), "Start timer");
