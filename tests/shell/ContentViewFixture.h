@@ -4,10 +4,12 @@
 #include "media/LyricsService.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
+#include "platform/Paths.h"
 #include "shell/ContentView.h"
 #include "shell/ToolRegistry.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <gtest/gtest.h>
@@ -26,6 +28,10 @@ protected:
         platform::Defaults::shared().setString("stocks_base_url", "http://127.0.0.1:9");
         platform::Defaults::shared().setString("weather_base_url", "http://127.0.0.1:9");
         platform::Defaults::shared().setString("geocode_base_url", "");
+        // A fresh model price list, so the AI usage tab's Codex scan downloads none.
+        QFile prices(platform::Paths::dataDir() + "/model_prices.json");
+        if (prices.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            prices.write(R"({"gpt-5":{"input_cost_per_token":1.25e-6,"output_cost_per_token":1e-5}})");
     }
 
     // lyricsService: the views' own LyricsService::shared() where a test clicks the card's
