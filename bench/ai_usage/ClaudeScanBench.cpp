@@ -9,92 +9,16 @@
 // is over 200 MB, or a rescan takes more than 20 ms.
 //   claude_scan_bench [megabytes=500] [files=1700]
 #include "ClaudeTreeGenerator.h"
+#include "ScanBench.h"
 #include "ai_usage/ClaudeUsageService.h"
 #include "platform/Defaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <vector>
-
-namespace {
-
-double catSeconds(const QStringList& files)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess cat;
-    cat.setStandardOutputFile(QProcess::nullDevice());
-    cat.start(QStringLiteral("cat"), files);
-    cat.waitForFinished(-1);
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-double scanSeconds(ClaudeUsageService& service)
-{
-    QEventLoop loop;
-    QObject::connect(&service, &ClaudeUsageService::changed, &loop, [&] {
-        if (!service.loading())
-            loop.quit();
-    });
-    QElapsedTimer timer;
-    timer.start();
-    service.refresh();
-    loop.exec();
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-void walk(const QByteArray& dir, int& files)
-{
-    DIR* handle = opendir(dir.constData());
-    if (!handle)
-        return;
-    QList<QByteArray> subfolders;
-    while (const dirent* e = readdir(handle)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
-            continue;
-        if (e->d_type == DT_DIR) {
-            subfolders << dir + "/" + e->d_name;
-            continue;
-        }
-        struct stat st {};
-        if (fstatat(dirfd(handle), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-            ++files;
-    }
-    closedir(handle);
-    for (const QByteArray& sub : subfolders)
-        walk(sub, files);
-}
-
-double walkSeconds(const QString& root)
-{
-    QElapsedTimer timer;
-    timer.start();
-    int files = 0;
-    walk(QFile::encodeName(root), files);
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-double peakMegabytes()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
-
-} // namespace
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -108,47 +32,22 @@ int main(int argc, char** argv)
     options.files = fileCount;
     QElapsedTimer made;
     made.start();
-    const QStringList files = ClaudeTreeGenerator::generate(home.path() + "/.claude/projects", QDateTime::currentDateTimeUtc(), options);
-    qint64 bytes = 0;
-    for (const QString& f : files)
-        bytes += QFileInfo(f).size();
-    std::printf("tree: %lld files, %.1f MB, written in %.1f s\n", (long long)files.size(), double(bytes) / 1e6,
-        double(made.elapsed()) / 1000.0);
-
-    catSeconds(files); // warms the page cache
-    double floor = 1e9;
-    for (int i = 0; i < 3; ++i)
-        floor = std::min(floor, catSeconds(files));
+    const QString root = home.path() + "/.claude/projects";
+    const QStringList files = ClaudeTreeGenerator::generate(root, QDateTime::currentDateTimeUtc(), options);
+    std::printf("tree: %lld files, written in %.1f s\n", (long long)files.size(), double(made.elapsed()) / 1000.0);
 
     platform::Defaults defaults(home.path() + "/settings.json");
-    double first = 1e9;
     std::unique_ptr<ClaudeUsageService> service;
-    for (int i = 0; i < 3; ++i) {
+    const ScanBench::Figures figures = ScanBench::measure(files, root, [&]() -> ClaudeUsageService& {
         service = std::make_unique<ClaudeUsageService>(defaults, home.path());
-        first = std::min(first, scanSeconds(*service));
-    }
-    std::vector<double> rescans;
-    for (int i = 0; i < 9; ++i)
-        rescans.push_back(scanSeconds(*service));
-    std::sort(rescans.begin(), rescans.end());
-    const double rescan = rescans[rescans.size() / 2];
-    std::vector<double> walks;
-    for (int i = 0; i < 9; ++i)
-        walks.push_back(walkSeconds(home.path() + "/.claude/projects"));
-    std::sort(walks.begin(), walks.end());
-    const double bareWalk = walks[walks.size() / 2];
-    const double peak = peakMegabytes();
+        return *service;
+    });
     const ClaudeStats& s = service->stats();
 
     std::printf("summary: %lld tokens in 30 days, %.2f dollars, %lld messages today\n", (long long)s.tokens30.value_or(0),
         s.cost30.value_or(0), (long long)s.messagesToday);
-    std::printf("floor (cat):   %8.1f ms  %6.0f MB/s\n", floor * 1000, double(bytes) / 1e6 / floor);
-    std::printf("first scan:    %8.1f ms  %6.0f MB/s  %.2f x floor (limit 2)\n", first * 1000, double(bytes) / 1e6 / first,
-        first / floor);
-    std::printf("rescan:        %8.2f ms  (limit 20)\n", rescan * 1000);
-    std::printf("bare walk:     %8.2f ms  (for scale)\n", bareWalk * 1000);
-    std::printf("peak resident: %8.1f MB  (limit 200)\n", peak);
-    const bool ok = first <= 2 * floor && rescan <= 0.020 && peak <= 200;
+    std::printf("tree size: %.1f MB\n", double(figures.bytes) / 1e6);
+    const bool ok = ScanBench::report(figures, 200);
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include "ClaudeTreeGenerator.h"
+#include "LogTextWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,54 +14,10 @@ namespace ClaudeTreeGenerator {
 
 namespace {
 
-const std::vector<std::string> kWords { "the", "function", "returns", "value", "when", "buffer", "index", "error",
-    "const", "auto", "result", "file", "path", "line", "test", "build", "cache", "token", "window", "scan",
-    "r\xc3\xa9sum\xc3\xa9", "gr\xc3\xb6\xc3\x9f" "e", "\xe6\xbc\xa2\xe5\xad\x97", "na\xc3\xafve", "\xf0\x9f\x9a\x80",
-    "\\n", "\\\"quoted\\\"", "std::vector", "{", "}", "=>", "0x1f", "42" };
+using LogTextWriter::stamp;
+using LogTextWriter::Writer;
+
 const char* kModels[] { "claude-sonnet-4-5-20250929", "claude-opus-4-5-20251101", "claude-haiku-4-5-20251001" };
-
-class Writer {
-public:
-    Writer(std::mt19937_64& random)
-        : m_random(random)
-    {
-    }
-
-    std::string text(size_t bytes)
-    {
-        std::string out;
-        out.reserve(bytes + 16);
-        while (out.size() < bytes) {
-            out += kWords[m_random() % kWords.size()];
-            out += ' ';
-        }
-        return out;
-    }
-    std::string id(const char* prefix, int length)
-    {
-        static const char kChars[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz0123456789";
-        std::string out = prefix;
-        for (int i = 0; i < length; ++i)
-            out += kChars[m_random() % (sizeof(kChars) - 1)];
-        return out;
-    }
-    std::string uuid()
-    {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%08x-%04x-4%03x-a%03x-%012llx", unsigned(m_random()), unsigned(m_random() & 0xffff),
-            unsigned(m_random() & 0xfff), unsigned(m_random() & 0xfff), (unsigned long long)(m_random() & 0xffffffffffffULL));
-        return buf;
-    }
-    quint64 below(quint64 n) { return m_random() % n; }
-
-private:
-    std::mt19937_64& m_random;
-};
-
-std::string stamp(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(Qt::ISODateWithMs).toStdString();
-}
 
 struct Session {
     std::string id;
@@ -141,21 +98,6 @@ void writeSession(Session& s, Writer& w, size_t bytes, qint64 startMs, bool side
     }
 }
 
-qint64 save(const QString& path, const Session& s, const QDateTime& modified)
-{
-    QDir().mkpath(path.section('/', 0, -2));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
-    for (const std::string& line : s.lines) {
-        f.write(line.data(), qint64(line.size()));
-        f.write("\n", 1);
-    }
-    f.flush();
-    f.setFileTime(modified, QFileDevice::FileModificationTime);
-    return f.size();
-}
-
 } // namespace
 
 QStringList generate(const QString& root, const QDateTime& now, const Options& options)
@@ -173,9 +115,7 @@ QStringList generate(const QString& root, const QDateTime& now, const Options& o
         Session s;
         s.id = w.uuid();
         s.cwd = "/home/dev/src/project" + std::to_string(project);
-        // Sizes vary from a tenth to about twice what is left per file.
-        const size_t perFile = size_t(std::max<qint64>(options.totalBytes - written, 0) / (options.files - i));
-        const size_t bytes = perFile / 10 + size_t(w.below(perFile * 18 / 10 + 1));
+        const size_t bytes = LogTextWriter::nextSize(w, options.totalBytes, written, options.files - i);
         const qint64 start = nowMs - spanMs + qint64(w.below(quint64(spanMs - 86400000)));
         const bool subagent = i % 12 == 11;
         if (!subagent && !kept.empty() && w.below(20) == 0) {
@@ -188,7 +128,7 @@ QStringList generate(const QString& root, const QDateTime& now, const Options& o
         const QString path = subagent ? folder + "/" + QString::fromStdString(s.id) + "/subagents/agent-"
                 + QString::fromStdString(w.id("", 8)) + ".jsonl"
                                       : folder + "/" + QString::fromStdString(s.id) + ".jsonl";
-        written += save(path, s, QDateTime::fromMSecsSinceEpoch(std::min(nowMs, start + 3600000), QTimeZone::utc()));
+        written += LogTextWriter::save(path, s.lines, QDateTime::fromMSecsSinceEpoch(std::min(nowMs, start + 3600000), QTimeZone::utc()));
         paths << path;
         if (kept.size() < 40 && !subagent)
             kept.push_back(std::move(s));

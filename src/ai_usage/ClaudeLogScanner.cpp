@@ -2,14 +2,14 @@
 
 #include "ai_usage/ClaudePricing.h"
 #include "ai_usage/InternetDateTime.h"
+#include "ai_usage/LogTree.h"
+#include "ai_usage/TextFind.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <dirent.h>
-#include <emmintrin.h>
 #include <fcntl.h>
 #include <limits>
 #include <map>
@@ -31,36 +31,8 @@ constexpr std::string_view kTimestamp = "\"timestamp\":\"";
 // Far longer than any date-time; a value without its closing quote this soon is no timestamp.
 constexpr size_t kTimestampLimit = 64;
 
-// Where needle first occurs in text. Positions a and b of the needle hold letters that seldom
-// meet at that distance in JSON, so sixteen places at a time are ruled out by two compares.
-const char* find(const char* text, size_t length, std::string_view needle, size_t a, size_t b)
-{
-    const size_t n = needle.size();
-    if (length < n)
-        return nullptr;
-    const size_t last = length - n; // the last place the needle can start
-    size_t i = 0;
-    const __m128i first = _mm_set1_epi8(needle[a]);
-    const __m128i second = _mm_set1_epi8(needle[b]);
-    for (; i + 15 <= last; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + a));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + b));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, first), _mm_cmpeq_epi8(y, second))));
-        while (mask) {
-            const size_t at = i + size_t(__builtin_ctz(mask));
-            if (std::memcmp(text + at, needle.data(), n) == 0)
-                return text + at;
-            mask &= mask - 1;
-        }
-    }
-    for (; i <= last; ++i)
-        if (text[i + a] == needle[a] && std::memcmp(text + i, needle.data(), n) == 0)
-            return text + i;
-    return nullptr;
-}
-
-const char* findAssistant(const char* text, size_t length) { return find(text, length, kAssistant, 2, 11); }
-const char* findTimestamp(const char* text, size_t length) { return find(text, length, kTimestamp, 3, 9); }
+const char* findAssistant(const char* text, size_t length) { return TextFind::find(text, length, kAssistant, 2, 11); }
+const char* findTimestamp(const char* text, size_t length) { return TextFind::find(text, length, kTimestamp, 3, 9); }
 
 qint64 saturate(Wide v) { return v > kMax ? kMax : v < kMin ? kMin : qint64(v); }
 
@@ -327,7 +299,6 @@ struct ClaudeLogScanner::State {
     std::string priceKey;
     std::string responseKey;
 
-    void walk(const std::string& dir);
     void visit(const std::string& path, std::string_view folder, const struct stat& st);
     void read(FileAgg& f, const std::string& path, quint64 size);
     void parseLine(FileAgg& f, const char* line, size_t length, size_t room);
@@ -361,7 +332,8 @@ ClaudeStats ClaudeLogScanner::scan(const QStringList& roots, const QDateTime& no
     d->frame = makeFrame(now, timeZone);
     ++d->generation;
     for (const QString& root : roots)
-        d->walk(QFile::encodeName(root).toStdString());
+        LogTree::walk(QFile::encodeName(root).toStdString(), ".jsonl",
+            [this](const std::string& path, std::string_view folder, const struct stat& st) { d->visit(path, folder, st); });
     for (auto it = d->files.begin(); it != d->files.end();) {
         if (it->second.generation != d->generation) {
             it = d->files.erase(it);
@@ -386,46 +358,6 @@ const std::vector<ClaudeLimitLogic::Window>& ClaudeLogScanner::windows(double le
 }
 
 quint64 ClaudeLogScanner::bytesRead() const { return d->bytesRead; }
-
-void ClaudeLogScanner::State::walk(const std::string& dir)
-{
-    DIR* handle = opendir(dir.c_str());
-    if (!handle)
-        return;
-    const int fd = dirfd(handle);
-    const size_t slash = dir.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? dir : dir.substr(slash + 1);
-    std::vector<std::string> subfolders;
-    while (const dirent* entry = readdir(handle)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        unsigned char type = entry->d_type;
-        struct stat st {};
-        bool haveStat = false;
-        if (type == DT_UNKNOWN) {
-            if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            haveStat = true;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
-        }
-        // Symbolic links are never followed: no loops, nothing outside the tree.
-        if (type == DT_DIR) {
-            subfolders.push_back(dir + "/" + std::string(name));
-            continue;
-        }
-        if (type != DT_REG || name.size() <= 6 || !name.ends_with(".jsonl"))
-            continue;
-        if (!haveStat && fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (!S_ISREG(st.st_mode))
-            continue;
-        visit(dir + "/" + std::string(name), folder, st);
-    }
-    closedir(handle);
-    for (const std::string& sub : subfolders)
-        walk(sub);
-}
 
 void ClaudeLogScanner::State::visit(const std::string& path, std::string_view folder, const struct stat& st)
 {

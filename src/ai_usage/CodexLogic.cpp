@@ -2,44 +2,79 @@
 
 #include "ai_usage/InternetDateTime.h"
 #include "ai_usage/JsonInteger.h"
+#include "ai_usage/TextFind.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <cstring>
+#include <initializer_list>
+#include <simdjson.h>
 #include <vector>
 
 namespace CodexLogic {
 
 namespace {
 
+namespace dom = simdjson::dom;
+
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 
-// Lines end at LF, CR, CR LF and the Unicode line and paragraph separators.
-std::vector<std::string_view> lines(const QByteArray& text)
+// Calls fn with every line of text that contains one of the needles. Lines end at LF, CR, CR LF
+// and the Unicode line and paragraph separators. Logs are large and few of their lines matter, so
+// the needles are looked for in the whole text and only the lines around a find are split.
+struct Needle {
+    std::string_view text;
+    // Two places of text whose characters seldom meet at that distance (see TextFind).
+    size_t a, b;
+};
+constexpr Needle kTokenCount { "token_count", 2, 8 };
+constexpr Needle kTurnContext { "turn_context", 2, 10 };
+
+template <class Fn>
+void forEachLineWith(const QByteArray& text, std::initializer_list<Needle> needles, Fn&& fn)
 {
-    std::vector<std::string_view> out;
-    const char* s = text.constData();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = s[i];
-        if (c == '\n' || c == '\r') {
-            out.emplace_back(s + start, size_t(i - start));
-            if (c == '\r' && i + 1 < n && s[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        } else if (c == '\xe2' && i + 2 < n && s[i + 1] == '\x80' && (s[i + 2] == '\xa8' || s[i + 2] == '\xa9')) {
-            out.emplace_back(s + start, size_t(i - start));
-            i += 2;
-            start = i + 1;
+    const char* const s = text.constData();
+    const size_t n = size_t(text.size());
+    std::vector<size_t> next;
+    const auto find = [&](const Needle& needle, size_t from) {
+        const char* hit = from < n ? TextFind::find(s + from, n - from, needle.text, needle.a, needle.b) : nullptr;
+        return hit ? size_t(hit - s) : n;
+    };
+    for (const Needle& needle : needles)
+        next.push_back(find(needle, 0));
+    size_t from = 0;
+    while (true) {
+        const size_t hit = *std::min_element(next.begin(), next.end());
+        if (hit >= n)
+            return;
+        const void* before = memrchr(s + from, '\n', hit - from);
+        const size_t begin = before ? size_t(static_cast<const char*>(before) - s) + 1 : from;
+        const void* after = memchr(s + hit, '\n', n - hit);
+        const size_t end = after ? size_t(static_cast<const char*>(after) - s) : n;
+        // The other terminators are rare: split the stretch between two line feeds at them.
+        size_t start = begin;
+        for (size_t i = begin; i < end; ++i) {
+            const char c = s[i];
+            if (c == '\r') {
+                fn(std::string_view(s + start, i - start));
+                start = i + 1;
+            } else if (c == '\xe2' && i + 2 < end && s[i + 1] == '\x80' && (s[i + 2] == '\xa8' || s[i + 2] == '\xa9')) {
+                fn(std::string_view(s + start, i - start));
+                i += 2;
+                start = i + 1;
+            }
         }
+        fn(std::string_view(s + start, end - start));
+        from = end + 1;
+        for (size_t k = 0; k < next.size(); ++k)
+            if (next[k] < from)
+                next[k] = find(needles.begin()[k], from);
     }
-    if (start < n)
-        out.emplace_back(s + start, size_t(n - start));
-    return out;
 }
 
 bool contains(std::string_view line, std::string_view part) { return line.find(part) != std::string_view::npos; }
@@ -56,7 +91,49 @@ QJsonObject body(const QJsonObject& top)
     return payload.isObject() ? payload.toObject() : top;
 }
 
-qint64 integerOr0(const QJsonValue& v) { return jsonInteger(v).value_or(0); }
+// A JSON number that is exactly a whole number within 64 bits, as jsonInteger reads it.
+std::optional<qint64> integer(simdjson::simdjson_result<dom::element> v)
+{
+    dom::element e;
+    if (v.get(e))
+        return std::nullopt;
+    switch (e.type()) {
+    case dom::element_type::INT64:
+        return e.get_int64().value_unsafe();
+    case dom::element_type::DOUBLE: {
+        const double d = e.get_double().value_unsafe();
+        if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) >= 9.2e18)
+            return std::nullopt;
+        return qint64(d);
+    }
+    default: // past the 64-bit range, or no number
+        return std::nullopt;
+    }
+}
+
+// The start of the day (milliseconds since 1970) of an instant in a zone. Events come in time
+// order, so the last day found usually holds the next one too and no zone lookup is needed.
+class DayFinder {
+public:
+    explicit DayFinder(const QTimeZone& zone)
+        : m_zone(zone)
+    {
+    }
+    qint64 operator()(qint64 ms)
+    {
+        if (ms < m_start || ms >= m_end) {
+            const QDate date = QDateTime::fromMSecsSinceEpoch(ms, m_zone).date();
+            m_start = date.startOfDay(m_zone).toMSecsSinceEpoch();
+            m_end = date.addDays(1).startOfDay(m_zone).toMSecsSinceEpoch();
+        }
+        return m_start;
+    }
+
+private:
+    QTimeZone m_zone;
+    qint64 m_start = 1;
+    qint64 m_end = 0;
+};
 
 qint64 saturatingAdd(qint64 a, qint64 b)
 {
@@ -172,12 +249,10 @@ std::optional<CodexSnapshot> snapshot(const QByteArray& line)
 std::optional<CodexSnapshot> latest(const QByteArray& text)
 {
     std::optional<CodexSnapshot> result;
-    for (std::string_view line : lines(text)) {
-        if (!contains(line, "token_count"))
-            continue;
+    forEachLineWith(text, { kTokenCount }, [&](std::string_view line) {
         const auto s = snapshot(QByteArray::fromRawData(line.data(), qsizetype(line.size())));
         if (!s)
-            continue;
+            return;
         CodexSnapshot merged = result.value_or(CodexSnapshot {});
         const auto take = [](auto& into, const auto& from) {
             if (from)
@@ -190,7 +265,7 @@ std::optional<CodexSnapshot> latest(const QByteArray& text)
         take(merged.plan, s->plan);
         take(merged.credits, s->credits);
         result = merged;
-    }
+    });
     return result;
 }
 
@@ -198,59 +273,75 @@ void addDays(const QByteArray& text, DayMap& days, const PriceLookup& price, con
 {
     constexpr std::string_view kMarker = "\"turn_context\"";
     constexpr std::string_view kModel = "\"model\":\"";
+    // Usage lines are many, so they are read with simdjson, which also checks the whole line.
+    thread_local simdjson::dom::parser parser;
     QString model;
+    std::optional<QString> pricedModel;
+    std::optional<ModelRates> rates;
     DayMap local;
+    DayFinder dayOf(zone);
     std::optional<qint64> lastTotal;
-    for (std::string_view line : lines(text)) {
+    forEachLineWith(text, { kTokenCount, kTurnContext }, [&](std::string_view line) {
         if (contains(line, kMarker)) {
             const size_t at = line.find(kModel);
             if (at != std::string_view::npos) {
                 const std::string_view rest = line.substr(at + kModel.size());
                 const std::string_view name = rest.substr(0, rest.find('"'));
                 model = QString::fromUtf8(name.data(), qsizetype(name.size()));
-                continue;
+                return;
             }
         }
         if (!contains(line, "token_count") || !contains(line, "last_token_usage"))
-            continue;
-        const auto top = object(line);
-        if (!top)
-            continue;
-        const QJsonObject b = body(*top);
-        if (!b.value("type").isString() || b.value("type").toString() != QLatin1String("token_count"))
-            continue;
-        const auto when = top->value("timestamp").isString() ? date(top->value("timestamp").toString()) : std::nullopt;
-        if (!when || !b.value("info").isObject())
-            continue;
-        const QJsonObject info = b.value("info").toObject();
-        if (!info.value("last_token_usage").isObject())
-            continue;
-        const QJsonObject last = info.value("last_token_usage").toObject();
-        const auto total = jsonInteger(last.value("total_tokens"));
+            return;
+        dom::element top;
+        if (parser.parse(line.data(), line.size()).get(top) || !top.is_object())
+            return;
+        dom::object body = top.get_object().value_unsafe();
+        if (dom::object payload; !top["payload"].get_object().get(payload))
+            body = payload;
+        std::string_view type;
+        if (body["type"].get_string().get(type) || type != "token_count")
+            return;
+        std::string_view stamp;
+        if (top["timestamp"].get_string().get(stamp))
+            return;
+        const auto when = InternetDateTime::parse(stamp);
+        dom::object info, last;
+        if (!when || body["info"].get_object().get(info) || info["last_token_usage"].get_object().get(last))
+            return;
+        const auto total = integer(last["total_tokens"]);
         if (!total || *total <= 0)
-            continue;
+            return;
         // Codex repeats a usage event with the same cumulative total; only an advance is new use.
-        if (info.value("total_token_usage").isObject()) {
-            if (const auto cumulative = jsonInteger(info.value("total_token_usage").toObject().value("total_tokens"))) {
+        if (dom::object cumulativeUsage; !info["total_token_usage"].get_object().get(cumulativeUsage)) {
+            if (const auto cumulative = integer(cumulativeUsage["total_tokens"])) {
                 const bool repeat = lastTotal && *cumulative == *lastTotal;
                 lastTotal = cumulative;
                 if (repeat)
-                    continue;
+                    return;
             }
         }
-        const qint64 day = when->toTimeZone(zone).date().startOfDay(zone).toMSecsSinceEpoch();
-        CodexDay& entry = local[day];
+        CodexDay& entry = local[dayOf(*when)];
         entry.tokens = saturatingAdd(entry.tokens, *total);
-        if (const auto rates = price(model)) {
-            const qint64 input = integerOr0(last.value("input_tokens"));
-            const qint64 cached = integerOr0(last.value("cached_input_tokens"));
-            const qint64 output = integerOr0(last.value("output_tokens"));
+        if (pricedModel != model) {
+            rates = price(model);
+            pricedModel = model;
+        }
+        if (rates) {
+            const qint64 input = integer(last["input_tokens"]).value_or(0);
+            const qint64 cached = integer(last["cached_input_tokens"]).value_or(0);
+            const qint64 output = integer(last["output_tokens"]).value_or(0);
             const double uncached = double(input) - double(cached);
             entry.cost += double(cached) * rates->cachedInput + std::max(uncached, 0.0) * rates->input
                 + double(output) * rates->output;
         }
-    }
-    for (const auto& [day, entry] : local) {
+    });
+    addInto(days, local);
+}
+
+void addInto(DayMap& days, const DayMap& more)
+{
+    for (const auto& [day, entry] : more) {
         CodexDay& into = days[day];
         into.tokens = saturatingAdd(into.tokens, entry.tokens);
         into.cost += entry.cost;

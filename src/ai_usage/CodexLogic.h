@@ -62,5 +62,7 @@ std::optional<CodexSnapshot> latest(const QByteArray& text);
 // Adds the tokens and cost of one log's usage events to days. An event whose cumulative total
 // equals the previous event's is a repeat of it and adds nothing.
 void addDays(const QByteArray& text, DayMap& days, const PriceLookup& price, const QTimeZone& zone);
+// Adds the tokens and cost of more into days, day by day.
+void addInto(DayMap& days, const DayMap& more);
 
 } // namespace CodexLogic

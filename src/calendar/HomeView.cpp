@@ -14,7 +14,7 @@
 #include "media/BrightnessView.h"
 #include "media/VolumeView.h"
 #include "platform/Clock.h"
-#include "platform/DateFormat.h"
+#include "platform/Calendar.h"
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
 #include "platform/MainQueue.h"
@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -262,8 +263,11 @@ void HomeView::refreshGreeting()
     const platform::Calendar calendar = m_calendar.calendar();
     const int hour = now.toTimeZone(calendar.timeZone).time().hour();
     m_greeting->setText(GreetingLogic::line(hour, platform::Platform::get<platform::Workspace>().fullUserName()));
-    // The date follows the user's own locale, unlike the fixed en_GB texts of the lists.
-    m_date->setText(platform::DateFormat::format(now, QStringLiteral("EEEE, MMMM d")));
+    // The date follows the user's own locale, unlike the fixed en_GB texts of the lists. Qt's own
+    // locale tables name the day and month: the page is built at launch, and ICU's calendar,
+    // zone and symbol data would add some 4 MB to the resident size for this one line.
+    const QDate today = now.toTimeZone(platform::Calendar::current().timeZone).date();
+    m_date->setText(QLocale().toString(today, QStringLiteral("dddd, MMMM d")));
 }
 
 void HomeView::rebuildToday()

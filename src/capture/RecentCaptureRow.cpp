@@ -5,7 +5,7 @@
 #include "capture/CaptureThumbnails.h"
 #include "capture/RecentCaptures.h"
 #include "platform/Clock.h"
-#include "platform/FileActions.h"
+#include "platform/FileViewer.h"
 #include "platform/Icons.h"
 #include "platform/Pasteboard.h"
 #include "platform/Platform.h"
@@ -110,10 +110,10 @@ RecentCaptureRow::RecentCaptureRow(const QString& path, std::function<void()> on
         row->addWidget(m_copy);
     }
     m_open = rowButton(QStringLiteral("arrow.up.right.square"), QStringLiteral("Open"), this);
-    connect(m_open, &QToolButton::clicked, this, [this] { platform::Platform::get<platform::FileActions>().open(m_path); });
+    connect(m_open, &QToolButton::clicked, this, [this] { platform::Platform::get<platform::FileViewer>().open(m_path); });
     row->addWidget(m_open);
     m_reveal = rowButton(QStringLiteral("magnifyingglass"), QStringLiteral("Show in Folder"), this);
-    connect(m_reveal, &QToolButton::clicked, this, [this] { platform::Platform::get<platform::FileActions>().reveal(m_path); });
+    connect(m_reveal, &QToolButton::clicked, this, [this] { platform::Platform::get<platform::FileViewer>().reveal(m_path); });
     row->addWidget(m_reveal);
     m_remove = rowButton(QStringLiteral("xmark"), QStringLiteral("Remove from list"), this);
     connect(m_remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] {

@@ -7,11 +7,12 @@
 
 namespace platform {
 
-// Showing a file the desktop's way: a quick look at it, or the file manager with it selected.
-// Neither waits for the desktop to answer.
+// Showing a file the desktop's way: opened with its default application, a quick look at it, or
+// the file manager with it selected. None waits for the desktop to answer.
 class FileViewer {
 public:
     virtual ~FileViewer() = default;
+    virtual void open(const QString& path) = 0;
     // The desktop's previewer when one is on the session bus, else the file opened with its
     // default application.
     virtual void preview(const QString& path) = 0;

@@ -194,7 +194,7 @@ void OverlayManager::setupWindow()
     auto* layout = new QVBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
     m_window = w;
-    // The content follows once the pill is on screen; the window is shown when the panel opens.
+    // The content follows when the pointer first nears the notch; the window is shown when the panel opens.
     applyPanelDrawnRegion();
     applyInputRegion();
 }
@@ -204,7 +204,6 @@ void OverlayManager::settleLaunch()
     if (m_launchSettled)
         return;
     m_launchSettled = true;
-    buildPanelContent();
     emit launchSettled();
 }
 
@@ -310,6 +309,8 @@ void OverlayManager::handleMouseMoved(bool dragging)
         s.secondsSinceTabSwitch = m_center.lastTabSwitch.msecsTo(platform::Clock::currentTime()) / 1000.0;
 
     updatePrewarm(OverlayRules::inPrewarmZone(p, screen->frame));
+    // The root view, built just now as the pointer neared, sets the panel's size.
+    s.panelSize = m_center.panelSize;
     updatePassthrough(p, screen->frame);
     const OverlayRules::Decision d = OverlayRules::decide(s, [&] { return fullscreenAppActive(*screen); });
     forcedOpen = d.forcedOpen;
@@ -408,6 +409,7 @@ void OverlayManager::takeKeyboardFocus()
 void OverlayManager::updatePrewarm(bool near)
 {
     if (near) {
+        buildPanelContent();
         m_prewarmOff.stop();
         if (!m_center.prewarm())
             m_center.setPrewarm(true);

@@ -1,5 +1,6 @@
 #include "shell/ToolRegistry.h"
 
+#include "ai_usage/AIUsageTool.h"
 #include "ai_usage/AskTool.h"
 #include "ai_usage/CodingSessionTrackerTool.h"
 #include "business/AnalyticsTool.h"
@@ -28,21 +29,11 @@
 #include "productivity/TimerTool.h"
 #include "productivity/TodosTool.h"
 #include "settings/FeedbackTool.h"
-#include "shell/PlaceholderToolView.h"
 #include "widgets/ConverterTool.h"
 #include "widgets/StocksTool.h"
 #include "widgets/SystemMonitorTool.h"
 #include "widgets/UsageTool.h"
 #include "widgets/WeatherTool.h"
-
-namespace {
-
-std::function<QWidget*(QWidget*)> placeholder(const QString& name)
-{
-    return [name](QWidget* parent) { return new PlaceholderToolView(name, parent); };
-}
-
-} // namespace
 
 namespace ToolRegistry {
 
@@ -66,7 +57,7 @@ QList<AnyTool> build()
         UsageTool::make(),
         CalendarTool::make(),
         RemindersTool::make(),
-        { "ai_usage_tool", "AI Usage", placeholder("AI Usage") },
+        AIUsageTool::make(),
         EmojiTool::make(),
         ConverterTool::make(),
         FileStagingTool::make(),

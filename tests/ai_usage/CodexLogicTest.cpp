@@ -149,3 +149,40 @@ TEST(CodexLogicTest, DayTotalsWithPricesRepeatsAndMidnight)
 }
 
 } // namespace
+
+namespace {
+
+// Usage lines are looked for in the whole text and read with a parser of their own: a line must
+// be whole JSON, and lines end at every terminator, not only at line feeds.
+TEST(CodexLogicTest, UsageLinesAreWholeJsonLinesOfAnyEnding)
+{
+    const auto tokens = [](const QByteArray& text) {
+        DayMap days;
+        addDays(text, days, [](const QString&) { return std::nullopt; }, QTimeZone::utc());
+        qint64 sum = 0;
+        for (const auto& [day, entry] : days)
+            sum += entry.tokens;
+        return sum;
+    };
+    const QByteArray one = usage("2026-03-14T09:00:00Z", 10, 10, 0, 0, std::nullopt).chopped(1);
+    struct Case {
+        const char* name;
+        QByteArray text;
+        qint64 tokens;
+    };
+    const Case cases[] = {
+        { "one line", one, 10 },
+        { "garbage after the object", one + "x", 0 },
+        { "cut short", one.chopped(2), 0 },
+        { "two lines split by CR", one + "\r" + one, 20 },
+        { "split by a line separator", one + "\xe2\x80\xa8" + one, 20 },
+        { "two objects on one line", one + one, 0 },
+        { "an invalid byte in a string", QByteArray(one).replace("token_count\"", "token_count\",\"x\":\"\xff\""), 0 },
+        { "whole numbers written as decimals", QByteArray(one).replace("\"total_tokens\":10", "\"total_tokens\":1e1"), 10 },
+        { "a fraction is no count", QByteArray(one).replace("\"total_tokens\":10", "\"total_tokens\":10.5"), 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tokens(c.text), c.tokens) << c.name;
+}
+
+} // namespace

@@ -76,7 +76,7 @@ TEST_F(PriceFeedTest, AgeDecidesTheDownload)
         qint64 age;
         int downloads;
     };
-    for (const Case c : { Case { 3600, 0 }, Case { 86400 - 5, 0 }, Case { 86400 + 5, 1 } }) {
+    for (const Case c : { Case { 3600, 0 }, Case { 86400, 0 }, Case { 86401, 1 } }) {
         writeFile(kOld, c.age);
         const int before = int(server.requests().size());
         auto feed = make();
@@ -89,13 +89,17 @@ TEST_F(PriceFeedTest, AgeDecidesTheDownload)
 
 TEST_F(PriceFeedTest, IgnoresBadRepliesAndTriesAgainOnTheNextLoad)
 {
-    for (const auto& bad : { reply(200, "{}"), reply(500, kList), reply(200, "[1]") }) {
+    LoopbackHttpServer::Reply dropped = reply(200, kList);
+    dropped.reset = true; // no network to speak of
+    for (const auto& bad : { reply(200, "{}"), reply(500, kList), reply(200, "[1]"), dropped }) {
         server.route("/prices.json", bad);
         auto feed = make();
         feed->load();
         settle(*feed);
+        const int before = int(server.requests().size());
         EXPECT_EQ(feed->load(), std::nullopt);
         settle(*feed);
+        EXPECT_EQ(server.requests().size(), before + 1); // each load tries again
         EXPECT_FALSE(QFile::exists(file()));
     }
 }

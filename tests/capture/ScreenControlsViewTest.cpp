@@ -7,7 +7,7 @@
 #include "capture/ScreenControlsView.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "platform/FileActions.h"
+#include "platform/FileViewer.h"
 #include "platform/Pasteboard.h"
 #include "platform/Platform.h"
 #include "support/TestEnvironment.h"
@@ -30,9 +30,10 @@ using testing::orvinta::waitUntil;
 
 namespace {
 
-class RecordingFileActions : public platform::FileActions {
+class RecordingFileViewer : public platform::FileViewer {
 public:
     void open(const QString& path) override { calls << "open " + path; }
+    void preview(const QString& path) override { calls << "preview " + path; }
     void reveal(const QString& path) override { calls << "reveal " + path; }
     QStringList calls;
 };
@@ -42,7 +43,7 @@ protected:
     void SetUp() override
     {
         platform::Platform::install<platform::Clock>(clock);
-        platform::Platform::install<platform::FileActions>(files);
+        platform::Platform::install<platform::FileViewer>(files);
         platform::Platform::install<platform::Pasteboard>(pasteboard);
         desktop = dir.filePath("Desktop");
         QDir().mkpath(desktop);
@@ -63,7 +64,7 @@ protected:
         view.reset();
         service.reset();
         platform::Platform::install<platform::Clock>(platform::Clock::createDefault());
-        platform::Platform::install<platform::FileActions>(platform::FileActions::createDefault());
+        platform::Platform::install<platform::FileViewer>(platform::FileViewer::createDefault());
         platform::Platform::install<platform::Pasteboard>(platform::Pasteboard::createDefault());
     }
 
@@ -99,7 +100,7 @@ protected:
     QString desktop;
     QString toolPath;
     std::shared_ptr<testing::orvinta::FakeClock> clock = std::make_shared<testing::orvinta::FakeClock>();
-    std::shared_ptr<RecordingFileActions> files = std::make_shared<RecordingFileActions>();
+    std::shared_ptr<RecordingFileViewer> files = std::make_shared<RecordingFileViewer>();
     std::shared_ptr<testing::orvinta::FakePasteboard> pasteboard = std::make_shared<testing::orvinta::FakePasteboard>();
     std::unique_ptr<platform::Defaults> defaults;
     std::unique_ptr<CaptureService> service;

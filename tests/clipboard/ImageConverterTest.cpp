@@ -2,6 +2,7 @@
 #include "clipboard/ImageConverter.h"
 #include "platform/ChildProcess.h"
 #include "platform/ImageFile.h"
+#include "support/MessageCatcher.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -60,6 +61,7 @@ TEST_F(ImageConverterTest, ConvertsBesideTheSourceUnderAFreeName)
     touch("photo-converted.jpg", "older");
     touch("photo-converted-2.jpg", "older");
     touch("notes.txt");
+    testing::orvinta::MessageCatcher messages;
     ImageConverter converter(*child, tool);
     converter.convert({ QUrl::fromLocalFile(path("notes.txt")), QUrl::fromLocalFile(path("image.svg")) }, ImageFormat::Jpeg, 80, 0);
     EXPECT_EQ(converter.busy(), 0) << "nothing to convert changes nothing";
@@ -75,6 +77,8 @@ TEST_F(ImageConverterTest, ConvertsBesideTheSourceUnderAFreeName)
     EXPECT_THAT(r.detail.toStdString(), testing::MatchesRegex("[0-9.]+ [KM]?B \u2192 [0-9.]+ [KM]?B  (\\+|\u2212)?[0-9]+%"));
     EXPECT_EQ(platform::ImageFile::read(path("photo-converted-3.jpg")).size(), QSize(160, 120));
     EXPECT_EQ(QFile(path("photo-converted.jpg")).size(), 5) << "existing files are untouched";
+    // The tool's output goes to the null device: nothing may try to read it.
+    EXPECT_TRUE(messages.containing("QIODevice").isEmpty()) << messages.containing("QIODevice").join('\n').toStdString();
 }
 
 TEST_F(ImageConverterTest, ParallelJobsOnOneNameNeverShareAnOutput)

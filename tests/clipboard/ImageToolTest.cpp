@@ -158,6 +158,35 @@ TEST_F(ImageToolTest, WritesEveryFormatAtTheCappedSize)
     EXPECT_EQ(files().size(), 6) << files().join(", ").toStdString() << ": no temporary file is left";
 }
 
+TEST_F(ImageToolTest, WritesTheSameBytesAsQtsImageWriter)
+{
+    // The tool takes a format's writer straight from its plugin; the file must not differ from
+    // what QImageWriter makes of the same picture with the same settings.
+    struct Case {
+        const char* format;
+        int quality; // 0: not given
+    } cases[] = { { "jpeg", 35 }, { "jpeg", 0 }, { "tiff", 0 } };
+    const QImage picture = platform::ImageFile::read(path("photo.png"));
+    ASSERT_FALSE(picture.isNull());
+    for (const Case& c : cases) {
+        const QString label = QString("%1 at %2").arg(c.format).arg(c.quality);
+        const QString out = reserve("same-" + QString(c.format) + QString::number(c.quality));
+        QStringList args { "-s", "format", c.format };
+        if (c.quality > 0)
+            args << "-s" << "formatOptions" << QString::number(c.quality);
+        args << path("photo.png") << "--out" << out;
+        ASSERT_EQ(runTool(args), 0) << label.toStdString();
+        QByteArray expected;
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, c.format);
+        if (c.quality > 0)
+            writer.setQuality(c.quality);
+        ASSERT_TRUE(writer.write(picture)) << label.toStdString();
+        EXPECT_EQ(readAll(out), expected) << label.toStdString();
+    }
+}
+
 TEST_F(ImageToolTest, TurnsAnExifRotatedPhotoUpright)
 {
     QFile rotated(path("rotated.jpg"));

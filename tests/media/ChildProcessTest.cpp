@@ -1,4 +1,5 @@
 #include "platform/ChildProcess.h"
+#include "support/MessageCatcher.h"
 #include "support/TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -43,4 +44,36 @@ TEST(ChildProcessTest, FailuresGiveNoOutput)
     EXPECT_LT(timer.elapsed(), 5000) << "a child that runs too long is killed";
 
     EXPECT_FALSE(runShell("head -c 5000 /dev/zero", {}, 5000, 1024).has_value());
+}
+
+TEST(ChildProcessTest, RunForOutcomeKeepsTheChannelsAskedFor)
+{
+    struct Case {
+        bool keepStandardError;
+        bool discardOutput;
+        QByteArray output;
+        QByteArray error;
+    } cases[] = {
+        { false, false, "out", "" },
+        { true, false, "out", "err" },
+        { false, true, "", "" },
+        { true, true, "", "err" },
+    };
+    testing::orvinta::MessageCatcher messages;
+    for (const Case& c : cases) {
+        platform::ChildProcess::Request request;
+        request.program = "/bin/sh";
+        request.arguments = { "-c", "printf out; printf err >&2; exit 3" };
+        request.keepStandardError = c.keepStandardError;
+        request.discardOutput = c.discardOutput;
+        const auto outcome = platform::ChildProcess::createDefault()->runForOutcome(request);
+        const std::string label = "keep stderr " + std::to_string(c.keepStandardError) + ", discard output "
+            + std::to_string(c.discardOutput);
+        EXPECT_TRUE(outcome.started) << label;
+        EXPECT_EQ(outcome.exitStatus, 3) << label;
+        EXPECT_EQ(outcome.output, c.output) << label;
+        EXPECT_EQ(outcome.error, c.error) << label;
+    }
+    // A channel sent to the null device is never read: QProcess warns once per read otherwise.
+    EXPECT_TRUE(messages.containing("QIODevice").isEmpty()) << messages.containing("QIODevice").join('\n').toStdString();
 }

@@ -99,20 +99,24 @@ TEST_F(OverlayManagerTest, BuildsBothWindowsAtTheTopCentre)
     EXPECT_TRUE(center.prewarm());
 }
 
-// Start-up shows the pill first; the panel's root view follows its first frame, or is built at
-// once when the panel opens before that.
-TEST_F(OverlayManagerTest, ThePanelContentFollowsThePillOrTheFirstOpen)
+// Start-up shows the pill first and settles once; the panel's root view waits for the pointer to
+// near the notch (it is built ahead of the open) or for an open by other means.
+TEST_F(OverlayManagerTest, ThePanelContentWaitsForThePointerOrTheFirstOpen)
 {
     const auto content = [&] { return manager->window()->findChild<ContentView*>(); };
     manager = std::make_unique<OverlayManager>(defaults, center, theme);
     QSignalSpy settled(manager.get(), &OverlayManager::launchSettled);
-    EXPECT_EQ(content(), nullptr);
-    EXPECT_TRUE(waitUntil([&] { return content() != nullptr; }));
-    EXPECT_EQ(settled.count(), 1);
+    EXPECT_TRUE(waitUntil([&] { return settled.count() == 1; }));
     // Later frames of the pill settle nothing again.
     manager->pillWindow()->update();
     QTest::qWait(50);
     EXPECT_EQ(settled.count(), 1);
+    // Warm for its first seconds, yet nothing is built while the pointer is away.
+    EXPECT_TRUE(center.prewarm());
+    EXPECT_EQ(content(), nullptr);
+    moveTo(QPointF(720 + 150, 870));
+    ASSERT_NE(content(), nullptr);
+    EXPECT_FALSE(center.panelOpen());
 
     manager = std::make_unique<OverlayManager>(defaults, center, theme);
     manager->toggleFromShortcut();

@@ -6,13 +6,17 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageIOHandler>
+#include <QImageIOPlugin>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPluginLoader>
 #include <QSaveFile>
 #include <charconv>
 #include <limits>
+#include <memory>
 
 namespace ImageToolCommand {
 
@@ -42,8 +46,33 @@ QImage opaque(const QImage& image)
     return flat;
 }
 
-bool writeWithQt(QIODevice& out, const QImage& image, const char* format, int quality)
+// The writer of a format that comes as an image plugin ("imageformats/qjpeg"), taken from that
+// plugin alone. QImageWriter asks every installed image plugin in turn whether it writes the
+// format, loading each with its libraries (SVG, TIFF, WebP, MNG…): a process that lives for one
+// picture would pay that on every picture, more than the encoding itself.
+std::unique_ptr<QImageIOHandler> pluginWriter(QIODevice& out, const QByteArray& format)
 {
+    QPluginLoader loader(QStringLiteral("imageformats/q") + QString::fromLatin1(format));
+    auto* plugin = qobject_cast<QImageIOPlugin*>(loader.instance());
+    if (!plugin || !(plugin->capabilities(&out, format) & QImageIOPlugin::CanWrite))
+        return nullptr;
+    std::unique_ptr<QImageIOHandler> handler(plugin->create(&out, format));
+    if (handler)
+        handler->setFormat(format);
+    return handler;
+}
+
+bool writeWithQt(QIODevice& out, const QImage& image, const QByteArray& format, int quality)
+{
+    // PNG is built into Qt, with no plugin of its own to ask.
+    if (format != "png") {
+        if (auto handler = pluginWriter(out, format)) {
+            // The options QImageWriter would set; the rest keep the plugin's defaults, as there.
+            if (quality > 0 && handler->supportsOption(QImageIOHandler::Quality))
+                handler->setOption(QImageIOHandler::Quality, quality);
+            return handler->write(image);
+        }
+    }
     QImageWriter writer(&out, format);
     if (quality > 0)
         writer.setQuality(quality);

@@ -3,15 +3,20 @@
 //   orvinta-imagetool -s format FORMAT [-s formatOptions QUALITY] [-Z MAXSIDE] SOURCE --out OUTPUT
 // Exits 0 only when OUTPUT holds the complete picture.
 #include "ImageToolCommand.h"
+#include "platform/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv)
 {
+    // A picture's buffers come to tens of megabytes, every page of them touched for the first
+    // time in this process: in huge pages that is a few faults instead of thousands.
+    platform::ProcessMemory::preferHugePages(256u << 20);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QFile::decodeName(argv[i]);
@@ -30,5 +35,8 @@ int main(int argc, char** argv)
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    // The converter runs several of these at once, one picture each. Qt would spread a scaling
+    // over a thread per core in every one of them, starting all those threads afresh each time.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     return ImageToolCommand::run(*request);
 }

@@ -70,14 +70,20 @@ public:
         outcome.started = true;
 
         QDeadlineTimer deadline(request.timeoutMs);
+        // Only channels that are pipes are read: with both sent to the null device QProcess is
+        // not open for reading at all, and a read would only warn.
         auto drain = [&] {
-            const QByteArray out = process.readAllStandardOutput();
-            if (outcome.output.size() + out.size() > request.outputCap)
-                outcome.outputTooLong = true;
-            else
-                outcome.output += out;
-            const QByteArray err = process.readAllStandardError();
-            outcome.error += err.left(qMax<qint64>(0, request.errorCap - outcome.error.size()));
+            if (!request.discardOutput) {
+                const QByteArray out = process.readAllStandardOutput();
+                if (outcome.output.size() + out.size() > request.outputCap)
+                    outcome.outputTooLong = true;
+                else
+                    outcome.output += out;
+            }
+            if (request.keepStandardError) {
+                const QByteArray err = process.readAllStandardError();
+                outcome.error += err.left(qMax<qint64>(0, request.errorCap - outcome.error.size()));
+            }
         };
         while (process.state() != QProcess::NotRunning) {
             if (deadline.hasExpired()) {

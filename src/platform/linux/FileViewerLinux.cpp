@@ -30,6 +30,8 @@ public:
     {
     }
 
+    void open(const QString& path) override { m_open(QUrl::fromLocalFile(path)); }
+
     void preview(const QString& path) override
     {
         const QUrl url = QUrl::fromLocalFile(path);

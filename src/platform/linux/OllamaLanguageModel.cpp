@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "platform/Http.h"
 #include "platform/Platform.h"
+#include "platform/linux/LoopbackProbe.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -187,8 +188,26 @@ QString OllamaLanguageModel::model() const
 
 void OllamaLanguageModel::checkAvailability(QObject* context, std::function<void(const Availability&)> done)
 {
+    const QUrl base = address();
+    if (!isLoopbackLiteral(base.host())) {
+        askForModels(base, context, std::move(done));
+        return;
+    }
+    // Most machines run no model server, and the check runs at launch. A bare connection tells
+    // so without Qt's HTTP stack, whose thread, proxy lookup and code would stay resident.
+    const quint16 port = quint16(base.port(base.scheme() == QLatin1String("https") ? 443 : 80));
+    probeLoopbackPort(base.host(), port, m_timeouts.checkMs, context, [this, base, context, done](bool listening) {
+        if (listening)
+            askForModels(base, context, done);
+        else
+            done({ Availability::Kind::noServer, {} });
+    });
+}
+
+void OllamaLanguageModel::askForModels(const QUrl& base, QObject* context, std::function<void(const Availability&)> done)
+{
     HttpRequest request;
-    request.url = endpoint(address(), "/api/tags");
+    request.url = endpoint(base, "/api/tags");
     request.timeoutMs = m_timeouts.checkMs;
     request.maxBodyBytes = 1024 * 1024;
     Platform::get<Http>().send(std::move(request), context, [this, done](const HttpResponse& response) {

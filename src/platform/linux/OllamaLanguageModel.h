@@ -2,6 +2,10 @@
 
 #include "platform/LanguageModel.h"
 
+#include <QObject>
+#include <QUrl>
+#include <functional>
+
 namespace platform {
 
 class Defaults;
@@ -31,6 +35,9 @@ public:
     QString model() const;
 
 private:
+    // The server's model list, over HTTP.
+    void askForModels(const QUrl& base, QObject* context, std::function<void(const Availability&)> done);
+
     Defaults& m_defaults;
     Timeouts m_timeouts;
     QString m_listedModel;

@@ -2,10 +2,14 @@
 
 #include "platform/linux/X11Connection.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <initializer_list>
+#include <unordered_map>
 #include <xcb/shape.h>
 
 namespace platform {
@@ -15,8 +19,15 @@ namespace {
 // Override-redirect windows: the window manager neither frames, lists nor moves them, so they
 // are on every workspace, have no taskbar entry and never take focus by being shown. We stack
 // them ourselves and hand the keyboard to them explicitly.
-class X11OverlayWindows : public OverlayWindows {
+// Floating windows are managed instead, and ask the window manager for their state.
+class X11OverlayWindows : public OverlayWindows, public QAbstractNativeEventFilter {
 public:
+    ~X11OverlayWindows() override
+    {
+        if (m_watching && QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
     void prepare(QWidget* w, bool focusable) override
     {
         Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
@@ -115,23 +126,43 @@ public:
         const uint32_t everyDesktop = 0xFFFFFFFF;
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, x11::atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
         xcb_flush(c);
+        m_managed.emplace(id, false);
+        if (!m_watching) {
+            QCoreApplication::instance()->installNativeEventFilter(this);
+            m_watching = true;
+        }
     }
 
-    void orderFrontFloating(QWidget* w) override
+    // A window manager forgets a window's state when it is hidden and reads the properties only
+    // when it takes the window on again, which may be after we have written them (it clears them
+    // as it lets go of the hidden window). So the state is asked for each time the window
+    // manager takes a floating window on (its WM_STATE turns normal), as EWMH has it for mapped
+    // windows: by messages to the root window.
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        const bool wasShown = w->isVisible();
-        OverlayWindows::orderFrontFloating(w);
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        if ((ev->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* pn = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+        static const xcb_atom_t wmState = x11::atom("WM_STATE");
+        const auto it = m_managed.find(pn->window);
+        if (pn->atom != wmState || it == m_managed.end())
+            return false;
         xcb_connection_t* c = x11::connection();
-        if (!c || wasShown)
-            return;
-        // A mapped window asks the window manager instead (a hide and show may have reset them).
-        const xcb_window_t id = xcb_window_t(w->winId());
-        const uint32_t everyDesktop = 0xFFFFFFFF;
-        sendToRoot(c, id, x11::atom("_NET_WM_DESKTOP"), { everyDesktop, 2 });
-        sendToRoot(c, id, x11::atom("_NET_WM_STATE"), { 1, x11::atom("_NET_WM_STATE_ABOVE"), x11::atom("_NET_WM_STATE_STICKY"), 2 });
-        sendToRoot(c, id, x11::atom("_NET_WM_STATE"),
-            { 1, x11::atom("_NET_WM_STATE_SKIP_TASKBAR"), x11::atom("_NET_WM_STATE_SKIP_PAGER"), 2 });
-        xcb_flush(c);
+        bool normal = false;
+        if (pn->state == XCB_PROPERTY_NEW_VALUE) {
+            x11::Reply<xcb_get_property_reply_t> reply(
+                xcb_get_property_reply(c, xcb_get_property(c, 0, pn->window, wmState, wmState, 0, 2), nullptr));
+            const auto value = x11::cardinals(reply.get());
+            normal = !value.empty() && value[0] == kNormalState;
+        }
+        // Only on the change: the window manager may write WM_STATE again as it applies them.
+        if (normal && !it->second)
+            askForFloatingState(c, pn->window);
+        it->second = normal;
+        return false;
     }
 
     bool translucent() const override
@@ -146,6 +177,21 @@ public:
     }
 
 private:
+    // NormalState in WM_STATE (ICCCM 4.1.3.1).
+    static constexpr uint32_t kNormalState = 1;
+
+    static void askForFloatingState(xcb_connection_t* c, xcb_window_t id)
+    {
+        constexpr uint32_t add = 1;
+        constexpr uint32_t fromPager = 2; // a direct request, not an application's guess
+        sendToRoot(c, id, x11::atom("_NET_WM_DESKTOP"), { 0xFFFFFFFF, fromPager });
+        sendToRoot(c, id, x11::atom("_NET_WM_STATE"),
+            { add, x11::atom("_NET_WM_STATE_ABOVE"), x11::atom("_NET_WM_STATE_STICKY"), fromPager });
+        sendToRoot(c, id, x11::atom("_NET_WM_STATE"),
+            { add, x11::atom("_NET_WM_STATE_SKIP_TASKBAR"), x11::atom("_NET_WM_STATE_SKIP_PAGER"), fromPager });
+        xcb_flush(c);
+    }
+
     static void sendToRoot(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)
     {
         xcb_client_message_event_t event {};
@@ -160,6 +206,9 @@ private:
             XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT, reinterpret_cast<const char*>(&event));
     }
 
+    // Floating windows, and whether the window manager has them in its care.
+    std::unordered_map<xcb_window_t, bool> m_managed;
+    bool m_watching = false;
     xcb_window_t m_previous = XCB_NONE;
 };
 

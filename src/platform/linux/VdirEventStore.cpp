@@ -6,6 +6,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/linux/IcalItems.h"
+#include "platform/linux/VdirChangeWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +16,14 @@
 #include <QThreadPool>
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -44,6 +49,51 @@ std::vector<QByteArray> subfolders(const QByteArray& root)
 }
 
 const QString kRootKey = QStringLiteral("calendar_root");
+
+// How close to a read a file may have been written for its size and times to prove nothing
+// about a later write (file systems tick in anything from a few milliseconds to two seconds).
+constexpr qint64 kRacyNanoseconds = 2'000'000'000;
+
+qint64 nanoseconds(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The whole file, opened relative to its folder (thousands of files, one path walk).
+std::optional<QByteArray> readFile(int dirFd, const char* name, qint64 sizeHint)
+{
+    // O_NONBLOCK: a pipe put in place of the file after its stat must not hang the read.
+    const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    bytes.resize(std::max<qint64>(sizeHint, 0) + 1);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = read(fd, bytes.data() + used, size_t(bytes.size() - used));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        used += got;
+    }
+    close(fd);
+    bytes.truncate(used);
+    return bytes;
+}
+
+qint64 nowNanoseconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
+}
 
 QString accessKey(EventStore::EntityType type)
 {
@@ -80,10 +130,12 @@ std::shared_ptr<EventStore> EventStore::createDefault()
     return std::make_shared<VdirEventStore>(Defaults::shared());
 }
 
-VdirEventStore::VdirEventStore(Defaults& defaults, Ask ask)
+VdirEventStore::VdirEventStore(Defaults& defaults, Ask ask, ChangeDetection detection)
     : m_defaults(defaults)
     , m_ask(std::move(ask))
 {
+    if (detection == ChangeDetection::inotify)
+        m_watch = std::make_unique<VdirChangeWatch>();
     if (!m_ask)
         m_ask = [&defaults](EntityType type, std::function<void(bool)> answer) { askWithDialog(defaults, type, std::move(answer)); };
     m_worker.setMaxThreadCount(1);
@@ -93,7 +145,10 @@ VdirEventStore::~VdirEventStore() = default;
 
 QString VdirEventStore::root() const
 {
-    return m_defaults.stringValue(kRootKey, Paths::dataDir() + QStringLiteral("/calendars"));
+    // The default is looked up only when needed: making it touches the disk.
+    if (auto chosen = m_defaults.stringValue(kRootKey))
+        return *chosen;
+    return Paths::dataDir() + QStringLiteral("/calendars");
 }
 
 EventStore::AuthorizationStatus VdirEventStore::authorizationStatus(EntityType type)
@@ -151,21 +206,63 @@ void VdirEventStore::scan()
 {
     const QString folder = root();
     const QTimeZone zone = QTimeZone::systemTimeZone();
+    bool everything = false;
     // Floating times were read in the zone of their scan.
     if (folder != m_scannedRoot || zone != m_scannedZone) {
         m_files.clear();
+        m_ranges.clear();
         m_scannedRoot = folder;
         m_scannedZone = zone;
+        everything = true;
     }
-    // Plain directory reads and one stat per file: this runs on every read, and a large
-    // calendar holds thousands of files.
-    std::set<QString> present;
-    const QByteArray rootPath = QFile::encodeName(folder);
-    for (const QByteArray& calendar : subfolders(rootPath)) {
-        const QByteArray dirPath = rootPath + '/' + calendar;
-        DIR* dir = opendir(dirPath.constData());
-        if (!dir)
-            continue;
+    VdirChangeWatch::Changes changes;
+    if (m_watch)
+        changes = m_watch->take();
+    if (!m_watch || changes.everything || everything) {
+        scanEverything(changes.files);
+        return;
+    }
+    const qint64 now = nowNanoseconds();
+    for (const QByteArray& path : changes.files)
+        refresh(path, true, now);
+    for (const QByteArray& calendar : m_unwatched)
+        scanFolder(calendar, {});
+}
+
+void VdirEventStore::scanEverything(const std::set<QByteArray>& forced)
+{
+    const QByteArray rootPath = QFile::encodeName(m_scannedRoot);
+    // Watching starts before reading, so a change while we read is reported next time.
+    const bool watching = m_watch && m_watch->watchRoot(rootPath);
+    std::set<QByteArray> calendars;
+    for (const QByteArray& name : subfolders(rootPath))
+        calendars.insert(rootPath + '/' + name);
+    if (m_watch)
+        m_watch->keepOnly(watching ? calendars : std::set<QByteArray>());
+    m_unwatched.clear();
+    for (const QByteArray& calendar : calendars) {
+        if (!watching || !m_watch->watchFolder(calendar))
+            m_unwatched.insert(calendar);
+        scanFolder(calendar, forced);
+    }
+    // The files of calendars that are gone.
+    for (auto it = m_files.begin(); it != m_files.end();) {
+        const QByteArray& path = it->first;
+        if (calendars.contains(path.left(path.lastIndexOf('/')))) {
+            ++it;
+        } else {
+            it = m_files.erase(it);
+            m_ranges.clear();
+        }
+    }
+}
+
+void VdirEventStore::scanFolder(const QByteArray& folder, const std::set<QByteArray>& forced)
+{
+    // Plain directory reads and one stat per file: a large calendar holds thousands of files.
+    const qint64 now = nowNanoseconds();
+    std::set<QByteArray> present;
+    if (DIR* dir = opendir(folder.constData())) {
         while (const dirent* entry = readdir(dir)) {
             const std::string_view name(entry->d_name);
             if (name.size() <= 4 || !name.ends_with(".ics"))
@@ -173,36 +270,88 @@ void VdirEventStore::scan()
             struct stat st;
             if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
                 continue;
-            const QString path = QFile::decodeName(dirPath + '/' + entry->d_name);
+            const QByteArray path = folder + '/' + entry->d_name;
             present.insert(path);
-            CachedFile& cached = m_files[path];
-            const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-            if (cached.parsed && cached.size == qint64(st.st_size) && cached.modified == modified)
-                continue;
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                m_files.erase(path);
-                continue;
-            }
-            cached.size = qint64(st.st_size);
-            cached.modified = modified;
-            cached.name = QFileInfo(path).completeBaseName();
-            cached.parsed = Ical::ParsedFile::parse(file.readAll(), zone);
-            ++m_parses;
+            update(path, st, forced.contains(path), now, dirfd(dir), entry->d_name);
         }
         closedir(dir);
     }
-    std::erase_if(m_files, [&](const auto& entry) { return !present.contains(entry.first); });
+    // This folder's files sort together, between "folder/" and "folder0" ('0' follows '/').
+    auto it = m_files.lower_bound(folder + '/');
+    const auto last = m_files.lower_bound(folder + '0');
+    while (it != last) {
+        if (present.contains(it->first)) {
+            ++it;
+        } else {
+            it = m_files.erase(it);
+            m_ranges.clear();
+        }
+    }
+}
+
+void VdirEventStore::refresh(const QByteArray& path, bool forced, qint64 now)
+{
+    struct stat st;
+    if (stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        forget(path);
+    else
+        update(path, st, forced, now, AT_FDCWD, path.constData());
+}
+
+void VdirEventStore::update(const QByteArray& path, const struct stat& st, bool forced, qint64 now, int dirFd, const char* name)
+{
+    const qint64 modified = nanoseconds(st.st_mtim);
+    const qint64 changed = nanoseconds(st.st_ctim);
+    const auto known = m_files.find(path);
+    if (!forced && known != m_files.end() && !known->second.racy && known->second.size == qint64(st.st_size)
+        && known->second.modified == modified && known->second.changed == changed
+        && known->second.inode == quint64(st.st_ino))
+        return;
+    const std::optional<QByteArray> bytes = readFile(dirFd, name, st.st_size);
+    if (!bytes) {
+        forget(path);
+        return;
+    }
+    CachedFile& cached = m_files[path];
+    cached.size = qint64(st.st_size);
+    cached.modified = modified;
+    cached.changed = changed;
+    cached.inode = quint64(st.st_ino);
+    // File times tick coarsely: a write within the same tick as this read keeps size and times.
+    cached.racy = now - std::max(modified, changed) < kRacyNanoseconds;
+    const qsizetype slash = path.lastIndexOf('/');
+    cached.name = QFile::decodeName(path.mid(slash + 1, path.size() - slash - 5));
+    cached.parsed = Ical::ParsedFile::parse(*bytes, m_scannedZone);
+    ++m_parses;
+    m_ranges.clear();
+}
+
+void VdirEventStore::forget(const QByteArray& path)
+{
+    if (m_files.erase(path))
+        m_ranges.clear();
 }
 
 QList<EventStore::Event> VdirEventStore::events(const QDateTime& start, const QDateTime& end)
 {
     std::lock_guard lock(m_mutex);
     scan();
+    const qint64 from = start.toMSecsSinceEpoch();
+    const qint64 to = end.toMSecsSinceEpoch();
+    const auto cached = std::find_if(m_ranges.begin(), m_ranges.end(), [&](const CachedRange& r) { return r.start == from && r.end == to; });
+    if (cached != m_ranges.end()) {
+        std::rotate(m_ranges.begin(), cached, cached + 1);
+        return m_ranges.front().events;
+    }
     QList<Event> out;
     int budget = kMaxOccurrencesPerRead;
-    for (const auto& [path, cached] : m_files)
-        cached.parsed->occurrences(start, end, cached.name, out, budget);
+    for (const auto& [path, file] : m_files)
+        file.parsed->occurrences(start, end, file.name, out, budget);
+    if (start.isValid() && end.isValid()) {
+        m_ranges.insert(m_ranges.begin(), { from, to, out });
+        if (m_ranges.size() > kCachedRanges)
+            m_ranges.pop_back();
+    }
     return out;
 }
 
@@ -216,7 +365,7 @@ std::optional<QList<EventStore::Reminder>> VdirEventStore::incompleteReminders()
             if (todo.done)
                 continue;
             const QString id = todo.uid.isEmpty() ? cached.name : todo.uid;
-            out.append({ id, todo.title, todo.due, path });
+            out.append({ id, todo.title, todo.due, QFile::decodeName(path) });
         }
     }
     return out;

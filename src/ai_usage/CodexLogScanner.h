@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ai_usage/CodexLogic.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QTimeZone>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+// What one scan of the Codex logs found.
+struct CodexUsage {
+    std::optional<CodexSnapshot> snapshot;
+    // At least one log file exists, of any age.
+    bool found = false;
+    // Tokens and US dollars per day, oldest first, the last entry today.
+    QList<qint64> days;
+    QList<double> cost;
+};
+
+// Reads the Codex session logs: the rate-limit snapshot from the tails of the three newest files,
+// and the day totals of every file changed in the last 31 days. What a file gave is remembered
+// with its modification time, size and whether it was priced, so an unchanged file is not read
+// again. Not thread-safe: one scanner lives on one queue.
+class CodexLogScanner {
+public:
+    static constexpr qint64 kTailBytes = 400000;
+    static constexpr int kSnapshotFiles = 3;
+    static constexpr int kHistoryDays = 31;
+    static constexpr qsizetype kKeptBufferBytes = 16 * 1024 * 1024;
+
+    // The log folder below a home folder.
+    static QString root(const QString& home);
+
+    // prices is the model price list, when there is one; days counts in zone as of now.
+    CodexUsage scan(const QString& root, const std::optional<QJsonObject>& prices, const QDateTime& now,
+        const QTimeZone& zone, int days);
+
+    // Bytes read from log files since the scanner was made.
+    quint64 bytesRead() const { return m_bytesRead; }
+
+private:
+    struct File {
+        std::string path;
+        qint64 modifiedNs = 0;
+        quint64 size = 0;
+    };
+    struct Totals {
+        qint64 modifiedNs = 0;
+        quint64 size = 0;
+        bool priced = false;
+        CodexLogic::DayMap days;
+    };
+
+    // The bytes of path from offset to its end into m_buffer; false when it cannot be read.
+    bool read(const std::string& path, quint64 offset);
+    std::optional<CodexSnapshot> snapshot(const std::vector<File>& newestFirst);
+
+    std::unordered_map<std::string, Totals> m_cache;
+    QByteArray m_buffer;
+    quint64 m_bytesRead = 0;
+};

@@ -1,0 +1,125 @@
+#include "ai_usage/OpenRouterUsageService.h"
+
+#include "app/Keychain.h"
+#include "platform/Defaults.h"
+#include "platform/Http.h"
+#include "platform/Platform.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+const QString kAccount = QStringLiteral("openrouter_ai");
+constexpr qint64 kMaxReplyBytes = 1024 * 1024;
+
+QString rejectedText() { return QStringLiteral("OpenRouter didn't accept the key."); }
+QString unreadableText() { return QStringLiteral("OpenRouter's reply wasn't readable. Try again shortly."); }
+
+} // namespace
+
+OpenRouterUsageService::OpenRouterUsageService(Keychain& keychain, platform::Defaults& defaults, int timeoutMs,
+    QObject* parent)
+    : QObject(parent)
+    , m_keychain(keychain)
+    , m_base(platform::Http::serviceBase(QStringLiteral("openrouter.ai"),
+          QUrl(defaults.stringValue("openrouter_base_url", QString()))))
+    , m_timeoutMs(timeoutMs)
+{
+    m_hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
+}
+
+OpenRouterUsageService::~OpenRouterUsageService() = default;
+
+OpenRouterUsageService& OpenRouterUsageService::shared()
+{
+    static auto* service = new OpenRouterUsageService(Keychain::shared(), platform::Defaults::shared());
+    return *service;
+}
+
+void OpenRouterUsageService::abandonFetch()
+{
+    ++m_generation;
+    m_fetch.reset(); // aborts its request; its completion never runs
+    m_loading = false;
+}
+
+void OpenRouterUsageService::connect(const QString& key)
+{
+    const QString trimmed = key.trimmed();
+    const Keychain::SetResult result = m_keychain.set(trimmed, kAccount);
+    if (result == Keychain::SetResult::Failed) {
+        // Nothing changed in the keyring: whatever key was there still is.
+        m_hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
+        m_error = trimmed.isEmpty() ? QStringLiteral("The keyring didn't remove the key.")
+                                    : QStringLiteral("The keyring didn't save the key.");
+        emit changed();
+        return;
+    }
+    abandonFetch();
+    m_hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
+    m_keyNotSaved = m_hasKey && result == Keychain::SetResult::MemoryOnly;
+    m_info.reset();
+    m_error.reset();
+    emit changed();
+    refresh();
+}
+
+void OpenRouterUsageService::disconnect()
+{
+    const Keychain::SetResult result = m_keychain.set(QString(), kAccount);
+    abandonFetch();
+    m_hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
+    m_keyNotSaved = false;
+    m_info.reset();
+    m_error.reset();
+    if (result == Keychain::SetResult::Failed)
+        m_error = QStringLiteral("The keyring didn't remove the key.");
+    emit changed();
+}
+
+void OpenRouterUsageService::refresh()
+{
+    const QString key = m_keychain.get(kAccount).value_or(QString());
+    if (key.isEmpty() || m_loading)
+        return;
+    m_loading = true;
+    emit changed();
+
+    platform::HttpRequest request;
+    request.url = m_base.resolved(QUrl(QStringLiteral("/api/v1/key")));
+    request.headers.append({ "Authorization", "Bearer " + key.toUtf8() });
+    request.timeoutMs = m_timeoutMs;
+    request.maxBodyBytes = kMaxReplyBytes;
+    request.carriesSecret = true;
+    m_fetch = std::make_unique<QObject>();
+    const quint64 generation = m_generation;
+    platform::Platform::get<platform::Http>().send(std::move(request), m_fetch.get(),
+        [this, generation](const platform::HttpResponse& response) {
+            if (response.status == 401 || response.status == 403)
+                return finish(generation, std::nullopt, rejectedText());
+            if (response.status == 0)
+                return finish(generation, std::nullopt,
+                    response.error.isEmpty() ? QStringLiteral("OpenRouter couldn't be reached.") : response.error);
+            // Any other status is read like a good one: the body decides.
+            const QJsonDocument doc = QJsonDocument::fromJson(response.body);
+            auto info = doc.isObject() ? OpenRouterLogic::parse(doc.object()) : std::nullopt;
+            if (!info)
+                return finish(generation, std::nullopt, unreadableText());
+            finish(generation, std::move(info), std::nullopt);
+        });
+}
+
+void OpenRouterUsageService::finish(quint64 generation, std::optional<OpenRouterKeyInfo> info, std::optional<QString> error)
+{
+    if (generation != m_generation)
+        return;
+    m_fetch.release()->deleteLater(); // this completion is running inside it
+    m_loading = false;
+    if (info) {
+        m_info = std::move(info);
+        m_error.reset();
+    } else {
+        m_error = std::move(error);
+    }
+    emit changed();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+
+// For a process that lives for one large piece of work, such as converting one picture: its time
+// goes largely to first touches of fresh memory, one page fault per 4 KiB page, and faults are
+// dear under virtualisation.
+namespace platform::ProcessMemory {
+
+// Serves this process's allocations from one heap region of about `bytes`, backed by huge pages
+// where the system grants them on request (transparent huge pages). Memory is not handed back
+// before exit. Call first thing in main, before any other thread starts; does nothing where
+// unsupported.
+void preferHugePages(std::size_t bytes);
+
+} // namespace platform::ProcessMemory
