@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
+#include "support/fakes/CountingHttp.h"
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeSecretStore.h"
 
@@ -40,11 +41,16 @@ protected:
     void SetUp() override
     {
         platform::Platform::install<platform::Clock>(clock);
+        platform::Platform::install<platform::Http>(http);
         defaults = std::make_unique<platform::Defaults>(testing::orvinta::freshPath("datafast"));
         store->items.insert({ "com.orvinta.keys", "datafast" }, "df_secret");
         routeAll(5, 10);
     }
-    void TearDown() override { platform::Platform::install<platform::Clock>(nullptr); }
+    void TearDown() override
+    {
+        platform::Platform::install<platform::Clock>(nullptr);
+        platform::Platform::install<platform::Http>(nullptr);
+    }
 
     std::unique_ptr<AnalyticsService> make(platform::Calendar calendar = {})
     {
@@ -62,10 +68,9 @@ protected:
     // Refreshes and waits until every answer of that refresh was handled.
     void refreshAndWait(AnalyticsService& service)
     {
-        const qsizetype before = server.requests().size();
+        const int before = http->completed();
         service.refresh();
-        ASSERT_TRUE(waitUntil([&] { return server.requests().size() == before + 4; }));
-        settle();
+        ASSERT_TRUE(waitUntil([&] { return http->completed() == before + 4; }));
     }
     AnalyticsFigures connected(int liveCount = 5, int visitors = 10) const
     {
@@ -89,6 +94,7 @@ protected:
 
     std::shared_ptr<testing::orvinta::FakeClock> clock = std::make_shared<testing::orvinta::FakeClock>(
         QDateTime(QDate(2026, 3, 15), QTime(12, 0), QTimeZone::utc()));
+    std::shared_ptr<testing::orvinta::CountingHttp> http = std::make_shared<testing::orvinta::CountingHttp>();
     std::shared_ptr<testing::orvinta::FakeSecretStore> store = std::make_shared<testing::orvinta::FakeSecretStore>();
     Keychain keychain { *store };
     std::unique_ptr<platform::Defaults> defaults;
@@ -216,9 +222,7 @@ TEST_F(AnalyticsServiceTest, FailuresKeepTheFiguresAndSayWhy)
 
         routeAll(6, 11);
         server.route(c.path, c.reply);
-        service->refresh();
-        ASSERT_TRUE(waitUntil([&] { return service->figures().error.has_value(); }));
-        settle(kTimeoutMs * 2);
+        refreshAndWait(*service);
         const AnalyticsFigures f = service->figures();
         if (c.error.isEmpty()) {
             EXPECT_FALSE(f.error->isEmpty());

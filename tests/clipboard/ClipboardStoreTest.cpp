@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -389,10 +390,13 @@ TEST_F(ClipboardStoreTest, JustCopiedMovesToTheSecondCopy)
     store->copy(one);
     QTest::qWait(600);
     store->copy(two);
-    // The first clip's timer runs out first and must leave the second mark alone.
-    QTest::qWait(800);
-    EXPECT_EQ(store->justCopied(), two.id);
-    EXPECT_TRUE(waitUntil([&] { return !store->justCopied(); }, 5000));
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    // The first clip's timer runs out first and must leave the second mark alone, so the mark
+    // lasts the second clip's full time however late this thread looks.
+    ASSERT_TRUE(waitUntil([&] { return store->justCopied() != two.id; }, 5000));
+    EXPECT_GE(sinceSecond.elapsed(), ClipboardStore::justCopiedMs - 100);
+    EXPECT_FALSE(store->justCopied());
 }
 
 TEST_F(ClipboardStoreTest, RemovePinAndClear)

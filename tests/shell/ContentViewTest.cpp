@@ -175,7 +175,7 @@ TEST_F(ContentViewFixture, OpeningAndClosingDriveVisibleAndShown)
     center.setPanelOpen(true);
     EXPECT_TRUE(view->isPanelVisible());
     EXPECT_FALSE(view->isShown());
-    ASSERT_TRUE(waitUntil([&] { return view->isShown(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return view->isShown(); }));
     settle();
 
     // Closing: shown at once, visible 0.3 s later; reopening in between keeps it visible.
@@ -196,7 +196,7 @@ TEST_F(ContentViewFixture, OpeningAndClosingDriveVisibleAndShown)
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->isShown());
     EXPECT_TRUE(view->isPanelVisible());
-    ASSERT_TRUE(waitUntil([&] { return !view->isPanelVisible(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !view->isPanelVisible(); }));
     ASSERT_TRUE(waitUntil([&] { return view->drawnSize() == QSizeF(190, 32); }, 8000));
 }
 

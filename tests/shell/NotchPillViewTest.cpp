@@ -1,3 +1,4 @@
+#include "app/Animation.h"
 #include "app/ThemeManager.h"
 #include "media/NowPlayingService.h"
 #include "media/SoundEngine.h"
@@ -13,7 +14,8 @@
 #include "support/fakes/FakeLoopingAudio.h"
 
 #include <QImage>
-#include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using testing::orvinta::waitUntil;
@@ -64,10 +66,18 @@ struct NotchPillViewTest : ::testing::Test {
         return pill;
     }
 
-    // Lets the 0.2 s ease reach its end.
+    // Lets the 0.2 s ease of the pill's shape reach its end, however long that takes here.
+    static void settle(NotchPillView& pill)
+    {
+        const auto eases = pill.findChildren<Tween*>(Qt::FindDirectChildrenOnly);
+        EXPECT_FALSE(eases.isEmpty());
+        EXPECT_TRUE(waitUntil([&] {
+            return std::all_of(eases.begin(), eases.end(), [](const Tween* t) { return std::abs(t->value() - t->target()) < 1e-9; });
+        }));
+    }
     static QImage settledPicture(NotchPillView& pill)
     {
-        QTest::qWait(350);
+        settle(pill);
         return pill.grab().toImage();
     }
 };
@@ -167,7 +177,7 @@ TEST_F(NotchPillViewTest, MessageScrollsAcrossBothSidesUntilABannerTakesOver)
     defaults.setString("message_text", "");
     auto pill = makePill();
     pill->show();
-    QTest::qWait(350);
+    settle(*pill);
     const auto* scroller = pill->findChild<DotMatrixScroller*>();
     ASSERT_NE(scroller, nullptr);
     EXPECT_TRUE(scroller->isVisible());

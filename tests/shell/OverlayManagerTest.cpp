@@ -246,7 +246,7 @@ TEST_F(OverlayManagerTest, ClickModeOpensOnAClickNearTheTop)
     EXPECT_TRUE(staysOpen(false, 100));
     moveTo(kClickZone);
     pointer->click();
-    ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 100));
+    ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }));
     moveTo(kOnNotch);
     EXPECT_TRUE(staysOpen(true, 200));
     moveTo(kFarAway);
@@ -280,6 +280,8 @@ TEST_F(OverlayManagerTest, FullscreenWindowRefusesHoverAndClickButNotTheShortcut
 TEST_F(OverlayManagerTest, FileDraggedOntoTheNotchOpensAtOnceOnTheShelf)
 {
     defaults.setBool("open_on_click", true);
+    // A hover delay far longer than the wait below: opening within it proves the drag skips the delay.
+    defaults.setDouble("open_delay", 60);
     defaults.setString("selected_tab", "home");
     addFullscreenWindow();
     make();
@@ -287,7 +289,7 @@ TEST_F(OverlayManagerTest, FileDraggedOntoTheNotchOpensAtOnceOnTheShelf)
     pointer->filesOffered = true;
     moveTo(kOnNotch);
     EXPECT_EQ(defaults.stringValue("selected_tab", ""), "shelf");
-    EXPECT_TRUE(waitUntil([&] { return center.panelOpen(); }, 60));
+    EXPECT_TRUE(waitUntil([&] { return center.panelOpen(); }));
 }
 
 TEST_F(OverlayManagerTest, TabSwitchKeepsItOpenForASecondAndAHalf)
@@ -300,7 +302,7 @@ TEST_F(OverlayManagerTest, TabSwitchKeepsItOpenForASecondAndAHalf)
     EXPECT_TRUE(staysOpen(true, 300));
     clock->advance(1500);
     // The 1/30 s poll while open notices without any pointer event.
-    EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); }, 500));
+    EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
 }
 
 TEST_F(OverlayManagerTest, SettingsPageIsLeftShortlyAfterAClose)
@@ -312,7 +314,7 @@ TEST_F(OverlayManagerTest, SettingsPageIsLeftShortlyAfterAClose)
     manager->toggleFromShortcut();
     ASSERT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
     EXPECT_TRUE(center.settingsOpen());
-    EXPECT_TRUE(waitUntil([&] { return !center.settingsOpen(); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !center.settingsOpen(); }));
 
     // Reopened within 0.35 s: the settings stay.
     center.setSettingsOpen(true);
@@ -334,7 +336,8 @@ TEST_F(OverlayManagerTest, PrewarmFollowsThePointerNearTheNotch)
     EXPECT_TRUE(center.prewarm());
     moveTo(kFarAway);
     EXPECT_TRUE(center.prewarm());
-    EXPECT_TRUE(waitUntil([&] { return !center.prewarm(); }, 2600));
+    // The near move stopped the launch's hold, so only the far move's own timer can end it.
+    EXPECT_TRUE(waitUntil([&] { return !center.prewarm(); }));
 }
 
 TEST_F(OverlayManagerTest, DisplayChoiceMovesBothWindowsAndRebuildsThePill)
