@@ -140,10 +140,11 @@ TEST_F(OverlayManagerTest, HoverOpensAfterTheDelayAndLeavingClosesAfterTheGrace)
     EXPECT_EQ(windows->input.value(manager->window()), QRegion(481 - 242, 0, 484, 302));
     EXPECT_EQ(windows->drawn.value(manager->window()), QRegion(481 - 242, 0, 484, 302));
 
+    // The grace is counted from the move, so the clock starts before it.
+    t.restart();
     moveTo(kFarAway);
     EXPECT_TRUE(center.panelOpen());
     EXPECT_EQ(windows->input.value(manager->window()), QRegion());
-    t.restart();
     ASSERT_TRUE(waitUntil([&] { return !center.panelOpen(); }, 2000));
     EXPECT_GE(t.elapsed(), 45);
     EXPECT_EQ(windows->input.value(manager->window()), QRegion());
