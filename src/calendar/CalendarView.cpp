@@ -134,7 +134,7 @@ void CalendarView::loadMonth()
     const quint64 generation = ++m_loadGeneration;
     QPointer<CalendarView> self(this);
     CalendarAccess* access = &m_access;
-    QThreadPool::globalInstance()->start([self, access, from, to, generation] {
+    m_reads.start([self, access, from, to, generation] {
         QList<AgendaEvent> events = access->events(from, to);
         platform::MainQueue::async([self, generation, events = std::move(events)] {
             // A read that a newer one overtook would show the wrong month's marks.

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QThreadPool>
 #include <QWidget>
 
 class CalendarAccess;
@@ -68,4 +69,7 @@ private:
     QVBoxLayout* m_eventsLayout;
     QWidget* m_prompt;
     QLabel* m_promptMessage;
+    // Month reads use the access; the pool waits for them before the view (and its caller's
+    // access) goes away. Declared last, so it is destroyed first.
+    QThreadPool m_reads;
 };

@@ -120,15 +120,17 @@ void RemindersAccess::load()
 
 void RemindersAccess::complete(const ReminderItem& item)
 {
+    // item may be one of the list replaced below.
+    const QString id = item.id;
     QList<ReminderItem> rest;
     for (const ReminderItem& r : m_reminders)
-        if (r.id != item.id)
+        if (r.id != id)
             rest.append(r);
     setReminders(std::move(rest));
     if (CalendarAccess::demo())
         return;
     // A failed save is not reported: the reminder comes back with the next load.
-    if (const auto it = m_cache.constFind(item.id); it != m_cache.constEnd())
+    if (const auto it = m_cache.constFind(id); it != m_cache.constEnd())
         m_store.completeReminder(*it);
 }
 

@@ -253,7 +253,8 @@ TEST_F(VdirEventStoreTest, WritesAreRefusedWithoutAccessAndUnreadableFilesAreLef
     EXPECT_EQ(QDir(root.filePath("reminders")).entryList(QDir::Files).size(), 4);
 
     defaults.setBool("calendar_reminders_access", true);
-    const QByteArray garbage("\x00\x01 not ical any more", 22);
+    const char bytes[] = "\x00\x01 not ical any more";
+    const QByteArray garbage(bytes, sizeof bytes - 1);
     write("reminders/todo-utc.ics", garbage);
     EXPECT_FALSE(store->completeReminder(call));
     EXPECT_EQ(read("reminders/todo-utc.ics"), garbage);

@@ -232,7 +232,8 @@ TEST_F(ImageToolTest, BadSourcesFailAndLeaveTheOutputAsItWas)
 {
     QFile corrupt(path("corrupt.jpg"));
     ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
-    corrupt.write(QByteArray("\xff\xd8\xff\xe0 this is not a picture", 30));
+    const char bytes[] = "\xff\xd8\xff\xe0 this is not a picture";
+    corrupt.write(QByteArray(bytes, sizeof bytes - 1));
     corrupt.close();
     QFile text(path("kept.jpg"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
