@@ -13,4 +13,9 @@ namespace platform::ProcessMemory {
 // unsupported.
 void preferHugePages(std::size_t bytes);
 
+// Makes the next `bytes` of this process's allocations ready in one call: every block, on every
+// thread, comes from the heap from now on, and that much of it is mapped up front, which costs a fraction of
+// a fault per page. Memory is not handed back before exit. Does nothing where unsupported.
+void prefaultHeap(std::size_t bytes);
+
 } // namespace platform::ProcessMemory

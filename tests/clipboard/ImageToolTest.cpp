@@ -1,9 +1,11 @@
 // The image tool helper on fixture pictures made here: formats, sizes, orientation, quality,
-// bad input and its promise to leave the output name as it found it unless it succeeds.
+// bad input and its promise to leave the output name as it found it unless it succeeds. JPEG
+// to JPEG takes the tool's own libjpeg path, checked against what Qt makes of the same picture.
 #include "platform/ImageFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,7 +15,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdio>
 #include <gmock/gmock.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -22,11 +26,11 @@ QString tool()
     return testing::orvinta::binaryDir() + "/src/shell/orvinta-imagetool";
 }
 
-int runTool(const QStringList& arguments)
+int runTool(const QStringList& arguments, const QString& program = tool())
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(tool(), arguments);
+    p.start(program, arguments);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return -1;
     return p.exitCode();
@@ -72,6 +76,73 @@ QByteArray jpegWithOrientation(const QImage& image, quint16 orientation)
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
+QByteArray jpegBytes(const QImage& image, int quality = 95)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", quality);
+    return jpeg;
+}
+
+// Colour areas and gradients, different in every corner, so any turn or mirror shows.
+QImage corners(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool left = x < w / 2, top = y < h / 2;
+            const int shade = 40 + 160 * (x + y) / (w + h);
+            image.setPixel(x, y, top ? (left ? qRgb(230, shade, 30) : qRgb(shade, 200, 40)) : (left ? qRgb(20, 60, 220 - shade / 2) : qRgb(shade, shade, shade)));
+        }
+    }
+    return image;
+}
+
+// The mean difference of two pictures of one size, over all channels.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    double total = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return total / (3.0 * x.width() * x.height());
+}
+
+// A JPEG in printing inks (CMYK), which Qt cannot write: made with libjpeg.
+QByteArray cmykJpeg(int w, int h)
+{
+    jpeg_compress_struct c {};
+    jpeg_error_mgr errors {};
+    c.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&c, &out, &length);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(w) * 4, 0);
+    for (int x = 0; x < w; ++x)
+        row[std::size_t(x) * 4 + 1] = 200; // magenta ink
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW rows[1] = { row.data() };
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(length));
+    std::free(out);
+    return bytes;
+}
+
 quint32 crc32(const QByteArray& bytes)
 {
     quint32 crc = 0xffffffff;
@@ -110,6 +181,23 @@ protected:
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
+    QString write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    // The tool alone, without the program it hands other pictures to: what it converts, its
+    // own JPEG path did.
+    QString jpegPathOnly()
+    {
+        const QString alone = alongside.filePath("orvinta-imagetool");
+        if (!QFile::exists(alone)) {
+            EXPECT_TRUE(QFile::copy(tool(), alone));
+        }
+        return alone;
+    }
     // An empty output name, as the converter reserves it.
     QString reserve(const QString& name) const
     {
@@ -120,6 +208,7 @@ protected:
     QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     QTemporaryDir dir;
+    QTemporaryDir alongside;
 };
 
 TEST_F(ImageToolTest, WritesEveryFormatAtTheCappedSize)
@@ -247,6 +336,99 @@ TEST_F(ImageToolTest, BadSourcesFailAndLeaveTheOutputAsItWas)
     EXPECT_EQ(runTool({ "-s", "format", "png", path("photo.png"), "--out", text.fileName() }), 1) << "never replaces a file";
     EXPECT_EQ(readAll(text.fileName()), "someone's file");
     EXPECT_EQ(files(), (QStringList { "corrupt.jpg", "kept.jpg", "out.png", "photo.png" }));
+}
+
+TEST_F(ImageToolTest, JpegToJpegMatchesQtsOwnConversionEveryWayUp)
+{
+    const QImage picture = corners(320, 200);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        for (int cap : { 0, 120 }) {
+            const QString label = QString("orientation %1, cap %2").arg(orientation).arg(cap);
+            const QString source = write(QString("o%1.jpg").arg(orientation), jpegWithOrientation(picture, quint16(orientation)));
+            const QString out = reserve(QString("o%1-%2-out.jpg").arg(orientation).arg(cap));
+            QStringList args { "-s", "format", "jpeg", "-s", "formatOptions", "92" };
+            if (cap > 0)
+                args << "-Z" << QString::number(cap);
+            ASSERT_EQ(runTool(args << source << "--out" << out, jpegPathOnly()), 0) << label.toStdString();
+            const QImage expected = platform::ImageFile::read(source, cap);
+            const QImage got(out);
+            ASSERT_EQ(got.size(), expected.size()) << label.toStdString();
+            EXPECT_LT(meanDifference(got, expected), 4.0) << label.toStdString();
+        }
+    }
+}
+
+TEST_F(ImageToolTest, JpegPathKeepsGreyColourProfileAndDensity)
+{
+    QImage grey(300, 200, QImage::Format_Grayscale8);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            grey.scanLine(y)[x] = uchar(x * 255 / 300);
+    const QString greySource = write("grey.jpg", jpegBytes(grey));
+    const QString greyOut = reserve("grey-out.jpg");
+    ASSERT_EQ(runTool({ "-s", "format", "jpeg", "-Z", "150", greySource, "--out", greyOut }, jpegPathOnly()), 0);
+    const QImage greyBack(greyOut);
+    EXPECT_EQ(greyBack.size(), QSize(150, 100));
+    EXPECT_TRUE(greyBack.isGrayscale());
+
+    QImage colour = corners(200, 100);
+    colour.setColorSpace(QColorSpace::DisplayP3);
+    colour.setDotsPerMeterX(11811); // 300 dots an inch
+    colour.setDotsPerMeterY(11811);
+    const QString colourSource = write("p3.jpg", jpegBytes(colour));
+    const QString colourOut = reserve("p3-out.jpg");
+    ASSERT_EQ(runTool({ "-s", "format", "jpeg", "-Z", "100", colourSource, "--out", colourOut }, jpegPathOnly()), 0);
+    const QImage colourBack(colourOut);
+    EXPECT_EQ(colourBack.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    EXPECT_NEAR(colourBack.dotsPerMeterX(), 11811, 2);
+}
+
+TEST_F(ImageToolTest, PrintingInkJpegsGoToTheGeneralPath)
+{
+    const QString source = write("cmyk.jpg", cmykJpeg(64, 48));
+    const QString out = reserve("cmyk-out.jpg");
+    EXPECT_EQ(runTool({ "-s", "format", "jpeg", source, "--out", out }, jpegPathOnly()), 1) << "handed on, to nothing";
+    EXPECT_EQ(QFileInfo(out).size(), 0);
+    ASSERT_EQ(runTool({ "-s", "format", "jpeg", "-Z", "32", source, "--out", out }), 0);
+    EXPECT_EQ(QImage(out).size(), QSize(32, 24));
+    EXPECT_EQ(files(), (QStringList { "cmyk-out.jpg", "cmyk.jpg", "photo.png" })) << "no temporary file is left";
+}
+
+TEST_F(ImageToolTest, JpegPathFailsCleanlyAndNeverReplacesAFile)
+{
+    QByteArray huge = jpegBytes(corners(64, 48));
+    const qsizetype sof = huge.indexOf("\xff\xc0");
+    ASSERT_GT(sof, 0);
+    qToBigEndian(quint16(60000), huge.data() + sof + 5); // height
+    qToBigEndian(quint16(60000), huge.data() + sof + 7); // width
+    const QString corrupt = write("corrupt.jpg", QByteArray("\xff\xd8\xff\xe0 this is not a picture"));
+    const QString tooLarge = write("huge.jpg", huge);
+    const QString someonesFile = write("kept.jpg", "someone's file");
+    const QString good = write("good.jpg", jpegBytes(corners(64, 48)));
+    const QString out = reserve("out.jpg");
+    for (const QString& program : { jpegPathOnly(), tool() }) {
+        EXPECT_EQ(runTool({ "-s", "format", "jpeg", corrupt, "--out", out }, program), 1);
+        EXPECT_EQ(runTool({ "-s", "format", "jpeg", "-Z", "512", tooLarge, "--out", out }, program), 1);
+        EXPECT_EQ(runTool({ "-s", "format", "jpeg", tooLarge, "--out", out }, program), 1);
+        EXPECT_EQ(QFileInfo(out).size(), 0) << "the reservation is left as found";
+        EXPECT_EQ(runTool({ "-s", "format", "jpeg", good, "--out", someonesFile }, program), 1);
+        EXPECT_EQ(readAll(someonesFile), "someone's file");
+    }
+    EXPECT_EQ(files(), (QStringList { "corrupt.jpg", "good.jpg", "huge.jpg", "kept.jpg", "out.jpg", "photo.png" }));
+}
+
+TEST_F(ImageToolTest, TheOutputKeepsTheReservationsPermissions)
+{
+    const QString jpeg = write("p.jpg", jpegBytes(corners(64, 48)));
+    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadUser;
+    for (const char* format : { "jpeg", "png" }) {
+        const QString out = reserve(QString("perm.%1").arg(format));
+        ASSERT_TRUE(QFile::setPermissions(out, shared));
+        ASSERT_EQ(runTool({ "-s", "format", format, jpeg, "--out", out }), 0) << format;
+        EXPECT_EQ(QFile::permissions(out) & ~QFileDevice::ReadUser & ~QFileDevice::WriteUser,
+            shared & ~QFileDevice::ReadUser & ~QFileDevice::WriteUser)
+            << format << ": readable by the group as the reservation was, not the temporary file's owner only";
+    }
 }
 
 TEST_F(ImageToolTest, APictureTooLargeToDecodeFailsCleanly)

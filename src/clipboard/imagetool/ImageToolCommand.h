@@ -1,16 +1,17 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <optional>
+#include <string>
+#include <vector>
 
 // What the image tool is asked: -s format F [-s formatOptions Q] [-Z N] SOURCE --out OUTPUT.
+// Plain C++: the tool's fast path runs without Qt loaded.
 struct ImageToolRequest {
-    QString format;
+    std::string format;
     std::optional<int> quality;
     int maxSide = 0;
-    QString source;
-    QString output;
+    std::string source;
+    std::string output;
 
     bool operator==(const ImageToolRequest&) const = default;
 };
@@ -22,11 +23,20 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
+constexpr const char* kUsageText = "usage: orvinta-imagetool -s format jpeg|png|heic|pdf|tiff [-s formatOptions 1-100] "
+                                   "[-Z pixels] /absolute/source --out /absolute/output\n";
+
 // The request of exactly that argument list (without the program's name): a known format, a
 // quality of 1…100, a size above 0 and absolute paths; none for anything else.
-std::optional<ImageToolRequest> parse(const QStringList& arguments);
-// Converts the picture. The output is written beside its final name and moved onto it only
-// once complete; an output name that holds anything but an empty file is never replaced.
-int run(const ImageToolRequest& request);
+std::optional<ImageToolRequest> parse(const std::vector<std::string>& arguments);
+
+// The size a picture of `width`×`height` is brought to so its longer side is at most `maxSide`
+// (0: no cap), keeping its proportions; a smaller picture keeps its size.
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size&) const = default;
+};
+Size capped(Size size, int maxSide);
 
 } // namespace ImageToolCommand

@@ -2,41 +2,64 @@
 // picture that crashes a decoder cannot take the panel with it.
 //   orvinta-imagetool -s format FORMAT [-s formatOptions QUALITY] [-Z MAXSIDE] SOURCE --out OUTPUT
 // Exits 0 only when OUTPUT holds the complete picture.
+//
+// The converter starts one of these per picture, so its start-up counts as much as the work.
+// A JPEG to JPEG is done here with libjpeg alone, in a program linked statically so starting
+// it maps one file; anything else is handed to orvinta-imagetool-qt, beside it, with the same
+// arguments.
 #include "ImageToolCommand.h"
-#include "platform/ProcessMemory.h"
+#include "JpegRecode.h"
+#include "ReservedOutput.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QGuiApplication>
-#include <QThreadPool>
+#include <climits>
 #include <cstdio>
-#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The exit status, or none when the picture is not this path's.
+std::optional<int> convertJpeg(const ImageToolRequest& request)
+{
+    ReservedOutput output;
+    if (!output.open(request.output))
+        return ImageToolCommand::kFailed;
+    switch (JpegRecode::convert(request, output.descriptor())) {
+    case JpegRecode::Outcome::Done:
+        return output.commit() ? ImageToolCommand::kDone : ImageToolCommand::kFailed;
+    case JpegRecode::Outcome::Failed:
+        return ImageToolCommand::kFailed;
+    case JpegRecode::Outcome::NotHandled:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::string besideThisProgram(const char* name)
+{
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string program = n > 0 ? std::string(self, std::size_t(n)) : std::string();
+    return program.substr(0, program.rfind('/') + 1) + name;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    // A picture's buffers come to tens of megabytes, every page of them touched for the first
-    // time in this process: in huge pages that is a few faults instead of thousands.
-    platform::ProcessMemory::preferHugePages(256u << 20);
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
-    const auto request = ImageToolCommand::parse(arguments);
+    const auto request = ImageToolCommand::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!request) {
-        std::fputs("usage: orvinta-imagetool -s format jpeg|png|heic|pdf|tiff [-s formatOptions 1-100] [-Z pixels] "
-                   "/absolute/source --out /absolute/output\n",
-            stderr);
+        std::fputs(ImageToolCommand::kUsageText, stderr);
         return ImageToolCommand::kUsage;
     }
-    // The PDF writer needs a GUI application (no window is shown); the rest starts lighter.
-    std::unique_ptr<QCoreApplication> app;
-    if (request->format == "pdf") {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    if (request->format == "jpeg") {
+        if (const auto status = convertJpeg(*request))
+            return *status;
     }
-    // The converter runs several of these at once, one picture each. Qt would spread a scaling
-    // over a thread per core in every one of them, starting all those threads afresh each time.
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
-    return ImageToolCommand::run(*request);
+    const std::string general = besideThisProgram("orvinta-imagetool-qt");
+    ::execv(general.c_str(), argv);
+    std::perror(general.c_str());
+    return ImageToolCommand::kFailed;
 }

@@ -55,4 +55,28 @@ void preferHugePages(std::size_t bytes)
 #endif
 }
 
+void prefaultHeap(std::size_t bytes)
+{
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    if (bytes == 0 || bytes > std::size_t(INT_MAX))
+        return;
+    // One arena for every thread, so blocks made on other threads come from here too.
+    if (!mallopt(M_MMAP_MAX, 0) || !mallopt(M_TRIM_THRESHOLD, INT_MAX) || !mallopt(M_ARENA_MAX, 1))
+        return;
+    // One block of the whole size carves it from the heap, growing the heap if need be; freed,
+    // it goes back to the heap's free top, from which the next blocks are cut.
+    void* const block = std::malloc(bytes);
+    if (!block)
+        return;
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto first = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    std::free(block);
+#else
+    (void)bytes;
+#endif
+}
+
 } // namespace platform::ProcessMemory

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// The file a conversion writes: a temporary file beside the output name, moved onto that name
+// only once complete. The converter reserves the name with an empty file first, so a name that
+// holds anything else (another program's file, a link, a folder) is never replaced.
+class ReservedOutput {
+public:
+    ReservedOutput() = default;
+    ReservedOutput(const ReservedOutput&) = delete;
+    ReservedOutput& operator=(const ReservedOutput&) = delete;
+    // Removes the temporary file unless it was committed.
+    ~ReservedOutput();
+
+    // Checks the name and creates the temporary file; false when either fails.
+    bool open(const std::string& path);
+    // The temporary file's descriptor while open.
+    int descriptor() const { return m_fd; }
+    // Flushes the file to disk and moves it onto the name; false when it is empty or that fails.
+    bool commit();
+
+private:
+    std::string m_path;
+    std::string m_temporary;
+    int m_fd = -1;
+    bool m_committed = false;
+};
