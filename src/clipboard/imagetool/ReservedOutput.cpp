@@ -54,8 +54,10 @@ bool ReservedOutput::commit()
 {
     if (m_fd < 0 || m_committed)
         return false;
+    // Not synced to disk: the output is a copy made from a source that stays as it was, and a
+    // sync on every picture of a batch costs more than the rest of its writing.
     struct stat written {};
-    if (::fstat(m_fd, &written) != 0 || written.st_size <= 0 || ::fsync(m_fd) != 0)
+    if (::fstat(m_fd, &written) != 0 || written.st_size <= 0)
         return false;
     const int fd = m_fd;
     m_fd = -1;

@@ -17,7 +17,7 @@ public:
     bool open(const std::string& path);
     // The temporary file's descriptor while open.
     int descriptor() const { return m_fd; }
-    // Flushes the file to disk and moves it onto the name; false when it is empty or that fails.
+    // Closes the file and moves it onto the name; false when it is empty or that fails.
     bool commit();
 
 private:
