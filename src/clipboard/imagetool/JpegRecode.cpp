@@ -295,12 +295,12 @@ Outcome run(State& s, const ImageToolRequest& request)
     s.densityY = d.Y_density;
 
     // All the memory this conversion will touch, mapped at once rather than a fault a page: the
-    // ring and the libraries' row buffers, the encoded file (a generous bound) and, when
-    // turning, two copies of the output.
+    // ring and the libraries' row buffers, the encoded file (enough for all but the finest
+    // qualities, past which it faults in as usual) and, when turning, two copies of the output.
     const std::size_t pixels = std::size_t(s.target.width) * std::size_t(s.target.height);
     const std::size_t channels = std::size_t(s.channels);
     platform::ProcessMemory::prefaultHeap(std::size_t(s.decoded.width + s.target.width) * channels * 96
-        + pixels * channels / 4 + (s.orientation != 1 ? 2 * pixels * channels : 0));
+        + pixels * channels / 8 + (s.orientation != 1 ? 2 * pixels * channels : 0));
     if (s.decoded != s.target)
         s.scaler.emplace(s.decoded.width, s.decoded.height, s.target.width, s.target.height, s.channels);
     if (s.orientation != 1)
