@@ -14,6 +14,12 @@ namespace {
 // The stretch held in front of the heap's first huge page (volatile: the allocation must stay).
 void* volatile heldFront = nullptr;
 
+#if defined(__GLIBC__)
+// Every block from the heap (large ones would otherwise get mappings of their own), and the heap
+// never trimmed: the process is short-lived.
+[[maybe_unused]] bool heapOnly() { return mallopt(M_MMAP_MAX, 0) && mallopt(M_TRIM_THRESHOLD, INT_MAX); }
+#endif
+
 } // namespace
 
 void preferHugePages(std::size_t bytes)
@@ -21,9 +27,7 @@ void preferHugePages(std::size_t bytes)
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
     if (bytes == 0 || bytes > std::size_t(INT_MAX))
         return;
-    // Every block comes from the heap (large ones would otherwise get mappings of their own, in
-    // small pages), and the heap is never trimmed: the process is short-lived.
-    if (!mallopt(M_MMAP_MAX, 0) || !mallopt(M_TRIM_THRESHOLD, INT_MAX) || !mallopt(M_TOP_PAD, int(bytes)))
+    if (!heapOnly() || !mallopt(M_TOP_PAD, int(bytes)))
         return;
     // Grow the heap once by the whole region, while nothing in it has been touched yet.
     constexpr std::size_t kProbe = 1 << 20;
@@ -61,7 +65,7 @@ void prefaultHeap(std::size_t bytes)
     if (bytes == 0 || bytes > std::size_t(INT_MAX))
         return;
     // One arena for every thread, so blocks made on other threads come from here too.
-    if (!mallopt(M_MMAP_MAX, 0) || !mallopt(M_TRIM_THRESHOLD, INT_MAX) || !mallopt(M_ARENA_MAX, 1))
+    if (!heapOnly() || !mallopt(M_ARENA_MAX, 1))
         return;
     // One block of the whole size carves it from the heap, growing the heap if need be; freed,
     // it goes back to the heap's free top, from which the next blocks are cut.
