@@ -17,6 +17,8 @@ namespace {
 constexpr int kJobTimeoutMs = 5 * 60 * 1000;
 // Beyond this many taken names the folder is treated as unusable.
 constexpr int kMaxNames = 10000;
+// The helper's status for a picture with more pixels than it decodes.
+constexpr int kTooLargeStatus = 3;
 
 } // namespace
 
@@ -122,6 +124,8 @@ ConvertedImage ImageConverter::convertOne(platform::ChildProcess& child, const Q
     if (status != 0 || !written.isFile() || written.size() <= 0) {
         if (written.isFile() && written.size() == 0)
             QFile::remove(*output);
+        if (status == kTooLargeStatus)
+            failed.detail = QStringLiteral("Too large at this size: choose a smaller size");
         return failed;
     }
     const qint64 before = sourceInfo.exists() ? sourceInfo.size() : 0;

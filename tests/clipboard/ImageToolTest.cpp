@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <gmock/gmock.h>
 #include <jpeglib.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +36,24 @@ int runTool(const QStringList& arguments, const QString& program = tool())
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return -1;
     return p.exitCode();
+}
+
+struct Outcome {
+    int status = -1;
+    QString error;
+};
+
+// The exit status and what the tool said on standard error.
+Outcome runCapturing(const QStringList& arguments, const QString& program = tool())
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
+        p.kill();
+        p.waitForFinished();
+        return { -1, QString::fromLocal8Bit(p.readAllStandardError()) };
+    }
+    return { p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()) };
 }
 
 QByteArray readAll(const QString& path)
@@ -408,8 +428,9 @@ TEST_F(ImageToolTest, JpegPathFailsCleanlyAndNeverReplacesAFile)
     const QString out = reserve("out.jpg");
     for (const QString& program : { jpegPathOnly(), tool() }) {
         EXPECT_EQ(runTool({ "-s", "format", "jpeg", corrupt, "--out", out }, program), 1);
+        // Small enough once scaled, but its data ends long before its rows do.
         EXPECT_EQ(runTool({ "-s", "format", "jpeg", "-Z", "512", tooLarge, "--out", out }, program), 1);
-        EXPECT_EQ(runTool({ "-s", "format", "jpeg", tooLarge, "--out", out }, program), 1);
+        EXPECT_EQ(runTool({ "-s", "format", "jpeg", tooLarge, "--out", out }, program), 3);
         EXPECT_EQ(QFileInfo(out).size(), 0) << "the reservation is left as found";
         EXPECT_EQ(runTool({ "-s", "format", "jpeg", good, "--out", someonesFile }, program), 1);
         EXPECT_EQ(readAll(someonesFile), "someone's file");
@@ -439,8 +460,147 @@ TEST_F(ImageToolTest, APictureTooLargeToDecodeFailsCleanly)
     huge.close();
     EXPECT_TRUE(platform::ImageFile::read(huge.fileName(), 160).isNull()) << "the shelf keeps the icon";
     const QString out = reserve("out.jpg");
-    EXPECT_EQ(runTool({ "-s", "format", "jpeg", "-s", "formatOptions", "80", "-Z", "512", huge.fileName(), "--out", out }), 1);
+    const Outcome refused = runCapturing({ "-s", "format", "jpeg", "-s", "formatOptions", "80", "-Z", "512", huge.fileName(), "--out", out });
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_THAT(refused.error.toStdString(), ::testing::HasSubstr("choose a smaller size"));
     EXPECT_EQ(QFileInfo(out).size(), 0);
+}
+
+// A 48-megapixel phone photo, upright as stored and turned by its orientation tag, at its own
+// size: the JPEG path streams it, Qt's path is allowed what this picture needs.
+TEST_F(ImageToolTest, APhonePhotoConvertsAtItsOwnSize)
+{
+    const QSize phone(8064, 6048);
+    QImage photo(phone, QImage::Format_RGB32);
+    photo.fill(qRgb(40, 120, 200));
+    const QString upright = write("phone.jpg", jpegBytes(photo, 80));
+    const QString turned = write("phone-turned.jpg", jpegWithOrientation(photo, 6));
+    photo = QImage();
+    struct Case {
+        const char* format;
+        QString source;
+        QSize expected;
+    } cases[] = {
+        { "jpeg", upright, phone },
+        { "jpeg", turned, phone.transposed() },
+        { "tiff", upright, phone },
+    };
+    for (const Case& c : cases) {
+        const QString label = QString("%1 from %2").arg(c.format, QFileInfo(c.source).fileName());
+        const QString out = reserve(QString("big-%1-%2").arg(c.format, QFileInfo(c.source).baseName()));
+        const Outcome done = runCapturing({ "-s", "format", c.format, c.source, "--out", out });
+        ASSERT_EQ(done.status, 0) << label.toStdString() << ": " << done.error.toStdString();
+        EXPECT_EQ(QImageReader(out).size(), c.expected) << label.toStdString();
+        QFile::remove(out);
+    }
+}
+
+TEST_F(ImageToolTest, DamagedPicturesFailInsteadOfComingOutPartlyGrey)
+{
+    const QByteArray jpeg = jpegBytes(corners(320, 200));
+    const QString cut = write("cut.jpg", jpeg.left(jpeg.size() * 6 / 10));
+    QByteArray garbled = jpeg;
+    for (qsizetype i = garbled.size() / 2; i < garbled.size() * 3 / 4; i += 7)
+        garbled[i] = char(0xff);
+    const QString broken = write("garbled.jpg", garbled);
+    const QString heic = reserve("whole.heic");
+    ASSERT_EQ(runTool({ "-s", "format", "heic", path("photo.png"), "--out", heic }), 0);
+    const QByteArray heicBytes = readAll(heic);
+    const QString cutHeic = write("cut.heic", heicBytes.left(heicBytes.size() * 7 / 10));
+    struct Case {
+        QString source;
+        const char* format;
+        QString program;
+    } cases[] = {
+        { cut, "jpeg", jpegPathOnly() },
+        { cut, "png", tool() },
+        { broken, "jpeg", jpegPathOnly() },
+        { broken, "png", tool() },
+        { cutHeic, "png", tool() },
+        { cutHeic, "jpeg", tool() },
+    };
+    for (const Case& c : cases) {
+        const QString label = QFileInfo(c.source).fileName() + " to " + c.format;
+        const QString out = reserve("damaged-out");
+        const Outcome failed = runCapturing({ "-s", "format", c.format, c.source, "--out", out }, c.program);
+        EXPECT_EQ(failed.status, 1) << label.toStdString();
+        EXPECT_FALSE(failed.error.isEmpty()) << label.toStdString();
+        EXPECT_EQ(QFileInfo(out).size(), 0) << label.toStdString();
+        QFile::remove(out);
+    }
+}
+
+TEST_F(ImageToolTest, AnythingButARegularFileIsRefusedAtOnce)
+{
+    const QString fifo = path("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(path("folder.png")));
+    for (const QString& source : { fifo, path("folder.png") }) {
+        for (const char* format : { "jpeg", "png" }) {
+            const QString label = QFileInfo(source).fileName() + " to " + format;
+            const QString out = reserve("refused-out");
+            // Nobody writes to the FIFO: a tool that opened it would wait until killed.
+            const Outcome refused = runCapturing({ "-s", "format", format, source, "--out", out });
+            EXPECT_EQ(refused.status, 1) << label.toStdString();
+            EXPECT_THAT(refused.error.toStdString(), ::testing::HasSubstr("not a regular file")) << label.toStdString();
+            QFile::remove(out);
+        }
+    }
+}
+
+TEST_F(ImageToolTest, RefusalsSayWhy)
+{
+    const QString someonesFile = write("kept.jpg", "someone's file");
+    const Outcome taken = runCapturing({ "-s", "format", "png", path("photo.png"), "--out", someonesFile });
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_THAT(taken.error.toStdString(), ::testing::HasSubstr(someonesFile.toStdString()));
+    const QString out = reserve("out.png");
+    for (const QString& program : { jpegPathOnly(), tool() }) {
+        const Outcome missing = runCapturing({ "-s", "format", "jpeg", path("missing.jpg"), "--out", out }, program);
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_THAT(missing.error.toStdString(), ::testing::HasSubstr("missing.jpg"));
+    }
+    const Outcome notAPicture = runCapturing({ "-s", "format", "png", someonesFile, "--out", out });
+    EXPECT_EQ(notAPicture.status, 1);
+    EXPECT_THAT(notAPicture.error.toStdString(), ::testing::HasSubstr("kept.jpg"));
+}
+
+// Killed half way (the converter's time limit, a crash): no hidden file is left beside the
+// output.
+TEST_F(ImageToolTest, AKilledToolLeavesNothingBehind)
+{
+    QImage photo(6000, 4000, QImage::Format_RGB32);
+    photo.fill(qRgb(200, 80, 40));
+    const QString source = write("kill.jpg", jpegBytes(photo, 80));
+    photo = QImage();
+    for (const char* format : { "jpeg", "tiff" }) {
+        const QString out = reserve(QString("killed.%1").arg(format));
+        QProcess p;
+        p.start(tool(), { "-s", "format", format, source, "--out", out });
+        ASSERT_TRUE(p.waitForStarted());
+        // Killed once it holds a file in the folder other than the source: its output.
+        const QString fds = QString("/proc/%1/fd").arg(p.processId());
+        const auto writing = [&] {
+            for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System)) {
+                const QString target = fd.symLinkTarget();
+                if (target.startsWith(dir.path()) && !target.startsWith(source))
+                    return true;
+            }
+            return false;
+        };
+        const bool caught = testing::orvinta::waitUntil([&] { return writing() || p.state() == QProcess::NotRunning; }, 60000);
+        ASSERT_TRUE(caught);
+        if (p.state() == QProcess::NotRunning)
+            GTEST_SKIP() << "finished before it could be killed";
+        p.kill();
+        p.waitForFinished();
+        QStringList expected { QFileInfo(out).fileName(), "kill.jpg", "photo.png" };
+        QStringList left = files();
+        expected.sort();
+        left.sort();
+        EXPECT_EQ(left, expected) << format;
+        QFile::remove(out);
+    }
 }
 
 TEST_F(ImageToolTest, RejectsAnyOtherArgumentList)

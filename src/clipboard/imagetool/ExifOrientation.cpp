@@ -50,11 +50,16 @@ bool swapsSides(int orientation) { return orientation >= 5 && orientation <= 8; 
 
 void apply(int orientation, const std::uint8_t* source, int width, int height, int channels, std::uint8_t* target)
 {
+    applyRows(orientation, source, width, height, channels, 0, swapsSides(orientation) ? width : height, target);
+}
+
+void applyRows(int orientation, const std::uint8_t* source, int width, int height, int channels, int first, int count,
+    std::uint8_t* target)
+{
     const int outWidth = swapsSides(orientation) ? height : width;
-    const int outHeight = swapsSides(orientation) ? width : height;
     const std::size_t c = std::size_t(channels);
-    for (int y = 0; y < outHeight; ++y) {
-        std::uint8_t* out = target + std::size_t(y) * std::size_t(outWidth) * c;
+    for (int y = first; y < first + count; ++y) {
+        std::uint8_t* out = target + std::size_t(y - first) * std::size_t(outWidth) * c;
         for (int x = 0; x < outWidth; ++x, out += c) {
             // Where output pixel (x, y) comes from in the stored picture.
             int sx = x, sy = y;

@@ -16,5 +16,9 @@ bool swapsSides(int orientation);
 // Writes the picture `source` (width × height, interleaved channels) turned upright for
 // `orientation` into `target`, which holds as many samples.
 void apply(int orientation, const std::uint8_t* source, int width, int height, int channels, std::uint8_t* target);
+// The same for the turned picture's rows first … first + count - 1 only, written to `target`
+// one after the other, so a large picture is turned without a second whole copy.
+void applyRows(int orientation, const std::uint8_t* source, int width, int height, int channels, int first, int count,
+    std::uint8_t* target);
 
 } // namespace ExifOrientation

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace ImageToolCommand {
 
@@ -72,6 +76,21 @@ Size capped(Size size, int maxSide)
     out.width = std::max(out.width, 1);
     out.height = std::max(out.height, 1);
     return out;
+}
+
+std::optional<std::string> sourceProblem(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return path + ": " + std::strerror(errno);
+    if (!S_ISREG(info.st_mode))
+        return path + ": not a regular file";
+    return std::nullopt;
+}
+
+void complain(const std::string& text)
+{
+    std::fprintf(stderr, "orvinta-imagetool: %s\n", text.c_str());
 }
 
 } // namespace ImageToolCommand

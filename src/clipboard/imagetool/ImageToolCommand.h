@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ namespace ImageToolCommand {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+// The picture has more than kMaxPixels pixels at the size asked.
+constexpr int kTooLarge = 3;
+
+// The most pixels either path decodes: phone and camera photos of up to 128 megapixels, about
+// 512 MiB as Qt holds them.
+constexpr std::uint64_t kMaxPixels = 128ull << 20;
+constexpr const char* kTooLargeText = "the picture is too large to convert at this size; choose a smaller size";
 
 constexpr const char* kUsageText = "usage: orvinta-imagetool -s format jpeg|png|heic|pdf|tiff [-s formatOptions 1-100] "
                                    "[-Z pixels] /absolute/source --out /absolute/output\n";
@@ -38,5 +46,11 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 Size capped(Size size, int maxSide);
+
+// Why the source cannot be converted before anything is read from it (it is missing, or not a
+// regular file: a FIFO would hang the reader until the converter gives up); none when it can be.
+std::optional<std::string> sourceProblem(const std::string& path);
+// Writes "orvinta-imagetool: " and the text, on a line, to standard error.
+void complain(const std::string& text);
 
 } // namespace ImageToolCommand

@@ -4,6 +4,7 @@
 #include "ExifOrientation.h"
 #include "platform/ProcessMemory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csetjmp>
@@ -26,9 +27,6 @@ namespace JpegRecode {
 
 namespace {
 
-// The ceiling Qt's image readers keep on a decoded picture (QImageReader::allocationLimit(), in
-// 4-byte pixels), so both paths refuse the same pictures.
-constexpr std::uint64_t kDecodeLimit = 128ull << 20;
 // Progressive files keep all their coefficients in memory, at full size whatever the scale.
 constexpr long kCoefficientLimit = 1024l << 20;
 constexpr int kDefaultQuality = 75;
@@ -88,7 +86,7 @@ struct State {
     std::thread encoding;
     std::optional<AreaScaler> scaler;
     std::vector<std::uint8_t> upright; // the whole output, when it has to be turned
-    std::vector<std::uint8_t> turned;
+    std::vector<std::uint8_t> turned; // a band of turned rows on their way to the encoder
 
     ~State()
     {
@@ -117,7 +115,8 @@ struct State {
 // where reading it into fresh memory would take a page fault for every 4 KiB.
 bool mapFile(const std::string& path, State& s, bool& isJpeg)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO put in the file's place meanwhile must not hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat info {};
@@ -232,12 +231,18 @@ void encodeRows(State& s)
     if (y != s.target.height)
         return;
     if (!s.upright.empty()) {
-        s.turned.resize(s.upright.size());
-        ExifOrientation::apply(s.orientation, s.upright.data(), s.target.width, s.target.height, s.channels, s.turned.data());
+        // Turned a band at a time: a full-size photo is not held twice.
+        const int band = int(kRingRows);
         const std::size_t turnedRow = std::size_t(c.image_width) * std::size_t(s.channels);
-        for (std::size_t r = 0; r < c.image_height; ++r) {
-            JSAMPROW rows[1] = { s.turned.data() + r * turnedRow };
-            jpeg_write_scanlines(&c, rows, 1);
+        s.turned.resize(std::size_t(band) * turnedRow);
+        for (int first = 0; first < int(c.image_height); first += band) {
+            const int count = std::min(band, int(c.image_height) - first);
+            ExifOrientation::applyRows(
+                s.orientation, s.upright.data(), s.target.width, s.target.height, s.channels, first, count, s.turned.data());
+            for (int r = 0; r < count; ++r) {
+                JSAMPROW rows[1] = { s.turned.data() + std::size_t(r) * turnedRow };
+                jpeg_write_scanlines(&c, rows, 1);
+            }
         }
     }
     jpeg_finish_compress(&c);
@@ -285,8 +290,12 @@ Outcome run(State& s, const ImageToolRequest& request)
     d.scale_num = s.target == stored ? 8 : scaleFor(d, s.target);
     d.scale_denom = 8;
     jpeg_calc_output_dimensions(&d);
-    if (std::uint64_t(d.output_width) * d.output_height * 4 > kDecodeLimit)
-        return Outcome::Failed;
+    // Rows stream through, so only a picture that must be turned is held whole; the cap keeps
+    // that, and a giant picture's sums, within bounds.
+    if (std::uint64_t(d.output_width) * d.output_height > ImageToolCommand::kMaxPixels) {
+        ImageToolCommand::complain(ImageToolCommand::kTooLargeText);
+        return Outcome::TooLarge;
+    }
     jpeg_start_decompress(&d);
     s.decoded = { int(d.output_width), int(d.output_height) };
     s.density = d.saw_JFIF_marker;
@@ -300,7 +309,7 @@ Outcome run(State& s, const ImageToolRequest& request)
     const std::size_t pixels = std::size_t(s.target.width) * std::size_t(s.target.height);
     const std::size_t channels = std::size_t(s.channels);
     platform::ProcessMemory::prefaultHeap(std::size_t(s.decoded.width + s.target.width) * channels * 96
-        + pixels * channels / 8 + (s.orientation != 1 ? 2 * pixels * channels : 0));
+        + pixels * channels / 8 + (s.orientation != 1 ? pixels * channels : 0));
     if (s.decoded != s.target)
         s.scaler.emplace(s.decoded.width, s.decoded.height, s.target.width, s.target.height, s.channels);
     if (s.orientation != 1)
@@ -326,7 +335,11 @@ Outcome run(State& s, const ImageToolRequest& request)
         s.produced.notify_one();
     }
     s.encoding.join();
+    // libjpeg fills what a damaged or cut-off file lacks with grey and only warns.
+    const bool damaged = d.err->num_warnings > 0;
     jpeg_abort_decompress(&d);
+    if (damaged)
+        return Outcome::Failed;
     return s.encodedWhole ? Outcome::Done : Outcome::Failed;
 }
 

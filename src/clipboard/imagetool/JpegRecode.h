@@ -11,6 +11,7 @@ enum class Outcome {
     Done, // the JPEG was written to the descriptor
     Failed, // the source could not be read or converted
     NotHandled, // not a picture for this path; nothing was written
+    TooLarge, // more pixels than ImageToolCommand::kMaxPixels
 };
 
 // Converts request.source into a JPEG at request.maxSide with request.quality (Qt's 75 when

@@ -12,12 +12,15 @@
 #include <QGuiApplication>
 #include <QImageIOHandler>
 #include <QImageIOPlugin>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPluginLoader>
 #include <QThreadPool>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -99,16 +102,100 @@ bool encode(QIODevice& out, const QImage& image, const ImageToolRequest& request
     return heic && out.write(*heic) == heic->size();
 }
 
-// Converts the request's source into its format, written to the open file `output`.
-bool convert(const ImageToolRequest& request, int output)
+// Whether the boxes of an ISO media file (HEIF) fill it exactly: a cut-off file ends inside its
+// last box, which libheif decodes as far as the data goes without a word.
+bool boxesComplete(QFile& file)
 {
-    const QImage image = platform::ImageFile::read(QFile::decodeName(request.source.c_str()), request.maxSide);
-    if (image.isNull())
-        return false;
+    const qint64 size = file.size();
+    qint64 at = 0;
+    while (at < size) {
+        if (!file.seek(at))
+            return false;
+        const QByteArray head = file.read(16);
+        if (head.size() < 8)
+            return false;
+        const auto u32 = [&](int i) { return qint64(quint8(head[i])) << 24 | quint8(head[i + 1]) << 16 | quint8(head[i + 2]) << 8 | quint8(head[i + 3]); };
+        qint64 box = u32(0);
+        if (box == 0)
+            return true; // runs to the end of the file
+        if (box == 1) {
+            if (head.size() < 16)
+                return false;
+            box = u32(8) << 32 | u32(12);
+        }
+        if (box < 8 || box > size - at)
+            return false;
+        at += box;
+    }
+    return true;
+}
+
+// Reads the source as the request asks; a reason for standard error when it cannot, and
+// tooLarge set when only its size is at fault.
+QImage readSource(const ImageToolRequest& request, std::string* problem, bool* tooLarge)
+{
+    const QString path = QFile::decodeName(request.source.c_str());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = request.source + ": cannot be read";
+        return {};
+    }
+    const QByteArray head = file.peek(64);
+    const bool heif = platform::HeifImage::isHeif(head);
+    if (heif && !boxesComplete(file)) {
+        *problem = request.source + ": the file is cut off or damaged";
+        return {};
+    }
+    // Qt refuses pictures above 128 MiB decoded; a large photo at full size needs more. The
+    // limit is raised as far as this picture needs, never past the cap. For HEIF it is only the
+    // pixel count libheif is allowed to decode, checked there.
+    const QSize size = heif ? QSize() : QImageReader(&file).size();
+    const auto pixels = size.isValid() ? std::uint64_t(size.width()) * std::uint64_t(size.height()) : 0;
+    const std::uint64_t needed = std::min(heif ? ImageToolCommand::kMaxPixels : pixels, ImageToolCommand::kMaxPixels) * 4 / (1024 * 1024) + 1;
+    if (needed > std::uint64_t(QImageReader::allocationLimit()))
+        QImageReader::setAllocationLimit(int(needed));
+    // Qt's JPEG reader, like libjpeg, warns about a damaged or cut-off file and fills the gap.
+    static bool warned = false;
+    const bool jpeg = head.startsWith("\xff\xd8\xff");
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg) {
+            warned = true;
+            std::fprintf(stderr, "orvinta-imagetool: %s\n", qPrintable(text));
+        }
+    });
+    file.close();
+    const QImage image = platform::ImageFile::read(path, request.maxSide);
+    qInstallMessageHandler(previous);
+    if (jpeg && warned) {
+        *problem = request.source + ": the file is cut off or damaged";
+        return {};
+    }
+    if (image.isNull()) {
+        *tooLarge = pixels > ImageToolCommand::kMaxPixels;
+        *problem = *tooLarge ? std::string(ImageToolCommand::kTooLargeText)
+                             : request.source + ": could not be read as a picture; the file may be damaged";
+    }
+    return image;
+}
+
+// Converts the request's source into its format, written to the open file `output`; the exit
+// status.
+int convert(const ImageToolRequest& request, int output)
+{
+    std::string problem;
+    bool tooLarge = false;
+    const QImage image = readSource(request, &problem, &tooLarge);
+    if (image.isNull()) {
+        ImageToolCommand::complain(problem);
+        return tooLarge ? ImageToolCommand::kTooLarge : ImageToolCommand::kFailed;
+    }
     QFile out;
-    if (!out.open(output, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-        return false;
-    return encode(out, image, request) && out.flush() && out.size() > 0;
+    if (!out.open(output, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) || !encode(out, image, request) || !out.flush()
+        || out.size() <= 0) {
+        ImageToolCommand::complain("could not write the " + request.format + " file");
+        return ImageToolCommand::kFailed;
+    }
+    return ImageToolCommand::kDone;
 }
 
 } // namespace
@@ -134,8 +221,15 @@ int main(int argc, char** argv)
     // The converter runs several of these at once, one picture each. Qt would spread a scaling
     // over a thread per core in every one of them, starting all those threads afresh each time.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    ReservedOutput output;
-    if (!output.open(request->output) || !convert(*request, output.descriptor()))
+    if (const auto problem = ImageToolCommand::sourceProblem(request->source)) {
+        ImageToolCommand::complain(*problem);
         return ImageToolCommand::kFailed;
+    }
+    ReservedOutput output;
+    if (!output.open(request->output))
+        return ImageToolCommand::kFailed;
+    const int status = convert(*request, output.descriptor());
+    if (status != ImageToolCommand::kDone)
+        return status;
     return output.commit() ? ImageToolCommand::kDone : ImageToolCommand::kFailed;
 }

@@ -30,7 +30,10 @@ std::optional<int> convertJpeg(const ImageToolRequest& request)
     case JpegRecode::Outcome::Done:
         return output.commit() ? ImageToolCommand::kDone : ImageToolCommand::kFailed;
     case JpegRecode::Outcome::Failed:
+        ImageToolCommand::complain(request.source + ": could not be converted; the file may be damaged");
         return ImageToolCommand::kFailed;
+    case JpegRecode::Outcome::TooLarge:
+        return ImageToolCommand::kTooLarge;
     case JpegRecode::Outcome::NotHandled:
         break;
     }
@@ -53,6 +56,10 @@ int main(int argc, char** argv)
     if (!request) {
         std::fputs(ImageToolCommand::kUsageText, stderr);
         return ImageToolCommand::kUsage;
+    }
+    if (const auto problem = ImageToolCommand::sourceProblem(request->source)) {
+        ImageToolCommand::complain(*problem);
+        return ImageToolCommand::kFailed;
     }
     if (request->format == "jpeg") {
         if (const auto status = convertJpeg(*request))
