@@ -37,6 +37,10 @@ std::optional<CPUTicks> cpuTicks(const QString& root = QStringLiteral("/"));
 std::optional<Memory> memory(const QString& root = QStringLiteral("/"));
 // The file system holding path: used, total and free to ordinary users, in bytes.
 std::optional<Disk> disk(const QString& path = QStringLiteral("/"));
+// What the disk row shows from a file system's block counts, as df reports it: blocks reserved
+// for root are neither used nor available, so used is what is taken and the total is used plus
+// available, which makes used / total df's percentage.
+Disk diskFromBlocks(double blocks, double free, double available, double blockSize);
 // The counters of the physical network interfaces (those backed by a device), by name; empty
 // when none can be read.
 QMap<QString, NetCounter> networkCounters(const QString& root = QStringLiteral("/"));

@@ -1,6 +1,7 @@
 #include "SystemTree.h"
 #include "widgets/SystemReader.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using Tree = testing::orvinta::SystemTree;
@@ -63,6 +64,36 @@ TEST(SystemReaderTest, DiskOfAFolderAndOfNothing)
     EXPECT_GT(disk->total, 0);
     EXPECT_DOUBLE_EQ(disk->used + disk->free, disk->total);
     EXPECT_FALSE(SystemReader::disk(tree.root() + "/missing"));
+}
+
+TEST(SystemReaderTest, DiskLeavesRootsReserveOutAsDfDoes)
+{
+    // 1000 blocks of 4096 bytes, 700 free of which 650 are open to users: df says 300 used,
+    // 650 available, 32 % (300 of 950).
+    const auto reserved = SystemReader::diskFromBlocks(1000, 700, 650, 4096);
+    EXPECT_DOUBLE_EQ(reserved.used, 300 * 4096.0);
+    EXPECT_DOUBLE_EQ(reserved.free, 650 * 4096.0);
+    EXPECT_DOUBLE_EQ(reserved.total, 950 * 4096.0);
+    const auto full = SystemReader::diskFromBlocks(1000, 20, 0, 4096);
+    EXPECT_DOUBLE_EQ(full.used, full.total) << "only the reserve left: df says 100 %";
+
+    // The machine's own file system against df, which shows the difference where root holds a
+    // reserve; the two reads are apart, so others' writes may move the figures a little.
+    Tree tree;
+    QProcess df;
+    df.start("df", { "-B1", "--output=used,avail", tree.root() });
+    if (!df.waitForFinished(60000) || df.exitCode() != 0)
+        GTEST_SKIP() << "no df";
+    const QStringList fields = QString::fromUtf8(df.readAllStandardOutput()).split('\n').value(1).simplified().split(' ');
+    ASSERT_EQ(fields.size(), 2);
+    const double used = fields[0].toDouble();
+    const double avail = fields[1].toDouble();
+    const auto disk = SystemReader::disk(tree.root());
+    ASSERT_TRUE(disk);
+    const double slack = (used + avail) / 100;
+    EXPECT_NEAR(disk->used, used, slack);
+    EXPECT_NEAR(disk->total, used + avail, slack);
+    EXPECT_NEAR(disk->used / disk->total, used / (used + avail), 0.01);
 }
 
 TEST(SystemReaderTest, OnlyInterfacesBackedByADeviceCount)

@@ -117,9 +117,14 @@ std::optional<Disk> disk(const QString& path)
     struct statvfs s {};
     if (::statvfs(QFile::encodeName(path).constData(), &s) != 0)
         return std::nullopt;
-    const double total = double(s.f_blocks) * double(s.f_frsize);
-    const double free = double(s.f_bavail) * double(s.f_frsize);
-    return Disk { std::max(total - free, 0.0), total, free };
+    return diskFromBlocks(double(s.f_blocks), double(s.f_bfree), double(s.f_bavail), double(s.f_frsize));
+}
+
+Disk diskFromBlocks(double blocks, double free, double available, double blockSize)
+{
+    const double used = std::max(blocks - free, 0.0) * blockSize;
+    const double avail = std::max(available, 0.0) * blockSize;
+    return Disk { used, used + avail, avail };
 }
 
 QMap<QString, NetCounter> networkCounters(const QString& root)
