@@ -1,6 +1,7 @@
 #include "clipboard/ClipItem.h"
 
 #include "clipboard/ClipLogic.h"
+#include "productivity/NotesLogic.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,7 +21,7 @@ std::optional<qint64> ClipItem::wordCount() const
 {
     if (kind != Kind::Text || !text)
         return std::nullopt;
-    return ClipLogic::wordCount(*text);
+    return NotesLogic::wordCount(*text);
 }
 
 QString ClipItem::toRaw(Kind kind)

@@ -147,19 +147,4 @@ qint64 characterCount(const QString& text)
     return count;
 }
 
-qint64 wordCount(const QString& text)
-{
-    qint64 count = 0;
-    bool inWord = false;
-    for (const char32_t c : text.toUcs4()) {
-        if (isWhiteSpaceOrLineBreak(c)) {
-            inWord = false;
-        } else if (!inWord) {
-            inWord = true;
-            ++count;
-        }
-    }
-    return count;
-}
-
 } // namespace ClipLogic

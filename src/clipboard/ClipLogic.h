@@ -28,7 +28,5 @@ QString trimSpacesAndTabs(const QString& text);
 QString trimWhiteSpace(const QString& text);
 // User-perceived characters (grapheme clusters).
 qint64 characterCount(const QString& text);
-// Maximal runs of characters that are neither white space nor line breaks.
-qint64 wordCount(const QString& text);
 
 } // namespace ClipLogic

@@ -1,6 +1,7 @@
 #include "clipboard/ClipFilter.h"
 #include "clipboard/ClipLogic.h"
 #include "clipboard/ClipboardRules.h"
+#include "productivity/NotesLogic.h"
 
 #include <QTimeZone>
 #include <gmock/gmock.h>
@@ -153,6 +154,10 @@ TEST(ClipLogic, ComputedValuesDependOnKind)
 
     EXPECT_EQ(clip("   ").wordCount(), 0);
     EXPECT_EQ(clip(" two\u2028words\u00A0here\n").wordCount(), 3);
+    // The notes' rule: a combining mark after a space joins the space, so it starts no word.
+    const QString mark = QString::fromUtf8("a \u0301 b");
+    EXPECT_EQ(clip(mark).wordCount(), NotesLogic::wordCount(mark));
+    EXPECT_EQ(clip(mark).wordCount(), 2);
 }
 
 TEST(ClipLogic, BlankSetsAndCharacters)
