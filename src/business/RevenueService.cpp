@@ -260,7 +260,7 @@ void RevenueService::applyToday(const QList<Sale>& received)
     if (m_seeded) {
         std::stable_sort(fresh.begin(), fresh.end(), [](const Sale& a, const Sale& b) { return a.date < b.date; });
         for (const Sale& sale : fresh)
-            m_center.postBanner("+" + format(sale.amount, sale.currency), 5);
+            m_center.postBanner("+" + format(sale.amount, sale.currency), 5, QStringLiteral("dollarsign"));
     }
     m_seeded = true;
 }

@@ -53,18 +53,25 @@ LiveActivityCenter& LiveActivityCenter::shared()
     return *center;
 }
 
-void LiveActivityCenter::postBanner(const QString& text, double seconds)
+void LiveActivityCenter::postBanner(const QString& text, double seconds, const QString& icon)
 {
     // Queued on this object, so the work runs on the main thread and is dropped with the object.
-    QMetaObject::invokeMethod(this, [this, text, seconds] {
+    QMetaObject::invokeMethod(this, [this, text, seconds, icon] {
         // Each post gets its own number, so an earlier post's timer never clears a later post of
         // the same text.
         const quint64 post = ++m_bannerPost;
-        update(this, m_banner, std::optional<QString>(text), &LiveActivityCenter::bannerChanged);
+        // The icon first, so that listeners told of the new text read its icon with it.
+        const bool iconChanged = m_bannerIcon != icon;
+        m_bannerIcon = icon;
+        if (m_banner != text)
+            update(this, m_banner, std::optional<QString>(text), &LiveActivityCenter::bannerChanged);
+        else if (iconChanged)
+            emit bannerChanged();
         QTimer::singleShot(toMs(seconds), this, [this, post] {
             if (post != m_bannerPost || !m_banner)
                 return;
             m_banner.reset();
+            m_bannerIcon.clear();
             emit bannerChanged();
         });
     }, Qt::QueuedConnection);

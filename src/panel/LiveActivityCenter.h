@@ -14,12 +14,15 @@ public:
     LiveActivityCenter();
     static LiveActivityCenter& shared();
 
-    // Shows text as the banner for seconds, unless a newer post replaces it meanwhile.
-    void postBanner(const QString& text, double seconds);
+    // Shows text as the banner for seconds, unless a newer post replaces it meanwhile; icon is
+    // the symbol the pill draws beside it, which tells what the banner is about.
+    void postBanner(const QString& text, double seconds, const QString& icon);
     // Makes the pill blink for seconds from now (replacing any running blink).
     void flash(double seconds);
 
     const std::optional<QString>& banner() const { return m_banner; }
+    // The symbol posted with the banner shown now; empty without a banner.
+    const QString& bannerIcon() const { return m_bannerIcon; }
     const QDateTime& flashUntil() const { return m_flashUntil; }
     const QString& revenueToday() const { return m_revenueToday; }
     void setRevenueToday(const QString& v);
@@ -60,6 +63,7 @@ signals:
 
 private:
     std::optional<QString> m_banner;
+    QString m_bannerIcon;
     quint64 m_bannerPost = 0;
     QDateTime m_flashUntil;
     QString m_revenueToday;

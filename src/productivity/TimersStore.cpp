@@ -213,7 +213,7 @@ void TimersStore::alert(const QString& title, const QString& body)
 {
     platform::Platform::get<platform::EventSound>().play(QStringLiteral("complete"));
     Haptics::tap(platform::HapticPattern::LevelChange);
-    m_center.postBanner(title, 6);
+    m_center.postBanner(title, 6, QStringLiteral("timer"));
     m_center.flash(2.5);
     notifications().post(title, body, this, {}, platform::NotificationSound::Default);
 }

@@ -91,7 +91,7 @@ State evaluate(const Inputs& in, const QDateTime& now, const platform::Calendar&
         s.content = Content::Message;
     } else if (in.banner) {
         s.content = Content::Banner;
-        s.icon = QStringLiteral("dollarsign");
+        s.icon = in.bannerIcon;
     } else if (s.musicActive) {
         s.content = Content::Music;
     } else if (s.restingText) {

@@ -19,6 +19,7 @@ struct Inputs {
     QString live = QStringLiteral("none");
     QString scratch;
     std::optional<QString> banner;
+    QString bannerIcon;
     QDateTime flashUntil;
     QString revenueToday;
     std::optional<qint64> liveVisitors;
@@ -38,7 +39,7 @@ struct State {
     bool showsMessage = false;
     bool expanded = false;
     Content content = Content::None;
-    // The icon next to the value: "dollarsign" for a banner, else the mode's icon.
+    // The icon next to the value: the banner's own icon for a banner, else the mode's icon.
     QString icon;
 
     bool operator==(const State&) const = default;

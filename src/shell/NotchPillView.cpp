@@ -105,6 +105,7 @@ NotchPillLogic::Inputs NotchPillView::inputs() const
     in.live = LiveModeSetting::read(m_services.defaults);
     in.scratch = m_services.defaults.stringValue(kScratchpad, QString());
     in.banner = center.banner();
+    in.bannerIcon = center.bannerIcon();
     in.flashUntil = center.flashUntil();
     in.revenueToday = center.revenueToday();
     in.liveVisitors = center.liveVisitors();

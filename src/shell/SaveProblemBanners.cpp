@@ -25,7 +25,7 @@ void SaveProblemBanners::showNext()
     m_showing = !m_queued.empty();
     if (!m_showing)
         return;
-    m_center.postBanner(m_queued.front(), m_seconds);
+    m_center.postBanner(m_queued.front(), m_seconds, QStringLiteral("exclamationmark.triangle.fill"));
     m_queued.pop_front();
     QTimer::singleShot(int(std::lround(m_seconds * 1000)), this, &SaveProblemBanners::showNext);
 }

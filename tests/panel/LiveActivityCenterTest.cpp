@@ -30,9 +30,10 @@ TEST(LiveActivityCenterTest, BannerIsPostedLaterEvenOnTheMainThread)
 {
     LiveActivityCenter c;
     QSignalSpy changed(&c, &LiveActivityCenter::bannerChanged);
-    c.postBanner("+$5.00", 5);
+    c.postBanner("+$5.00", 5, "dollarsign");
     EXPECT_EQ(c.banner(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return c.banner() == QString("+$5.00"); }));
+    EXPECT_EQ(c.bannerIcon(), "dollarsign");
     EXPECT_EQ(changed.count(), 1);
 }
 
@@ -40,8 +41,8 @@ TEST(LiveActivityCenterTest, NewerBannerReplacesAndOutlivesTheOlderTimer)
 {
     LiveActivityCenter c;
     QSignalSpy changed(&c, &LiveActivityCenter::bannerChanged);
-    c.postBanner("Tea is ready", 0.1);
-    c.postBanner("+$12.00", 0.6);
+    c.postBanner("Tea is ready", 0.1, "timer");
+    c.postBanner("+$12.00", 0.6, "dollarsign");
     QElapsedTimer sinceNewer;
     sinceNewer.start();
     // Shown, replaced, cleared. The first post's timer fires first and finds another text, so
@@ -56,8 +57,8 @@ TEST(LiveActivityCenterTest, RepeatedTextIsClearedByTheLatestPostOnly)
     // Two sales of the same amount: the second banner must stay its full time.
     LiveActivityCenter c;
     QSignalSpy changed(&c, &LiveActivityCenter::bannerChanged);
-    c.postBanner("+$5.00", 0.3);
-    c.postBanner("+$5.00", 0.6);
+    c.postBanner("+$5.00", 0.3, "dollarsign");
+    c.postBanner("+$5.00", 0.6, "dollarsign");
     QElapsedTimer sinceSecond;
     sinceSecond.start();
     // Shown once, cleared once: by the second post's timer.
@@ -69,10 +70,10 @@ TEST(LiveActivityCenterTest, RepeatedTextIsClearedByTheLatestPostOnly)
 TEST(LiveActivityCenterTest, ClearedBannerIsNoneNotEmptyText)
 {
     LiveActivityCenter c;
-    c.postBanner("", 0.05);
+    c.postBanner("", 0.05, "dollarsign");
     ASSERT_TRUE(waitUntil([&] { return c.banner() == QString(""); }));
     ASSERT_TRUE(waitUntil([&] { return !c.banner().has_value(); }));
-    c.postBanner("Done", 0.05);
+    c.postBanner("Done", 0.05, "dollarsign");
     ASSERT_TRUE(waitUntil([&] { return c.banner().has_value(); }));
     ASSERT_TRUE(waitUntil([&] { return !c.banner().has_value(); }));
 }
@@ -82,7 +83,7 @@ TEST(LiveActivityCenterTest, PostsFromOtherThreadsLandOnTheMainThread)
     LiveActivityCenter c;
     QSignalSpy changed(&c, &LiveActivityCenter::bannerChanged);
     std::thread worker([&] {
-        c.postBanner("from a worker", 5);
+        c.postBanner("from a worker", 5, "dollarsign");
         c.flash(1);
     });
     worker.join();

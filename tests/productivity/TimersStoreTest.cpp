@@ -267,6 +267,7 @@ TEST_F(TimersStoreTest, WithoutANotificationServerTheReminderSwitchesItselfOff)
     advanceAndTick(60);
     EXPECT_EQ(eventSound->played, QStringList({ "complete" }));
     EXPECT_TRUE(waitUntil([&] { return center.banner() == "Timer done"; }));
+    EXPECT_EQ(center.bannerIcon(), "timer");
 }
 
 } // namespace

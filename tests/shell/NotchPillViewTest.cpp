@@ -185,7 +185,7 @@ TEST_F(NotchPillViewTest, MessageScrollsAcrossBothSidesUntilABannerTakesOver)
     EXPECT_EQ(scroller->width(), 190 + 300 + 12 - 28);
     EXPECT_EQ(scroller->text(), "");
 
-    center.postBanner("+$5.00", 60);
+    center.postBanner("+$5.00", 60, "dollarsign");
     ASSERT_TRUE(waitUntil([&] { return center.banner().has_value(); }));
     EXPECT_FALSE(scroller->isVisible());
     const auto geometry = pill->targetGeometry(clock->now());

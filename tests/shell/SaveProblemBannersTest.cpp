@@ -13,9 +13,12 @@ TEST(SaveProblemBannersTest, ShowsEachReportInTurnHeadlineThenPlace)
     LiveActivityCenter center;
     SaveProblemBanners banners(problems, center, 0.05);
     QStringList shown;
+    QStringList icons;
     QObject::connect(&center, &LiveActivityCenter::bannerChanged, [&] {
-        if (center.banner() && (shown.isEmpty() || shown.last() != *center.banner()))
+        if (center.banner() && (shown.isEmpty() || shown.last() != *center.banner())) {
             shown << *center.banner();
+            icons << center.bannerIcon();
+        }
     });
 
     const QString home = QDir::homePath();
@@ -28,6 +31,7 @@ TEST(SaveProblemBannersTest, ShowsEachReportInTurnHeadlineThenPlace)
         "in /srv/shared" };
     EXPECT_TRUE(testing::orvinta::waitUntil([&] { return shown.size() >= 4 && !center.banner(); }, 10000));
     EXPECT_EQ(shown, expected);
+    EXPECT_EQ(icons, QStringList(4, "exclamationmark.triangle.fill")) << "a warning, not a sale's dollar sign";
 
     // After a successful write, a new failure is news again.
     problems.writeSucceeded("/srv/shared/notes.json");
