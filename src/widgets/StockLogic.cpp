@@ -185,6 +185,16 @@ std::optional<StockQuote> parse(const QJsonObject& reply)
     return q;
 }
 
+bool unknownTicker(int status, const std::optional<QJsonObject>& reply)
+{
+    if (status == 404)
+        return true;
+    if (!reply)
+        return false;
+    const QJsonValue error = reply->value("chart").toObject().value("error");
+    return error.toObject().value("code").toString() == QLatin1String("Not Found");
+}
+
 std::optional<QUrl> searchURL(const QUrl& base, const QString& text)
 {
     // Everything but the unreserved characters is escaped, so a "+" or "&" typed stays itself.

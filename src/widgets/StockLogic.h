@@ -42,6 +42,9 @@ QString cleanName(const QString& name);
 // The chart request of one ticker; the ticker travels as one path segment whatever it holds.
 std::optional<QUrl> chartURL(const QUrl& base, const QString& ticker);
 std::optional<StockQuote> parse(const QJsonObject& reply);
+// Whether a chart reply says the service does not know the ticker (rather than failing to
+// answer): a 404, or the reply's error code "Not Found".
+bool unknownTicker(int status, const std::optional<QJsonObject>& reply);
 
 std::optional<QUrl> searchURL(const QUrl& base, const QString& text);
 QList<Match> parseSearch(const QJsonObject& reply);

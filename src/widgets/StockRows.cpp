@@ -63,7 +63,8 @@ QColor WatchRow::rowColor(const std::optional<StockQuote>& quote)
     return green;
 }
 
-WatchRow::WatchRow(const QString& ticker, const std::optional<StockQuote>& quote, bool failed, QWidget* parent)
+WatchRow::WatchRow(const QString& ticker, const std::optional<StockQuote>& quote, bool failed, bool unknown,
+    QWidget* parent)
     : QWidget(parent)
 {
     setFixedHeight(kWatchRowHeight);
@@ -83,8 +84,10 @@ WatchRow::WatchRow(const QString& ticker, const std::optional<StockQuote>& quote
     QString detail;
     if (quote)
         detail = quote->exchange.isEmpty() ? quote->name : quote->name + QStringLiteral(" · ") + quote->exchange;
+    else if (!failed)
+        detail = QStringLiteral("Loading…");
     else
-        detail = failed ? QStringLiteral("Not found") : QStringLiteral("Loading…");
+        detail = unknown ? QStringLiteral("Not found") : QStringLiteral("Couldn't load quote");
     auto* detailLabel = InfoStyle::label(QString(), 9, QFont::Normal, InfoStyle::textWhite(0.45), names);
     detailLabel->setObjectName("detail");
     detailLabel->setText(detailLabel->fontMetrics().elidedText(detail, Qt::ElideRight, 118));

@@ -16,7 +16,10 @@ class QToolButton;
 class WatchRow : public QWidget {
     Q_OBJECT
 public:
-    WatchRow(const QString& ticker, const std::optional<StockQuote>& quote, bool failed, QWidget* parent = nullptr);
+    // Without a quote, failed says the latest reply was unusable and unknown that the service
+    // does not know the ticker.
+    WatchRow(const QString& ticker, const std::optional<StockQuote>& quote, bool failed, bool unknown,
+        QWidget* parent = nullptr);
 
     // Green for a rise or no change (and without a quote), red for a fall.
     static QColor rowColor(const std::optional<StockQuote>& quote);

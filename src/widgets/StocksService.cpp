@@ -77,8 +77,13 @@ void StocksService::fetch(const QString& ticker)
         if (quote) {
             m_quotes.insert(ticker, *quote);
             m_failed.remove(ticker);
+            m_unknown.remove(ticker);
         } else {
             m_failed.insert(ticker);
+            if (StockLogic::unknownTicker(r.status, reply))
+                m_unknown.insert(ticker);
+            else
+                m_unknown.remove(ticker);
         }
         emit changed();
     });

@@ -39,6 +39,8 @@ public:
     const QHash<QString, StockQuote>& quotes() const { return m_quotes; }
     // Tickers whose latest reply was unusable.
     const QSet<QString>& failed() const { return m_failed; }
+    // Of those, the tickers the service said it does not know; the others could not be loaded.
+    const QSet<QString>& unknown() const { return m_unknown; }
     bool loading() const { return m_loading; }
     const QList<StockLogic::Match>& matches() const { return m_matches; }
     bool searching() const { return m_searching; }
@@ -67,6 +69,7 @@ private:
     QStringList m_symbols;
     QHash<QString, StockQuote> m_quotes;
     QSet<QString> m_failed;
+    QSet<QString> m_unknown;
     bool m_loading = false;
     QList<StockLogic::Match> m_matches;
     bool m_searching = false;

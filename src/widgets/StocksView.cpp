@@ -165,7 +165,8 @@ void StocksView::sync()
         for (const QString& ticker : m_service.symbols()) {
             const auto it = m_service.quotes().constFind(ticker);
             const std::optional<StockQuote> quote = it == m_service.quotes().constEnd() ? std::nullopt : std::optional(*it);
-            auto* row = new WatchRow(ticker, quote, m_service.failed().contains(ticker), m_list);
+            auto* row = new WatchRow(ticker, quote, m_service.failed().contains(ticker),
+                m_service.unknown().contains(ticker), m_list);
             connect(row, &WatchRow::removeRequested, this, [this](const QString& t) { m_service.remove(t); });
             append(row);
         }

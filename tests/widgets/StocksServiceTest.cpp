@@ -89,16 +89,37 @@ TEST_F(StocksServiceTest, FetchesEveryTickerInParallelAndKeepsOldQuotesOnFailure
     ASSERT_TRUE(service->quotes().contains("aapl"));
     EXPECT_EQ(service->quotes()["aapl"].price, 110);
     EXPECT_TRUE(service->failed().contains("BAD"));
+    EXPECT_EQ(service->unknown(), QSet<QString>({ "BAD" }));
 
     // A failed reply for a ticker with a quote keeps the quote; the next good one clears the mark.
     routeChart("aapl", ok("<html>busy</html>"));
     service->refresh();
     ASSERT_TRUE(waitUntil([&] { return service->failed().contains("aapl"); }));
     EXPECT_EQ(service->quotes()["aapl"].price, 110);
+    EXPECT_FALSE(service->unknown().contains("aapl")) << "a garbled answer does not make the ticker unknown";
     routeChart("aapl", ok(chart("AAPL", 120)));
     service->refresh();
     ASSERT_TRUE(waitUntil([&] { return !service->failed().contains("aapl"); }));
     EXPECT_EQ(service->quotes()["aapl"].price, 120);
+}
+
+TEST_F(StocksServiceTest, AServiceOutOfReachKnowsNoTickerAsUnknown)
+{
+    defaults->setString("stock_symbols", "AAPL,MSFT");
+    defaults->setString("stocks_base_url", "http://127.0.0.1:1/");
+    auto service = make();
+    service->refresh();
+    ASSERT_TRUE(waitUntil([&] { return service->failed().size() == 2; }, 30000));
+    EXPECT_TRUE(service->unknown().isEmpty());
+
+    // The service answering with an error is no verdict on the ticker either.
+    defaults->setString("stocks_base_url", server.url("/").toString());
+    routeChart("AAPL", { 500, R"({"chart":{"result":null,"error":{"code":"Internal Server Error"}}})", "application/json", 0, {} });
+    routeChart("MSFT", { 429, "Too Many Requests", "text/plain", 0, {} });
+    service = make();
+    service->refresh();
+    ASSERT_TRUE(waitUntil([&] { return service->failed().size() == 2; }));
+    EXPECT_TRUE(service->unknown().isEmpty());
 }
 
 TEST_F(StocksServiceTest, AddNormalisesAppendsOnceSavesAndRefreshesEverything)

@@ -47,7 +47,10 @@ protected:
         defaults->setString("stocks_base_url", server.url("/").toString());
         server.route("/v8/finance/chart/AAPL", ok(chart("AAPL", 110, 100, "[1,2,3]")));
         server.route("/v8/finance/chart/MSFT", ok(chart("MSFT", 90, 100, "[5]")));
-        server.route("/v8/finance/chart/GONE", { 404, "{}", "application/json", 0, {} });
+        // What the quote service answers for a ticker it does not know.
+        server.route("/v8/finance/chart/GONE",
+            { 404, R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found"}}})",
+                "application/json", 0, {} });
         server.route("/v1/finance/search", ok(kSearch));
     }
     void make()
@@ -75,14 +78,15 @@ protected:
 
 TEST_F(StocksViewTest, WatchRowsShowLoadingNotFoundAndQuotes)
 {
-    defaults->setString("stock_symbols", "AAPL,MSFT,GONE,WAIT");
+    defaults->setString("stock_symbols", "AAPL,MSFT,GONE,WAIT,BUSY");
     server.route("/v8/finance/chart/WAIT", { 200, chart("WAIT", 1, 1, "[]"), "application/json", 60000, {} });
+    server.route("/v8/finance/chart/BUSY", { 503, "<html>Service unavailable</html>", "text/html", 0, {} });
     make();
     view->show();
-    ASSERT_TRUE(waitUntil([&] { return service->quotes().size() == 2 && service->failed().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return service->quotes().size() == 2 && service->failed().size() == 2; }));
     waitUntil([] { return false; }, 50);
     const auto rows = watchRows();
-    ASSERT_EQ(rows.size(), 4);
+    ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(label(rows[0], "ticker")->text(), "AAPL");
     EXPECT_EQ(label(rows[0], "detail")->text(), "AAPL Inc. · NasdaqGS");
     EXPECT_EQ(label(rows[0], "price")->text(), "$110.00");
@@ -95,12 +99,14 @@ TEST_F(StocksViewTest, WatchRowsShowLoadingNotFoundAndQuotes)
     EXPECT_EQ(label(rows[2], "detail")->text(), "Not found");
     EXPECT_EQ(label(rows[3], "detail")->text(), QStringLiteral("Loading…"));
     EXPECT_EQ(rows[3]->findChild<Sparkline*>(), nullptr);
+    // A service that fails to answer does not make the ticker unknown.
+    EXPECT_EQ(label(rows[4], "detail")->text(), "Couldn't load quote");
 
     // The remove button takes the ticker off the list.
     QToolButton* remove = rows[1]->findChild<QToolButton*>("remove");
     EXPECT_EQ(remove->accessibleName(), "Remove MSFT");
     remove->click();
-    EXPECT_EQ(service->symbols(), QStringList({ "AAPL", "GONE", "WAIT" }));
+    EXPECT_EQ(service->symbols(), QStringList({ "AAPL", "GONE", "WAIT", "BUSY" }));
     view->hide();
     EXPECT_FALSE(service->isRunning());
 }
