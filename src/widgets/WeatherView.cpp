@@ -346,6 +346,7 @@ void WeatherView::fillHours(const WeatherReport& report)
     InfoStyle::clearLayout(m_hours);
     const bool f = imperial();
     QWidget* content = m_hoursArea->widget();
+    int tallest = 0;
     for (qsizetype i = 0; i < report.hourly.size(); ++i) {
         const HourPoint& h = report.hourly[i];
         auto* item = new QWidget(content);
@@ -365,10 +366,14 @@ void WeatherView::fillHours(const WeatherReport& report)
         column->addWidget(fixedLabel(h.rainChance >= 1 ? QString::number(h.rainChance) + u'%' : QStringLiteral(" "), 9,
             QFont::Normal, kCyan, 0, Qt::AlignHCenter, item));
         m_hours->addWidget(item);
+        tallest = std::max(tallest, item->sizeHint().height());
     }
     m_hours->addStretch(1);
-    // As tall as its items, so the rain line is never cut off.
-    m_hoursArea->setFixedHeight(content->sizeHint().height());
+    // As tall as its items, so the rain line is never cut off. Measured on the items themselves:
+    // on a strip already on screen they are shown only later, and a hidden item adds nothing to
+    // the content's own size hint.
+    const QMargins margins = m_hours->contentsMargins();
+    m_hoursArea->setFixedHeight(tallest + margins.top() + margins.bottom());
 }
 
 void WeatherView::fillWeek(const WeatherReport& report)

@@ -150,8 +150,20 @@ TEST_F(WeatherViewFixture, HourlyStripAndWeekList)
     EXPECT_EQ(labelsOf(hours[9]), QStringList({ "12am", "12°", " " }));
     EXPECT_FALSE(view->findChild<QWidget*>("weekList")->isVisible());
 
-    // The wheel turns the strip sideways.
+    // The forecast came while the strip was on screen: it still grows to hold whole items.
     auto* area = view->findChild<QScrollArea*>("hours");
+    for (QWidget* hour : hours) {
+        EXPECT_TRUE(hour->isVisible());
+        EXPECT_GE(hour->height(), hour->sizeHint().height());
+        const QRect inViewport(hour->mapTo(area->viewport(), QPoint()), hour->size());
+        EXPECT_TRUE(inViewport.top() >= 0 && inViewport.bottom() < area->viewport()->height())
+            << "hour item cut off at " << area->viewport()->height() << " px";
+    }
+    const auto* rain = hours[0]->findChildren<QLabel*>().last();
+    EXPECT_EQ(rain->text(), "40%");
+    EXPECT_LT(rain->mapTo(area->viewport(), QPoint(0, rain->height() - 1)).y(), area->viewport()->height());
+
+    // The wheel turns the strip sideways.
     const QPointF at(area->viewport()->width() / 2.0, area->viewport()->height() / 2.0);
     QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
         Qt::NoScrollPhase, false);
