@@ -241,6 +241,38 @@ TEST_F(VdirEventStoreTest, AddedAndCompletedRemindersReadBackInAFreshStore)
     EXPECT_TRUE(done.contains("COMPLETED:"));
 }
 
+TEST_F(VdirEventStoreTest, NewRemindersGoToTheListThatHoldsTheToDos)
+{
+    const auto todo = [](const char* uid) {
+        return QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:") + uid
+            + "\r\nSUMMARY:Synced\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    };
+    ASSERT_TRUE(QDir(root.filePath("reminders")).removeRecursively());
+    EXPECT_EQ(makeStore()->defaultReminderList(), QString("reminders")) << "no to-dos anywhere";
+
+    // A synced to-do list under its own name, and a calendar with a single to-do.
+    write("Tasks Sync/a.ics", todo("a"));
+    write("Tasks Sync/b.ics", todo("b"));
+    write("home/chore.ics", todo("chore"));
+    {
+        auto store = makeStore();
+        const auto list = store->defaultReminderList();
+        ASSERT_EQ(list, QString("Tasks Sync"));
+        ASSERT_TRUE(store->addReminder("Book flights", *list));
+    }
+    EXPECT_EQ(QDir(root.filePath("Tasks Sync")).entryList(QDir::Files).size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(root.filePath("reminders"))) << "no unsynced list of our own";
+
+    // A list the user names wins, even one that does not exist yet; a name leading out of the
+    // root is ignored.
+    defaults.setString("reminders_list", "home");
+    EXPECT_EQ(makeStore()->defaultReminderList(), QString("home"));
+    defaults.setString("reminders_list", "Inbox");
+    EXPECT_EQ(makeStore()->defaultReminderList(), QString("Inbox"));
+    defaults.setString("reminders_list", "../elsewhere");
+    EXPECT_EQ(makeStore()->defaultReminderList(), QString("Tasks Sync"));
+}
+
 TEST_F(VdirEventStoreTest, WritesAreRefusedWithoutAccessAndUnreadableFilesAreLeftAlone)
 {
     auto store = makeStore();

@@ -29,6 +29,12 @@ namespace platform {
 
 namespace {
 
+// A calendar folder's name directly under the root, nothing that could lead elsewhere.
+bool isListName(const QString& list)
+{
+    return !list.isEmpty() && !list.contains('/') && !list.startsWith('.');
+}
+
 // The calendar folders under root, by name.
 std::vector<QByteArray> subfolders(const QByteArray& root)
 {
@@ -398,12 +404,26 @@ bool VdirEventStore::completeReminder(const Reminder& reminder)
 
 std::optional<QString> VdirEventStore::defaultReminderList()
 {
-    return QString::fromLatin1(kReminderList);
+    // The list the user names, else the calendar that already holds their to-dos (the one a sync
+    // tool keeps in step), else a list of our own.
+    const QString named = m_defaults.stringValue(kReminderListKey, QString()).trimmed();
+    if (isListName(named))
+        return named;
+    std::lock_guard lock(m_mutex);
+    scan();
+    std::map<QString, qsizetype> todos;
+    for (const auto& [path, cached] : m_files) {
+        if (!cached.parsed->todos().empty())
+            todos[QFileInfo(QFile::decodeName(path)).dir().dirName()] += qsizetype(cached.parsed->todos().size());
+    }
+    // The most to-dos wins; of equals, the first by name, so the choice stays put.
+    const auto most = std::max_element(todos.begin(), todos.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == todos.end() ? QString::fromLatin1(kReminderList) : most->first;
 }
 
 bool VdirEventStore::addReminder(const QString& title, const QString& list)
 {
-    if (!allowed(EntityType::reminder) || list.isEmpty() || list.contains('/') || list.startsWith('.'))
+    if (!allowed(EntityType::reminder) || !isListName(list))
         return false;
     std::lock_guard lock(m_mutex);
     const QString folder = QDir(root()).filePath(list);

@@ -40,7 +40,10 @@ public:
     enum class ChangeDetection { inotify, statEveryRead };
 
     static constexpr int kMaxOccurrencesPerRead = 20000;
+    // Where new reminders go when no calendar holds to-dos yet.
     static constexpr const char* kReminderList = "reminders";
+    // The setting naming the calendar folder that new reminders go to.
+    static constexpr const char* kReminderListKey = "reminders_list";
 
     explicit VdirEventStore(Defaults& defaults, Ask ask = {}, ChangeDetection detection = ChangeDetection::inotify);
     ~VdirEventStore() override;
@@ -51,6 +54,8 @@ public:
     QList<Event> events(const QDateTime& start, const QDateTime& end) override;
     void fetchIncompleteReminders(std::function<void(std::optional<QList<Reminder>>)> done) override;
     bool completeReminder(const Reminder& reminder) override;
+    // The list "reminders_list" names; else the calendar holding the most to-dos; else
+    // "reminders".
     std::optional<QString> defaultReminderList() override;
     bool addReminder(const QString& title, const QString& list) override;
 
