@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using PaintHelpers::pixelFont;
@@ -117,11 +118,11 @@ const QList<HomeView::Launcher>& HomeView::launchers()
 {
     // The desktop's own applications for each job, under names that say what they open.
     static const QList<Launcher> list = {
-        { QStringLiteral("Browser"), QStringLiteral("safari.fill"), Role::webBrowser },
-        { QStringLiteral("Files"), QStringLiteral("folder.fill"), Role::fileManager },
-        { QStringLiteral("Terminal"), QStringLiteral("terminal.fill"), Role::terminal },
-        { QStringLiteral("Editor"), QStringLiteral("note.text"), Role::textEditor },
-        { QStringLiteral("Settings"), QStringLiteral("gearshape.fill"), Role::systemSettings },
+        { QStringLiteral("Browser"), QStringLiteral("safari.fill"), Role::webBrowser, QStringLiteral("web browser") },
+        { QStringLiteral("Files"), QStringLiteral("folder.fill"), Role::fileManager, QStringLiteral("file manager") },
+        { QStringLiteral("Terminal"), QStringLiteral("terminal.fill"), Role::terminal, QStringLiteral("terminal") },
+        { QStringLiteral("Editor"), QStringLiteral("note.text"), Role::textEditor, QStringLiteral("text editor") },
+        { QStringLiteral("Settings"), QStringLiteral("gearshape.fill"), Role::systemSettings, QStringLiteral("settings app") },
     };
     return list;
 }
@@ -186,12 +187,20 @@ HomeView::HomeView(CalendarAccess& calendar, RemindersAccess& reminders, ThemeMa
     launcherRow->setSpacing(8);
     for (const Launcher& l : launchers()) {
         auto* button = new LauncherButton(l.name, l.symbol, this);
-        const Role role = l.role;
-        connect(button, &QAbstractButton::clicked, this, [role] { launch(role); });
+        connect(button, &QAbstractButton::clicked, this, [this, l] { launch(l); });
         launcherRow->addWidget(button, 1);
         m_launchers << button;
     }
     column->addLayout(launcherRow);
+    m_launchProblem = CalendarStyle::label(QString(), 11, QFont::Normal, 0.45, this);
+    m_launchProblem->setObjectName("launchProblem");
+    m_launchProblem->setAlignment(Qt::AlignHCenter);
+    m_launchProblem->hide();
+    column->addWidget(m_launchProblem);
+    m_launchProblemTimer = new QTimer(this);
+    m_launchProblemTimer->setSingleShot(true);
+    m_launchProblemTimer->setInterval(kLaunchProblemMs);
+    connect(m_launchProblemTimer, &QTimer::timeout, m_launchProblem, &QWidget::hide);
 
     auto* levels = new QHBoxLayout;
     levels->setSpacing(10);
@@ -250,11 +259,21 @@ void HomeView::reload()
     });
 }
 
-void HomeView::launch(Role role)
+void HomeView::launch(const Launcher& launcher)
 {
     auto& workspace = platform::Platform::get<platform::Workspace>();
-    if (const auto app = workspace.application(role))
-        workspace.launch(*app);
+    const auto app = workspace.application(launcher.role);
+    QString problem;
+    if (!app)
+        problem = QStringLiteral("No %1 is installed").arg(launcher.kind);
+    else if (!workspace.launch(*app))
+        problem = QStringLiteral("The %1 could not start").arg(launcher.kind);
+    m_launchProblem->setText(problem);
+    m_launchProblem->setVisible(!problem.isEmpty());
+    if (problem.isEmpty())
+        m_launchProblemTimer->stop();
+    else
+        m_launchProblemTimer->start();
 }
 
 void HomeView::refreshGreeting()

@@ -14,6 +14,7 @@ class CalendarAccess;
 class LauncherButton;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 class RemindersAccess;
 class SectionHeader;
@@ -38,17 +39,22 @@ public:
         QString name;
         QString symbol;
         platform::Workspace::Role role;
+        // What the role's application is, for the line that says it is missing.
+        QString kind;
     };
     static const QList<Launcher>& launchers();
     static constexpr int kRowsPerSection = 3;
+    // How long the line under the launchers says why one did not open.
+    static constexpr int kLaunchProblemMs = 6000;
 
     HomeView(CalendarAccess& calendar, RemindersAccess& reminders, ThemeManager& themes, platform::Defaults& defaults,
         QWidget* parent = nullptr);
 
     // Re-reads both access states, the reminders and today's events.
     void reload();
-    // Opens the application that fills role; nothing when none is installed.
-    static void launch(platform::Workspace::Role role);
+    // Opens the application that fills the launcher's role; says so below the launchers when
+    // none is installed or it cannot start.
+    void launch(const Launcher& launcher);
 
     const QList<AgendaEvent>& today() const { return m_today; }
     QLabel* greeting() const { return m_greeting; }
@@ -58,6 +64,7 @@ public:
     QWidget* todayContent() const { return m_todayBox; }
     QWidget* remindersContent() const { return m_remindersBox; }
     const QList<LauncherButton*>& launcherButtons() const { return m_launchers; }
+    QLabel* launchProblem() const { return m_launchProblem; }
     AudioView* audioView() const { return m_audio; }
     VolumeView* volumeView() const { return m_volume; }
     BrightnessView* brightnessView() const { return m_brightness; }
@@ -89,6 +96,8 @@ private:
     QWidget* m_remindersBox;
     QVBoxLayout* m_remindersLayout;
     QList<LauncherButton*> m_launchers;
+    QLabel* m_launchProblem;
+    QTimer* m_launchProblemTimer;
     VolumeView* m_volume;
     BrightnessView* m_brightness;
 };

@@ -173,11 +173,23 @@ TEST_F(HomeViewTest, LaunchersFollowTheThemeAndOpenWhatIsInstalled)
     EXPECT_EQ(buttons[0]->theme(), AppTheme::Glass);
     EXPECT_GT(buttons[0]->height(), 34);
 
-    // No terminal installed: pressing it does nothing.
+    // No terminal installed: nothing starts, and the panel says why.
+    EXPECT_FALSE(view->launchProblem()->isVisible());
     QTest::mouseClick(buttons[2], Qt::LeftButton);
     EXPECT_TRUE(workspace->launched.isEmpty());
+    EXPECT_TRUE(view->launchProblem()->isVisible());
+    EXPECT_EQ(view->launchProblem()->text(), "No terminal is installed");
     QTest::mouseClick(buttons[0], Qt::LeftButton);
     EXPECT_EQ(workspace->launched, QStringList({ "webby.desktop" }));
+    EXPECT_FALSE(view->launchProblem()->isVisible());
+
+    // An application that cannot start says so too, until the line times out.
+    workspace->apps[int(platform::Workspace::Role::textEditor)] = "broken.desktop";
+    workspace->failing << "broken.desktop";
+    QTest::mouseClick(buttons[3], Qt::LeftButton);
+    EXPECT_EQ(view->launchProblem()->text(), "The text editor could not start");
+    EXPECT_TRUE(view->launchProblem()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !view->launchProblem()->isVisible(); }, HomeView::kLaunchProblemMs * 3));
 }
 
 TEST_F(HomeViewTest, TheDateLineFollowsTheUsersLocale)

@@ -160,3 +160,33 @@ TEST_F(WorkspaceTest, LaunchRunsTheEntrysCommandWithoutAShell)
     EXPECT_FALSE(workspace.launch("missing.desktop"));
     EXPECT_FALSE(workspace.launch("aterm.desktop"));
 }
+
+TEST_F(WorkspaceTest, ATerminalProgramRunsInTheTerminal)
+{
+    app("system-data", "vim.desktop", "Vim", "vim", "MimeType=text/plain;\nTerminal=true\n");
+    const QStringList program { "with space", "-e", recorder, dir.filePath("launched-vim"), "with space" };
+    {
+        WorkspaceLinux workspace;
+        ASSERT_TRUE(workspace.launch("vim.desktop"));
+        ASSERT_TRUE(waitUntil([&] { return !launchedWith("term").isEmpty(); }));
+        EXPECT_EQ(launchedWith("term"), program) << "the terminal's own command, then -e and the program";
+        ASSERT_TRUE(waitUntil([&] { return !launchedWith("vim").isEmpty(); }));
+    }
+
+    // A terminal that names its own option for the command gets that option.
+    QFile::remove(dir.filePath("launched-term"));
+    app("system-data", "term.desktop", "Term", "term", "Categories=System;TerminalEmulator;\nX-TerminalArgExec=--\n");
+    {
+        WorkspaceLinux workspace;
+        ASSERT_TRUE(workspace.launch("vim.desktop"));
+        ASSERT_TRUE(waitUntil([&] { return !launchedWith("term").isEmpty(); }));
+        QStringList dashes = program;
+        dashes[1] = "--";
+        EXPECT_EQ(launchedWith("term"), dashes);
+    }
+
+    // Without a terminal the program cannot start, and says so.
+    QFile::remove(dir.filePath("system-data/applications/term.desktop"));
+    WorkspaceLinux workspace;
+    EXPECT_FALSE(workspace.launch("vim.desktop"));
+}

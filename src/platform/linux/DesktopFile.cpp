@@ -110,6 +110,9 @@ std::optional<DesktopFile> DesktopFile::parse(const QByteArray& text, const QStr
     e.mimeTypes = list(values.value(QStringLiteral("MimeType")));
     e.hidden = values.value(QStringLiteral("Hidden")) == QStringLiteral("true");
     e.noDisplay = values.value(QStringLiteral("NoDisplay")) == QStringLiteral("true");
+    e.terminal = values.value(QStringLiteral("Terminal")) == QStringLiteral("true");
+    if (values.contains(QStringLiteral("X-TerminalArgExec")))
+        e.terminalExecArg = unescape(values.value(QStringLiteral("X-TerminalArgExec")));
     return e;
 }
 

@@ -18,6 +18,11 @@ struct DesktopFile {
     QStringList mimeTypes;
     bool hidden = false;
     bool noDisplay = false;
+    // The program runs in a terminal ("Terminal=true").
+    bool terminal = false;
+    // For a terminal emulator: the option after which it runs a command with its arguments
+    // ("X-TerminalArgExec"); none when the entry does not say.
+    std::optional<QString> terminalExecArg;
 
     // None when the text holds no application entry. locale is "lang_COUNTRY@MODIFIER" or shorter.
     static std::optional<DesktopFile> parse(const QByteArray& text, const QString& id, const QString& locale);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QSet>
@@ -19,6 +20,20 @@ const QStringList kSettingsApps = {
     QStringLiteral("systemsettings.desktop"), QStringLiteral("kdesystemsettings.desktop"),
     QStringLiteral("xfce-settings-manager.desktop"), QStringLiteral("cinnamon-settings.desktop"),
     QStringLiteral("mate-control-center.desktop"), QStringLiteral("lxqt-config.desktop"),
+};
+
+// The option after which a terminal emulator runs a command with its arguments, for those that
+// do not take the common "-e" that way (an empty text: the command follows at once).
+const QHash<QString, QString> kTerminalExecArgs = {
+    { QStringLiteral("gnome-terminal"), QStringLiteral("--") },
+    { QStringLiteral("kgx"), QStringLiteral("--") },
+    { QStringLiteral("ptyxis"), QStringLiteral("--") },
+    { QStringLiteral("xfce4-terminal"), QStringLiteral("-x") },
+    { QStringLiteral("mate-terminal"), QStringLiteral("-x") },
+    { QStringLiteral("terminator"), QStringLiteral("-x") },
+    { QStringLiteral("sakura"), QStringLiteral("-x") },
+    { QStringLiteral("kitty"), QString() },
+    { QStringLiteral("foot"), QString() },
 };
 
 QString envOr(const char* name, const QString& fallback)
@@ -206,9 +221,23 @@ bool WorkspaceLinux::launch(const QString& desktopId)
     const auto e = entry(desktopId);
     if (!e)
         return false;
-    const auto command = DesktopFile::commandLine(e->exec);
+    auto command = DesktopFile::commandLine(e->exec);
     if (!command)
         return false;
+    if (e->terminal) {
+        // A program for the terminal gets one to run in, the one the Terminal launcher opens.
+        const auto terminalId = application(Role::terminal);
+        const auto terminal = terminalId ? entry(*terminalId) : std::nullopt;
+        const auto terminalCommand = terminal ? DesktopFile::commandLine(terminal->exec) : std::nullopt;
+        if (!terminalCommand)
+            return false;
+        const QString arg = terminal->terminalExecArg.value_or(
+            kTerminalExecArgs.value(QFileInfo(terminalCommand->first()).fileName(), QStringLiteral("-e")));
+        QStringList wrapped = *terminalCommand;
+        if (!arg.isEmpty())
+            wrapped << arg;
+        command = wrapped + *command;
+    }
     return QProcess::startDetached(command->first(), command->mid(1));
 }
 

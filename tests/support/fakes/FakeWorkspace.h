@@ -8,7 +8,8 @@
 
 namespace testing::orvinta {
 
-// A workspace set by hand: full name, installed applications by role (launches are recorded),
+// A workspace set by hand: full name, installed applications by role (launches are recorded,
+// those of failing ids refused),
 // the front and running applications, and icons.
 class FakeWorkspace : public platform::Workspace {
 public:
@@ -21,6 +22,8 @@ public:
     }
     bool launch(const QString& desktopId) override
     {
+        if (failing.contains(desktopId))
+            return false;
         launched << desktopId;
         return true;
     }
@@ -34,6 +37,8 @@ public:
     QString name = QStringLiteral("Ada Lovelace");
     QHash<int, QString> apps;
     QStringList launched;
+    // Ids whose launch fails.
+    QStringList failing;
     std::optional<platform::RunningApp> front;
     QList<platform::RunningApp> running;
     QMap<QString, QIcon> icons;
