@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <csignal>
+#include <memory>
 #include <gmock/gmock.h>
 
 using testing::orvinta::binaryDir;
@@ -141,6 +143,45 @@ TEST_F(CaptureHelperX11Test, ClickedWindow)
     EXPECT_GE(image.height(), 200);
     EXPECT_LT(image.width(), 1440);
     EXPECT_LT(image.height(), 900);
+}
+
+// Over the window clicked lie what the program that asked keeps on screen (a closed panel's
+// transparent window, the pill) and another program's overlay the pointer passes through: the
+// capture is still the window under the pointer.
+TEST_F(CaptureHelperX11Test, ClickedWindowUnderOverlaysAndTheCallersOwnWindows)
+{
+    start("xmessage", { "-geometry", "300x200+600+100", "a window to capture" });
+    ASSERT_TRUE(waitUntil([] { return !run("xdotool", { "search", "--onlyvisible", "--class", "Xmessage" }).trimmed().isEmpty(); },
+        10000));
+    const auto overlay = [](const QRect& area, bool takesInput) {
+        auto w = std::make_unique<QWidget>(nullptr,
+            Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
+                | (takesInput ? Qt::WindowFlags() : Qt::WindowTransparentForInput));
+        w->setGeometry(area);
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        return w;
+    };
+    // This test process stands in for the program: it is the helper's parent.
+    const auto panel = overlay(QRect(239, 0, 962, 635), false);
+    const auto pill = overlay(QRect(500, 90, 440, 60), true);
+    const auto foreign = overlay(QRect(0, 0, 1440, 900), false);
+    run("xprop", { "-id", QString::number(foreign->winId()), "-f", "_NET_WM_PID", "32c", "-set", "_NET_WM_PID", "1" });
+    QTest::qWait(300);
+
+    const QString path = dir.filePath("window.png");
+    QProcess* p = helper({ "-i", "-w", path });
+    ASSERT_TRUE(overlayShown());
+    xdotool({ "mousemove", "700", "120" });
+    xdotool({ "click", "1" });
+    ASSERT_TRUE(finished(p));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    const QImage image(path);
+    // The message window with whatever frame the window manager gave it.
+    EXPECT_GE(image.width(), 300);
+    EXPECT_GE(image.height(), 200);
+    EXPECT_LT(image.width(), 400);
+    EXPECT_LT(image.height(), 300);
 }
 
 TEST_F(CaptureHelperX11Test, RecordingStoppedByInterruptIsAMovie)

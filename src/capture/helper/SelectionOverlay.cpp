@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QTimer>
 
-SelectionOverlay::SelectionOverlay(ScreenGrab::Shot shot, bool pickWindow, QList<QRect> windows)
+SelectionOverlay::SelectionOverlay(ScreenGrab::Shot shot, bool pickWindow, QList<ScreenGrab::Window> windows)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
     , m_shot(std::move(shot))
     , m_pickWindow(pickWindow)

@@ -2,6 +2,7 @@
 
 #include "ScreenGrab.h"
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -12,7 +13,7 @@
 class SelectionOverlay : public QWidget {
     Q_OBJECT
 public:
-    SelectionOverlay(ScreenGrab::Shot shot, bool pickWindow, QList<QRect> windows);
+    SelectionOverlay(ScreenGrab::Shot shot, bool pickWindow, QList<ScreenGrab::Window> windows);
 
     // Shows the overlay and takes the pointer and keyboard.
     void start();
@@ -33,7 +34,7 @@ private:
 
     ScreenGrab::Shot m_shot;
     bool m_pickWindow;
-    QList<QRect> m_windows;
+    QList<ScreenGrab::Window> m_windows;
     std::optional<QPoint> m_origin;
     QPoint m_pointer;
 };

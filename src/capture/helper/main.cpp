@@ -60,7 +60,8 @@ std::optional<QImage> picture(const CaptureToolRequest& request, QString* error)
     if (request.kind == CaptureToolRequest::Kind::screen)
         return shot.image;
     const bool window = request.kind == CaptureToolRequest::Kind::window;
-    SelectionOverlay overlay(shot, window, window ? ScreenGrab::windows() : QList<QRect>());
+    // The program that asked is our parent: its panel and pill are not what the user points at.
+    SelectionOverlay overlay(shot, window, window ? ScreenGrab::windows(getppid()) : QList<ScreenGrab::Window>());
     std::optional<QImage> result;
     QObject::connect(&overlay, &SelectionOverlay::chosen, [&](const QRect& area) {
         result = ScreenGrab::crop(shot, area);
