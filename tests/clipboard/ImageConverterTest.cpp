@@ -129,6 +129,14 @@ TEST_F(ImageConverterTest, FailuresGiveAWarningRowAndLeaveNothingBehind)
     EXPECT_FALSE(lying.results().first().ok);
     EXPECT_FALSE(missing.results().first().ok);
     EXPECT_EQ(files(), (QStringList { "broken.png", "photo.png" }));
+
+    // A picture with more pixels than the tool decodes: the row says what would help.
+    ImageConverter tooLarge(*child, stub("exit 3"));
+    tooLarge.convert({ QUrl::fromLocalFile(path("photo.png")) }, ImageFormat::Png, 80, 0);
+    finish(tooLarge);
+    EXPECT_FALSE(tooLarge.results().first().ok);
+    EXPECT_EQ(tooLarge.results().first().detail, "Too large at this size: choose a smaller size");
+    EXPECT_EQ(files(), (QStringList { "broken.png", "photo.png" }));
 }
 
 TEST_F(ImageConverterTest, KeepsTheNewestTwentyResults)
