@@ -23,13 +23,12 @@ headers: configure
 test: build headers
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# The tests built with AddressSanitizer and UndefinedBehaviorSanitizer. Leak reports are off: Qt
-# and the system libraries keep process-long allocations that would drown real findings.
+# The tests built with AddressSanitizer and UndefinedBehaviorSanitizer. The test programs carry
+# their sanitizer settings and suppressions (tests/support/TestMain.cpp, tests/support/asan.supp).
 sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVINTA_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	@cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:strict_string_checks=1 \
-		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVINTA_BENCH=ON >/dev/null

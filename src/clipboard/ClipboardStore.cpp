@@ -11,6 +11,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
+#include "platform/SaveProblems.h"
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
@@ -153,6 +154,8 @@ void ClipboardStore::load()
     if (!decoded) {
         // Start empty, but keep what the user had: the next save must not replace it.
         m_movedAside = platform::AtomicFile::moveAside(path);
+        if (!m_movedAside.isEmpty())
+            platform::SaveProblems::shared().movedAside(QStringLiteral("Clipboard history"), path, m_movedAside);
         return;
     }
     for (ClipItem& item : *decoded) {

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -352,7 +353,10 @@ void FileStagingView::rebuildMenu()
 
 void FileStagingView::send(const QList<QUrl>& urls)
 {
-    setSendFailed(!m_shelf.airDrop(urls, m_pick));
+    m_shelf.airDrop(urls, m_pick, [view = QPointer<FileStagingView>(this)](bool sent) {
+        if (view)
+            view->setSendFailed(!sent);
+    });
 }
 
 void FileStagingView::setSendFailed(bool failed)

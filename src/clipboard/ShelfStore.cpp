@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <memory>
 
 namespace {
 
@@ -123,20 +124,32 @@ void ShelfStore::save()
     m_defaults.setData(kEntries, ShelfLogic::encode(m_entries));
 }
 
-bool ShelfStore::airDrop(const QList<QUrl>& urls, const DevicePicker& pick)
+void ShelfStore::airDrop(const QList<QUrl>& urls, const DevicePicker& pick, std::function<void(bool)> done)
 {
-    if (urls.isEmpty())
-        return false;
-    const QList<platform::NearbyDevice> devices = m_nearby.reachableDevices();
-    if (devices.isEmpty())
-        return false;
-    std::optional<QString> target = devices.first().id;
-    if (devices.size() > 1 && pick)
-        target = pick(devices);
-    if (!target)
-        return false;
-    bool sent = true;
-    for (const QUrl& url : urls)
-        sent = m_nearby.send(*target, url) && sent;
-    return sent;
+    if (urls.isEmpty()) {
+        done(false);
+        return;
+    }
+    m_nearby.reachableDevices(this, [this, urls, pick, done = std::move(done)](const QList<platform::NearbyDevice>& devices) {
+        std::optional<QString> target;
+        if (!devices.isEmpty())
+            target = devices.size() > 1 && pick ? pick(devices) : devices.first().id;
+        if (!target) {
+            done(false);
+            return;
+        }
+        struct Sending {
+            qsizetype waiting = 0;
+            bool allTaken = true;
+        };
+        auto sending = std::make_shared<Sending>();
+        sending->waiting = urls.size();
+        for (const QUrl& url : urls) {
+            m_nearby.send(*target, url, this, [sending, done](bool taken) {
+                sending->allTaken = sending->allTaken && taken;
+                if (--sending->waiting == 0)
+                    done(sending->allTaken);
+            });
+        }
+    });
 }

@@ -40,9 +40,10 @@ public:
     void remove(const QUrl& url);
     std::optional<QString> timeLeft(const QUrl& url) const;
     void save();
-    // Sends the files to a reachable paired device, asking pick when there are several. False
-    // when there is nothing to send, no device, or the device refused a file.
-    bool airDrop(const QList<QUrl>& urls, const DevicePicker& pick = {});
+    // Sends the files to a reachable paired device, asking pick when there are several; done
+    // hears later whether all were taken: false when there is nothing to send, no device, or the
+    // device refused a file.
+    void airDrop(const QList<QUrl>& urls, const DevicePicker& pick, std::function<void(bool)> done);
 
 signals:
     void entriesChanged();

@@ -10,7 +10,9 @@ BrightnessView::BrightnessView(QWidget* parent)
 
 BrightnessView::BrightnessView(ThemeManager& themes, QWidget* parent)
     : SystemLevelCard(themes,
-        { &SystemBrightness::get, &SystemBrightness::set, [](double) { return QStringLiteral("sun.max.fill"); } },
+        { // The backlight is a local file: read at once.
+            [](QObject*, const std::function<void(std::optional<double>)>& answer) { answer(SystemBrightness::get()); },
+            &SystemBrightness::set, [](double) { return QStringLiteral("sun.max.fill"); } },
         "Display", "sun.max.fill", kNotice, parent)
 {
 }

@@ -15,11 +15,10 @@ SystemLevelCard::SystemLevelCard(ThemeManager& themes, Level level, const QStrin
     : QWidget(parent)
     , m_level(std::move(level))
     , m_stack(new QStackedLayout(this))
+    , m_percent(50)
+    , m_available(true)
     , m_lastUserChange(platform::distantPast())
 {
-    const auto initial = m_level.read();
-    m_percent = initial.value_or(0.5) * 100;
-    m_available = initial.has_value();
 
     m_card = new SliderCard(themes, title, m_level.icon(m_percent), this);
     m_card->slider()->setRange(0, 100);
@@ -33,6 +32,7 @@ SystemLevelCard::SystemLevelCard(ThemeManager& themes, Level level, const QStrin
 
     m_poll.setInterval(1000);
     connect(&m_poll, &QTimer::timeout, this, &SystemLevelCard::sync);
+    sync();
 }
 
 void SystemLevelCard::setPercent(double percent)
@@ -42,7 +42,7 @@ void SystemLevelCard::setPercent(double percent)
     m_percent = percent;
     m_card->slider()->setValue(percent);
     m_card->slider()->setIcon(m_level.icon(percent));
-    if (!m_onScreen || !SystemLevelLogic::isUserChange(percent, m_level.read()))
+    if (!m_onScreen || !SystemLevelLogic::isUserChange(percent, m_system))
         return;
     m_lastUserChange = platform::Clock::currentTime();
     m_level.write(percent / 100);
@@ -50,7 +50,18 @@ void SystemLevelCard::setPercent(double percent)
 
 void SystemLevelCard::sync()
 {
-    const auto system = m_level.read();
+    if (m_asking)
+        return;
+    m_asking = true;
+    m_level.read(this, [this](std::optional<double> system) {
+        m_asking = false;
+        apply(system);
+    });
+}
+
+void SystemLevelCard::apply(std::optional<double> system)
+{
+    m_system = system;
     setAvailable(system.has_value());
     if (const auto moved
         = SystemLevelLogic::syncedPercent(m_percent, system, m_lastUserChange, platform::Clock::currentTime()))

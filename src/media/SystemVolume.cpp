@@ -1,19 +1,59 @@
 #include "media/SystemVolume.h"
 
 #include "media/SystemLevelLogic.h"
+#include "platform/MainQueue.h"
 #include "platform/OutputVolume.h"
 #include "platform/Platform.h"
+#include "platform/SerialQueue.h"
+
+#include <QPointer>
+#include <mutex>
+#include <utility>
 
 namespace SystemVolume {
 
-std::optional<double> get()
+namespace {
+
+platform::SerialQueue& soundServer()
 {
-    return platform::Platform::get<platform::OutputVolume>().get();
+    return platform::SerialQueue::named(QStringLiteral("orvinta.volume"));
 }
 
-bool set(double volume)
+std::mutex g_mutex;
+// The latest value asked for and not yet handed to the sound server.
+std::optional<double> g_pendingWrite;
+
+} // namespace
+
+void read(QObject* context, std::function<void(std::optional<double>)> answer)
 {
-    return platform::Platform::get<platform::OutputVolume>().set(SystemLevelLogic::clamp(volume));
+    soundServer().async([guard = QPointer<QObject>(context), answer = std::move(answer)] {
+        const std::optional<double> level = platform::Platform::get<platform::OutputVolume>().get();
+        platform::MainQueue::async([guard, answer, level] {
+            if (guard)
+                answer(level);
+        });
+    });
+}
+
+void write(double volume)
+{
+    {
+        std::lock_guard lock(g_mutex);
+        const bool queued = g_pendingWrite.has_value();
+        g_pendingWrite = SystemLevelLogic::clamp(volume);
+        if (queued)
+            return;
+    }
+    soundServer().async([] {
+        std::optional<double> latest;
+        {
+            std::lock_guard lock(g_mutex);
+            latest = std::exchange(g_pendingWrite, std::nullopt);
+        }
+        if (latest)
+            platform::Platform::get<platform::OutputVolume>().set(*latest);
+    });
 }
 
 } // namespace SystemVolume

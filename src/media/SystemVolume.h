@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QObject>
+#include <functional>
 #include <optional>
 
-// The default audio output's level, 0.0...1.0.
+// The default audio output's level, 0.0...1.0. The sound server is asked on a thread of its own,
+// each call bounded by a short time-out, so a server that hangs never holds up the panel.
 namespace SystemVolume {
 
-// Nothing on any failure (no sound server, no output).
-std::optional<double> get();
-// Clamped to 0...1; true when the system accepted the value.
-bool set(double volume);
+// answer runs on the main thread with the level, or nothing on any failure (no sound server, no
+// output, no answer in time), unless context is gone by then.
+void read(QObject* context, std::function<void(std::optional<double>)> answer);
+// Clamped to 0...1. Values asked for while an earlier one is still being written replace each
+// other: only the latest follows.
+void write(double volume);
 
 } // namespace SystemVolume

@@ -9,7 +9,7 @@ VolumeView::VolumeView(QWidget* parent)
 }
 
 VolumeView::VolumeView(ThemeManager& themes, QWidget* parent)
-    : SystemLevelCard(themes, { &SystemVolume::get, [](double v) { SystemVolume::set(v); }, &VolumeView::iconFor },
+    : SystemLevelCard(themes, { &SystemVolume::read, &SystemVolume::write, &VolumeView::iconFor },
         "Sound", "speaker.slash.fill", kNotice, parent)
 {
 }

@@ -349,7 +349,10 @@ bool Defaults::flush()
     m_saveTimer.stop();
     if (m_writer)
         m_writer->waitUntilIdle();
-    return write();
+    if (write())
+        return true;
+    m_retryTimer.start();
+    return false;
 }
 
 } // namespace platform

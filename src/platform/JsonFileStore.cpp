@@ -110,9 +110,14 @@ void JsonFileStore::writePending(const std::shared_ptr<State>& state)
     // Only this thread writes, so the file cannot change under us between these steps.
     QString error;
     bool written = true;
-    if (moveAside && QFile::exists(state->path) && AtomicFile::moveAside(state->path).isEmpty()) {
-        error = QStringLiteral("the unreadable file there cannot be moved aside");
-        written = false;
+    if (moveAside && QFile::exists(state->path)) {
+        const QString kept = AtomicFile::moveAside(state->path);
+        if (kept.isEmpty()) {
+            error = QStringLiteral("the unreadable file there cannot be moved aside");
+            written = false;
+        } else {
+            SaveProblems::shared().movedAside(state->name, state->path, kept);
+        }
     }
     if (written) {
         if (moveAside) {

@@ -14,7 +14,7 @@ namespace platform {
 // lands after a newer one; queued snapshots of the same file collapse into the latest. A snapshot
 // whose write failed is kept and tried again until it is written or replaced by a newer one, and
 // the failure is reported through SaveProblems. A file that exists but cannot be read is moved
-// aside before anything is written over it.
+// aside before anything is written over it, and the user is told where it was kept.
 class JsonFileStore {
 public:
     enum class LoadStatus { Missing, Loaded, Unreadable };

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +9,6 @@
 namespace platform::Paths {
 
 namespace {
-
-QString ensure(const QString& path)
-{
-    QDir().mkpath(path);
-    return path;
-}
 
 // True when path is a real folder (not a link) owned by us and closed to others, making it so
 // when we own it.
@@ -30,16 +25,24 @@ bool isPrivateFolder(const QString& path)
     return true;
 }
 
+// Our own folders hold the user's notes, to-dos and settings, as personal as the clipboard history.
+QString ensurePrivate(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    isPrivateFolder(path);
+    return path;
+}
+
 } // namespace
 
 QString dataDir()
 {
-    return ensure(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Orvinta");
+    return ensurePrivate(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Orvinta");
 }
 
 QString configDir()
 {
-    return ensure(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Orvinta");
+    return ensurePrivate(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Orvinta");
 }
 
 QString desktopDir()

@@ -4,9 +4,9 @@
 
 namespace platform::Paths {
 
-// $XDG_DATA_HOME/Orvinta, made on first use.
+// $XDG_DATA_HOME/Orvinta, made on first use, open to this user only.
 QString dataDir();
-// $XDG_CONFIG_HOME/Orvinta, made on first use.
+// $XDG_CONFIG_HOME/Orvinta, made on first use, open to this user only.
 QString configDir();
 QString desktopDir();
 // A folder only this user can enter (0700), for short-lived files: $XDG_RUNTIME_DIR/orvinta, or

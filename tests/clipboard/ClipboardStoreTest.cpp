@@ -1,6 +1,7 @@
 #include "clipboard/ClipboardStore.h"
 #include "platform/Defaults.h"
 #include "platform/Platform.h"
+#include "platform/SaveProblems.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakePasteboard.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -474,9 +476,13 @@ TEST_F(ClipboardStoreTest, UnreadableHistoryIsMovedAsideNotOverwritten)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bad);
     file.close();
+    QSignalSpy notices(&platform::SaveProblems::shared(), &platform::SaveProblems::notice);
     make();
     EXPECT_TRUE(store->items().isEmpty());
     ASSERT_FALSE(store->movedAsidePath().isEmpty());
+    // The user hears once where it was kept.
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices.first().first().toString(), "Clipboard history can't be read");
     copyTextAndPoll("new");
     store->flush();
     QFile aside(store->movedAsidePath());

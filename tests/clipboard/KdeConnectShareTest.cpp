@@ -1,6 +1,8 @@
 // Sending files through KDE Connect's daemon, here a fake one on a private session bus.
 #include "platform/NearbyShare.h"
 #include "support/DBusSession.h"
+#include "support/SilentDBusService.h"
+#include "support/TestEnvironment.h"
 
 #include <QDBusConnection>
 #include <QMutex>
@@ -10,6 +12,26 @@
 using testing::orvinta::DBusSession;
 
 namespace {
+
+// The devices nearby reports, or nothing when it has not answered within the time limit.
+std::optional<QList<platform::NearbyDevice>> devicesOf(platform::NearbyShare& nearby)
+{
+    QObject context;
+    std::optional<QList<platform::NearbyDevice>> devices;
+    nearby.reachableDevices(&context, [&](const QList<platform::NearbyDevice>& found) { devices = found; });
+    testing::orvinta::waitUntil([&] { return devices.has_value(); }, 30000);
+    return devices;
+}
+
+// Whether nearby reports the file as taken, or nothing when it has not answered in time.
+std::optional<bool> sendTo(platform::NearbyShare& nearby, const QString& device, const QUrl& file)
+{
+    QObject context;
+    std::optional<bool> sent;
+    nearby.send(device, file, &context, [&](bool taken) { sent = taken; });
+    testing::orvinta::waitUntil([&] { return sent.has_value(); }, 30000);
+    return sent;
+}
 
 // The daemon's device list and one device's name and share plugin.
 class FakeDaemon : public QObject {
@@ -57,7 +79,7 @@ private:
     QStringList m_shared;
 };
 
-// The fake lives on its own thread: the calls under test block the main thread until answered.
+// The fake lives on its own thread, as a real daemon is a process of its own.
 class KdeConnectShareTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -94,8 +116,8 @@ protected:
 TEST_F(KdeConnectShareTest, NoDaemonMeansNoDevice)
 {
     auto nearby = platform::NearbyShare::createDefault();
-    EXPECT_TRUE(nearby->reachableDevices().isEmpty());
-    EXPECT_FALSE(nearby->send("a1b2c3", QUrl::fromLocalFile("/tmp/a b.txt")));
+    EXPECT_EQ(devicesOf(*nearby), QList<platform::NearbyDevice>());
+    EXPECT_EQ(sendTo(*nearby, "a1b2c3", QUrl::fromLocalFile("/tmp/a b.txt")), false);
 }
 
 TEST_F(KdeConnectShareTest, SendsEachFileToThePairedDevice)
@@ -103,11 +125,31 @@ TEST_F(KdeConnectShareTest, SendsEachFileToThePairedDevice)
     // An id that cannot name a D-Bus object is left out rather than called.
     startDaemon({ "a1b2c3", "../x" });
     auto nearby = platform::NearbyShare::createDefault();
-    EXPECT_EQ(nearby->reachableDevices(), (QList<platform::NearbyDevice> { { "a1b2c3", "Pixel" } }));
-    EXPECT_TRUE(nearby->send("a1b2c3", QUrl::fromLocalFile("/tmp/a b.txt")));
+    EXPECT_EQ(devicesOf(*nearby), (QList<platform::NearbyDevice> { { "a1b2c3", "Pixel" } }));
+    EXPECT_EQ(sendTo(*nearby, "a1b2c3", QUrl::fromLocalFile("/tmp/a b.txt")), true);
     EXPECT_EQ(share.shared(), QStringList { "file:///tmp/a%20b.txt" });
-    EXPECT_FALSE(nearby->send("unknown", QUrl::fromLocalFile("/tmp/c")));
-    EXPECT_FALSE(nearby->send("../x", QUrl::fromLocalFile("/tmp/c")));
+    EXPECT_EQ(sendTo(*nearby, "unknown", QUrl::fromLocalFile("/tmp/c")), false);
+    EXPECT_EQ(sendTo(*nearby, "../x", QUrl::fromLocalFile("/tmp/c")), false);
+}
+
+// A daemon that takes the calls and never answers: asking returns at once, and the answer, when
+// the daemon has been given up on, is no device and a file not taken.
+TEST_F(KdeConnectShareTest, ADaemonThatNeverAnswersHoldsNothingUp)
+{
+    testing::orvinta::SilentDBusService silent(bus.connection("silent"), "org.kde.kdeconnect");
+    ASSERT_TRUE(silent.isRegistered());
+    auto nearby = platform::NearbyShare::createDefault();
+    QObject context;
+    std::optional<QList<platform::NearbyDevice>> devices;
+    nearby->reachableDevices(&context, [&](const QList<platform::NearbyDevice>& found) { devices = found; });
+    std::optional<bool> sent;
+    nearby->send("a1b2c3", QUrl::fromLocalFile("/tmp/a"), &context, [&](bool taken) { sent = taken; });
+    EXPECT_FALSE(devices.has_value());
+    EXPECT_FALSE(sent.has_value());
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return devices && sent; }, 30000));
+    EXPECT_TRUE(devices->isEmpty());
+    EXPECT_FALSE(*sent);
+    EXPECT_EQ(silent.calls(), 2);
 }
 
 } // namespace

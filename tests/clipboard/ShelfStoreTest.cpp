@@ -99,23 +99,29 @@ TEST_F(ShelfStoreTest, AddRemoveAndPurge)
 TEST_F(ShelfStoreTest, SendingToANearbyDevice)
 {
     make();
+    // What airDrop reported, or nothing when it has not answered.
+    auto send = [&](const QList<QUrl>& urls, const ShelfStore::DevicePicker& pick = {}) {
+        std::optional<bool> result;
+        store->airDrop(urls, pick, [&](bool sent) { result = sent; });
+        return result;
+    };
     const QList<QUrl> files { QUrl::fromLocalFile(a), QUrl::fromLocalFile(b) };
-    EXPECT_FALSE(store->airDrop({}));
+    EXPECT_EQ(send({}), false);
     EXPECT_EQ(nearby.lookups, 0);
-    EXPECT_FALSE(store->airDrop(files)) << "no device";
+    EXPECT_EQ(send(files), false) << "no device";
 
     nearby.devices = { { "phone1", "Phone" } };
-    EXPECT_TRUE(store->airDrop(files));
+    EXPECT_EQ(send(files), true);
     EXPECT_EQ(nearby.sent.size(), 2);
     EXPECT_EQ(nearby.sent[1], qMakePair(QString("phone1"), QUrl::fromLocalFile(b)));
 
     nearby.devices << platform::NearbyDevice { "tablet2", "Tablet" };
     nearby.sent.clear();
-    EXPECT_TRUE(store->airDrop(files, [](const auto& devices) { return std::optional<QString>(devices[1].id); }));
+    EXPECT_EQ(send(files, [](const auto& devices) { return std::optional<QString>(devices[1].id); }), true);
     EXPECT_EQ(nearby.sent[0].first, "tablet2");
-    EXPECT_FALSE(store->airDrop(files, [](const auto&) { return std::optional<QString>(); })) << "cancelled";
+    EXPECT_EQ(send(files, [](const auto&) { return std::optional<QString>(); }), false) << "cancelled";
     nearby.refuse = true;
-    EXPECT_FALSE(store->airDrop(files, [](const auto& d) { return std::optional<QString>(d[0].id); }));
+    EXPECT_EQ(send(files, [](const auto& d) { return std::optional<QString>(d[0].id); }), false);
 }
 
 } // namespace

@@ -1,29 +1,46 @@
 #include "media/SystemVolume.h"
 
+#include "platform/MainQueue.h"
 #include "platform/Platform.h"
+#include "platform/SerialQueue.h"
 #include "platform/linux/PulseOutputVolume.h"
 #include "support/PulseServer.h"
+#include "support/SilentSocketServer.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeSystemLevels.h"
 
+#include <QFile>
+#include <QObject>
+#include <cmath>
 #include <gmock/gmock.h>
 
 using testing::orvinta::FakeOutputVolume;
 
 namespace {
 
-TEST(SystemVolumeTest, WritesAreClampedAndReportWhetherTheSystemTookThem)
+TEST(SystemVolumeTest, WritesAreClampedAndReadsAnswerOnTheMainThread)
 {
     auto output = std::make_shared<FakeOutputVolume>();
     platform::Platform::install<platform::OutputVolume>(output);
-    EXPECT_TRUE(SystemVolume::set(1.5));
-    EXPECT_TRUE(SystemVolume::set(-0.2));
-    EXPECT_TRUE(SystemVolume::set(std::nan("")));
+    for (const double v : { 1.5, -0.2, std::nan("") }) {
+        SystemVolume::write(v);
+        platform::SerialQueue::named("orvinta.volume").waitUntilIdle();
+    }
     EXPECT_EQ(output->writes, std::vector<double>({ 1.0, 0.0, 0.0 }));
-    output->accept = false;
-    EXPECT_FALSE(SystemVolume::set(0.4));
+
+    QObject context;
+    std::vector<std::optional<double>> answers;
+    output->level = 0.25;
+    SystemVolume::read(&context, [&](std::optional<double> level) {
+        EXPECT_TRUE(platform::MainQueue::isMainThread());
+        answers.push_back(level);
+    });
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return answers.size() == 1; }));
+    EXPECT_EQ(answers.front(), 0.25);
     output->level.reset();
-    EXPECT_EQ(SystemVolume::get(), std::nullopt);
+    SystemVolume::read(&context, [&](std::optional<double> level) { answers.push_back(level); });
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers.back(), std::nullopt);
 }
 
 TEST(SystemVolumeTest, NoSoundServerGivesNoValueAndRefusesWrites)
@@ -31,6 +48,17 @@ TEST(SystemVolumeTest, NoSoundServerGivesNoValueAndRefusesWrites)
     platform::PulseOutputVolume output("unix:" + QFile::encodeName(testing::orvinta::homeDir()) + "/no-such-socket");
     EXPECT_EQ(output.get(), std::nullopt);
     EXPECT_FALSE(output.set(0.5));
+}
+
+// A server that takes the connection and never answers is given up on.
+TEST(SystemVolumeTest, ASoundServerThatNeverAnswersGivesNoValue)
+{
+    testing::orvinta::SilentSocketServer silent;
+    ASSERT_TRUE(silent.isListening());
+    platform::PulseOutputVolume output("unix:" + QFile::encodeName(silent.path()));
+    EXPECT_EQ(output.get(), std::nullopt);
+    EXPECT_FALSE(output.set(0.5));
+    EXPECT_GE(silent.connections(), 1);
 }
 
 // The default sink of a real sound server.

@@ -7,19 +7,63 @@
 #include "app/TileStyle.h"
 #include "media/VolumeTool.h"
 #include "platform/Defaults.h"
+#include "platform/MainQueue.h"
 #include "platform/Platform.h"
+#include "platform/SerialQueue.h"
+#include "platform/linux/PulseOutputVolume.h"
+#include "support/SilentSocketServer.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeSystemLevels.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <atomic>
 #include <gmock/gmock.h>
 
 using testing::orvinta::FakeClock;
 using testing::orvinta::FakeOutputVolume;
 
 namespace {
+
+// Lets the sound server's thread finish what it was asked and its answers reach the card.
+void settle()
+{
+    platform::SerialQueue::named("orvinta.volume").waitUntilIdle();
+    QCoreApplication::processEvents();
+}
+
+// An output that notes whether it was ever asked from the main thread.
+class ThreadCheckingOutput : public platform::OutputVolume {
+public:
+    explicit ThreadCheckingOutput(std::shared_ptr<platform::OutputVolume> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    std::optional<double> get() override
+    {
+        note();
+        return m_inner->get();
+    }
+    bool set(double volume) override
+    {
+        note();
+        return m_inner->set(volume);
+    }
+
+    std::atomic<bool> askedOnMainThread { false };
+    std::atomic<int> calls { 0 };
+
+private:
+    void note()
+    {
+        askedOnMainThread = askedOnMainThread || platform::MainQueue::isMainThread();
+        ++calls;
+    }
+    std::shared_ptr<platform::OutputVolume> m_inner;
+};
 
 class VolumeViewTest : public ::testing::Test {
 protected:
@@ -38,9 +82,12 @@ protected:
 TEST_F(VolumeViewTest, StartsFromTheSystemOrFromHalfWhenItCannotBeRead)
 {
     output->level = 0.3;
-    EXPECT_DOUBLE_EQ(VolumeView(themes).volume(), 30);
+    VolumeView readable(themes);
+    settle();
+    EXPECT_DOUBLE_EQ(readable.volume(), 30);
     output->level.reset();
     VolumeView unreadable(themes);
+    settle();
     EXPECT_DOUBLE_EQ(unreadable.volume(), 50);
     EXPECT_DOUBLE_EQ(unreadable.card()->slider()->value(), 50);
 }
@@ -58,11 +105,14 @@ TEST_F(VolumeViewTest, FollowsTheSystemPastTheDeadBandWithoutEchoingIt)
     output->level = 0.3;
     VolumeView view(themes);
     view.show();
+    settle();
     output->level = 0.303;
     view.sync();
+    settle();
     EXPECT_DOUBLE_EQ(view.volume(), 30);
     output->level = 0.305;
     view.sync();
+    settle();
     EXPECT_DOUBLE_EQ(view.volume(), 30.5);
     EXPECT_DOUBLE_EQ(view.card()->slider()->value(), 30.5);
     // Moving the slider to the system's value is not the user's change: nothing is written and
@@ -70,10 +120,12 @@ TEST_F(VolumeViewTest, FollowsTheSystemPastTheDeadBandWithoutEchoingIt)
     EXPECT_TRUE(output->writes.empty());
     output->level = 0.8;
     view.sync();
+    settle();
     EXPECT_DOUBLE_EQ(view.volume(), 80);
     EXPECT_EQ(view.card()->slider()->icon(), "speaker.wave.3.fill");
     output->level = 0.0099;
     view.sync();
+    settle();
     EXPECT_EQ(view.card()->slider()->icon(), "speaker.slash.fill");
     EXPECT_EQ(view.card()->slider()->pillSlider()->icon(), "speaker.slash.fill");
 }
@@ -83,14 +135,18 @@ TEST_F(VolumeViewTest, TheUsersMoveIsWrittenAndHoldsPollingOffFor1point2Seconds)
     output->level = 0.3;
     VolumeView view(themes);
     view.show();
+    settle();
     emit view.card()->slider()->valueEdited(70);
+    settle();
     EXPECT_EQ(output->writes, std::vector<double>({ 0.7 }));
     output->level = 0.2;
     clock->advance(1200);
     view.sync();
+    settle();
     EXPECT_DOUBLE_EQ(view.volume(), 70);
     clock->advance(1);
     view.sync();
+    settle();
     EXPECT_DOUBLE_EQ(view.volume(), 20);
     EXPECT_EQ(output->writes.size(), 1u);
 }
@@ -100,6 +156,7 @@ TEST_F(VolumeViewTest, WithoutAnOutputTheNoticeTakesTheSlidersPlace)
     output->level.reset();
     VolumeView view(themes);
     view.show();
+    settle();
     EXPECT_FALSE(view.available());
     EXPECT_TRUE(view.notice()->isVisible());
     EXPECT_FALSE(view.card()->isVisible());
@@ -110,6 +167,7 @@ TEST_F(VolumeViewTest, WithoutAnOutputTheNoticeTakesTheSlidersPlace)
 
     output->level = 0.35;
     view.sync();
+    settle();
     EXPECT_TRUE(view.available());
     EXPECT_TRUE(view.card()->isVisible());
     EXPECT_DOUBLE_EQ(view.volume(), 35);
@@ -120,10 +178,15 @@ TEST_F(VolumeViewTest, AMoveWhileTheOutputCannotBeReadIsStillTried)
     output->level = 0.5;
     VolumeView view(themes);
     view.show();
+    settle();
     output->level.reset();
+    view.sync();
+    settle();
     view.setVolume(50.2);
     view.setVolume(50.1);
-    EXPECT_EQ(output->writes, std::vector<double>({ 0.502, 0.501 }));
+    settle();
+    ASSERT_FALSE(output->writes.empty());
+    EXPECT_EQ(output->writes.back(), 0.501);
 }
 
 TEST_F(VolumeViewTest, PollsOnlyWhileShown)
@@ -131,16 +194,44 @@ TEST_F(VolumeViewTest, PollsOnlyWhileShown)
     output->level = 0.3;
     VolumeView view(themes);
     // Before it is on screen, nothing is written.
+    settle();
     view.setVolume(90);
+    settle();
     EXPECT_TRUE(output->writes.empty());
     view.show();
+    settle();
     EXPECT_DOUBLE_EQ(view.volume(), 30);
     output->level = 0.45;
     EXPECT_TRUE(testing::orvinta::waitUntil([&] { return view.volume() == 45; }, 3000));
     view.hide();
+    settle();
     const int reads = output->reads;
     QTest::qWait(1300);
     EXPECT_EQ(output->reads, reads);
+}
+
+// A sound server that takes the connection and never answers: the card opens at once with what
+// it knew and takes the user's moves, the server is only ever asked off the main thread, and once
+// it has been given up on the notice takes the slider's place.
+TEST_F(VolumeViewTest, ASoundServerThatNeverAnswersHoldsNothingUp)
+{
+    testing::orvinta::SilentSocketServer silent;
+    ASSERT_TRUE(silent.isListening());
+    auto checked = std::make_shared<ThreadCheckingOutput>(
+        std::make_shared<platform::PulseOutputVolume>("unix:" + QFile::encodeName(silent.path())));
+    platform::Platform::install<platform::OutputVolume>(checked);
+
+    VolumeView view(themes);
+    view.show();
+    EXPECT_DOUBLE_EQ(view.volume(), 50);
+    view.setVolume(80);
+    EXPECT_DOUBLE_EQ(view.card()->slider()->value(), 80);
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !view.available(); }, 30000));
+    EXPECT_GE(silent.connections(), 1);
+    view.hide();
+    settle();
+    EXPECT_GE(checked->calls.load(), 1);
+    EXPECT_FALSE(checked->askedOnMainThread.load());
 }
 
 TEST_F(VolumeViewTest, TheToolRecord)

@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 #include "platform/SaveProblems.h"
+#include "support/FullDisk.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -227,6 +228,32 @@ TEST(DefaultsTest, FailedWriteIsKeptRetriedAndReportedOnce)
     Defaults reloaded(path);
     EXPECT_EQ(reloaded.intValue("count"), 2);
     EXPECT_EQ(reloaded.stringValue("name"), "kept");
+}
+
+// A full disk: the settings file keeps its old content rather than dropping to nothing, the user
+// hears of it, and the change lands once there is room again.
+TEST(DefaultsTest, FullDiskKeepsTheOldFileAndRetries)
+{
+    testing::orvinta::FullDisk disk("full-settings");
+    const QString path = disk.folder() + "/settings.json";
+    Defaults d(path);
+    d.setInt("count", 1);
+    ASSERT_TRUE(d.flush());
+    const QByteArray before = readFile(path);
+    ASSERT_FALSE(before.isEmpty());
+
+    QSignalSpy notices(&SaveProblems::shared(), &SaveProblems::notice);
+    ASSERT_TRUE(disk.fill());
+    d.setInt("count", 2);
+    EXPECT_FALSE(d.flush());
+    disk.free();
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(d.hasUnsavedChanges());
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return noticesAbout(notices, "in ~/full-settings") > 0; }));
+    EXPECT_EQ(notices.first().at(0).toString(), "Settings can't be saved");
+
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !d.hasUnsavedChanges(); }, 30000));
+    EXPECT_EQ(Defaults(path).intValue("count"), 2);
 }
 
 TEST(DefaultsTest, ChangesThatCannotBeSavedBeforeExitAreReportedOnStandardError)

@@ -1,5 +1,6 @@
 #include "platform/JsonFileStore.h"
 #include "platform/SaveProblems.h"
+#include "support/FullDisk.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,8 @@ TEST(JsonFileStoreTest, UnreadableFileIsMovedAsideBeforeTheFirstWrite)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[{\"half\": ");
     }
-    JsonFileStore store(path);
+    QSignalSpy notices(&SaveProblems::shared(), &SaveProblems::notice);
+    JsonFileStore store(path, "Notes");
     EXPECT_EQ(store.load().status, JsonFileStore::LoadStatus::Unreadable);
     // Nothing moves until something is written.
     EXPECT_TRUE(QDir(QFileInfo(path).absolutePath()).entryList({ "broken.json.unreadable-*" }).isEmpty());
@@ -68,6 +70,8 @@ TEST(JsonFileStoreTest, UnreadableFileIsMovedAsideBeforeTheFirstWrite)
     store.flush();
     const QStringList aside = QDir(QFileInfo(path).absolutePath()).entryList({ "broken.json.unreadable-*" });
     ASSERT_EQ(aside.size(), 1);
+    ASSERT_TRUE(notices.wait(5000));
+    EXPECT_EQ(notices.takeFirst(), (QVariantList { "Notes can't be read", "kept in ~/stores" }));
     QFile kept(QFileInfo(path).absolutePath() + "/" + aside.first());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("[{\"half\": "));
@@ -139,6 +143,40 @@ TEST(JsonFileStoreTest, FailedSnapshotIsKeptRetriedAndReportedOnce)
     ASSERT_TRUE(testing::orvinta::waitUntil([&] { return QFile::exists(path); }, 30000));
     EXPECT_FALSE(store.hasUnsavedChanges());
     EXPECT_EQ(JsonFileStore(path).load().document, snapshot(2, 3));
+}
+
+// A full disk: the write fails where it happens, the old file stays whole, the user hears of it,
+// and the snapshot lands once there is room again.
+TEST(JsonFileStoreTest, FullDiskKeepsTheOldFileAndRetries)
+{
+    testing::orvinta::FullDisk disk("full-store");
+    const QString path = disk.folder() + "/notes.json";
+    JsonFileStore store(path, "Notes");
+    store.save(snapshot(1, 20));
+    ASSERT_TRUE(store.flush());
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+
+    QSignalSpy notices(&SaveProblems::shared(), &SaveProblems::notice);
+    ASSERT_TRUE(disk.fill());
+    store.save(snapshot(2, 20));
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    disk.free();
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+    }
+    EXPECT_TRUE(QDir(disk.folder()).entryList({ "notes.json.*" }, QDir::Files | QDir::Hidden).isEmpty());
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices.first(), (QVariantList { "Notes can't be saved", "in ~/full-store" }));
+
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !store.hasUnsavedChanges(); }, 30000));
+    EXPECT_EQ(JsonFileStore(path).load().document, snapshot(2, 20));
 }
 
 TEST(JsonFileStoreTest, FlushAllWritesEveryStoreAndReportsTheOnesLost)

@@ -20,6 +20,21 @@ TEST(PathsTest, FoldersLiveUnderTheUsersXdgFolders)
     EXPECT_EQ(QFileInfo(runtime).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
 }
 
+// Notes, to-dos and settings are for the user's eyes only, whatever the umask; a folder an
+// older version left open is closed.
+TEST(PathsTest, DataAndConfigFoldersAreOpenToTheUserOnly)
+{
+    const QString home = testing::orvinta::homeDir();
+    QDir().mkpath(home + "/.config/Orvinta");
+    QFile::setPermissions(home + "/.config/Orvinta", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+            | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    for (const QString& folder : { platform::Paths::dataDir(), platform::Paths::configDir() }) {
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+        EXPECT_EQ(QFileInfo(folder).permissions() & others, 0) << folder.toStdString();
+    }
+}
+
 TEST(PathsTest, RuntimeFolderRefusesALinkPlantedByOthers)
 {
     const QString home = testing::orvinta::homeDir();

@@ -12,12 +12,50 @@
 #include <QThread>
 #include <gmock/gmock.h>
 #include <memory>
+#include <utility>
 
 extern const bool kOrvintaX11Tests;
 
 namespace {
 QString g_home;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers' settings, built into every test program so that any way of running the tests
+// uses them, and handed on to the programs the tests start. Leak reports are off: Qt and the
+// system libraries keep process-long allocations that would drown real findings. Reports from
+// inside system libraries are suppressed by library name in the file named here.
+#define ORVINTA_ASAN_OPTIONS \
+    "detect_leaks=0:abort_on_error=0:strict_string_checks=1:suppressions=" ORVINTA_SOURCE_DIR_DEFAULT "/tests/support/asan.supp"
+#define ORVINTA_UBSAN_OPTIONS "print_stacktrace=1:halt_on_error=1"
+
+extern "C" const char* __asan_default_options()
+{
+    return ORVINTA_ASAN_OPTIONS;
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return ORVINTA_UBSAN_OPTIONS;
+}
+
+namespace {
+
+// Ours first, so settings already in the environment win.
+void handOnSanitizerOptions()
+{
+    for (const auto& [name, ours] : { std::pair { "ASAN_OPTIONS", ORVINTA_ASAN_OPTIONS }, std::pair { "UBSAN_OPTIONS", ORVINTA_UBSAN_OPTIONS } }) {
+        const QByteArray given = qgetenv(name);
+        qputenv(name, given.isEmpty() ? QByteArray(ours) : QByteArray(ours) + ":" + given);
+    }
+}
+
+} // namespace
+#else
+namespace {
+void handOnSanitizerOptions() { }
+} // namespace
+#endif
 
 namespace testing::orvinta {
 
@@ -50,6 +88,7 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
 
 int main(int argc, char** argv)
 {
+    handOnSanitizerOptions();
     testing::InitGoogleMock(&argc, argv);
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();

@@ -68,6 +68,14 @@ void Location::startUpdating()
     m_updating = true;
     const quint64 attempt = ++m_attempt;
     m_fixTimer.start();
+    if (!m_bus.isConnected()) {
+        // A call on a bus that is not there is never answered: no bus is no location service.
+        QMetaObject::invokeMethod(this, [this, attempt] {
+            if (attempt == m_attempt && m_updating)
+                onError(QStringLiteral("org.freedesktop.DBus.Error.Disconnected"), m_bus.lastError().message());
+        }, Qt::QueuedConnection);
+        return;
+    }
     if (!m_clientPath.isEmpty()) {
         onClient(m_clientPath);
         return;

@@ -3,7 +3,13 @@
 #include "KdeConnectProxy.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QPointer>
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
 namespace platform {
 
@@ -11,44 +17,80 @@ namespace {
 
 constexpr auto kService = "org.kde.kdeconnect";
 constexpr auto kDaemonPath = "/modules/kdeconnect";
-// Calls go to a local daemon; a hung one must not freeze the panel for long.
+// Calls go to a local daemon; one that hangs is given up on after this.
 constexpr int kTimeoutMs = 3000;
+
+// Runs done with the finished call on the main thread, unless context is gone first.
+void whenFinished(const QDBusPendingCall& call, QObject* context, std::function<void(const QDBusPendingCall&)> done)
+{
+    auto* watcher = new QDBusPendingCallWatcher(call);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+        [guard = QPointer<QObject>(context), done = std::move(done)](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            if (guard)
+                done(*w);
+        });
+}
 
 // KDE Connect's daemon on the session bus: its reachable paired devices and their share plugin.
 class KdeConnectShare : public NearbyShare {
 public:
-    QList<NearbyDevice> reachableDevices() override
+    void reachableDevices(QObject* context, std::function<void(QList<NearbyDevice>)> answer) override
     {
         OrgKdeKdeconnectDaemonInterface daemon(kService, kDaemonPath, QDBusConnection::sessionBus());
         daemon.setTimeout(kTimeoutMs);
-        const QDBusReply<QStringList> ids = daemon.devices(true, true);
-        if (!ids.isValid())
-            return {};
-        QList<NearbyDevice> devices;
-        for (const QString& id : ids.value()) {
-            if (!isPathSafe(id))
-                continue;
-            OrgKdeKdeconnectDeviceInterface device(kService, devicePath(id), QDBusConnection::sessionBus());
-            device.setTimeout(kTimeoutMs);
-            const QString name = device.name();
-            devices << NearbyDevice { id, name.isEmpty() ? id : name };
-        }
-        return devices;
+        whenFinished(daemon.devices(true, true), context, [context, answer = std::move(answer)](const QDBusPendingCall& call) {
+            const QDBusPendingReply<QStringList> reply = call;
+            const QStringList ids = reply.isError() ? QStringList() : reply.value();
+            QStringList safe;
+            std::copy_if(ids.begin(), ids.end(), std::back_inserter(safe), isPathSafe);
+            named(safe, context, answer);
+        });
     }
 
-    bool send(const QString& deviceId, const QUrl& file) override
+    void send(const QString& deviceId, const QUrl& file, QObject* context, std::function<void(bool)> answer) override
     {
-        if (!isPathSafe(deviceId))
-            return false;
-        OrgKdeKdeconnectDeviceShareInterface share(
-            kService, devicePath(deviceId) + "/share", QDBusConnection::sessionBus());
+        if (!isPathSafe(deviceId)) {
+            answer(false);
+            return;
+        }
+        OrgKdeKdeconnectDeviceShareInterface share(kService, devicePath(deviceId) + "/share", QDBusConnection::sessionBus());
         share.setTimeout(kTimeoutMs);
-        QDBusPendingReply<> reply = share.shareUrl(file.toString(QUrl::FullyEncoded));
-        reply.waitForFinished();
-        return !reply.isError();
+        whenFinished(share.shareUrl(file.toString(QUrl::FullyEncoded)), context,
+            [answer = std::move(answer)](const QDBusPendingCall& call) { answer(!call.isError()); });
     }
 
 private:
+    // Asks each device for its name, all at once; a device that does not say is shown by its id.
+    static void named(const QStringList& ids, QObject* context, const std::function<void(QList<NearbyDevice>)>& answer)
+    {
+        if (ids.isEmpty()) {
+            answer({});
+            return;
+        }
+        struct Gathering {
+            QList<NearbyDevice> devices;
+            qsizetype waiting = 0;
+        };
+        auto gathering = std::make_shared<Gathering>();
+        gathering->waiting = ids.size();
+        for (const QString& id : ids) {
+            gathering->devices << NearbyDevice { id, id };
+            QDBusMessage get = QDBusMessage::createMethodCall(
+                kService, devicePath(id), "org.freedesktop.DBus.Properties", "Get");
+            get << QStringLiteral("org.kde.kdeconnect.device") << QStringLiteral("name");
+            const qsizetype index = gathering->devices.size() - 1;
+            whenFinished(QDBusConnection::sessionBus().asyncCall(get, kTimeoutMs), context,
+                [gathering, index, answer](const QDBusPendingCall& call) {
+                    const QDBusPendingReply<QDBusVariant> name = call;
+                    if (!name.isError() && !name.value().variant().toString().isEmpty())
+                        gathering->devices[index].name = name.value().variant().toString();
+                    if (--gathering->waiting == 0)
+                        answer(gathering->devices);
+                });
+        }
+    }
+
     // Device ids name D-Bus objects; one that cannot is never addressed.
     static bool isPathSafe(const QString& id)
     {

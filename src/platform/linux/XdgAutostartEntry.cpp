@@ -1,10 +1,11 @@
 #include "platform/linux/XdgAutostartEntry.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -120,12 +121,9 @@ std::optional<QString> XdgAutostartEntry::registerItem()
     const QString folder = QFileInfo(m_entryPath).absolutePath();
     if (!QDir().mkpath(folder))
         return QCoreApplication::translate("LoginItem", "The folder %1 could not be made.").arg(folder);
-    QSaveFile file(m_entryPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return file.errorString();
-    file.write(entryText().toUtf8());
-    if (!file.commit())
-        return file.errorString();
+    QString error;
+    if (!AtomicFile::write(m_entryPath, entryText().toUtf8(), &error))
+        return error;
     return std::nullopt;
 }
 

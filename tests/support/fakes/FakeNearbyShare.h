@@ -4,7 +4,7 @@
 
 namespace testing::orvinta {
 
-// Devices set by hand; every send and every device lookup is logged.
+// Devices set by hand, answered at once; every send and every device lookup is logged.
 class FakeNearbyShare : public platform::NearbyShare {
 public:
     QList<platform::NearbyDevice> devices;
@@ -12,15 +12,15 @@ public:
     int lookups = 0;
     bool refuse = false;
 
-    QList<platform::NearbyDevice> reachableDevices() override
+    void reachableDevices(QObject*, std::function<void(QList<platform::NearbyDevice>)> answer) override
     {
         ++lookups;
-        return devices;
+        answer(devices);
     }
-    bool send(const QString& deviceId, const QUrl& file) override
+    void send(const QString& deviceId, const QUrl& file, QObject*, std::function<void(bool)> answer) override
     {
         sent.append({ deviceId, file });
-        return !refuse;
+        answer(!refuse);
     }
 };
 
