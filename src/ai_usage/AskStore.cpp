@@ -163,9 +163,15 @@ void AskStore::askModel(const QString& text, quint64 turn)
                 case Failure::generation:
                     setReply(QStringLiteral("Something went wrong with the local model. Try again."));
                     break;
+                case Failure::unreachable:
+                    setReply(QStringLiteral("No local model server answered at %1.").arg(where(m_model.address())));
+                    break;
                 case Failure::other:
+                    // A broken answer must not pass for a complete one.
                     if (lastReplyEmpty())
                         setReply(QStringLiteral("Something went wrong. Try again."));
+                    else if (!m_messages.isEmpty())
+                        setReply(m_messages.last().text + QStringLiteral("\n\n(The answer was cut off.)"));
                     break;
                 }
             }

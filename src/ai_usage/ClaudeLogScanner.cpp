@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <map>
+#include <optional>
 #include <simdjson.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -33,6 +34,21 @@ constexpr size_t kTimestampLimit = 64;
 
 const char* findAssistant(const char* text, size_t length) { return TextFind::find(text, length, kAssistant, 2, 11); }
 const char* findTimestamp(const char* text, size_t length) { return TextFind::find(text, length, kTimestamp, 3, 9); }
+
+// A date-time the strict reading refuses, such as one written without a zone, is read as UTC from
+// its first 19 characters.
+std::optional<qint64> stampTime(std::string_view text)
+{
+    if (const auto ms = InternetDateTime::parse(text))
+        return ms;
+    constexpr size_t kSeconds = 19;
+    if (text.size() < kSeconds)
+        return std::nullopt;
+    char utc[kSeconds + 1];
+    std::memcpy(utc, text.data(), kSeconds);
+    utc[kSeconds] = 'Z';
+    return InternetDateTime::parse(std::string_view(utc, sizeof utc));
+}
 
 qint64 saturate(Wide v) { return v > kMax ? kMax : v < kMin ? kMin : qint64(v); }
 
@@ -459,7 +475,7 @@ void ClaudeLogScanner::State::parseLine(FileAgg& f, const char* line, size_t len
     const size_t close = rest.find('"');
     if (close == std::string_view::npos)
         return;
-    const auto ms = InternetDateTime::parse(rest.substr(0, close));
+    const auto ms = stampTime(rest.substr(0, close));
     if (!ms)
         return;
     // A line that is not valid UTF-8 is passed over alone.

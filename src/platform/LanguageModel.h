@@ -39,6 +39,8 @@ public:
         guardrailViolation,
         // The server failed to produce an answer.
         generation,
+        // Nothing answered at the address.
+        unreachable,
         // Anything else: a broken connection, an answer cut short.
         other,
     };
@@ -51,7 +53,7 @@ public:
 
         virtual ~Session() = default;
         // Asks the next question; at most one answer runs at a time. Callbacks run on the main
-        // thread; none runs after the session is destroyed.
+        // thread; none runs after the session is destroyed, which also aborts the request.
         virtual void respond(const QString& prompt, Snapshot snapshot, Finished finished) = 0;
         // Stops the running answer, which then finishes as cancelled.
         virtual void cancel() = 0;

@@ -1,17 +1,20 @@
 #include "ai_usage/AskStore.h"
 #include "platform/Defaults.h"
 #include "platform/Platform.h"
+#include "platform/linux/OllamaLanguageModel.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeLanguageModel.h"
 #include "widgets/RatesService.h"
 
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using Failure = platform::LanguageModel::Failure;
 using Kind = platform::LanguageModel::Availability::Kind;
 using Reply = testing::orvinta::LoopbackHttpServer::Reply;
+using Stream = testing::orvinta::LoopbackHttpServer::Stream;
 using Role = AskStore::ChatMessage::Role;
 using testing::orvinta::FakeLanguageModel;
 using testing::orvinta::LoopbackHttpServer;
@@ -266,7 +269,8 @@ TEST_F(AskStoreTest, Errors)
         { Failure::guardrailViolation, "", "The local model can't help with that one." },
         { Failure::generation, "Some", "Something went wrong with the local model. Try again." },
         { Failure::other, "", "Something went wrong. Try again." },
-        { Failure::other, "Some", "Some" },
+        { Failure::other, "Some", "Some\n\n(The answer was cut off.)" },
+        { Failure::unreachable, "", "No local model server answered at 127.0.0.1:11434." },
     };
     AskStore& s = make();
     for (const Case& c : cases) {
@@ -296,4 +300,76 @@ TEST_F(AskStoreTest, AfterTheContextOverflowTheNextQuestionStartsAFreshSession)
     EXPECT_EQ(texts(),
         QStringList({ "user: one", "tova: This chat got too long for the local model. Start a new chat and ask again.",
             "user: two", "tova: Fine." }));
+}
+
+// The store on the real model client, its server on loopback: what a user meets when the server
+// breaks off, is not there, or is left behind by a new chat.
+class AskStoreServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        defaults = std::make_unique<platform::Defaults>(testing::orvinta::freshPath("ask"));
+        defaults->setString("ask_model_url", server.url("").toString());
+        server.route("/api/tags", Reply { 200, R"({"models":[{"name":"tiny"}]})", "application/json", 0, {} });
+        rates = std::make_unique<RatesService>(*defaults, 2000);
+        model = std::make_unique<platform::OllamaLanguageModel>(*defaults);
+        store = std::make_unique<AskStore>(*rates, *model);
+        store->refreshStatus();
+        ASSERT_TRUE(waitUntil([&] { return store->status().kind == AskStore::Status::Kind::ready; }));
+    }
+    void TearDown() override
+    {
+        store.reset();
+        // Lets the store's deferred drops run while the model still exists.
+        waitUntil([] { return false; }, 50);
+    }
+    static QByteArray line(const QByteArray& piece)
+    {
+        return R"({"message":{"role":"assistant","content":")" + piece + R"("},"done":false})" "\n";
+    }
+    QString reply() const { return store->messages().isEmpty() ? QString() : store->messages().last().text; }
+
+    LoopbackHttpServer server;
+    std::unique_ptr<platform::Defaults> defaults;
+    std::unique_ptr<RatesService> rates;
+    std::unique_ptr<platform::OllamaLanguageModel> model;
+    std::unique_ptr<AskStore> store;
+};
+
+TEST_F(AskStoreServerTest, AnAnswerBrokenOffSaysItWasCutOff)
+{
+    server.route("/api/chat", Stream { 200, { { 0, line("Half an") }, { 20, line(" answer") } } });
+    store->send("tell me");
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    EXPECT_EQ(reply(), "Half an answer\n\n(The answer was cut off.)");
+}
+
+TEST_F(AskStoreServerTest, NoServerNamesTheAddress)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    // The server went away after the check found it.
+    defaults->setString("ask_model_url", QString("http://127.0.0.1:%1").arg(port));
+    store->send("hello");
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }));
+    EXPECT_EQ(reply(), QString("No local model server answered at 127.0.0.1:%1.").arg(port));
+}
+
+TEST_F(AskStoreServerTest, ANewChatOutsideEventDeliveryAbortsTheAnswer)
+{
+    // An answer that keeps coming for far longer than the test waits.
+    QList<QPair<int, QByteArray>> pieces;
+    for (int i = 0; i < 2000; ++i)
+        pieces.append({ 10, line("word ") });
+    server.route("/api/chat", Stream { 200, pieces });
+    store->send("talk");
+    ASSERT_TRUE(waitUntil([&] { return reply().startsWith("word word"); }));
+    // Called straight from here, not from an event: the dropped session must take its request
+    // along, not leave it streaming into a session that is gone.
+    store->newChat();
+    EXPECT_TRUE(waitUntil([&] { return server.aborts() == 1; }));
+    EXPECT_TRUE(store->messages().isEmpty());
+    EXPECT_FALSE(store->busy());
 }

@@ -223,7 +223,11 @@ INSTANTIATE_TEST_SUITE_P(Zones, ClaudeLogStampTest,
         StampCase { "UTC", "2026-03-14T10:00:00", "2026-03-14T01:30:00+02:00", 33 },
         StampCase { "UTC", "2026-03-14T10:00:00", "2026-03-13T22:30:00-02:00", 34 },
         StampCase { "UTC", "2026-03-14T10:00:00", "2026-03-14 00:00:00Z", -1 },
-        StampCase { "UTC", "2026-03-14T10:00:00", "2026-03-14T00:00:00", -1 },
+        // Without a zone it is UTC, with or without a fraction.
+        StampCase { "UTC", "2026-03-14T10:00:00", "2026-03-14T00:00:00", 34 },
+        StampCase { "UTC", "2026-03-14T10:00:00", "2026-03-13T23:59:59.999", 33 },
+        StampCase { "Europe/Berlin", "2026-03-30T12:00:00", "2026-03-29T22:30:00", 34 },
+        StampCase { "UTC", "2026-03-14T10:00:00", "2026-03-14T00:00", -1 },
         StampCase { "UTC", "2026-03-14T10:00:00", "2026-02-30T00:00:00Z", -1 },
         // 35-day edges: the oldest slot starts 34 days before today; tomorrow is not counted yet.
         StampCase { "UTC", "2026-03-14T10:00:00", "2026-02-08T00:00:00Z", 0 },

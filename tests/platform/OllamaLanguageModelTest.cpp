@@ -184,6 +184,7 @@ TEST_F(OllamaLanguageModelTest, Failures)
         { "cut short before done", { 200, { { 0, line("Par") } } }, Failure::other, { "Par" } },
         { "not JSON", { 200, { { 0, "<html>\n" } } }, Failure::other, {} },
         { "silent past the time-out", { 200, { { 0, line("A") } }, true }, Failure::other, { "A" } },
+        { "no answer at all past the time-out", { 200, {}, true, true }, Failure::unreachable, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,6 +231,34 @@ TEST_F(OllamaLanguageModelTest, CancelAbortsTheRequest)
     session.reset();
     EXPECT_TRUE(waitUntil([&] { return server.aborts() == 2; }));
     EXPECT_FALSE(dropped.finished.has_value());
+
+    // Cancelled and dropped at once, outside event delivery, where the cancelled request's
+    // deferred deletion would wait for an event loop to return: it goes with the session, even
+    // while the answer keeps coming faster than the time-out.
+    QList<QPair<int, QByteArray>> pieces;
+    for (int i = 0; i < 500; ++i)
+        pieces.append({ 40, line("x") });
+    server.route("/api/chat", Stream { 200, pieces });
+    session = model->makeSession("p");
+    Answer last;
+    ask(*session, "last", last);
+    ASSERT_TRUE(waitUntil([&] { return !last.snapshots.isEmpty(); }));
+    session->cancel();
+    session.reset();
+    EXPECT_TRUE(waitUntil([&] { return server.aborts() == 3; }));
+}
+
+TEST_F(OllamaLanguageModelTest, AQuestionWithNothingListeningIsUnreachable)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    defaults->setString("ask_model_url", QString("http://127.0.0.1:%1").arg(closed.serverPort()));
+    closed.close();
+    auto session = model->makeSession("p");
+    Answer answer;
+    ask(*session, "q", answer);
+    ASSERT_TRUE(finished(answer));
+    EXPECT_EQ(answer.finished, std::optional<std::optional<Failure>>(Failure::unreachable));
 }
 
 TEST_F(OllamaLanguageModelTest, AddressComesFromTheSetting)

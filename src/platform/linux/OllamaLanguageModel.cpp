@@ -8,7 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRegularExpression>
+#include <vector>
 
 namespace platform {
 
@@ -46,6 +48,15 @@ public:
         , m_idleMs(idleMs)
     {
         m_history.append(QJsonObject { { "role", "system" }, { "content", instructions } });
+    }
+
+    // The requests go with the session, also one whose deferred deletion has not come yet, so no
+    // byte still arriving reaches a session that is gone.
+    ~OllamaSession() override
+    {
+        m_request.reset();
+        for (const QPointer<QObject>& request : m_ending)
+            delete request.data();
     }
 
     void respond(const QString& prompt, Snapshot snapshot, Finished finished) override
@@ -117,7 +128,11 @@ private:
     {
         if (!m_finished)
             return;
-        if (response.status != 0 && (response.status < 200 || response.status > 299)) {
+        if (response.status == 0) {
+            end(LanguageModel::Failure::unreachable);
+            return;
+        }
+        if (response.status < 200 || response.status > 299) {
             end(mentionsContextLength(errorText(response.body)) ? LanguageModel::Failure::contextWindowExceeded
                                                                 : LanguageModel::Failure::generation);
             return;
@@ -136,8 +151,11 @@ private:
             return;
         const Finished finished = std::exchange(m_finished, {});
         m_snapshot = {};
-        if (QObject* request = m_request.release())
+        if (QObject* request = m_request.release()) {
             request->deleteLater();
+            std::erase_if(m_ending, [](const QPointer<QObject>& gone) { return gone.isNull(); });
+            m_ending.emplace_back(request);
+        }
         finished(failure);
     }
 
@@ -151,6 +169,8 @@ private:
     Snapshot m_snapshot;
     Finished m_finished;
     std::unique_ptr<QObject> m_request;
+    // Requests ended but not yet deleted.
+    std::vector<QPointer<QObject>> m_ending;
 };
 
 } // namespace
