@@ -50,7 +50,7 @@ std::optional<Shortcut> HotKeyManager::shortcut() const
     const auto label = m_defaults.stringValue(kLabel);
     if (!code || !mods || !label)
         return Shortcut::defaultShortcut();
-    return Shortcut { *code, *mods, *label };
+    return Shortcut { *code, *mods, Shortcut::shownLabel(*label) };
 }
 
 void HotKeyManager::setShortcut(const std::optional<Shortcut>& shortcut)

@@ -5,6 +5,9 @@
 #include "platform/Platform.h"
 
 #include <QKeyEvent>
+#include <QStringList>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -12,16 +15,42 @@ std::optional<QString> keyName(quint32 keyCode)
 {
     using namespace platform::KeyCode;
     switch (keyCode) {
-    case Return: return QStringLiteral("↩");
-    case Tab: return QStringLiteral("⇥");
+    case Return: return QStringLiteral("Return");
+    case Tab: return QStringLiteral("Tab");
     case Space: return QStringLiteral("Space");
-    case BackSpace: return QStringLiteral("⌫");
-    case Left: return QStringLiteral("←");
-    case Right: return QStringLiteral("→");
-    case Down: return QStringLiteral("↓");
-    case Up: return QStringLiteral("↑");
+    case BackSpace: return QStringLiteral("Backspace");
+    case Left: return QStringLiteral("Left");
+    case Right: return QStringLiteral("Right");
+    case Down: return QStringLiteral("Down");
+    case Up: return QStringLiteral("Up");
     default: return std::nullopt;
     }
+}
+
+// Labels stored by earlier versions wrote each modifier and some keys as one symbol, with no
+// separator: "⌃⌥Space", "⇧⌘A", "⌃⌥⌘←".
+const std::pair<QChar, const char*> kOldModifiers[] = {
+    { u'⌃', "Ctrl" },
+    { u'⌥', "Alt" },
+    { u'⇧', "Shift" },
+    { u'⌘', "Super" },
+};
+const std::pair<QChar, const char*> kOldKeys[] = {
+    { u'↩', "Return" },
+    { u'⇥', "Tab" },
+    { u'⌫', "Backspace" },
+    { u'←', "Left" },
+    { u'→', "Right" },
+    { u'↓', "Down" },
+    { u'↑', "Up" },
+};
+
+const char* oldName(const auto& table, QChar c)
+{
+    for (const auto& [symbol, name] : table)
+        if (symbol == c)
+            return name;
+    return nullptr;
 }
 
 } // namespace
@@ -29,7 +58,7 @@ std::optional<QString> keyName(quint32 keyCode)
 Shortcut Shortcut::defaultShortcut()
 {
     return { platform::KeyCode::Space, platform::HotKeyModifier::Ctrl | platform::HotKeyModifier::Alt,
-        QStringLiteral("⌃⌥Space") };
+        QStringLiteral("Ctrl+Alt+Space") };
 }
 
 quint32 Shortcut::carbonModifiers(Qt::KeyboardModifiers flags)
@@ -51,13 +80,13 @@ QString Shortcut::labelFor(quint32 keyCode, Qt::KeyboardModifiers flags)
 {
     QString text;
     if (flags & Qt::ControlModifier)
-        text += QStringLiteral("⌃");
+        text += QStringLiteral("Ctrl+");
     if (flags & Qt::AltModifier)
-        text += QStringLiteral("⌥");
+        text += QStringLiteral("Alt+");
     if (flags & Qt::ShiftModifier)
-        text += QStringLiteral("⇧");
+        text += QStringLiteral("Shift+");
     if (flags & Qt::MetaModifier)
-        text += QStringLiteral("⌘");
+        text += QStringLiteral("Super+");
     if (auto name = keyName(keyCode))
         return text + *name;
     if (auto character = baseCharacter(keyCode))
@@ -68,6 +97,24 @@ QString Shortcut::labelFor(quint32 keyCode, Qt::KeyboardModifiers flags)
 QString Shortcut::labelFor(const QKeyEvent& event)
 {
     return labelFor(event.nativeScanCode(), event.modifiers());
+}
+
+QString Shortcut::shownLabel(const QString& stored)
+{
+    QStringList parts;
+    qsizetype i = 0;
+    for (; i < stored.size(); ++i) {
+        const char* name = oldName(kOldModifiers, stored[i]);
+        if (!name)
+            break;
+        parts << QString::fromUtf8(name);
+    }
+    const QString key = stored.mid(i);
+    const char* keyName = key.size() == 1 ? oldName(kOldKeys, key[0]) : nullptr;
+    if (parts.isEmpty() && !keyName)
+        return stored;
+    parts << (keyName ? QString::fromUtf8(keyName) : key);
+    return parts.join(u'+');
 }
 
 std::optional<QString> Shortcut::baseCharacter(quint32 keyCode)

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(HotKeyManagerTest, ReadsStoredShortcutOrTheWholeDefault)
 {
-    const Shortcut stored { 38, 0x300, QString::fromUtf8("⇧⌘A") };
+    const Shortcut stored { 38, 0x300, QString::fromUtf8("Shift+Super+A") };
     const Shortcut def = Shortcut::defaultShortcut();
     const QJsonValue none;
     const struct {
@@ -86,9 +86,24 @@ TEST_F(HotKeyManagerTest, ReadsStoredShortcutOrTheWholeDefault)
     }
 }
 
+// A label an earlier version stored in symbols reads in the desktop's wording; what is stored
+// stays as it was, and the key itself keeps working.
+TEST_F(HotKeyManagerTest, ALabelStoredInSymbolsReadsInWords)
+{
+    defaults.setBool("hotkey_enabled", true);
+    defaults.setInt("hotkey_code", 45);
+    defaults.setInt("hotkey_mods", 0x1200);
+    defaults.setString("hotkey_label", QString::fromUtf8("⌃⇧K"));
+    EXPECT_EQ(manager.shortcut(), (Shortcut { 45, 0x1200, QStringLiteral("Ctrl+Shift+K") }));
+    EXPECT_EQ(defaults.stringValue("hotkey_label"), QString::fromUtf8("⌃⇧K"));
+    manager.registerHotKey();
+    ASSERT_EQ(hotKey.active.size(), 1);
+    EXPECT_EQ(hotKey.active.first(), std::make_pair(45u, 0x1200u));
+}
+
 TEST_F(HotKeyManagerTest, SettingAShortcutStoresAllFourKeysRegistersAndPosts)
 {
-    const Shortcut s { 38, 0x1100, QString::fromUtf8("⌃⌘A") };
+    const Shortcut s { 38, 0x1100, QString::fromUtf8("Ctrl+Super+A") };
     manager.setShortcut(s);
     EXPECT_EQ(defaults.boolValue("hotkey_enabled"), true);
     EXPECT_EQ(defaults.intValue("hotkey_code"), 38);

@@ -67,7 +67,7 @@ protected:
 TEST_F(ShortcutRowTest, ShowsTheStoredShortcutOrOff)
 {
     ShortcutRow row(manager, false);
-    EXPECT_EQ(row.badgeText(), QString::fromUtf8("⌃⌥Space"));
+    EXPECT_EQ(row.badgeText(), QString::fromUtf8("Ctrl+Alt+Space"));
     EXPECT_NE(button(row, "Off"), nullptr);
     EXPECT_NE(button(row, "Change"), nullptr);
 
@@ -93,11 +93,11 @@ TEST_F(ShortcutRowTest, RecordsOnlyCombinationsWithSuperAltOrCtrl)
     } cases[] = {
         { kKeyA, Qt::Key_A, Qt::ShiftModifier, false, 0, "" },
         { kKeyA, Qt::Key_A, Qt::NoModifier, false, 0, "" },
-        { kKeyA, Qt::Key_A, Qt::MetaModifier | Qt::ShiftModifier, true, 0x300, "⇧⌘A" },
+        { kKeyA, Qt::Key_A, Qt::MetaModifier | Qt::ShiftModifier, true, 0x300, "Shift+Super+A" },
         { platform::KeyCode::Left, Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, true,
-            0x1900, "⌃⌥⌘←" },
-        { platform::KeyCode::BackSpace, Qt::Key_Backspace, Qt::AltModifier, true, 0x800, "⌥⌫" },
-        { platform::KeyCode::Space, Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier, true, 0x1200, "⌃⇧Space" },
+            0x1900, "Ctrl+Alt+Super+Left" },
+        { platform::KeyCode::BackSpace, Qt::Key_Backspace, Qt::AltModifier, true, 0x800, "Alt+Backspace" },
+        { platform::KeyCode::Space, Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier, true, 0x1200, "Ctrl+Shift+Space" },
     };
     ShortcutRow row(manager, false);
     for (const auto& c : cases) {
@@ -146,7 +146,7 @@ TEST_F(ShortcutRowTest, ModifierKeysAloneAreWaitedThrough)
     EXPECT_TRUE(row.recording());
     EXPECT_EQ(beep->beeps, 0);
     press(&row, kKeyA, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(row.current(), (Shortcut { kKeyA, 0x1800, QString::fromUtf8("⌃⌥A") }));
+    EXPECT_EQ(row.current(), (Shortcut { kKeyA, 0x1800, QString::fromUtf8("Ctrl+Alt+A") }));
 }
 
 TEST_F(ShortcutRowTest, KeysTypedWhileRecordingReachNoView)
@@ -184,7 +184,7 @@ TEST_F(ShortcutRowTest, RowsOnScreenFollowEachOther)
     ShortcutRow second(manager, false);
     first.startRecording();
     press(&first, kKeyA, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(second.badgeText(), QString::fromUtf8("⌃A"));
+    EXPECT_EQ(second.badgeText(), QString::fromUtf8("Ctrl+A"));
 
     button(second, "Off")->click();
     EXPECT_EQ(first.badgeText(), "Off");
@@ -208,7 +208,7 @@ TEST_F(ShortcutRowTest, SaysWhenAnotherProgramHoldsTheShortcut)
     press(&row, kKeyA, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(manager.registrationFailed());
     EXPECT_TRUE(showsInUse(row));
-    EXPECT_EQ(row.badgeText(), QString::fromUtf8("⌃A"));
+    EXPECT_EQ(row.badgeText(), QString::fromUtf8("Ctrl+A"));
 
     row.startRecording();
     press(&row, kKeyA, Qt::Key_A, Qt::AltModifier);
