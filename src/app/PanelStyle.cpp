@@ -6,12 +6,19 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QFocusFrame>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
 
@@ -19,6 +26,13 @@ namespace {
 
 constexpr double kRadius = 6;
 constexpr int kHandle = 18;
+// Scroll bars: thickness, shortest handle and the gap around the handle's capsule.
+constexpr int kBarExtent = 10;
+constexpr int kBarHandleMin = 24;
+constexpr double kBarInset = 2;
+// How far the focus ring reaches beyond its control, and its line.
+constexpr int kRingMargin = 3;
+constexpr double kRingWidth = 2;
 
 QColor alpha(QColor c, double a)
 {
@@ -66,9 +80,7 @@ bool focused(const QStyleOption* option) { return option->state & QStyle::State_
 void buttonPanel(QPainter* painter, const QStyleOption* option)
 {
     const QPalette& pal = option->palette;
-    const bool ring = focused(option) && (option->state & QStyle::State_KeyboardFocusChange);
-    roundedPanel(painter, option->rect, stateFill(pal.color(QPalette::Button), option->state),
-        ring ? alpha(pal.color(QPalette::Highlight), 0.9) : hairline(pal), ring ? 1.5 : 1);
+    roundedPanel(painter, option->rect, stateFill(pal.color(QPalette::Button), option->state), hairline(pal));
 }
 
 void fieldPanel(QPainter* painter, const QStyleOption* option)
@@ -111,6 +123,18 @@ bool insideScrollArea(const QWidget* widget)
             return true;
     return false;
 }
+
+// Text inputs show their focus with their own border and caret.
+bool showsOwnFocus(const QWidget* widget)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+        || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)
+        || qobject_cast<const QAbstractItemView*>(widget);
+}
+
+bool takesFocusByTab(const QWidget* widget) { return widget->focusPolicy() & Qt::TabFocus; }
 
 } // namespace
 
@@ -178,6 +202,11 @@ void PanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     case PE_FrameButtonTool:
     case PE_FrameDefaultButton:
     case PE_FrameLineEdit:
+        return;
+    case PE_FrameFocusRect:
+        // Lists mark their current row; every other control gets the focus ring around it.
+        if (qobject_cast<const QAbstractItemView*>(widget))
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     case PE_PanelLineEdit: {
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
@@ -256,6 +285,12 @@ void PanelStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
             return;
         }
         break;
+    case CC_ScrollBar:
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+            drawScrollBar(bar, painter);
+            return;
+        }
+        break;
     case CC_Slider:
         if (const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
             const bool horizontal = slider->orientation == Qt::Horizontal;
@@ -282,11 +317,6 @@ void PanelStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
             painter->setBrush(enabled ? QColor(Qt::white) : QColor(200, 200, 200));
             painter->setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.25f), 1));
             painter->drawEllipse(knob.adjusted(0.5, 0.5, -0.5, -0.5));
-            if ((slider->state & State_HasFocus) && (slider->state & State_KeyboardFocusChange)) {
-                painter->setBrush(Qt::NoBrush);
-                painter->setPen(QPen(alpha(pal.color(QPalette::Highlight), 0.9), 1.5));
-                painter->drawEllipse(knob.adjusted(-1.5, -1.5, 1.5, 1.5));
-            }
             painter->restore();
             return;
         }
@@ -305,6 +335,13 @@ int PanelStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, cons
         return kHandle;
     case PM_SliderThickness:
         return kHandle + 4;
+    case PM_ScrollBarExtent:
+        return kBarExtent;
+    case PM_ScrollBarSliderMin:
+        return kBarHandleMin;
+    case PM_FocusFrameHMargin:
+    case PM_FocusFrameVMargin:
+        return kRingMargin;
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
@@ -318,6 +355,11 @@ int PanelStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWid
         return Qt::LeftButton;
     case SH_Slider_PageSetButtons:
         return Qt::NoButton;
+    // The ring is drawn antialiased over the whole frame rather than cut out by a mask.
+    case SH_FocusFrame_Mask:
+        return false;
+    case SH_ScrollBar_ContextMenu:
+        return false;
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
@@ -326,7 +368,7 @@ int PanelStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWid
 void PanelStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
-    if (isContentSlider(widget))
+    if (isContentSlider(widget) || takesFocusByTab(widget))
         widget->installEventFilter(this);
     // A picker's list is a window of its own and would take the application's light palette;
     // give it the panel's colours on an opaque ground.
@@ -343,13 +385,15 @@ void PanelStyle::polish(QWidget* widget)
 
 void PanelStyle::unpolish(QWidget* widget)
 {
-    if (isContentSlider(widget))
+    if (isContentSlider(widget) || takesFocusByTab(widget))
         widget->removeEventFilter(this);
     QProxyStyle::unpolish(widget);
 }
 
 bool PanelStyle::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        followFocus(static_cast<QWidget*>(watched), event);
     // A wheel over a slider in a scrolling column scrolls the column: ignored here, the event
     // goes on to the slider's parents and reaches the scroll area.
     if (event->type() == QEvent::Wheel && isContentSlider(watched) && insideScrollArea(static_cast<QWidget*>(watched))) {
@@ -357,4 +401,114 @@ bool PanelStyle::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QProxyStyle::eventFilter(watched, event);
+}
+
+void PanelStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    if (element != CE_FocusFrame) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // The frame reaches kRingMargin beyond the control on every side; the ring runs along its
+    // outer pixels, a pixel clear of the control.
+    const double inset = kRingWidth / 2;
+    const QRectF ring = QRectF(option->rect).adjusted(inset, inset, -inset, -inset);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(alpha(option->palette.color(QPalette::Active, QPalette::Highlight), 0.95), kRingWidth));
+    const double radius = std::min({ kRadius + kRingMargin, ring.width() / 2, ring.height() / 2 });
+    painter->drawRoundedRect(ring, radius, radius);
+    painter->restore();
+}
+
+QRect PanelStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub, const QWidget* widget) const
+{
+    if (control == CC_ScrollBar)
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option))
+            return scrollBarRect(bar, sub);
+    return QProxyStyle::subControlRect(control, option, sub, widget);
+}
+
+// A scroll bar is all track: no arrow buttons, the handle sized by the visible share.
+QRect PanelStyle::scrollBarRect(const QStyleOptionSlider* bar, SubControl sub)
+{
+    const QRect r = bar->rect;
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    const int length = horizontal ? r.width() : r.height();
+    const qint64 range = qint64(bar->maximum) - bar->minimum;
+    int handle = length;
+    if (range > 0)
+        handle = std::clamp(int(qint64(length) * bar->pageStep / (range + bar->pageStep)), std::min(kBarHandleMin, length), length);
+    const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - handle, bar->upsideDown);
+    auto along = [&](int from, int size) {
+        return horizontal ? QRect(r.x() + from, r.y(), size, r.height()) : QRect(r.x(), r.y() + from, r.width(), size);
+    };
+    QRect out;
+    switch (sub) {
+    case SC_ScrollBarGroove:
+        out = r;
+        break;
+    case SC_ScrollBarSlider:
+        out = along(start, handle);
+        break;
+    case SC_ScrollBarSubPage:
+        out = along(0, start);
+        break;
+    case SC_ScrollBarAddPage:
+        out = along(start + handle, length - start - handle);
+        break;
+    default:
+        return {};
+    }
+    return visualRect(bar->direction, r, out);
+}
+
+void PanelStyle::drawScrollBar(const QStyleOptionSlider* bar, QPainter* painter) const
+{
+    const QPalette& pal = bar->palette;
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    auto capsule = [&](const QRectF& rect, const QColor& fill) {
+        const QRectF c = horizontal ? rect.adjusted(0, kBarInset, 0, -kBarInset) : rect.adjusted(kBarInset, 0, -kBarInset, 0);
+        const double radius = std::min(c.width(), c.height()) / 2;
+        painter->setBrush(fill);
+        painter->drawRoundedRect(c, radius, radius);
+    };
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    capsule(scrollBarRect(bar, SC_ScrollBarGroove), alpha(pal.color(QPalette::Text), 0.06));
+    if (bar->maximum > bar->minimum && (bar->state & State_Enabled)) {
+        double strength = 0.45;
+        if ((bar->state & State_Sunken) && (bar->activeSubControls & SC_ScrollBarSlider))
+            strength = 0.8;
+        else if ((bar->state & State_MouseOver) && (bar->activeSubControls & SC_ScrollBarSlider))
+            strength = 0.65;
+        capsule(scrollBarRect(bar, SC_ScrollBarSlider), alpha(pal.color(QPalette::Active, QPalette::Highlight), strength));
+    }
+    painter->restore();
+}
+
+// The ring follows the keyboard: it comes with focus taken by Tab, Backtab or a shortcut and
+// goes with the focus. A window losing and regaining activity leaves it where it is.
+void PanelStyle::followFocus(QWidget* widget, QEvent* event)
+{
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    if (event->type() == QEvent::FocusOut) {
+        if (m_focusRing && m_focusRing->widget() == widget)
+            m_focusRing->setWidget(nullptr);
+        return;
+    }
+    const bool byKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    if (!byKeyboard || showsOwnFocus(widget) || !widget->parentWidget()) {
+        if (m_focusRing)
+            m_focusRing->setWidget(nullptr);
+        return;
+    }
+    if (!m_focusRing)
+        m_focusRing = new QFocusFrame(widget);
+    m_focusRing->setWidget(widget);
+    m_focusRing->show();
 }

@@ -3,8 +3,11 @@
 #include "app/AppTheme.h"
 
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 
+class QFocusFrame;
+class QStyleOptionSlider;
 class QWidget;
 
 // The one look of the standard controls (buttons, pickers, text fields, sliders, check boxes,
@@ -12,6 +15,10 @@ class QWidget;
 // is as readable as its palette: the panel's palettes are light text and translucent white
 // fills over the dark surface, tinted with the theme's accent; a window with the ordinary light
 // palette (a colour dialog) still gets dark text on light fills.
+//
+// Scroll bars are thin capsules in the theme's accent on a faint track, without arrows. A control
+// that takes the keyboard by Tab or a shortcut shows a ring in the accent around it, so keyboard
+// focus is never invisible; a click gives no ring.
 //
 // Sliders jump to the point clicked on their track and leave the mouse wheel to the scroll area
 // around them, so scrolling a column of tools never moves a volume or brightness by accident.
@@ -32,6 +39,10 @@ public:
         const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
         const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+        const QWidget* widget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
         QStyleHintReturn* returnData = nullptr) const override;
@@ -42,4 +53,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void drawScrollBar(const QStyleOptionSlider* bar, QPainter* painter) const;
+    static QRect scrollBarRect(const QStyleOptionSlider* bar, SubControl sub);
+    void followFocus(QWidget* widget, QEvent* event);
+
+    // The one focus ring, moved to whichever control took the keyboard.
+    QPointer<QFocusFrame> m_focusRing;
 };
