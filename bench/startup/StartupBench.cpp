@@ -1,6 +1,7 @@
 // Starts Orvinta and the bare baseline window in turn on one private Xvfb and compares the time
-// from process start to the first painted frame, and the resident memory once started.
-// Usage: startup_bench [rounds]. Exits 1 when either ratio is above 1.5.
+// from process start to the first painted frame, and the resident memory once started; then the
+// memory again with the links tab on, whose web engine must cost nothing until a page is shown.
+// Usage: startup_bench [rounds]. Exits 1 when a ratio is above 1.5.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +21,10 @@ namespace {
 
 constexpr double kLimit = 1.5;
 constexpr int kSettleMs = 1000;
+// A settled home: the one-time first-run tour, which opens the panel 1.2 s after the very first
+// start, is behind it, as it is at every later login. The links tab is off by default.
+const QByteArray kSettled = "{\"onboarding_done\": true}\n";
+const QByteArray kLinksTabOn = "{\"onboarding_done\": true, \"disabled_tabs\": \"\"}\n";
 
 struct Sample {
     double startMs = 0;
@@ -77,14 +82,13 @@ QString startXvfb(QProcess& xvfb)
     return ":" + QString::fromLatin1(buffer, n).trimmed();
 }
 
-std::optional<Sample> measure(const QString& program, const QString& display, const QString& bus)
+std::optional<Sample> measure(
+    const QString& program, const QString& display, const QString& bus, const QByteArray& settingsJson = kSettled)
 {
     QTemporaryDir home;
-    // A settled home: the one-time first-run tour, which opens the panel 1.2 s after the very
-    // first start, is behind it, as it is at every later login.
     QDir(home.path()).mkpath(".config/Orvinta");
     QFile settings(home.path() + "/.config/Orvinta/settings.json");
-    if (!settings.open(QIODevice::WriteOnly) || settings.write("{\"onboarding_done\": true}\n") <= 0)
+    if (!settings.open(QIODevice::WriteOnly) || settings.write(settingsJson) <= 0)
         return std::nullopt;
     settings.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -126,6 +130,29 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Resident memory after start with the links tab on, against the bare window measured in the
+// same run; prints the figures and says whether the ratio is within the limit.
+std::optional<bool> linksTabOn(const QString& display, const QString& bus, int rounds)
+{
+    std::vector<double> orvintaStart, baselineStart, orvintaRss, baselineRss;
+    for (int i = 0; i < rounds; ++i) {
+        const auto b = measure(BASELINE_PROGRAM, display, bus);
+        const auto o = measure(ORVINTA_PROGRAM, display, bus, kLinksTabOn);
+        if (!b || !o)
+            return std::nullopt;
+        baselineStart.push_back(b->startMs);
+        baselineRss.push_back(b->rssKiB);
+        orvintaStart.push_back(o->startMs);
+        orvintaRss.push_back(o->rssKiB);
+    }
+    const double rssRatio = median(orvintaRss) / median(baselineRss);
+    std::printf("links tab on, start to first frame: orvinta %.1f ms, baseline %.1f ms, ratio %.2f\n",
+        median(orvintaStart), median(baselineStart), median(orvintaStart) / median(baselineStart));
+    std::printf("links tab on, resident memory after start: orvinta %.0f KiB, baseline %.0f KiB, ratio %.2f (limit %.1f)\n",
+        median(orvintaRss), median(baselineRss), rssRatio, kLimit);
+    return rssRatio <= kLimit;
 }
 
 } // namespace
@@ -171,10 +198,15 @@ int main(int argc, char** argv)
         orvintaStart.push_back(o->startMs);
         orvintaRss.push_back(o->rssKiB);
     }
+    const std::optional<bool> linksWithin = linksTabOn(display, bus, rounds);
     busProcess.terminate();
     busProcess.waitForFinished(3000);
     xvfb.terminate();
     xvfb.waitForFinished(3000);
+    if (!linksWithin) {
+        std::fprintf(stderr, "a program did not report its first frame\n");
+        return 2;
+    }
 
     const double startRatio = median(orvintaStart) / median(baselineStart);
     const double rssRatio = median(orvintaRss) / median(baselineRss);
@@ -183,5 +215,5 @@ int main(int argc, char** argv)
         median(orvintaStart), median(baselineStart), startRatio, kLimit);
     std::printf("resident memory after start: orvinta %.0f KiB, baseline %.0f KiB, ratio %.2f (limit %.1f)\n",
         median(orvintaRss), median(baselineRss), rssRatio, kLimit);
-    return startRatio <= kLimit && rssRatio <= kLimit ? 0 : 1;
+    return startRatio <= kLimit && rssRatio <= kLimit && *linksWithin ? 0 : 1;
 }

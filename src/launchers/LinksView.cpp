@@ -9,10 +9,10 @@
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
 #include "platform/Pasteboard.h"
+#include "platform/UrlOpener.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,7 +140,7 @@ public:
 
 LinksView::Opener LinksView::desktopOpener()
 {
-    return [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return &platform::UrlOpener::open;
 }
 
 LinksView::LinksView(platform::Defaults& defaults, platform::Pasteboard& pasteboard, ThemeManager& themes,
@@ -205,6 +205,10 @@ LinksView::LinksView(platform::Defaults& defaults, platform::Pasteboard& pastebo
     row->addWidget(menuButton);
     tile->setContent(box);
     column->addWidget(tile);
+    m_openFailed = LauncherWidgets::caption(QStringLiteral("No browser opened the address."), 11, 0.7, this);
+    m_openFailed->hide();
+    column->addWidget(m_openFailed);
+    connect(m_field, &QLineEdit::textEdited, m_openFailed, &QWidget::hide);
 
     // The preview, with its buttons in the top-trailing corner.
     m_previewFrame = new PreviewFrame(this);
@@ -284,20 +288,35 @@ void LinksView::go(bool inBrowser)
     if (!target)
         return;
     if (inBrowser) {
-        open(target->address);
+        const QString typed = m_field->text();
         m_field->clear();
         m_defaults.setString(kQueryKey, QString());
+        // Without a browser the words come back, unless the user has typed anew meanwhile.
+        open(target->address, [this, typed] {
+            if (!m_field->text().isEmpty())
+                return;
+            m_field->setText(typed);
+            m_defaults.setString(kQueryKey, typed);
+        });
     } else {
         m_defaults.setString(kPreviewKey, target->address.text());
         syncPreview();
     }
 }
 
-void LinksView::open(const WebAddress& address)
+void LinksView::open(const WebAddress& address, std::function<void()> onFailure)
 {
     // Only web addresses leave the program.
-    if (address.isWeb())
-        m_opener(QUrl(address.text()));
+    if (!address.isWeb())
+        return;
+    m_openFailed->hide();
+    m_opener(QUrl(address.text()), this, [this, onFailure = std::move(onFailure)](bool opened) {
+        if (opened)
+            return;
+        m_openFailed->show();
+        if (onFailure)
+            onFailure();
+    });
 }
 
 void LinksView::store(const QList<WebAddress>& links)

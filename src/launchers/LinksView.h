@@ -28,7 +28,9 @@ class Pasteboard;
 class LinksView : public QWidget {
     Q_OBJECT
 public:
-    using Opener = std::function<void(const QUrl&)>;
+    // Opens an address in the user's browser and tells done whether a browser took it (not once
+    // context is gone).
+    using Opener = std::function<void(const QUrl& url, QObject* context, std::function<void(bool opened)> done)>;
 
     // opener opens an address in the user's browser; pages builds the preview's page, which
     // exists only while the panel is open with the preview on screen (not while it is laid out
@@ -59,6 +61,8 @@ public:
     QAbstractButton* closePreviewButton() const { return m_closePreview; }
     QAbstractButton* saveClipboardButton() const { return m_saveClipboard; }
     QLabel* emptyLabel() const { return m_empty; }
+    // Says that no browser took an address; hidden until that happens.
+    QLabel* openFailedLabel() const { return m_openFailed; }
     // The link buttons of the rows shown, newest first, and their remove buttons.
     const QList<QAbstractButton*>& rowButtons() const { return m_rowButtons; }
     const QList<QAbstractButton*>& removeButtons() const { return m_removeButtons; }
@@ -68,7 +72,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void open(const WebAddress& address);
+    // onFailure runs when no browser took the address, after the user is told.
+    void open(const WebAddress& address, std::function<void()> onFailure = {});
     void store(const QList<WebAddress>& links);
     void syncPreview();
     void syncSaved();
@@ -80,6 +85,7 @@ private:
     Opener m_opener;
     MiniWebView::PageFactory m_pages;
     QLineEdit* m_field;
+    QLabel* m_openFailed;
     QAbstractButton* m_peek;
     QMenu* m_engineMenu;
     QWidget* m_previewFrame;

@@ -1,15 +1,37 @@
 #include "launchers/MiniWebView.h"
 
 #include "launchers/LauncherWidgets.h"
+#include "platform/Defaults.h"
+#include "platform/JsonFileStore.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLibrary>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QVBoxLayout>
+#include <unistd.h>
+
+// QtGui's own hook for the context every other one shares with (no public header declares it).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
 using CreatePage = QWidget* (*)(QWidget*);
+
+// The web engine cannot start without a context shared by all it makes, which the application
+// makes at launch only when asked to. It is made here, on the first preview: at launch it would
+// load the graphics driver into every start.
+void shareContexts()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
 
 } // namespace
 
@@ -19,14 +41,24 @@ QString& MiniWebView::libraryPath()
     return path;
 }
 
+bool MiniWebView::engineRefusesToStart()
+{
+    const bool sandboxOff = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(u' ').contains(QStringLiteral("--no-sandbox"));
+    return geteuid() == 0 && !sandboxOff;
+}
+
 QWidget* MiniWebView::createLibraryPage(QWidget* parent)
 {
-    // The web engine cannot start without contexts shared from the program's start (set at
-    // launch only while the links tab is on); without them it would crash.
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
-        return nullptr;
     // Loaded once and kept: the web engine cannot be unloaded while the program runs.
-    static CreatePage create = [] {
+    static CreatePage create = []() -> CreatePage {
+        // Whatever was typed reaches the disk before the engine starts, so that nothing is lost
+        // should it take the program down.
+        platform::Defaults::shared().flush();
+        platform::JsonFileStore::flushAll();
+        if (engineRefusesToStart())
+            return nullptr;
+        shareContexts();
         QLibrary library(libraryPath());
         library.setLoadHints(QLibrary::PreventUnloadHint);
         return reinterpret_cast<CreatePage>(library.resolve("orvinta_create_web_preview"));
@@ -43,11 +75,12 @@ MiniWebView::MiniWebView(const PageFactory& factory, QWidget* parent)
     if (m_page) {
         layout->addWidget(m_page);
     } else {
-        const QString why = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)
-            ? QStringLiteral("The web preview isn't installed.")
-            : QStringLiteral("Restart Orvinta to show pages here.");
+        const QString why = engineRefusesToStart() ? QStringLiteral("Page previews are off when Orvinta runs as root.")
+                                                   : QStringLiteral("The web preview isn't installed.");
         m_missing = LauncherWidgets::caption(why, 12, 0.7, this);
+        m_missing->setObjectName(QStringLiteral("previewMissing"));
         m_missing->setAlignment(Qt::AlignCenter);
+        m_missing->setWordWrap(true);
         layout->addWidget(m_missing);
     }
 }

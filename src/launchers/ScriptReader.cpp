@@ -53,7 +53,12 @@ void ScriptReader::ensureLayout() const
     if (m_layout)
         return;
     QFont font = UiFont::font(int(std::lround(m_fontSize)), QFont::DemiBold);
-    m_layout = std::make_unique<QTextLayout>(m_script, font);
+    // A text layout breaks lines only at line separators; the script's own line breaks are kept.
+    QString text = m_script;
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    text.replace(u'\n', QChar::LineSeparator);
+    text.replace(u'\r', QChar::LineSeparator);
+    m_layout = std::make_unique<QTextLayout>(text, font);
     QTextOption option(Qt::AlignHCenter);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_layout->setTextOption(option);

@@ -4,6 +4,7 @@
 #include "settings/AppVersion.h"
 #include "settings/FeedbackKind.h"
 #include "settings/FeedbackSender.h"
+#include "settings/MailFallbackNote.h"
 #include "settings/SettingRow.h"
 
 #include <QCheckBox>
@@ -49,15 +50,17 @@ AboutSettings::AboutSettings(AppUpdater& updater, Actions actions, QWidget* pare
     version->setFont(SettingsForm::font(13));
     SettingsForm::setTextAlpha(version, 0.55);
     product->addWidget(version);
-    product->addWidget(SettingsForm::caption(
-        QStringLiteral("Everything stays on this computer. Keys you connect live in your desktop keyring; the only network "
-                       "calls are to services you connect and to the exchange-rate service in Units."),
-        this));
+    product->addWidget(SettingsForm::caption(privacyText(m_updater.configured()), this));
 
     QVBoxLayout* updates = addSection(QStringLiteral("Updates"));
     m_automatic = SettingsForm::toggle(this);
     m_automatic->setObjectName(QStringLiteral("aboutAutomaticChecks"));
-    updates->addWidget(new SettingRow(QStringLiteral("Check for updates automatically"), QString(), m_automatic, this));
+    // A build without an update feed never checks, so the switch says why it cannot be turned on.
+    updates->addWidget(new SettingRow(QStringLiteral("Check for updates automatically"),
+        m_updater.configured() ? QString()
+                               : QStringLiteral("This build has no update feed: updates come with your package manager."),
+        m_automatic, this));
+    m_automatic->setEnabled(m_updater.configured());
     connect(m_automatic, &QCheckBox::toggled, this, [this](bool on) {
         if (on != m_updater.automaticChecks())
             m_updater.setAutomaticChecks(on);
@@ -71,8 +74,14 @@ AboutSettings::AboutSettings(AppUpdater& updater, Actions actions, QWidget* pare
         auto* button = rowButton(FeedbackKinds::aboutButton(kind), QStringLiteral("aboutFeedback_") + FeedbackKinds::toRaw(kind), this);
         feedback->addWidget(button, 0, Qt::AlignLeft);
         // Always the empty draft: the feedback tool's saved text is not touched.
-        connect(button, &QPushButton::clicked, this, [kind] { FeedbackSender::open(kind, QString(), QString()); });
+        connect(button, &QPushButton::clicked, this, [this, kind] {
+            m_mailFailed->hide();
+            FeedbackSender::open(kind, QString(), QString(), this, [this](bool opened) { m_mailFailed->setVisible(!opened); });
+        });
     }
+    m_mailFailed = new MailFallbackNote(12, this);
+    m_mailFailed->hide();
+    feedback->addWidget(m_mailFailed);
 
     QVBoxLayout* data = addSection(QStringLiteral("Your data"));
     auto* reveal = rowButton(QStringLiteral("Show data folder in file manager"), QStringLiteral("aboutShowData"), this);
@@ -101,9 +110,20 @@ AboutSettings::AboutSettings(AppUpdater& updater, Actions actions, QWidget* pare
     refresh();
 }
 
+QString AboutSettings::privacyText(bool updateFeed)
+{
+    return QStringLiteral("Everything stays on this computer. Keys you connect live in your desktop keyring. Orvinta goes "
+                          "online only to services you connect, to the exchange-rate service in Units, for stock quotes "
+                          "while Stocks is open, to Open-Meteo and Nominatim for Weather, to LRCLIB for the lyrics of what "
+                          "is playing, and to GitHub for the model price list in AI Usage")
+        + (updateFeed ? QStringLiteral(", and to its update feed when it checks for updates") : QString())
+        + QStringLiteral(". At start it also asks a model server on this computer, if one runs, which models it has.");
+}
+
 void AboutSettings::refresh()
 {
     const QSignalBlocker block(m_automatic);
-    m_automatic->setChecked(m_updater.automaticChecks());
+    // Without a feed nothing is ever checked, whatever the stored switch says.
+    m_automatic->setChecked(m_updater.configured() && m_updater.automaticChecks());
     m_checkNow->setEnabled(m_updater.canCheck());
 }

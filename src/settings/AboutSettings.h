@@ -5,6 +5,7 @@
 #include <functional>
 
 class AppUpdater;
+class MailFallbackNote;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -27,6 +28,8 @@ public:
     static QString versionText(const QString& shortVersion, const QString& build);
     // Where the program keeps its data, whether or not the folder exists yet.
     static QString dataFolder();
+    // What stays here and what the program contacts over the network, and when.
+    static QString privacyText(bool updateFeed);
 
 private:
     void refresh();
@@ -35,4 +38,5 @@ private:
     Actions m_actions;
     QCheckBox* m_automatic;
     QPushButton* m_checkNow;
+    MailFallbackNote* m_mailFailed;
 };

@@ -1,8 +1,8 @@
 #include "settings/FeedbackSender.h"
 
+#include "platform/UrlOpener.h"
 #include "settings/AppVersion.h"
 
-#include <QDesktopServices>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -74,16 +74,18 @@ QString supportAddress()
     return QStringLiteral(ORVINTA_SUPPORT_ADDRESS);
 }
 
-void open(FeedbackKind kind, const QString& message, const QString& replyTo)
+void open(FeedbackKind kind, const QString& message, const QString& replyTo, QObject* context,
+    std::function<void(bool opened)> done)
 {
     const QString text = mailto(kind, message, replyTo,
         AppVersion::versionText(AppVersion::shortVersion(), AppVersion::buildNumber()), QSysInfo::prettyProductName(),
         supportAddress());
     const QUrl url = QUrl::fromEncoded(text.toLatin1(), QUrl::StrictMode);
-    if (text.isEmpty() || !url.isValid())
+    if (text.isEmpty() || !url.isValid()) {
+        done(false);
         return;
-    // The desktop hands it to the mail program; whether a draft really opened cannot be known.
-    QDesktopServices::openUrl(url);
+    }
+    platform::UrlOpener::open(url, context, std::move(done));
 }
 
 } // namespace FeedbackSender

@@ -3,7 +3,9 @@
 #include "settings/FeedbackKind.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+#include <functional>
 
 // Feedback goes by mail: a mailto address with a subject and a body is handed to the desktop,
 // which opens a draft in the user's mail program. Nothing is ever sent by the program itself.
@@ -20,7 +22,10 @@ QString mailto(FeedbackKind kind, const QString& message, const QString& replyTo
     const QString& os, const QString& supportAddress);
 // The build's support address.
 QString supportAddress();
-// Builds the draft for this build and system and asks the desktop to open it.
-void open(FeedbackKind kind, const QString& message, const QString& replyTo);
+// Builds the draft for this build and system and asks the desktop to open it; done tells
+// whether a mail program took it (false as well when no address could be formed), and is not
+// called once context is gone.
+void open(FeedbackKind kind, const QString& message, const QString& replyTo, QObject* context,
+    std::function<void(bool opened)> done);
 
 } // namespace FeedbackSender

@@ -7,6 +7,7 @@
 #include "platform/Icons.h"
 #include "settings/FeedbackKind.h"
 #include "settings/FeedbackSender.h"
+#include "settings/MailFallbackNote.h"
 #include "settings/WhiteCapsuleButton.h"
 
 #include <QHBoxLayout>
@@ -100,6 +101,10 @@ FeedbackView::FeedbackView(platform::Defaults& defaults, QWidget* parent)
     m_opened->setPalette(op);
     m_opened->hide();
     bottom->addWidget(m_opened);
+    m_failed = new MailFallbackNote(11, this);
+    m_failed->setPalette(op);
+    m_failed->hide();
+    bottom->addWidget(m_failed, 1);
     bottom->addStretch(1);
     m_send = new WhiteCapsuleButton(QStringLiteral("Send"), 12, 18, 6, this);
     m_send->setObjectName(QStringLiteral("feedbackSend"));
@@ -114,8 +119,10 @@ FeedbackView::FeedbackView(platform::Defaults& defaults, QWidget* parent)
 void FeedbackView::send()
 {
     const FeedbackKind kind = FeedbackKinds::fromStored(m_defaults.stringValue(kKindKey, QStringLiteral("feature")));
-    FeedbackSender::open(kind, m_defaults.stringValue(kDraftKey, QString()), m_defaults.stringValue(kEmailKey, QString()));
-    m_opened->show();
+    m_opened->hide();
+    m_failed->hide();
+    FeedbackSender::open(kind, m_defaults.stringValue(kDraftKey, QString()), m_defaults.stringValue(kEmailKey, QString()),
+        this, [this](bool opened) { (opened ? static_cast<QWidget*>(m_opened) : m_failed)->show(); });
 }
 
 void FeedbackView::showEvent(QShowEvent* event)
@@ -123,6 +130,7 @@ void FeedbackView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The confirmation belongs to this visit of the tab only.
     m_opened->hide();
+    m_failed->hide();
 }
 
 void FeedbackView::refresh()

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QLineEdit;
+class MailFallbackNote;
 class QPlainTextEdit;
 class SegmentedControl;
 class WhiteCapsuleButton;
@@ -18,7 +19,8 @@ class FeedbackView : public QWidget {
 public:
     explicit FeedbackView(platform::Defaults& defaults, QWidget* parent = nullptr);
 
-    // The Send button's action: opens a draft and shows the confirmation; nothing is cleared.
+    // The Send button's action: opens a draft, then confirms it or, when no mail program took
+    // it, says where to write instead; nothing is cleared.
     void send();
 
 protected:
@@ -32,5 +34,6 @@ private:
     QPlainTextEdit* m_message;
     QLineEdit* m_email;
     QLabel* m_opened;
+    MailFallbackNote* m_failed;
     WhiteCapsuleButton* m_send;
 };

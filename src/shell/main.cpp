@@ -7,42 +7,14 @@
 #include "shell/FirstFrameReporter.h"
 #include "shell/QuitSignals.h"
 
-#include "platform/Paths.h"
-
 #include <QApplication>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringList>
-#include <algorithm>
 #include <cstdio>
-
-namespace {
-
-// Read before the application exists, straight from the settings file: the links tab is off by
-// default ("disabled_tabs" then names it).
-bool linksTabEnabled()
-{
-    QFile file(platform::Paths::configDir() + QStringLiteral("/settings.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QJsonValue disabled = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("disabled_tabs"));
-    if (!disabled.isString())
-        return false;
-    const QStringList ids = disabled.toString().split(u',');
-    return std::none_of(ids.begin(), ids.end(), [](const QString& id) { return id.trimmed() == QLatin1String("links"); });
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     // The overlay relies on X11 (global pointer, key grabs, stacking), so Wayland is not an option.
     qputenv("QT_QPA_PLATFORM", "xcb");
-    // The links preview's web engine, loaded later as a library, needs contexts shared from the
-    // start, which costs every launch memory: only when the links tab is on.
-    if (linksTabEnabled())
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvinta");
     QApplication::setOrganizationName("Orvinta");

@@ -1,5 +1,6 @@
 // The real web preview library under Xvfb: a loopback page shows in the panel's preview, and
-// addresses that are not web addresses are refused, typed or followed from the page.
+// addresses that are not web addresses are refused, typed or followed from the page. As root
+// with the engine's sandbox on, the preview says why it shows nothing and the program goes on.
 #include "app/ThemeManager.h"
 #include "launchers/LinksView.h"
 #include "panel/LiveActivityCenter.h"
@@ -9,8 +10,14 @@
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakePasteboard.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using testing::orvinta::LoopbackHttpServer;
 using testing::orvinta::waitUntil;
@@ -40,7 +47,8 @@ TEST(LinksPreviewX11Test, LoadsALoopbackPageAndRefusesFileAddresses)
     QStringList opened;
     const QString address = server.url("/page").toString();
     defaults.setString("links_preview", address);
-    LinksView view(defaults, pasteboard, themes, center, [&](const QUrl& url) { opened << url.toString(); },
+    LinksView view(defaults, pasteboard, themes, center,
+        [&](const QUrl& url, QObject*, const std::function<void(bool)>&) { opened << url.toString(); },
         &MiniWebView::createLibraryPage);
     view.resize(420, 480);
     view.show();
@@ -62,6 +70,47 @@ TEST(LinksPreviewX11Test, LoadsALoopbackPageAndRefusesFileAddresses)
     QTest::qWait(500);
     EXPECT_EQ(view.webView()->currentAddress(), address);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// The engine would end this very process here: the test lives on only when it never starts.
+TEST(LinksPreviewX11Test, AsRootWithTheSandboxOnThePreviewSaysSoAndTypedTextIsKept)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root meets the engine's refusal";
+    const std::optional<QByteArray> sandboxOff = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        ? std::optional(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"))
+        : std::nullopt;
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    MiniWebView::libraryPath() = testing::orvinta::binaryDir() + "/src/shell/liborvinta_webpreview.so";
+    LoopbackHttpServer server;
+    server.route("/page", LoopbackHttpServer::Reply { 200, "<html>hi</html>", "text/html", 0, {} });
+
+    platform::Defaults& defaults = platform::Defaults::shared();
+    ThemeManager themes(defaults);
+    LiveActivityCenter center;
+    center.setPanelOpen(true);
+    testing::orvinta::FakePasteboard pasteboard;
+    LinksView view(defaults, pasteboard, themes, center, [](const QUrl&, QObject*, const std::function<void(bool)>&) {},
+        &MiniWebView::createLibraryPage);
+    view.resize(420, 480);
+    view.show();
+    const QString address = server.url("/page").toString();
+    QTest::keyClicks(view.field(), address);
+    view.go(false);
+
+    ASSERT_NE(view.webView(), nullptr);
+    EXPECT_EQ(view.webView()->page(), nullptr);
+    auto* why = view.webView()->findChild<QLabel*>("previewMissing");
+    ASSERT_NE(why, nullptr);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(why->text(), "Page previews are off when Orvinta runs as root.");
+    // What was typed was written out before the engine was to start, not after the usual delay.
+    QFile file(defaults.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("links_query").toString(), address);
+    EXPECT_TRUE(server.requests().isEmpty());
+    if (sandboxOff)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", *sandboxOff);
 }
 
 } // namespace

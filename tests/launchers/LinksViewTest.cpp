@@ -3,6 +3,7 @@
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
 #include "support/TestEnvironment.h"
+#include "support/fakes/FakeDesktopOpener.h"
 #include "support/fakes/FakePasteboard.h"
 
 #include <QAbstractButton>
@@ -41,11 +42,15 @@ protected:
         center.setPanelOpen(true);
     }
 
-    std::unique_ptr<LinksView> make(bool show = true)
+    // By default every address is taken by a browser and recorded.
+    std::unique_ptr<LinksView> make(bool show = true, LinksView::Opener opener = {})
     {
-        auto view = std::make_unique<LinksView>(
-            *defaults, pasteboard, *themes, center, [this](const QUrl& url) { opened << url.toString(QUrl::FullyEncoded); },
-            [this](QWidget* parent) {
+        if (!opener)
+            opener = [this](const QUrl& url, QObject*, const std::function<void(bool)>& done) {
+                opened << url.toString(QUrl::FullyEncoded);
+                done(true);
+            };
+        auto view = std::make_unique<LinksView>(*defaults, pasteboard, *themes, center, opener, [this](QWidget* parent) {
                 ++pagesMade;
                 page = new FakePage(parent);
                 return page.data();
@@ -91,6 +96,36 @@ TEST_F(LinksViewTest, ReturnOpensTheSearchInTheBrowserAndEmptiesTheBox)
     // Blank text does nothing.
     QTest::keyClick(view->field(), Qt::Key_Return);
     EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(LinksViewTest, WithoutABrowserTheWordsComeBackAndTheToolSaysSo)
+{
+    defaults->setString("links_preview", "https://ab.cd/page");
+    auto view = make(true, LinksView::desktopOpener());
+    EXPECT_FALSE(view->openFailedLabel()->isVisible());
+    {
+        testing::orvinta::FakeDesktopOpener noBrowser(3);
+        QTest::keyClicks(view->field(), "orvinta notch");
+        view->go(true);
+        ASSERT_TRUE(testing::orvinta::waitUntil([&] { return view->openFailedLabel()->isVisible(); }, 30000));
+        EXPECT_EQ(noBrowser.opened().size(), 1);
+        EXPECT_EQ(view->field()->text(), "orvinta notch");
+        EXPECT_EQ(stored("links_query"), "orvinta notch");
+        EXPECT_EQ(view->openFailedLabel()->text(), "No browser opened the address.");
+        // Typing again takes the message away.
+        QTest::keyClicks(view->field(), "!");
+        EXPECT_FALSE(view->openFailedLabel()->isVisible());
+        view->openPreviewButton()->click();
+        EXPECT_TRUE(testing::orvinta::waitUntil([&] { return view->openFailedLabel()->isVisible(); }, 30000));
+        EXPECT_EQ(noBrowser.opened().size(), 2);
+    }
+    // With a browser the box empties for good.
+    testing::orvinta::FakeDesktopOpener browser;
+    view->go(true);
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return browser.opened().size() == 1; }, 30000));
+    EXPECT_FALSE(view->openFailedLabel()->isVisible());
+    EXPECT_EQ(view->field()->text(), "");
+    EXPECT_EQ(stored("links_query"), "");
 }
 
 TEST_F(LinksViewTest, PeekShowsThePageInThePanelAndKeepsTheWords)

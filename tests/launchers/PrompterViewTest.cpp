@@ -238,6 +238,34 @@ TEST_F(PrompterViewTest, UnderCameraFollowsTheWindowWhoeverHidesIt)
     EXPECT_TRUE(second->floating());
 }
 
+TEST_F(PrompterViewTest, BothReadersKeepTheScriptsLineBreaks)
+{
+    controller->show();
+    auto* floating = qobject_cast<PrompterFloatingView*>(controller->panel());
+    ASSERT_NE(floating, nullptr);
+    auto view = open();
+    struct Reader {
+        const char* name;
+        ScriptReader* reader;
+    };
+    for (const Reader& r : { Reader { "in the panel", view->reader() }, Reader { "floating", floating->reader() } }) {
+        SCOPED_TRACE(r.name);
+        // Short lines that fit side by side: only their breaks put them under one another.
+        auto height = [&](const QString& script) {
+            defaults->setString(PrompterSettings::kScript, script);
+            QCoreApplication::processEvents();
+            return r.reader->textHeight();
+        };
+        const double one = height("Read aloud.");
+        const double line = height("Read aloud.\nLine 02") - one;
+        ASSERT_GT(line, 5);
+        EXPECT_DOUBLE_EQ(height("Read aloud.\nLine 02\nLine 03"), one + 2 * line);
+        EXPECT_DOUBLE_EQ(height("Read aloud.\r\nLine 02\r\nLine 03"), one + 2 * line);
+        // An empty line between paragraphs stays a line of its own.
+        EXPECT_DOUBLE_EQ(height("Read aloud.\n\nLine 03"), one + 2 * line);
+    }
+}
+
 using PrompterWindowTest = PrompterFixture;
 
 TEST_F(PrompterWindowTest, PlaceHangsTheWindowUnderTheTopBar)

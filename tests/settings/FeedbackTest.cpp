@@ -1,21 +1,26 @@
 #include "app/SegmentedControl.h"
-#include "MailOpener.h"
 #include "platform/Defaults.h"
 #include "settings/FeedbackSender.h"
 #include "settings/FeedbackView.h"
+#include "settings/MailFallbackNote.h"
 #include "settings/WhiteCapsuleButton.h"
 #include "support/TestEnvironment.h"
+#include "support/fakes/FakeDesktopOpener.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
-using testing::orvinta::MailOpener;
+using testing::orvinta::FakeDesktopOpener;
+using testing::orvinta::waitUntil;
 
 namespace {
 
@@ -23,6 +28,16 @@ QString bodyOf(const QUrl& url)
 {
     return QUrlQuery(url).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
 }
+
+bool shows(QWidget* root, const QString& text)
+{
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == text)
+            return true;
+    return false;
+}
+
+const QString kConfirmation = QStringLiteral("Opened a draft in your mail app. Press Send there.");
 
 } // namespace
 
@@ -64,22 +79,31 @@ TEST(FeedbackSender, MailtoEncodesEveryValueWhole)
     EXPECT_EQ(FeedbackSender::encodeQueryValue("AZaz09-._~ /?#"), "AZaz09-._~%20%2F%3F%23");
 }
 
-TEST(FeedbackSender, OpenHandsTheDraftToTheMailProgram)
+TEST(FeedbackSender, OpenHandsTheDraftToTheMailProgramAndTellsWhetherItTookIt)
 {
-    MailOpener mail;
-    FeedbackSender::open(FeedbackKind::General, "Hi", "");
-    ASSERT_EQ(mail.opened.size(), 1);
-    EXPECT_EQ(mail.opened[0].scheme(), "mailto");
-    EXPECT_EQ(mail.opened[0].path(), FeedbackSender::supportAddress());
-    EXPECT_EQ(QUrlQuery(mail.opened[0]).queryItemValue("subject", QUrl::FullyDecoded), "Orvinta feedback");
-    EXPECT_TRUE(bodyOf(mail.opened[0]).startsWith("Hi\n\n---\nOrvinta "));
+    // 0: the mail program took the draft; 3: xdg-open found none.
+    for (const int status : { 0, 3 }) {
+        SCOPED_TRACE(status);
+        FakeDesktopOpener mail(status);
+        QObject context;
+        std::optional<bool> result;
+        FeedbackSender::open(FeedbackKind::General, "Hi", "", &context, [&](bool opened) { result = opened; });
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 30000));
+        EXPECT_EQ(*result, status == 0);
+        ASSERT_EQ(mail.opened().size(), 1);
+        const QUrl url = mail.opened()[0];
+        EXPECT_EQ(url.scheme(), "mailto");
+        EXPECT_EQ(url.path(), FeedbackSender::supportAddress());
+        EXPECT_EQ(QUrlQuery(url).queryItemValue("subject", QUrl::FullyDecoded), "Orvinta feedback");
+        EXPECT_TRUE(bodyOf(url).startsWith("Hi\n\n---\nOrvinta "));
+    }
 }
 
 class FeedbackViewTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     platform::Defaults defaults { dir.path() + "/settings.json" };
-    MailOpener mail;
+    FakeDesktopOpener mail;
 
     std::unique_ptr<FeedbackView> open()
     {
@@ -111,14 +135,35 @@ TEST_F(FeedbackViewTest, SendFollowsTheTrimmedDraftAndKeepsEverything)
 
     QTest::mouseClick(send, Qt::LeftButton);
     QTest::mouseClick(send, Qt::LeftButton);
-    ASSERT_EQ(mail.opened.size(), 2);
-    EXPECT_EQ(bodyOf(mail.opened[0]).section('\n', 0, 3), "Dark mode please\n\n---\nReply to: me@example.org");
-    // Nothing is cleared, and the confirmation shows.
+    ASSERT_TRUE(waitUntil([&] { return mail.opened().size() == 2; }, 30000));
+    EXPECT_EQ(bodyOf(mail.opened()[0]).section('\n', 0, 3), "Dark mode please\n\n---\nReply to: me@example.org");
+    // Nothing is cleared, and the confirmation shows once the mail program took the draft.
     EXPECT_EQ(message->toPlainText(), "  Dark mode please \n");
-    bool confirmed = false;
-    for (QLabel* label : view->findChildren<QLabel*>())
-        confirmed |= label->isVisible() && label->text() == "Opened a draft in your mail app. Press Send there.";
-    EXPECT_TRUE(confirmed);
+    EXPECT_TRUE(waitUntil([&] { return shows(view.get(), kConfirmation); }, 30000));
+    EXPECT_FALSE(view->findChild<MailFallbackNote*>()->isVisible());
+}
+
+TEST(FeedbackViewFailure, WithoutAMailProgramItSaysWhereToWriteAndCopiesTheAddress)
+{
+    FakeDesktopOpener noMailProgram(3);
+    QTemporaryDir dir;
+    platform::Defaults defaults(dir.path() + "/settings.json");
+    defaults.setString("feedback_draft", "It crashed");
+    FeedbackView view(defaults);
+    view.resize(500, 240);
+    view.show();
+    view.send();
+    auto* note = view.findChild<MailFallbackNote*>();
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return note->isVisible(); }, 30000));
+    EXPECT_EQ(noMailProgram.opened().size(), 1);
+    EXPECT_FALSE(shows(&view, kConfirmation));
+    EXPECT_TRUE(note->label()->text().contains(FeedbackSender::supportAddress()));
+    QGuiApplication::clipboard()->clear();
+    note->copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), FeedbackSender::supportAddress());
+    // The draft stays for the user to paste into any mail.
+    EXPECT_EQ(defaults.stringValue("feedback_draft", QString()), "It crashed");
 }
 
 TEST_F(FeedbackViewTest, StoredKindPicksSegmentPlaceholderAndSubject)
@@ -140,10 +185,10 @@ TEST_F(FeedbackViewTest, StoredKindPicksSegmentPlaceholderAndSubject)
         auto view = open();
         EXPECT_EQ(view->findChild<SegmentedControl*>()->currentIndex(), c.segment) << c.stored.toStdString();
         EXPECT_EQ(view->findChild<QPlainTextEdit*>("feedbackMessage")->placeholderText(), c.placeholder);
-        mail.opened.clear();
+        mail.clear();
         view->send();
-        ASSERT_EQ(mail.opened.size(), 1);
-        EXPECT_EQ(QUrlQuery(mail.opened[0]).queryItemValue("subject", QUrl::FullyDecoded), c.subject);
+        ASSERT_TRUE(waitUntil([&] { return mail.opened().size() == 1; }, 30000));
+        EXPECT_EQ(QUrlQuery(mail.opened()[0]).queryItemValue("subject", QUrl::FullyDecoded), c.subject);
     }
     auto view = open();
     view->findChild<SegmentedControl*>()->activate(0);

@@ -1,7 +1,6 @@
 #include "app/Haptics.h"
 #include "clipboard/ClipboardStore.h"
 #include "panel/LiveActivityCenter.h"
-#include "MailOpener.h"
 #include "platform/Defaults.h"
 #include "platform/DistantPast.h"
 #include "platform/NotificationHub.h"
@@ -9,10 +8,14 @@
 #include "settings/AboutSettings.h"
 #include "settings/AppUpdater.h"
 #include "settings/FeatureMarquee.h"
+#include "settings/FeedbackSender.h"
+#include "settings/MailFallbackNote.h"
 #include "settings/OnboardingView.h"
 #include "settings/WelcomeView.h"
 #include "settings/WelcomeWindowController.h"
+#include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeDesktopOpener.h"
 #include "support/fakes/RecordingHapticSink.h"
 
 #include <QCheckBox>
@@ -24,7 +27,8 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
-using testing::orvinta::MailOpener;
+using testing::orvinta::FakeDesktopOpener;
+using testing::orvinta::waitUntil;
 
 TEST(FeatureMarquee, OffsetFollowsTheClockAtFourteenPointsASecond)
 {
@@ -109,10 +113,10 @@ TEST(AboutSettings, VersionButtonsAndActions)
     updater.checkForUpdates();
     EXPECT_FALSE(check->isEnabled());
 
-    MailOpener mail;
+    FakeDesktopOpener mail;
     page.findChild<QPushButton*>("aboutFeedback_feature")->click();
-    ASSERT_EQ(mail.opened.size(), 1);
-    const QString body = QUrlQuery(mail.opened[0]).queryItemValue("body", QUrl::FullyDecoded);
+    ASSERT_TRUE(waitUntil([&] { return mail.opened().size() == 1; }, 30000));
+    const QString body = QUrlQuery(mail.opened()[0]).queryItemValue("body", QUrl::FullyDecoded);
     EXPECT_TRUE(body.startsWith("What would you like Orvinta to do?\n")) << body.toStdString();
     EXPECT_FALSE(body.contains("my saved draft"));
 
@@ -123,6 +127,68 @@ TEST(AboutSettings, VersionButtonsAndActions)
     page.findChild<QPushButton*>("aboutQuit")->click();
     EXPECT_EQ(cleared, 1);
     EXPECT_EQ(quits, 1);
+}
+
+TEST(AboutSettings, FeedbackButtonsSayWhereToWriteWhenNoMailProgramTakesTheDraft)
+{
+    QTemporaryDir dir;
+    platform::Defaults defaults(dir.path() + "/settings.json");
+    LiveActivityCenter center;
+    AppUpdater updater({}, defaults, center);
+    AboutSettings page(updater, {});
+    page.resize(480, 900);
+    page.show();
+    auto* note = page.findChild<MailFallbackNote*>();
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    {
+        FakeDesktopOpener noMailProgram(3);
+        page.findChild<QPushButton*>("aboutFeedback_bug")->click();
+        ASSERT_TRUE(waitUntil([&] { return note->isVisible(); }, 30000));
+        EXPECT_EQ(noMailProgram.opened().size(), 1);
+        EXPECT_TRUE(note->label()->text().contains(FeedbackSender::supportAddress()));
+    }
+    FakeDesktopOpener mail;
+    page.findChild<QPushButton*>("aboutFeedback_general")->click();
+    ASSERT_TRUE(waitUntil([&] { return mail.opened().size() == 1; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return !note->isVisible(); }, 30000));
+}
+
+TEST(AboutSettings, WithoutAnUpdateFeedTheSwitchIsOffAndSaysWhy)
+{
+    QTemporaryDir dir;
+    platform::Defaults defaults(dir.path() + "/settings.json");
+    LiveActivityCenter center;
+    struct Case {
+        const char* name;
+        AppUpdater::Config config;
+        bool offered;
+    };
+    const Case cases[] = {
+        { "no feed", {}, false },
+        { "a feed", { QUrl("https://updates.example.org/appcast.xml"), "-----BEGIN PUBLIC KEY-----\nx\n-----END PUBLIC KEY-----\n", 1 },
+            true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppUpdater updater(c.config, defaults, center);
+        AboutSettings page(updater, {});
+        page.resize(480, 900);
+        page.show();
+        auto* automatic = page.findChild<QCheckBox*>("aboutAutomaticChecks");
+        ASSERT_NE(automatic, nullptr);
+        EXPECT_EQ(automatic->isEnabled(), c.offered);
+        EXPECT_EQ(automatic->isChecked(), c.offered);
+        QStringList texts;
+        for (QLabel* label : page.findChildren<QLabel*>())
+            if (label->isVisible())
+                texts << label->text();
+        EXPECT_EQ(texts.contains("This build has no update feed: updates come with your package manager."), !c.offered);
+        EXPECT_EQ(texts.join('\n').contains("update feed when it checks"), c.offered);
+        // The services contacted without being connected are named.
+        for (const char* service : { "Units", "Stocks", "Open-Meteo", "Nominatim", "LRCLIB", "model price list", "model server" })
+            EXPECT_TRUE(texts.join('\n').contains(service)) << service;
+    }
 }
 
 TEST(WelcomeWindow, OneWindowRecordsEveryClose)

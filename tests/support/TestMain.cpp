@@ -124,8 +124,6 @@ int main(int argc, char** argv)
     }
     int code;
     {
-        // As in the program: the web preview library needs contexts shared from the start.
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QApplication app(argc, argv);
         QApplication::setApplicationName("Orvinta");
         code = RUN_ALL_TESTS();

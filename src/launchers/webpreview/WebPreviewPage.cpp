@@ -1,5 +1,7 @@
 // The web preview library: the only code that uses the web engine. The program loads it on the
 // first preview and makes pages with orvinta_create_web_preview; see MiniWebView.
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
@@ -100,6 +102,15 @@ private:
 
 extern "C" Q_DECL_EXPORT QWidget* orvinta_create_web_preview(QWidget* parent)
 {
+    // Pages draw in software, through the painter like every other widget: the panel's content
+    // lives in a graphics scene, where a page drawn by the GPU would get a native window of its
+    // own (a stray window on screen, and an empty preview), and where the GPU's shared contexts
+    // would load the graphics driver into the program.
+    static const bool software = [] {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }();
+    Q_UNUSED(software);
     return new WebPreviewPage(parent);
 }
 

@@ -1,0 +1,48 @@
+#include "platform/UrlOpener.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <memory>
+
+namespace platform::UrlOpener {
+
+namespace {
+
+// xdg-open waits for a program it starts in the foreground (a mail program with the draft, say);
+// one that is still running after this has found a program to hand the address to.
+constexpr int kStartedAfterMs = 3000;
+
+} // namespace
+
+void open(const QUrl& url, QObject* context, std::function<void(bool opened)> done)
+{
+    auto* process = new QProcess;
+    // Its output goes where ours does: nothing is read from it, and a pipe could fill and stall it.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    auto report = std::make_shared<std::function<void(bool)>>(
+        [context = QPointer<QObject>(context), done = std::move(done)](bool opened) mutable {
+            if (done && context)
+                done(opened);
+            done = nullptr;
+        });
+    auto* started = new QTimer(process);
+    started->setSingleShot(true);
+    QObject::connect(started, &QTimer::timeout, process, [report] { (*report)(true); });
+    QObject::connect(process, &QProcess::finished, process, [process, report](int code, QProcess::ExitStatus status) {
+        (*report)(status == QProcess::NormalExit && code == 0);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        (*report)(false);
+        process->deleteLater();
+    });
+    process->start(QStringLiteral("xdg-open"), { url.toString(QUrl::FullyEncoded) });
+    if (process->state() != QProcess::NotRunning)
+        started->start(kStartedAfterMs);
+}
+
+} // namespace platform::UrlOpener

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// Shown when no mail program took a feedback draft: where to write instead, with a button that
+// copies the support address, so the feedback can still be sent from any mail.
+class MailFallbackNote : public QWidget {
+    Q_OBJECT
+public:
+    MailFallbackNote(int pixelSize, QWidget* parent = nullptr);
+
+    QLabel* label() const { return m_label; }
+    QPushButton* copyButton() const { return m_copy; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* m_label;
+    QPushButton* m_copy;
+};
