@@ -379,6 +379,9 @@ QWidget* AskView::buildReady()
     m_newChat = new CapsuleButton(QStringLiteral("New chat"), 10, QFont::Normal, 20, QColor(0, 0, 0, 153), white(0.6), m_chat);
     connect(m_newChat, &QAbstractButton::clicked, &m_store, &AskStore::newChat);
     chatLayout->addWidget(m_newChat, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    // The first message starts below the button floating over the corner, so a trailing bubble
+    // at the top is not hidden under it.
+    m_rows->setContentsMargins(0, m_newChat->height() + 6, 0, 0);
     m_area->addWidget(m_chat);
     // Keep the newest message in view as it grows.
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -186,6 +187,31 @@ TEST_F(AskViewTest, TheNewestMessageStaysInView)
     }
     QScrollBar* bar = v.messageArea()->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+}
+
+// "New chat" floats over the top-right corner of the messages: the newest user bubble of a short
+// chat (trailing, at the top) shows its whole text beside it, not under it.
+TEST_F(AskViewTest, NewChatLeavesTheTopBubbleUncovered)
+{
+    AskView& v = show();
+    v.field()->setText("a question long enough to reach the corner");
+    defaults->setString("ask_draft", v.field()->text());
+    v.send();
+    model.session()->stream("Short.");
+    model.session()->finish();
+    QLabel* question = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QLabel* l : v.messageArea()->widget()->findChildren<QLabel*>())
+            if (l->text().startsWith("a question") && l->isVisible())
+                question = l;
+        return question != nullptr;
+    }));
+    v.messageArea()->verticalScrollBar()->setValue(0);
+    QAbstractButton* newChat = v.newChatButton();
+    ASSERT_TRUE(newChat->isVisible());
+    QWidget* common = newChat->parentWidget();
+    const QRect text(question->mapTo(common, QPoint(0, 0)), question->size());
+    EXPECT_FALSE(text.intersects(newChat->geometry())) << "text " << text.y() << " button bottom " << newChat->geometry().bottom();
 }
 
 TEST(AskToolTest, Entry)
