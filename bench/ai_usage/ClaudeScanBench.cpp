@@ -1,6 +1,8 @@
 // Measures the Claude Code log scan on a generated tree of session logs, in one run:
 //   the floor       cat of the same files to /dev/null, page cache warm (best of 3)
 //   the first scan  a new service, from refresh() to the published summary (best of 3)
+// The two take turns, a cat and then a scan in each of the three rounds, so that both read the
+// same warm tree under the same load.
 //   a rescan        of the unchanged tree by the same service (median of 9)
 //   peak memory     resident set of this process at its largest
 // For scale it also prints the bare walk of the tree (listing every folder and reading each

@@ -117,11 +117,11 @@ Figures measure(const QStringList& files, const QString& root, Make make)
     for (const QString& file : files)
         f.bytes += QFileInfo(file).size();
     catSeconds(files); // warms the page cache
-    for (int i = 0; i < 3; ++i)
+    // Each round runs cat and then a first scan by a new service, so both meet the page cache and
+    // the machine's load alike; the best round of each is kept.
+    decltype(&make()) service = nullptr;
+    for (int i = 0; i < 3; ++i) {
         f.floor = std::min(f.floor, catSeconds(files));
-    auto* service = &make();
-    f.first = scanSeconds(*service);
-    for (int i = 0; i < 2; ++i) {
         service = &make();
         f.first = std::min(f.first, scanSeconds(*service));
     }

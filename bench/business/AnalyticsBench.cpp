@@ -109,6 +109,7 @@ int main(int argc, char** argv)
     Keychain keychain(store);
     platform::Defaults defaults(home.path() + "/settings.json");
     defaults.setString("ga_property_id", "1");
+    defaults.setString("datafast_base_url", server.url("").toString());
     LiveActivityCenter live;
 
     std::vector<double> one, two, dataFast, cached, fresh;
@@ -117,7 +118,7 @@ int main(int argc, char** argv)
         one.push_back(roundTrips(server, "/ping", 1));
         two.push_back(roundTrips(server, "/ping", 2));
 
-        AnalyticsService df(keychain, defaults, live, server.url(""));
+        AnalyticsService df(keychain, defaults, live);
         dataFast.push_back(timed([&] { df.refresh(); },
             [&] { return !df.figures().loading && df.figures().pages.size() == 1 && df.figures().referrers.size() == 1
                          && df.figures().liveVisitors; }));

@@ -25,19 +25,14 @@ struct AnalyticsService::Round {
     std::optional<QString> otherError;
 };
 
-const QUrl& AnalyticsService::apiBase()
-{
-    static const QUrl base(QStringLiteral("https://datafa.st"));
-    return base;
-}
-
 AnalyticsService::AnalyticsService(Keychain& keychain, platform::Defaults& defaults, LiveActivityCenter& live,
-    QUrl base, platform::Calendar calendar, int timeoutMs, QObject* parent)
+    platform::Calendar calendar, int timeoutMs, QObject* parent)
     : QObject(parent)
     , m_keychain(keychain)
     , m_defaults(defaults)
     , m_live(live)
-    , m_base(std::move(base))
+    , m_base(platform::Http::serviceBase(QStringLiteral("datafa.st"),
+          QUrl(defaults.stringValue(QStringLiteral("datafast_base_url"), QString()))))
     , m_calendar(std::move(calendar))
     , m_timeoutMs(timeoutMs)
 {
@@ -126,24 +121,23 @@ void AnalyticsService::refresh()
     get(QStringLiteral("/api/v1/analytics/overview"), window, key, [this, round](const auto& reply, const auto& error) {
         if (!settle(*round, error, false))
             return;
+        // A failed answer hands no reply, so its figures read as none rather than stale ones.
         m_figures.loading = false;
-        if (!error) {
-            const AnalyticsOverview overview = AnalyticsParser::overview(reply);
-            m_figures.visitors = overview.visitors;
-            m_figures.pageviews = overview.pageviews;
-            m_figures.bounceRate = overview.bounce;
-            m_figures.avgSeconds = overview.avg;
-        }
+        const AnalyticsOverview overview = AnalyticsParser::overview(reply);
+        m_figures.visitors = overview.visitors;
+        m_figures.pageviews = overview.pageviews;
+        m_figures.bounceRate = overview.bounce;
+        m_figures.avgSeconds = overview.avg;
         emit changed();
     });
     get(QStringLiteral("/api/v1/analytics/pages"), top, key, [this, round](const auto& reply, const auto& error) {
-        if (!settle(*round, error, false) || error)
+        if (!settle(*round, error, false))
             return;
         m_figures.pages = AnalyticsParser::breakdown(reply, QStringLiteral("path"), QStringLiteral("/"));
         emit changed();
     });
     get(QStringLiteral("/api/v1/analytics/referrers"), top, key, [this, round](const auto& reply, const auto& error) {
-        if (!settle(*round, error, false) || error)
+        if (!settle(*round, error, false))
             return;
         m_figures.referrers = AnalyticsParser::breakdown(reply, QStringLiteral("referrer"), QStringLiteral("Direct"));
         emit changed();
@@ -156,8 +150,7 @@ bool AnalyticsService::settle(Round& round, const std::optional<QString>& error,
         return false;
     --round.remaining;
     if (error) {
-        // A failure keeps the figures it would have replaced and says why; the live count's
-        // failure is the one shown when several fail.
+        // A failure says why; the live count's failure is the one shown when several fail.
         auto& slot = realtime ? round.realtimeError : round.otherError;
         if (!slot)
             slot = error;

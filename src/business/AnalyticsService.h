@@ -29,12 +29,11 @@ public:
     static constexpr int kTimeoutMs = 20000;
     static constexpr int kIntervalMs = 60000;
 
-    // DataFast's origin.
-    static const QUrl& apiBase();
-
+    // Requests go to DataFast, or to the origin on this machine that the setting
+    // "datafast_base_url" names (for trying the service against a stand-in).
     AnalyticsService(Keychain& keychain, platform::Defaults& defaults, LiveActivityCenter& live,
-        QUrl base = apiBase(), platform::Calendar calendar = platform::Calendar::current(),
-        int timeoutMs = kTimeoutMs, QObject* parent = nullptr);
+        platform::Calendar calendar = platform::Calendar::current(), int timeoutMs = kTimeoutMs,
+        QObject* parent = nullptr);
     static AnalyticsService& shared();
 
     const AnalyticsFigures& figures() const { return m_figures; }

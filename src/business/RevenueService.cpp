@@ -235,7 +235,7 @@ void RevenueService::refresh()
                 emit changed();
                 return;
             }
-            settle(reading.sales, provider, key, [this, provider, generation](QList<Sale> sales) {
+            settle(reading.sales, provider, generation, key, [this, provider, generation](QList<Sale> sales) {
                 if (generation != m_generation || provider != m_provider)
                     return;
                 m_loading = false;
@@ -316,7 +316,7 @@ void RevenueService::step(std::shared_ptr<Walk> walk)
             step(walk);
             return;
         }
-        settle(walk->collected, walk->provider, walk->key, [this, walk](QList<Sale> sales) {
+        settle(walk->collected, walk->provider, walk->generation, walk->key, [this, walk](QList<Sale> sales) {
             walk->collected = std::move(sales);
             finishWalk(walk, std::nullopt);
         });
@@ -339,6 +339,9 @@ void RevenueService::finishWalk(const std::shared_ptr<Walk>& walk, const std::op
         } else {
             m_history = SalesLogic::merged(walk->collected, {});
             m_historyLoadedAt = now();
+            // The history may hold more of today's sales than today's single page.
+            if (m_seeded)
+                updateNotchTotal();
         }
     }
     emit changed();
@@ -359,7 +362,7 @@ void RevenueService::updateNotchTotal()
     if (!m_rates.isFresh() && !m_rates.loading())
         m_rates.ensureFresh();
     const QString target = m_defaults.stringValue(kCurrencyKey, QStringLiteral("USD"));
-    const auto converted = SalesLogic::converted(m_sales, target, m_rates.rates());
+    const auto converted = SalesLogic::converted(salesToday(), target, m_rates.rates());
     if (!converted) {
         m_center.setRevenueToday(QString());
         return;
@@ -368,6 +371,22 @@ void RevenueService::updateNotchTotal()
     for (const Sale& sale : *converted)
         total += sale.amount;
     m_center.setRevenueToday(format(total, target.toUpper()));
+}
+
+QList<Sale> RevenueService::salesToday() const
+{
+    if (m_history.isEmpty())
+        return m_sales;
+    const platform::Calendar cal = calendar();
+    const QDate today = cal.dateOf(now());
+    const QDateTime start = cal.startOfDay(today);
+    const QDateTime end = cal.startOfDay(today.addDays(1));
+    QList<Sale> out;
+    for (const Sale& sale : SalesLogic::merged(m_history, m_sales)) {
+        if (sale.date >= start && sale.date < end)
+            out.append(sale);
+    }
+    return out;
 }
 
 // ---- Dodo Payments settlements
@@ -395,33 +414,45 @@ QList<Sale> RevenueService::withSettlements(const QList<Sale>& sales)
     return out;
 }
 
-void RevenueService::settle(const QList<Sale>& sales, RevenueProvider provider, const QString& key,
-    std::function<void(QList<Sale>)> done)
+void RevenueService::settle(const QList<Sale>& sales, RevenueProvider provider, quint64 generation,
+    const QString& key, std::function<void(QList<Sale>)> done)
 {
     if (provider != RevenueProvider::Dodo) {
         done(sales);
         return;
     }
-    QList<Sale> pending;
-    QSet<QString> asked;
-    for (const Sale& sale : sales) {
-        const QJsonObject entry = settledCache().value(sale.id).toObject();
-        if ((entry.value("amount").isDouble() && entry.value("currency").isString()) || asked.contains(sale.id))
+    m_settlePasses.push_back({ generation, sales, key, std::move(done) });
+    nextSettlePass();
+}
+
+void RevenueService::nextSettlePass()
+{
+    while (!m_settling && !m_settlePasses.empty()) {
+        SettlePass pass = std::move(m_settlePasses.front());
+        m_settlePasses.pop_front();
+        QList<Sale> pending;
+        QSet<QString> asked;
+        // A pass for a store or key since left looks nothing up: its result is dropped anyway.
+        if (pass.generation == m_generation) {
+            for (const Sale& sale : pass.sales) {
+                const QJsonObject entry = settledCache().value(sale.id).toObject();
+                if ((entry.value("amount").isDouble() && entry.value("currency").isString()) || asked.contains(sale.id))
+                    continue;
+                asked.insert(sale.id);
+                pending.append(sale);
+            }
+        }
+        if (pending.isEmpty()) {
+            pass.done(withSettlements(pass.sales));
             continue;
-        asked.insert(sale.id);
-        pending.append(sale);
+        }
+        m_settling = true;
+        lookUp(pending, pass.key, [this, sales = pass.sales, done = std::move(pass.done)] {
+            m_settling = false;
+            done(withSettlements(sales));
+            nextSettlePass();
+        });
     }
-    // One pass at a time and a bounded one: payments left over are looked up at a later pass.
-    if (pending.isEmpty() || m_settling) {
-        done(withSettlements(sales));
-        return;
-    }
-    pending = pending.mid(0, kSettlementsPerPass);
-    m_settling = true;
-    lookUp(pending, key, [this, sales, done = std::move(done)] {
-        m_settling = false;
-        done(withSettlements(sales));
-    });
 }
 
 void RevenueService::lookUp(QList<Sale> pending, const QString& key, std::function<void()> done)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -32,7 +33,6 @@ public:
     static constexpr int kMockPollMs = 3 * 1000;
     static constexpr int kMaxHistoryRequests = 12;
     static constexpr int kHistoryFreshSeconds = 300;
-    static constexpr int kSettlementsPerPass = 20;
 
     // mockBase, when given, is a loopback test server standing in for every store: the poll runs
     // every 3 s and the placeholder key "fake" is sent, never a stored key.
@@ -81,6 +81,12 @@ private:
         std::optional<QString> error;
     };
     struct Walk;
+    struct SettlePass {
+        quint64 generation = 0;
+        QList<Sale> sales;
+        QString key;
+        std::function<void(QList<Sale>)> done;
+    };
 
     std::optional<QString> effectiveKey() const;
     void reset();
@@ -91,9 +97,13 @@ private:
     static Reading read(const platform::HttpResponse& response, RevenueProvider provider, const QDateTime& since);
 
     // Dodo Payments: each sale takes the amount its payment settled at, from the cache or looked up.
-    void settle(const QList<Sale>& sales, RevenueProvider provider, const QString& key,
+    // Passes run one after the other, so a later one finds what an earlier one looked up.
+    void settle(const QList<Sale>& sales, RevenueProvider provider, quint64 generation, const QString& key,
         std::function<void(QList<Sale>)> done);
+    void nextSettlePass();
     void lookUp(QList<Sale> pending, const QString& key, std::function<void()> done);
+    // Today's sales as the dashboard counts them: the history's and the latest page's together.
+    QList<Sale> salesToday() const;
     QList<Sale> withSettlements(const QList<Sale>& sales);
     QJsonObject& settledCache();
     void saveSettled();
@@ -125,6 +135,7 @@ private:
     bool m_started = false;
 
     std::optional<QJsonObject> m_settled;
+    std::deque<SettlePass> m_settlePasses;
     bool m_settling = false;
     bool m_settledChanged = false;
 };

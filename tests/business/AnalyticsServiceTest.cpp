@@ -43,6 +43,7 @@ protected:
         platform::Platform::install<platform::Clock>(clock);
         platform::Platform::install<platform::Http>(http);
         defaults = std::make_unique<platform::Defaults>(testing::orvinta::freshPath("datafast"));
+        defaults->setString("datafast_base_url", server.url("").toString());
         store->items.insert({ "com.orvinta.keys", "datafast" }, "df_secret");
         routeAll(5, 10);
     }
@@ -54,7 +55,7 @@ protected:
 
     std::unique_ptr<AnalyticsService> make(platform::Calendar calendar = {})
     {
-        return std::make_unique<AnalyticsService>(keychain, *defaults, live, server.url(""), calendar, kTimeoutMs);
+        return std::make_unique<AnalyticsService>(keychain, *defaults, live, calendar, kTimeoutMs);
     }
     void routeAll(int liveCount, int visitors)
     {
@@ -191,7 +192,7 @@ TEST_F(AnalyticsServiceTest, WithoutAKeyNothingIsSent)
     EXPECT_FALSE(service->hasKey());
 }
 
-TEST_F(AnalyticsServiceTest, FailuresKeepTheFiguresAndSayWhy)
+TEST_F(AnalyticsServiceTest, FailuresResetTheirFiguresAndSayWhy)
 {
     struct Case {
         const char* name;
@@ -231,13 +232,16 @@ TEST_F(AnalyticsServiceTest, FailuresKeepTheFiguresAndSayWhy)
             EXPECT_EQ(f.error, c.error);
         }
         EXPECT_FALSE(f.loading);
-        // Only what failed keeps its old value.
+        // The live count keeps its last value; failed totals and lists are reset, not left stale.
         EXPECT_EQ(f.liveVisitors, c.path == kRealtime ? 5 : 6);
         EXPECT_EQ(live.liveVisitors(), c.path == kRealtime ? 5 : 6);
-        EXPECT_EQ(f.visitors, c.path == kOverview ? 10 : 11);
-        EXPECT_EQ(f.bounceRate, 41.6);
-        EXPECT_EQ(f.pages.size(), 2);
-        EXPECT_EQ(f.referrers.size(), 2);
+        const bool totals = c.path == kOverview;
+        EXPECT_EQ(f.visitors, totals ? 0 : 11);
+        EXPECT_EQ(f.pageviews, totals ? 0 : 25);
+        EXPECT_EQ(f.bounceRate, totals ? std::nullopt : std::optional(41.6));
+        EXPECT_EQ(f.avgSeconds, totals ? std::nullopt : std::optional(95.0));
+        EXPECT_EQ(f.pages.size(), c.path == kPages ? 0 : 2);
+        EXPECT_EQ(f.referrers.size(), c.path == kReferrers ? 0 : 2);
 
         // The next refresh where everything answers clears the error.
         routeAll(7, 12);

@@ -36,7 +36,8 @@ protected:
     {
         defaults = std::make_unique<platform::Defaults>(testing::orvinta::freshPath("analytics-view"));
         server.route("/token", LoopbackHttpServer::Reply { 400, R"({"error":"invalid_grant"})", "application/json", 0, {} });
-        dataFast = std::make_unique<AnalyticsService>(keychain, *defaults, live, server.url(""));
+        defaults->setString("datafast_base_url", server.url("").toString());
+        dataFast = std::make_unique<AnalyticsService>(keychain, *defaults, live);
         google = std::make_unique<GoogleAnalyticsService>(keychain, *defaults, live);
     }
 

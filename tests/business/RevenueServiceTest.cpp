@@ -379,7 +379,7 @@ QByteArray dodoPayments(int count, const QString& day = "2026-03-14")
     return QJsonDocument(QJsonObject { { "items", items } }).toJson(QJsonDocument::Compact);
 }
 
-TEST_F(RevenueServiceTest, DodoSettlementsAreLookedUpInBoundedPassesAndCached)
+TEST_F(RevenueServiceTest, DodoSettlementsAreLookedUpAndCached)
 {
     defaults->setString("revenue_provider", "dodo");
     // An entry from long ago goes when the cache is next written.
@@ -404,18 +404,18 @@ TEST_F(RevenueServiceTest, DodoSettlementsAreLookedUpInBoundedPassesAndCached)
     RevenueService& s = make();
     s.refresh();
     ASSERT_TRUE(waitUntil([&] { return s.sales().size() == 25 && !s.loading(); }));
-    EXPECT_EQ(lookups(), 20);
+    EXPECT_EQ(lookups(), 25);
     int settledCount = 0;
     for (const Sale& sale : s.sales())
         settledCount += sale.currency == "EUR" ? 1 : 0;
-    EXPECT_EQ(settledCount, 19);
+    EXPECT_EQ(settledCount, 24);
     const QJsonObject cache = defaults->objectValue("revenue_dodo_settled").value_or(QJsonObject());
-    EXPECT_EQ(cache.size(), 19);
+    EXPECT_EQ(cache.size(), 24);
     EXPECT_FALSE(cache.contains("pay_old"));
     EXPECT_EQ(cache.value("pay_0").toObject().value("amount").toDouble(), 9.0);
     EXPECT_EQ(cache.value("pay_0").toObject().value("currency").toString(), "EUR");
 
-    // The next pass asks for the failed one and the five left over, and nothing cached again.
+    // The next pass asks only for the failed one.
     failing.clear();
     s.refresh();
     ASSERT_TRUE(waitUntil([&] { return lookups() == 26 && !s.loading(); }));
@@ -424,6 +424,32 @@ TEST_F(RevenueServiceTest, DodoSettlementsAreLookedUpInBoundedPassesAndCached)
     for (const Sale& sale : s.sales())
         EXPECT_EQ(sale.currency, "EUR");
     EXPECT_EQ(defaults->objectValue("revenue_dodo_settled")->size(), 25);
+}
+
+// Today's page and the history settle one after the other, never one skipped for the other, and
+// every payment is asked for once.
+TEST_F(RevenueServiceTest, DodoHistoryLoadedDuringTodaysLookupsIsSettledToo)
+{
+    defaults->setString("revenue_provider", "dodo");
+    server.route("/payments", json(dodoPayments(30)));
+    for (int i = 0; i < 30; ++i)
+        server.route("/payments/pay_" + QByteArray::number(i),
+            json(R"({"settlement_amount":850,"settlement_currency":"EUR"})", 200, 5));
+    RevenueService& s = make();
+    s.refresh();
+    s.loadHistory(true);
+    ASSERT_TRUE(waitUntil([&] { return !s.loading() && !s.historyLoading() && s.historyLoadedAt(); }, 10000));
+    ASSERT_EQ(s.history().size(), 30);
+    for (const Sale& sale : s.history() + s.sales()) {
+        EXPECT_EQ(sale.amount, 8.5);
+        EXPECT_EQ(sale.currency, "EUR");
+    }
+    int lookups = 0;
+    for (const auto& r : server.requests())
+        lookups += r.path.startsWith("/payments/") ? 1 : 0;
+    EXPECT_EQ(lookups, 30);
+    // 30 × 8.50 EUR at 0.5 EUR to the dollar.
+    EXPECT_EQ(center.revenueToday(), "$510.00");
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using testing::orvinta::LoopbackHttpServer;
@@ -293,6 +295,34 @@ TEST_F(RevenueViewTest, MenusPinSwitchAndChooseTheCurrency)
     action(stores, "Polar")->trigger();
     EXPECT_EQ(service->provider(), RevenueProvider::Polar);
     EXPECT_EQ(v.chip(SalesRange::Month)->text(), "30D");
+}
+
+// Dodo payments of 10.00 USD each settled at 8.50 EUR: more of them today than today's one page
+// holds, so the history carries the rest. Dashboard and pill show the same settled total.
+TEST_F(RevenueViewTest, DodoDashboardAndPillAgreeOnSettledFigures)
+{
+    static constexpr int kPayments = 103;
+    defaults->setString("revenue_provider", "dodo");
+    defaults->setString("revenue_range", "today");
+    server.respond("/payments", [](const LoopbackHttpServer::Request& r) {
+        const int page = QUrlQuery(QString::fromUtf8(r.query)).queryItemValue("page_number").toInt();
+        QJsonArray items;
+        for (int i = page * 100; i < std::min(kPayments, page * 100 + 100); ++i)
+            items.append(QJsonObject { { "payment_id", QString("pay_%1").arg(i) }, { "status", "succeeded" },
+                { "created_at", "2026-03-14T01:00:00Z" }, { "total_amount", 1000 }, { "currency", "USD" } });
+        return Reply { 200, QJsonDocument(QJsonObject { { "items", items } }).toJson(QJsonDocument::Compact),
+            "application/json", 0, {} };
+    });
+    for (int i = 0; i < kPayments; ++i)
+        server.route("/payments/pay_" + QByteArray::number(i),
+            Reply { 200, R"({"settlement_amount":850,"settlement_currency":"EUR"})", "application/json", 0, {} });
+    RevenueView& v = make();
+    v.show();
+    ASSERT_TRUE(waitUntil([&] { return !service->loading() && !service->historyLoading() && service->historyLoadedAt(); },
+        20000));
+    // 103 × 8.50 EUR at 0.5 EUR to the dollar.
+    EXPECT_EQ(v.totalText(), "$1,751.00");
+    EXPECT_EQ(center.revenueToday(), "$1,751.00");
 }
 
 // For looking at the tool by eye: ORVINTA_SCREENSHOTS=<folder> keeps a picture of both faces per theme.
