@@ -18,9 +18,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -363,4 +365,25 @@ void FileStagingView::setSendFailed(bool failed)
 {
     m_sendFailed = failed;
     m_warning->setVisible(failed);
+    fitTargets();
+}
+
+// The tool keeps the targets' height in all: the warning's lines come out of the two targets, so
+// they stay within the panel's content area instead of falling below it.
+void FileStagingView::fitTargets()
+{
+    int room = 0;
+    if (m_sendFailed) {
+        const int spacing = layout()->spacing();
+        room = m_warning->heightForWidth(std::max(1, width())) + spacing;
+    }
+    m_sendTile->setFixedHeight(kSide - room);
+    m_dropZone->setFixedHeight(kSide - room);
+}
+
+void FileStagingView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_sendFailed)
+        fitTargets();
 }

@@ -46,12 +46,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
     void send(const QList<QUrl>& urls);
     void setSendFailed(bool failed);
+    void fitTargets();
     void placeOptions();
 
     ShelfStore& m_shelf;

@@ -104,6 +104,9 @@ ContentView::ContentView(LiveActivityCenter& center, ThemeManager& themes, platf
     const QSizeF notch = m_center.notchSize();
     m_size.jumpTo({ notch.width(), notch.height(), 0 });
     m_panel->setScale(m_center.panelScale());
+    // The overlay cuts its window to this size on the first open, which may come before the view
+    // is first shown.
+    updatePanelSize();
     applyTheme();
     refreshTabs();
     refreshHeader();
@@ -162,7 +165,8 @@ void ContentView::buildScene()
     m_contentArea->setObjectName("panelContent");
     m_contentArea->setFrameShape(QFrame::NoFrame);
     m_contentArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_contentArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A tool taller than the area shows a scroll bar, so none of its lines is out of reach unseen.
+    m_contentArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_contentArea->setWidgetResizable(true);
     m_contentArea->viewport()->setAutoFillBackground(false);
     m_contentProxy = embed(m_contentArea, m_column);

@@ -100,6 +100,18 @@ OverlayManager::OverlayManager(
     connect(&m_pillShape, &QTimer::timeout, this, &OverlayManager::shapePill);
     // The closed panel is cut to the notch, whose size is known once the pill is built.
     connect(&m_center, &LiveActivityCenter::notchSizeChanged, this, &OverlayManager::applyPanelDrawnRegion);
+    // The open panel grows and shrinks with the settings pages and the panel scale. The root view
+    // sets the new size as it hears of the change, so the window follows one turn later; a
+    // shrinking panel keeps its old size drawn until its animation has ended.
+    m_resizeSettle.setSingleShot(true);
+    m_resizeSettle.setInterval(kCloseAnimationMs);
+    connect(&m_resizeSettle, &QTimer::timeout, this, &OverlayManager::applyPanelDrawnRegion);
+    auto resized = [this] {
+        m_resizeSettle.start();
+        applyPanelDrawnRegion();
+    };
+    connect(&m_center, &LiveActivityCenter::settingsOpenChanged, this, resized, Qt::QueuedConnection);
+    connect(&m_center, &LiveActivityCenter::panelScaleChanged, this, resized, Qt::QueuedConnection);
 
     m_lastDisplayChoice = m_defaults.stringValue(QStringLiteral("display_choice"), QStringLiteral("auto"));
     refreshScale();
@@ -460,8 +472,13 @@ void OverlayManager::applyPanelDrawnRegion()
     if (!m_window || !screen)
         return;
     const QRectF windowFrame = NotchGeometry::panelWindowRect(screen->frame);
+    QSizeF panel = m_center.panelSize;
+    if (m_resizeSettle.isActive())
+        panel = panel.expandedTo(m_settledPanelSize);
+    else
+        m_settledPanelSize = panel;
     const QRectF drawn = m_center.panelOpen() || m_closeSettle.isActive()
-        ? OverlayRules::grownPanelRect(screen->frame, m_center.panelSize, 2)
+        ? OverlayRules::grownPanelRect(screen->frame, panel, 2)
         : NotchGeometry::notchRect(screen->frame, m_center.notchSize());
     overlayWindows().setDrawnRegion(m_window, QRegion(inWindow(drawn, windowFrame)));
 }

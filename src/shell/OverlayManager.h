@@ -103,6 +103,9 @@ private:
     bool m_ignoresMouse = true;
     std::optional<QRegion> m_inputRegion;
     QTimer m_closeSettle;
+    QTimer m_resizeSettle;
+    // The panel size drawn before a resize began.
+    QSizeF m_settledPanelSize;
     QTimer m_pillShape;
     bool m_grabbingPill = false;
 };

@@ -11,6 +11,7 @@
 #include "support/fakes/FakeWorkspace.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -152,6 +153,33 @@ TEST_F(FileStagingViewTest, TheSendTileSendsWithoutShelvingAndWarnsUntilASendWor
     pick.reset();
     view->sendTile()->click();
     EXPECT_TRUE(view->warningLabel()->isVisible());
+}
+
+// The panel gives a tab 182 points and the targets take 170 of them: the warning's lines come out
+// of the targets, so the whole warning stays within the tool's height at any panel width.
+TEST_F(FileStagingViewTest, TheWarningStaysWithinTheToolsHeight)
+{
+    for (int width : { 608, 420 }) {
+        SCOPED_TRACE(width);
+        view->resize(width, 182);
+        const QUrl a = file("a.txt");
+        drop(view->sendTile(), { a });
+        ASSERT_TRUE(view->warningLabel()->isVisible());
+        QLabel* warning = view->warningLabel();
+        ASSERT_TRUE(waitUntil([&] {
+            QApplication::processEvents();
+            return warning->geometry().bottom() < 170 && warning->height() >= warning->heightForWidth(warning->width());
+        })) << "warning ends at " << warning->geometry().bottom();
+        EXPECT_GE(warning->geometry().top(), view->sendTile()->geometry().bottom());
+        EXPECT_GE(view->sendTile()->height(), 120) << "the targets keep most of their room";
+
+        nearby.devices = { { "phone1", "Phone" } };
+        drop(view->sendTile(), { a });
+        EXPECT_FALSE(warning->isVisible());
+        EXPECT_EQ(view->sendTile()->height(), 170);
+        EXPECT_EQ(view->dropZone()->height(), 170);
+        nearby.devices.clear();
+    }
 }
 
 TEST_F(FileStagingViewTest, TileMenuPreviewsSendsRevealsAndRemoves)

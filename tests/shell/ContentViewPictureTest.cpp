@@ -110,7 +110,8 @@ TEST_F(ContentViewFixture, PanelScaleScalesThePicture)
     const QImage image = picture(*view, QColor(128, 128, 128));
     // 640 x 1.15 = 736 wide about the top centre: the body now spans x 113..849 and y 0..326.6.
     EXPECT_EQ(image.pixelColor(118, 200), QColor(0, 0, 0));
-    EXPECT_EQ(image.pixelColor(844, 200), QColor(0, 0, 0));
+    // Beside the tab bar's faded end (the tools' scroll bar runs along the right edge higher up).
+    EXPECT_EQ(image.pixelColor(844, 300), QColor(0, 0, 0));
     EXPECT_EQ(image.pixelColor(481, 322), QColor(0, 0, 0));
     EXPECT_NE(image.pixelColor(481, 332), QColor(0, 0, 0));
 }
