@@ -174,7 +174,7 @@ quint32 crc32(const QByteArray& bytes)
     return ~crc;
 }
 
-// A valid PNG header for a w×h picture whose pixels never follow.
+// A valid PNG header for a w×h picture whose pixels stop short after a few bytes.
 QByteArray pngHeader(quint32 w, quint32 h)
 {
     auto chunk = [](const QByteArray& type, const QByteArray& data) {
@@ -189,7 +189,8 @@ QByteArray pngHeader(quint32 w, quint32 h)
     qToBigEndian(h, ihdr.data() + 4);
     ihdr[8] = 8; // bits
     ihdr[9] = 2; // RGB
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", QByteArray("\x78\x9c\x63\x60", 4))
+        + chunk("IEND", {});
 }
 
 class ImageToolTest : public ::testing::Test {
