@@ -1,6 +1,8 @@
 // Where the open panel meets the rest of the desktop, in the real program's overlay on an X server
 // with openbox, with and without a compositor. The pointer and its buttons come in through XTest,
 // as a user's would, so every event takes the way through the panel's graphics scene.
+#include "clipboard/ImageConverter.h"
+#include "clipboard/ShelfStore.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
 #include "platform/GlobalHotKey.h"
@@ -18,11 +20,16 @@
 #include "support/fakes/FakeSecretStore.h"
 
 #include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 
+using testing::orvinta::DragSourceProgram;
 using testing::orvinta::waitUntil;
 using testing::orvinta::X11Driver;
 
@@ -38,6 +45,24 @@ T* shown(const std::function<bool(T*)>& match = {})
         if (auto* t = qobject_cast<T*>(w); t && t->isVisible() && (!match || match(t)))
             return t;
     return nullptr;
+}
+
+// The visible widget with that object name or accessible name.
+QWidget* named(const QString& name)
+{
+    return shown<QWidget>([&](QWidget* w) { return w->objectName() == name || w->accessibleName() == name; });
+}
+
+// Where a widget's centre is on the screen: through the panel's scene, its scale included.
+QPoint centreOf(const QWidget* w)
+{
+    const QWidget* root = w->window();
+    const QGraphicsProxyWidget* proxy = root->graphicsProxyWidget();
+    if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty())
+        return w->mapToGlobal(w->rect().center());
+    const QGraphicsView* view = proxy->scene()->views().constFirst();
+    const QPointF inScene = proxy->mapToScene(QPointF(w->mapTo(root, w->rect().center())));
+    return view->viewport()->mapToGlobal(view->mapFromScene(inScene));
 }
 
 class PanelEdgeX11Test : public ::testing::TestWithParam<bool> {
@@ -113,6 +138,43 @@ protected:
 };
 
 } // namespace
+
+// Files dragged from another program onto each of the panel's drop targets are taken: the
+// source hears that they were copied, and the target has them.
+TEST_P(PanelEdgeX11Test, FilesDroppedFromAnotherProgramLand)
+{
+    const QString picture = testing::orvinta::homeDir() + "/Desktop/photo.png";
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+    const QUrl url = QUrl::fromLocalFile(picture);
+
+    const struct {
+        const char* tab;
+        const char* target;
+        std::function<bool()> landed;
+    } cases[] = {
+        { "shelf", "shelfDropZone", [&] { return ShelfStore::shared().files().contains(url); } },
+        // No device answers here: that the drop was taken is what counts.
+        { "shelf", "Send to Device", [] { return true; } },
+        { "files", "imageDropZone", [] { return ImageConverter::shared().busy() > 0 || !ImageConverter::shared().results().isEmpty(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        openPanel(c.tab);
+        QWidget* target = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (target = named(c.target)) != nullptr; }));
+        DragSourceProgram source("files", picture);
+        ASSERT_TRUE(source.ready());
+        hand.moveTo(source.centre());
+        hand.press();
+        hand.glideTo(centreOf(target));
+        pointAt(centreOf(target) + QPoint(6, 4));
+        hand.release();
+        EXPECT_EQ(source.outcome(), "copy");
+        EXPECT_TRUE(waitUntil(c.landed));
+    }
+}
 
 // Pointer drags in the settings reach the widget under the pointer: a row of the Tabs page is
 // dragged below the next one, a click on a display's tile chooses it.
