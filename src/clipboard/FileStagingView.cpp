@@ -103,6 +103,7 @@ public:
     explicit DropZone(QWidget* parent)
         : FileDropTarget(parent)
     {
+        setObjectName(QStringLiteral("shelfDropZone"));
         setFixedHeight(kSide);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }

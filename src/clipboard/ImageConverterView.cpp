@@ -52,6 +52,7 @@ public:
         : FileDropTarget(parent)
         , m_themes(themes)
     {
+        setObjectName(QStringLiteral("imageDropZone"));
         connect(&themes, &ThemeManager::currentThemeChanged, this, qOverload<>(&QWidget::update));
     }
 

@@ -69,9 +69,7 @@ QGraphicsProxyWidget* embed(QWidget* widget, QGraphicsItem* parent)
 {
     widget->setAttribute(Qt::WA_TranslucentBackground);
     widget->setAutoFillBackground(false);
-    auto* proxy = new QGraphicsProxyWidget(parent);
-    proxy->setWidget(widget);
-    return proxy;
+    return new PanelWidgetItem(widget, parent);
 }
 
 } // namespace

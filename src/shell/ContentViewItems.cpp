@@ -1,6 +1,8 @@
 #include "shell/ContentViewItems.h"
 
+#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QWidget>
 
 ContainerItem::ContainerItem(QGraphicsItem* parent)
     : QGraphicsItem(parent)
@@ -51,4 +53,16 @@ void OutlineClipItem::setPath(const QPainterPath& path)
 {
     prepareGeometryChange();
     m_path = path;
+}
+
+PanelWidgetItem::PanelWidgetItem(QWidget* widget, QGraphicsItem* parent)
+    : QGraphicsProxyWidget(parent)
+{
+    setWidget(widget);
+}
+
+void PanelWidgetItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsProxyWidget::mousePressEvent(event);
+    event->accept();
 }

@@ -3,6 +3,7 @@
 #include "panel/PanelSurface.h"
 
 #include <QGraphicsItem>
+#include <QGraphicsProxyWidget>
 
 // Scene items of the open panel.
 
@@ -45,4 +46,16 @@ public:
 
 private:
     QPainterPath m_path;
+};
+
+// One of the panel's widgets in the scene, kept as much like a widget in a window of its own as
+// the scene allows: a press is taken as a window takes it, so the widget under the pointer gets
+// the moves and the release that follow even when it leaves the press unanswered; the scene
+// would otherwise send them nowhere.
+class PanelWidgetItem : public QGraphicsProxyWidget {
+public:
+    PanelWidgetItem(QWidget* widget, QGraphicsItem* parent);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 };

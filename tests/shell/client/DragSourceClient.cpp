@@ -2,9 +2,11 @@
 //   drag_source_client files       offers a file only (few types: they travel in XdndEnter)
 //   drag_source_client files-many  offers a file with text and markup (many types: XdndTypeList)
 //   drag_source_client text        offers text only
+// A second argument names the file offered (by default /tmp/dropped.txt).
 // It shows a 200 × 200 window; a press of the left button there starts the drag. Once the window
-// is on screen it prints "ready X Y", the centre of the window on the screen; it prints "done" when
-// a drag ends and quits when its standard input closes.
+// is on screen it prints "ready X Y", the centre of the window on the screen; when a drag ends it
+// prints "done" and the action the target answered with ("copy", "move", "link" or "ignore"), and
+// it quits when its standard input closes.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -20,8 +22,9 @@ namespace {
 
 class Source : public QWidget {
 public:
-    explicit Source(QString mode)
+    Source(QString mode, QString path)
         : m_mode(std::move(mode))
+        , m_path(std::move(path))
     {
         setGeometry(100, 400, 200, 200);
     }
@@ -41,7 +44,7 @@ protected:
     {
         auto* data = new QMimeData;
         if (m_mode.startsWith("files"))
-            data->setUrls({ QUrl::fromLocalFile("/tmp/dropped.txt") });
+            data->setUrls({ QUrl::fromLocalFile(m_path) });
         if (m_mode == "files-many" || m_mode == "text")
             data->setText("dropped");
         if (m_mode == "files-many") {
@@ -50,13 +53,18 @@ protected:
         }
         QDrag drag(this);
         drag.setMimeData(data);
-        drag.exec(Qt::CopyAction);
-        std::puts("done");
+        const Qt::DropAction action = drag.exec(Qt::CopyAction);
+        const char* answer = action == Qt::CopyAction ? "copy"
+            : action == Qt::MoveAction                ? "move"
+            : action == Qt::LinkAction                ? "link"
+                                                      : "ignore";
+        std::printf("done %s\n", answer);
         std::fflush(stdout);
     }
 
 private:
     QString m_mode;
+    QString m_path;
     bool m_shown = false;
 };
 
@@ -67,7 +75,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    Source source(QString::fromLatin1(argv[1]));
+    Source source(QString::fromLatin1(argv[1]), argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("/tmp/dropped.txt"));
     source.show();
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
