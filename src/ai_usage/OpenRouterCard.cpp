@@ -78,6 +78,7 @@ OpenRouterCard::OpenRouterCard(OpenRouterUsageService& service, const UrlOpener&
 
     connect(m_key, &QLineEdit::textChanged, this, [this] { m_connect->setEnabled(!m_key->text().trimmed().isEmpty()); });
     connect(m_connect, &QPushButton::clicked, this, &OpenRouterCard::connectKey);
+    connect(m_key, &QLineEdit::returnPressed, this, &OpenRouterCard::connectKey);
     connect(&m_service, &OpenRouterUsageService::changed, this, &OpenRouterCard::sync);
     m_connect->setEnabled(false);
     sync();

@@ -75,6 +75,12 @@ EmojiView::EmojiView(platform::Defaults& defaults, platform::Pasteboard& pastebo
     search.bar->layout()->addWidget(m_copiedLabel);
     column->addWidget(search.bar);
     connect(m_search, &QLineEdit::textChanged, this, [this] { refresh(); });
+    // Return takes the best match, so search, Return, paste needs no pointer.
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        const QList<EmojiItem> items = shown();
+        if (!items.isEmpty())
+            pick(items.first());
+    });
 
     m_chipRow = new QWidget(this);
     auto* chips = new QHBoxLayout(m_chipRow);
@@ -164,6 +170,8 @@ void EmojiView::pick(const EmojiItem& item)
 void EmojiView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Typing on the tab searches at once.
+    m_search->setFocus(Qt::OtherFocusReason);
     if (m_appeared)
         return;
     m_appeared = true;

@@ -175,9 +175,10 @@ LinksView::LinksView(platform::Defaults& defaults, platform::Pasteboard& pastebo
     m_field->setText(m_defaults.stringValue(kQueryKey, QString()));
     row->addWidget(m_field, 1);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_defaults.setString(kQueryKey, text); });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] { go(true); });
     m_peek = new LauncherWidgets::SymbolButton(QStringLiteral("rectangle.bottomhalf.inset.filled"), 14, white(0.8),
         QStringLiteral("Peek here in the panel"), box);
+    // Return does what the peek button beside the field does.
+    connect(m_field, &QLineEdit::returnPressed, m_peek, &QAbstractButton::click);
     connect(m_peek, &QAbstractButton::clicked, this, [this] { go(false); });
     row->addWidget(m_peek);
     auto* menuButton = new QToolButton(box);

@@ -147,8 +147,15 @@ NotesView::NotesView(NotesStore& store, QWidget* parent)
     m_editorStack->addWidget(emptyPage);
     columns->addWidget(m_editorStack, 1, Qt::AlignTop);
 
-    connect(m_newButton, &QAbstractButton::clicked, this, [this] { sortThen([this] { m_store.newNote(); }); });
-    connect(m_emptyNew, &QPushButton::clicked, this, [this] { m_store.newNote(); });
+    // A new note is for typing in: the caret goes to it.
+    connect(m_newButton, &QAbstractButton::clicked, this, [this] {
+        sortThen([this] { m_store.newNote(); });
+        m_editor->setFocus(Qt::OtherFocusReason);
+    });
+    connect(m_emptyNew, &QPushButton::clicked, this, [this] {
+        m_store.newNote();
+        m_editor->setFocus(Qt::OtherFocusReason);
+    });
     connect(m_deleteButton, &QAbstractButton::clicked, this, [this] {
         if (const auto note = m_store.selected())
             m_store.deleteNote(note->id);

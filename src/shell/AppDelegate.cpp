@@ -4,6 +4,7 @@
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
 #include "platform/MainQueue.h"
+#include "platform/NotificationHub.h"
 #include "platform/SaveProblems.h"
 #include "settings/AppUpdater.h"
 #include "settings/SettingsWindowController.h"
@@ -77,6 +78,9 @@ void AppDelegate::launchedAgain(const QStringList& arguments)
         scheduleSettings();
     if (arguments.contains(kWelcomeFlag))
         scheduleWelcome();
+    // A plain launch of the running program is answered by its panel rather than by nothing.
+    if (!arguments.contains(kSettingsFlag) && !arguments.contains(kWelcomeFlag))
+        platform::NotificationHub::shared().post(QStringLiteral("OrvintaOpenPanel"));
 }
 
 void AppDelegate::scheduleSettings()

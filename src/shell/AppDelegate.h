@@ -30,7 +30,8 @@ public:
     ~AppDelegate() override;
 
     void applicationDidFinishLaunching();
-    // A later launch handed over its arguments: its flags act as they would at launch.
+    // A later launch handed over its arguments: its flags act as they would at launch; a launch
+    // without them opens the panel.
     void launchedAgain(const QStringList& arguments);
     void setupMenuBar();
 

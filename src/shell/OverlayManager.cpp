@@ -398,6 +398,9 @@ void OverlayManager::toggleFromShortcut()
     m_pendingShow.stop();
     m_pendingHide.stop();
     if (!isOverlayVisible) {
+        // The toggle ignores the Escape guard: left set, the next evaluation would close the
+        // panel the user has just asked for while the pointer still rests over it.
+        m_dismissedByKey = false;
         forcedOpen = true;
         isOverlayVisible = true;
         showOverlay(true);

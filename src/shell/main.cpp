@@ -4,6 +4,7 @@
 #include "platform/JsonFileStore.h"
 #include "platform/SingleInstance.h"
 #include "shell/AppDelegate.h"
+#include "shell/CommandLine.h"
 #include "shell/FirstFrameReporter.h"
 #include "shell/QuitSignals.h"
 
@@ -13,6 +14,25 @@
 
 int main(int argc, char** argv)
 {
+    // Answered before anything starts: no display, bus or settings are needed for these.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine::Request request = CommandLine::parse(arguments);
+    switch (request.action) {
+    case CommandLine::Action::Help:
+        std::fputs(qPrintable(CommandLine::helpText()), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::fputs(qPrintable(CommandLine::versionText()), stdout);
+        return 0;
+    case CommandLine::Action::Error:
+        std::fprintf(stderr, "orvinta: %s\nTry 'orvinta --help' for the options.\n", qPrintable(request.error));
+        return CommandLine::kUsageExitCode;
+    case CommandLine::Action::Run:
+        break;
+    }
+
     // The overlay relies on X11 (global pointer, key grabs, stacking), so Wayland is not an option.
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);

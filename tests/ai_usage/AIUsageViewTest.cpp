@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -451,6 +452,27 @@ TEST_F(AIUsageViewTest, ConnectFormStoresTheKeyAndShowsTheSpending)
     menuAction("Disconnect OpenRouter")->trigger();
     EXPECT_TRUE(card->findChild<QWidget*>("connectForm")->isVisibleTo(card));
     EXPECT_EQ(card->plan(), "");
+}
+
+// Return in the key field does what "Connect" does; with no key it does nothing.
+TEST_F(AIUsageViewTest, ReturnInTheKeyFieldConnects)
+{
+    QByteArray authorization;
+    server.respond("/api/v1/key", [&](const LoopbackHttpServer::Request& r) {
+        authorization = r.headers.value("authorization");
+        return reply(200, R"({"data":{"usage":1,"limit":10}})");
+    });
+    make();
+    auto* card = view->card(AIProvider::openrouter);
+    auto* field = card->findChild<QLineEdit*>("keyField");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(card->findChild<QWidget*>("connectForm")->isVisibleTo(card));
+    QTest::keyClicks(field, "sk-or-v1-abc");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(card->findChild<QWidget*>("connectForm")->isVisibleTo(card));
+    ASSERT_TRUE(waitUntil([&] { return openRouter->info().has_value(); }));
+    EXPECT_EQ(authorization, "Bearer sk-or-v1-abc");
 }
 
 TEST_F(AIUsageViewTest, OpenRouterCardWithoutLimitOrWithAnError)

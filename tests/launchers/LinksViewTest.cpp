@@ -78,24 +78,29 @@ protected:
     QPointer<FakePage> page;
 };
 
-TEST_F(LinksViewTest, ReturnOpensTheSearchInTheBrowserAndEmptiesTheBox)
+// Return in the box does what the peek button beside it does.
+TEST_F(LinksViewTest, ReturnPeeksInThePanelAndKeepsTheWords)
 {
     defaults->setString("search_engine", "google");
     auto view = make();
     QTest::keyClicks(view->field(), "orvinta notch");
     EXPECT_EQ(stored("links_query"), "orvinta notch");
     QTest::keyClick(view->field(), Qt::Key_Return);
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened[0].startsWith(SearchEngines::searchPrefix(SearchEngine::Google)));
-    EXPECT_TRUE(opened[0].endsWith("orvinta%20notch"));
-    EXPECT_EQ(view->field()->text(), "");
-    EXPECT_EQ(stored("links_query"), "");
-    EXPECT_EQ(stored("links_preview"), "");
-    EXPECT_FALSE(view->previewFrame()->isVisible());
+    const QString expected = SearchEngines::searchPrefix(SearchEngine::Google) + "orvinta%20notch";
+    EXPECT_EQ(stored("links_preview"), expected);
+    EXPECT_TRUE(view->previewFrame()->isVisible());
+    ASSERT_EQ(pagesMade, 1);
+    EXPECT_EQ(page->loads, QStringList { expected });
+    EXPECT_EQ(view->field()->text(), "orvinta notch");
+    EXPECT_EQ(stored("links_query"), "orvinta notch");
+    EXPECT_TRUE(opened.isEmpty());
 
     // Blank text does nothing.
+    view->closePreviewButton()->click();
+    view->field()->clear();
     QTest::keyClick(view->field(), Qt::Key_Return);
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(stored("links_preview"), "");
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(LinksViewTest, WithoutABrowserTheWordsComeBackAndTheToolSaysSo)

@@ -121,6 +121,18 @@ TEST_F(AppDelegateTest, ArgumentsOfALaterLaunchScheduleTheirSteps)
     EXPECT_TRUE(testing::orvinta::waitUntil([] { return LiveActivityCenter::shared().panelOpen(); }));
 }
 
+// Launching the running program again without flags is answered by its panel.
+TEST_F(AppDelegateTest, APlainLaterLaunchOpensThePanel)
+{
+    defaults.setBool("onboarding_done", true);
+    auto delegate = launch({});
+    ASSERT_FALSE(LiveActivityCenter::shared().panelOpen());
+    delegate->launchedAgain({});
+    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(testing::orvinta::waitUntil([] { return LiveActivityCenter::shared().panelOpen(); }));
+    EXPECT_TRUE(delegate->overlayManager()->forcedOpen);
+}
+
 TEST_F(AppDelegateTest, OnboardingDoneOfTheWrongTypeCountsAsNotDone)
 {
     defaults.setString("onboarding_done", "true");

@@ -179,6 +179,27 @@ TEST_F(OverlayManagerTest, CloseRequestKeepsItClosedUntilThePointerHasLeft)
     EXPECT_TRUE(waitUntil([&] { return center.panelOpen(); }));
 }
 
+// The shortcut ignores the Escape guard: it opens under the resting pointer and stays open,
+// and leaving then closes it as after any open.
+TEST_F(OverlayManagerTest, ShortcutOpensAfterACloseRequestWhileThePointerRestsOnThePanel)
+{
+    make();
+    moveTo(kOnNotch);
+    ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }));
+    moveTo(kOnPanel);
+    platform::NotificationHub::shared().post("OrvintaClosePanel");
+    ASSERT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
+    manager->toggleFromShortcut();
+    ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }));
+    EXPECT_FALSE(manager->dismissedByKey());
+    moveTo(kOnPanel + QPointF(3, 0));
+    EXPECT_TRUE(staysOpen(true, 500));
+    moveTo(kFarAway);
+    ASSERT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
+    moveTo(kOnNotch);
+    EXPECT_TRUE(waitUntil([&] { return center.panelOpen(); }));
+}
+
 TEST_F(OverlayManagerTest, EscapeClosesOnlyWhenThePanelHasTheKeyboard)
 {
     make();
