@@ -100,6 +100,13 @@ OverlayManager::OverlayManager(
     connect(&m_pillShape, &QTimer::timeout, this, &OverlayManager::shapePill);
     // The closed panel is cut to the notch, whose size is known once the pill is built.
     connect(&m_center, &LiveActivityCenter::notchSizeChanged, this, &OverlayManager::applyPanelDrawnRegion);
+    // Translucent pixels come out black once a compositor quits, so the windows are cut afresh.
+    overlayWindows().onTranslucentChanged = [self = QPointer(this)] {
+        if (!self)
+            return;
+        self->applyPanelDrawnRegion();
+        self->schedulePillShape();
+    };
 
     m_lastDisplayChoice = m_defaults.stringValue(QStringLiteral("display_choice"), QStringLiteral("auto"));
     refreshScale();
@@ -162,6 +169,7 @@ OverlayManager::OverlayManager(
 OverlayManager::~OverlayManager()
 {
     qApp->removeEventFilter(this);
+    overlayWindows().onTranslucentChanged = nullptr;
     delete m_pillWindow;
     delete m_window;
 }
