@@ -1,6 +1,9 @@
 // A calendar folder of 5,000 events, 500 of them weekly for ten years. Measures a cold six-week
 // read and a second one with the files unchanged against the yardstick of libical alone reading
-// and parsing every file. Prints the figures; exits non-zero when a limit is missed.
+// and parsing every file; then the resident memory of a program that has read six weeks from
+// 50,000 events (one in ten weekly) against one that has read them from an empty calendar, each
+// in a process of its own. Prints the figures; exits non-zero when a limit is missed.
+// (calendar_bench resident FOLDER is that process.)
 #include "platform/Defaults.h"
 #include "platform/linux/VdirEventStore.h"
 
@@ -8,9 +11,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <libical/ical.h>
 #include <vector>
 
@@ -21,8 +27,10 @@ constexpr int kWeekly = 500;
 constexpr int kRuns = 5;
 constexpr double kColdLimit = 1.5;
 constexpr double kWarmLimit = 0.1;
+constexpr int kLargeEvents = 50000;
+constexpr double kLargeLimitMiB = 40;
 
-QByteArray eventFile(int i)
+QByteArray eventFile(int i, bool weekly)
 {
     const QDate day = QDate(2024, 1, 1).addDays(i % 1800);
     const QByteArray date = day.toString("yyyyMMdd").toLatin1();
@@ -32,7 +40,7 @@ QByteArray eventFile(int i)
         + "\r\nDESCRIPTION:Some notes that a real event would carry along with it.\r\nLOCATION:Room "
         + QByteArray::number(i % 40) + "\r\nDTSTART;TZID=Europe/London:" + date + "T" + hour + "0000\r\n"
         + "DTEND;TZID=Europe/London:" + date + "T" + hour + "4500\r\n";
-    if (i < kWeekly)
+    if (weekly)
         text += "RRULE:FREQ=WEEKLY;UNTIL=" + day.addYears(10).toString("yyyyMMdd").toLatin1() + "T235959Z\r\n";
     return text + "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
@@ -43,28 +51,86 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// Writes count event files into four calendar folders under root; weekly says which repeat.
+QStringList writeCalendar(const QString& root, int count, const std::function<bool(int)>& weekly)
+{
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString folder = root + QString("/calendar-%1").arg(i % 4);
+        QDir().mkpath(folder);
+        const QString path = folder + QString("/event-%1.ics").arg(i);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(eventFile(i, weekly(i)));
+        files << path;
+    }
+    return files;
+}
+
+const QTimeZone kLondon("Europe/London");
+const QDateTime kFrom(QDate(2026, 2, 23), QTime(0, 0), kLondon);
+const QDateTime kTo(QDate(2026, 4, 6), QTime(0, 0), kLondon);
+
+// In a process of its own: reads six weeks from the calendar in folder and prints the resident
+// memory in KiB.
+int resident(const QString& folder)
+{
+    QTemporaryDir dir;
+    platform::Defaults defaults(dir.filePath("settings.json"));
+    defaults.setString("calendar_root", folder);
+    platform::VdirEventStore store(defaults, [](auto, auto answer) { answer(false); });
+    const qsizetype count = store.events(kFrom, kTo).size();
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 2;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            std::printf("%lld %lld\n", line.mid(6).trimmed().split(' ').value(0).toLongLong(), static_cast<long long>(count));
+    return 0;
+}
+
+std::optional<double> residentKiB(const QString& folder)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), { "resident", folder });
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return std::nullopt;
+    bool ok = false;
+    const double kib = QString::fromLatin1(child.readAllStandardOutput()).split(' ').value(0).toDouble(&ok);
+    return ok ? std::optional(kib) : std::nullopt;
+}
+
+int largeCalendarMemory()
+{
+    QTemporaryDir empty, large;
+    QDir().mkpath(empty.filePath("calendar-0"));
+    if (writeCalendar(large.path(), kLargeEvents, [](int i) { return i % 10 == 0; }).isEmpty())
+        return 2;
+    const auto bare = residentKiB(empty.path());
+    const auto full = residentKiB(large.path());
+    if (!bare || !full)
+        return 2;
+    const double addedMiB = (*full - *bare) / 1024.0;
+    std::printf("calendar: resident after a six-week read from %d events %.1f MiB, from an empty calendar %.1f MiB: "
+                "+%.1f MiB (limit +%.0f MiB)\n",
+        kLargeEvents, *full / 1024.0, *bare / 1024.0, addedMiB, kLargeLimitMiB);
+    return addedMiB <= kLargeLimitMiB ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "resident")
+        return resident(QString::fromLocal8Bit(argv[2]));
     QTemporaryDir dir;
-    QStringList files;
-    for (int i = 0; i < kEvents; ++i) {
-        const QString folder = dir.filePath(QString("calendar-%1").arg(i % 4));
-        QDir().mkpath(folder);
-        const QString path = folder + QString("/event-%1.ics").arg(i);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return 2;
-        f.write(eventFile(i));
-        files << path;
-    }
+    const QStringList files = writeCalendar(dir.path(), kEvents, [](int i) { return i < kWeekly; });
+    if (files.isEmpty())
+        return 2;
     platform::Defaults defaults(dir.filePath("settings.json"));
     defaults.setString("calendar_root", dir.path());
-    const QTimeZone london("Europe/London");
-    const QDateTime from(QDate(2026, 2, 23), QTime(0, 0), london);
-    const QDateTime to(QDate(2026, 4, 6), QTime(0, 0), london);
 
     std::vector<double> baseline, cold, warm;
     qsizetype count = 0;
@@ -83,10 +149,10 @@ int main(int argc, char** argv)
 
         platform::VdirEventStore store(defaults, [](auto, auto answer) { answer(false); });
         t.restart();
-        count = store.events(from, to).size();
+        count = store.events(kFrom, kTo).size();
         cold.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
-        store.events(from, to);
+        store.events(kFrom, kTo);
         warm.push_back(t.nsecsElapsed() / 1e6);
     }
     const double base = median(baseline);
@@ -95,5 +161,6 @@ int main(int argc, char** argv)
     std::printf("calendar: libical alone %.1f ms; cold six-week read %.1f ms (%.2fx, limit %.1fx); "
                 "second read %.1f ms (%.3fx, limit %.1fx); %lld events\n",
         base, median(cold), coldRatio, kColdLimit, median(warm), warmRatio, kWarmLimit, static_cast<long long>(count));
-    return coldRatio <= kColdLimit && warmRatio <= kWarmLimit ? 0 : 1;
+    const int memory = largeCalendarMemory();
+    return coldRatio <= kColdLimit && warmRatio <= kWarmLimit && memory == 0 ? 0 : 1;
 }

@@ -3,7 +3,10 @@
 //                            and building the tab, against reading those files with QFile
 //   clipboard_bench capture  a copied 3840×2160 picture: the poll that decodes it, encodes it as
 //                            PNG and writes it, against QImageWriter encoding the image alone
-// Each figure is the median of several rounds; exits non-zero when the ratio is over its limit.
+//   clipboard_bench texts    20 copies of 5 MB texts, one a poll apart, found by the store's own
+//                            polling: bytes written, resident memory and the history file's size,
+//                            each against a bound
+// Each timed figure is the median of several rounds; exits non-zero when a figure is over its limit.
 #include "../BenchSupport.h"
 #include "clipboard/ClipboardStore.h"
 #include "clipboard/ClipboardView.h"
@@ -13,6 +16,7 @@
 #include "support/fakes/FakeWorkspace.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -161,6 +165,56 @@ int capture(const QString& root)
     return report("capture a 3840x2160 picture", median(measured), median(baseline), 1.2);
 }
 
+// A counter of the process's /proc/self/status or /proc/self/io, in its own unit (KiB or bytes).
+qint64 procFigure(const char* file, const QByteArray& name)
+{
+    QFile f(QString::fromLatin1(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+int texts(const QString& root)
+{
+    constexpr int kCopies = 20;
+    constexpr double kMiB = 1024.0 * 1024.0;
+    constexpr double kWrittenLimitMiB = 150, kResidentLimitMiB = 120, kFileLimitMiB = 10;
+    platform::Defaults defaults(root + "/settings.json");
+    FakeWorkspace workspace;
+    platform::Clock clock;
+    // Each read decodes the owner's bytes afresh, as the real clipboard does.
+    class Utf8Pasteboard : public FakePasteboard {
+    public:
+        QByteArray bytes;
+        std::optional<QString> text() const override { return QString::fromUtf8(bytes); }
+    } pasteboard;
+    const QString folder = root + "/texts";
+    ClipboardStore store(pasteboard, workspace, defaults, clock, folder);
+    store.start();
+    const qint64 written0 = procFigure("/proc/self/io", "wchar");
+    for (int i = 0; i < kCopies; ++i) {
+        QByteArray text(5 * 1000 * 1000, 'a' + char(i % 26));
+        text.replace(0, 8, QByteArray::number(i).rightJustified(8, '0'));
+        pasteboard.bytes = text;
+        pasteboard.copyText(QString());
+        BenchSupport::wait(ClipboardStore::pollIntervalMs + 100);
+    }
+    BenchSupport::wait(ClipboardStore::saveDelayMs + ClipboardStore::pollIntervalMs);
+    store.flush();
+    pasteboard.bytes.clear();
+    const double written = double(procFigure("/proc/self/io", "wchar") - written0) / kMiB;
+    const double resident = double(procFigure("/proc/self/status", "VmRSS")) / 1024.0;
+    const double file = double(QFileInfo(folder + "/history.json").size()) / kMiB;
+    std::printf("20 copies of 5 MB texts: %.1f MiB written (limit %.0f), %.1f MiB resident (limit %.0f), "
+                "history file %.2f MiB (limit %.0f)\n",
+        written, kWrittenLimitMiB, resident, kResidentLimitMiB, file, kFileLimitMiB);
+    return written < kWrittenLimitMiB && resident < kResidentLimitMiB && file < kFileLimitMiB ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,6 +226,8 @@ int main(int argc, char** argv)
         return load(root.path());
     if (mode == "capture")
         return capture(root.path());
-    std::fprintf(stderr, "usage: clipboard_bench load|capture\n");
+    if (mode == "texts")
+        return texts(root.path());
+    std::fprintf(stderr, "usage: clipboard_bench load|capture|texts\n");
     return 2;
 }

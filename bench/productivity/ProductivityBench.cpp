@@ -4,6 +4,7 @@
 //                                      a plain case-insensitive QString::contains over the bodies
 //   productivity_bench pomodoro SECONDS  CPU of the program with a pomodoro running and the panel
 //                                      closed, against the same program idle (needs $DISPLAY)
+//   productivity_bench countdown SECONDS the same with a countdown running
 #include "../BenchSupport.h"
 #include "productivity/NoteSearch.h"
 #include "productivity/NotesLogic.h"
@@ -98,18 +99,20 @@ double cpuPercentOver(int seconds)
     return 100.0 * (cpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
 }
 
-int pomodoro(int seconds)
+// The pill shows the running timer's text, which changes once a second.
+int runningTimer(const char* what, void (TimersStore::*start)(), int seconds)
 {
+    constexpr double kLimit = 0.1;
     OverlayManager overlay;
     // Let the launch prewarm hint and the first paints settle.
     wait(6000);
     const double idle = cpuPercentOver(seconds);
-    TimersStore::shared().pomodoroStartPause();
+    (TimersStore::shared().*start)();
     const double running = cpuPercentOver(seconds);
     const double extra = running - idle;
-    std::printf("pomodoro running, panel closed: %.3f %% of one core over %d s, idle %.3f %%: +%.3f %% (limit +0.3 %%)\n",
-        running, seconds, idle, extra);
-    return extra <= 0.3 ? 0 : 1;
+    std::printf("%s running, panel closed: %.3f %% of one core over %d s, idle %.3f %%: +%.3f %% (limit +%.1f %%)\n",
+        what, running, seconds, idle, extra, kLimit);
+    return extra <= kLimit ? 0 : 1;
 }
 
 } // namespace
@@ -132,11 +135,12 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         return search(n);
     }
-    if (mode == "pomodoro") {
+    if (mode == "pomodoro" || mode == "countdown") {
         qputenv("QT_QPA_PLATFORM", "xcb");
         QApplication app(argc, argv);
         QApplication::setApplicationName("Orvinta");
-        return pomodoro(n);
+        return mode == "pomodoro" ? runningTimer("pomodoro", &TimersStore::pomodoroStartPause, n)
+                                  : runningTimer("countdown", &TimersStore::countdownStartPause, n);
     }
     return 2;
 }

@@ -1,6 +1,9 @@
-// Starts Orvinta and the bare baseline window in turn on one private Xvfb and compares the time
-// from process start to the first painted frame, and the resident memory once started; then the
-// memory again with the links tab on, whose web engine must cost nothing until a page is shown.
+// Starts Orvinta and the bare baseline window on one private Xvfb and compares the time from process
+// start to the first painted frame, and the resident memory once started. The two take turns in
+// alternating order (Orvinta first in one round, the baseline first in the next), each after a
+// pause that lets the previous process's exit settle, so neither always follows the other's
+// shutdown. Then the memory again with the links tab on, whose web engine must cost nothing until
+// a page is shown.
 // Usage: startup_bench [rounds]. Exits 1 when a ratio is above 1.5.
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +28,9 @@ constexpr int kSettleMs = 1000;
 // start, is behind it, as it is at every later login. The links tab is off by default.
 const QByteArray kSettled = "{\"onboarding_done\": true}\n";
 const QByteArray kLinksTabOn = "{\"onboarding_done\": true, \"disabled_tabs\": \"\"}\n";
+// Between one process's exit and the next start: the X server, the compositor and the session bus
+// finish with the window and connections that went away.
+constexpr int kQuietMs = 500;
 
 struct Sample {
     double startMs = 0;
@@ -71,8 +77,10 @@ QString startXvfb(QProcess& xvfb)
     xvfb.setStandardOutputFile(QProcess::nullDevice());
     xvfb.setStandardErrorFile(QProcess::nullDevice());
     xvfb.setChildProcessModifier([fds] { ::close(fds[0]); });
+    // -noreset: as in a desktop session, the server is not reset (and its keymap compiled again)
+    // each time its last client goes, which would weigh on whichever program starts next.
     xvfb.start(QStringLiteral("Xvfb"), { "-displayfd", QString::number(fds[1]), "-screen", "0", "1440x900x24",
-                                            "-nolisten", "tcp" });
+                                            "-nolisten", "tcp", "-noreset" });
     ::close(fds[1]);
     char buffer[16] = {};
     const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
@@ -123,6 +131,7 @@ std::optional<Sample> measure(
         process.kill();
         process.waitForFinished(2000);
     }
+    QThread::msleep(kQuietMs);
     return sample;
 }
 
@@ -138,8 +147,14 @@ std::optional<bool> linksTabOn(const QString& display, const QString& bus, int r
 {
     std::vector<double> orvintaStart, baselineStart, orvintaRss, baselineRss;
     for (int i = 0; i < rounds; ++i) {
-        const auto b = measure(BASELINE_PROGRAM, display, bus);
-        const auto o = measure(ORVINTA_PROGRAM, display, bus, kLinksTabOn);
+        std::optional<Sample> b, o;
+        if (i % 2 == 0) {
+            o = measure(ORVINTA_PROGRAM, display, bus, kLinksTabOn);
+            b = measure(BASELINE_PROGRAM, display, bus);
+        } else {
+            b = measure(BASELINE_PROGRAM, display, bus);
+            o = measure(ORVINTA_PROGRAM, display, bus, kLinksTabOn);
+        }
         if (!b || !o)
             return std::nullopt;
         baselineStart.push_back(b->startMs);
@@ -160,7 +175,7 @@ std::optional<bool> linksTabOn(const QString& display, const QString& bus, int r
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int rounds = 7;
+    int rounds = 8;
     if (argc > 1) {
         const char* s = argv[1];
         std::from_chars(s, s + std::strlen(s), rounds);
@@ -185,8 +200,14 @@ int main(int argc, char** argv)
     measure(ORVINTA_PROGRAM, display, bus);
     measure(BASELINE_PROGRAM, display, bus);
     for (int i = 0; i < rounds; ++i) {
-        const auto b = measure(BASELINE_PROGRAM, display, bus);
-        const auto o = measure(ORVINTA_PROGRAM, display, bus);
+        std::optional<Sample> b, o;
+        if (i % 2 == 0) {
+            o = measure(ORVINTA_PROGRAM, display, bus);
+            b = measure(BASELINE_PROGRAM, display, bus);
+        } else {
+            b = measure(BASELINE_PROGRAM, display, bus);
+            o = measure(ORVINTA_PROGRAM, display, bus);
+        }
         if (!b || !o) {
             std::fprintf(stderr, "a program did not report its first frame\n");
             xvfb.kill();
@@ -210,7 +231,7 @@ int main(int argc, char** argv)
 
     const double startRatio = median(orvintaStart) / median(baselineStart);
     const double rssRatio = median(orvintaRss) / median(baselineRss);
-    std::printf("rounds: %d (medians)\n", rounds);
+    std::printf("rounds: %d in alternating order (medians)\n", rounds);
     std::printf("start to first frame: orvinta %.1f ms, baseline %.1f ms, ratio %.2f (limit %.1f)\n",
         median(orvintaStart), median(baselineStart), startRatio, kLimit);
     std::printf("resident memory after start: orvinta %.0f KiB, baseline %.0f KiB, ratio %.2f (limit %.1f)\n",

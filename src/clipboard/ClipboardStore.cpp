@@ -190,6 +190,13 @@ bool ClipboardStore::isConcealed() const
     return types.contains(kPasswordHint) && m_pasteboard.data(kPasswordHint).trimmed() == "secret";
 }
 
+// A text never shorter in UTF-8 than in UTF-16 code units: the long ones are refused unconverted.
+bool ClipboardStore::tooLong(const QString& text) const
+{
+    const qint64 limit = m_defaults.intValue(QStringLiteral("clip_max_text_bytes"), defaultMaxTextBytes);
+    return text.size() > limit || text.toUtf8().size() > limit;
+}
+
 void ClipboardStore::poll()
 {
     const qint64 count = m_pasteboard.changeCount();
@@ -235,7 +242,7 @@ void ClipboardStore::poll()
         }
     }
 
-    if (!text)
+    if (!text || tooLong(*text))
         return;
     const QString trimmed = ClipLogic::trimWhiteSpace(*text);
     if (trimmed.isEmpty())

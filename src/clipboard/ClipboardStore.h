@@ -24,15 +24,19 @@ class Workspace;
 
 // The clipboard history: watches the clipboard from launch, turns each new copy into a clip
 // (files, then a picture, then text or a link), keeps the newest 150 (pinned clips always stay)
-// and at most 25 pictures, and copies clips back. The list is saved to clipboard/history.json
-// 0.5 s after the last change; pictures are PNG files beside it. Main thread only.
+// and at most 25 pictures, and copies clips back. Texts longer than the "clip_max_text_bytes"
+// setting (UTF-8 bytes, default 1 MiB) are not recorded. The list is saved to
+// clipboard/history.json 2 s after the last change, so a burst of copies found by successive
+// polls is written once; pictures are PNG files beside it. Main thread only.
 class ClipboardStore : public QObject {
     Q_OBJECT
 public:
     static constexpr int maxItems = 150;
     static constexpr int maxImages = 25;
     static constexpr int pollIntervalMs = 700;
-    static constexpr int saveDelayMs = 500;
+    // Longer than two polls: copies in quick succession make one write.
+    static constexpr int saveDelayMs = 2000;
+    static constexpr qint64 defaultMaxTextBytes = 1024 * 1024;
     static constexpr int justCopiedMs = 1200;
 
     // folder is made (owner only) whenever it is used. The history is loaded at once, and what
@@ -83,6 +87,7 @@ signals:
 private:
     void load();
     bool isConcealed() const;
+    bool tooLong(const QString& text) const;
     void add(ClipItem item);
     std::optional<ClipItem> saveImage(const QImage& image, const QString& source, const std::optional<QString>& bundle);
     void trim();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRegion>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -36,6 +37,8 @@ public:
     virtual void orderFrontFloating(QWidget* window);
     // A compositor blends translucent pixels with what lies below.
     virtual bool translucent() const = 0;
+    // Called when a compositor starts or stops, once translucent() has been asked.
+    std::function<void()> onTranslucentChanged;
     // The program has the keyboard.
     virtual bool isActive() const = 0;
 

@@ -70,7 +70,7 @@ NotchPillView::NotchPillView(double notchWidth, double height, bool hasHardwareN
     for (Tween* tween : { m_width, m_offset, m_frameHeight })
         connect(tween, &Tween::valueChanged, this, [this] { refresh(); });
 
-    connect(&m_timeline, &QTimer::timeout, this, &NotchPillView::refresh);
+    connect(&m_timeline, &QTimer::timeout, this, &NotchPillView::tick);
     LiveActivityCenter* center = &m_services.center;
     for (auto signal : { &LiveActivityCenter::bannerChanged, &LiveActivityCenter::flashUntilChanged,
              &LiveActivityCenter::revenueTodayChanged, &LiveActivityCenter::liveVisitorsChanged })
@@ -157,10 +157,25 @@ void NotchPillView::showEvent(QShowEvent* event)
     refresh();
 }
 
+NotchPillView::Look NotchPillView::lookAt(const QDateTime& now) const
+{
+    return { isDrawn(now), currentState(now), NotchPillLogic::lit(now, m_services.center.flashUntil()) };
+}
+
+// The tick comes several times a second so a flash blinks and a value keeps up with its clock;
+// the pill is drawn again only when that changes what it shows (a running timer's text changes
+// once a second).
+void NotchPillView::tick()
+{
+    if (lookAt(platform::Clock::currentTime()) != m_look)
+        refresh();
+}
+
 void NotchPillView::refresh()
 {
     const QDateTime now = platform::Clock::currentTime();
-    const NotchPillLogic::State state = currentState(now);
+    m_look = lookAt(now);
+    const NotchPillLogic::State state = m_look.state;
     const NotchPillLogic::Geometry target = targetGeometry(now);
     if (m_width->target() != target.width)
         m_width->animateTo(target.width, kEaseMs, Ease::out());
@@ -172,7 +187,7 @@ void NotchPillView::refresh()
     if (!m_timeline.isActive() || m_timeline.interval() != period)
         m_timeline.start(period);
 
-    const bool drawn = isDrawn(now);
+    const bool drawn = m_look.drawn;
     const double frameWidth = m_width->value() + 2 * kFlare;
     const double frameHeight = m_frameHeight->value();
     const double frameX = (width() - frameWidth) / 2 + m_offset->value();

@@ -51,7 +51,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // What a tick can change in the picture: whether it is drawn, what it shows, the flash.
+    struct Look {
+        bool drawn = false;
+        NotchPillLogic::State state;
+        bool lit = false;
+
+        bool operator==(const Look&) const = default;
+    };
+
+    Look lookAt(const QDateTime& now) const;
     void updateMusicWatch();
+    void tick();
     void refresh();
     void paintSideContent(QPainter& painter, const QRectF& row, const NotchPillLogic::State& state,
         const NotchPillLogic::Geometry& geometry);
@@ -65,6 +76,7 @@ private:
     bool m_watchingMusic = false;
 
     QTimer m_timeline;
+    Look m_look;
     Tween* m_width;
     Tween* m_offset;
     Tween* m_frameHeight;

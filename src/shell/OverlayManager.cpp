@@ -112,6 +112,13 @@ OverlayManager::OverlayManager(
     };
     connect(&m_center, &LiveActivityCenter::settingsOpenChanged, this, resized, Qt::QueuedConnection);
     connect(&m_center, &LiveActivityCenter::panelScaleChanged, this, resized, Qt::QueuedConnection);
+    // Translucent pixels come out black once a compositor quits, so the windows are cut afresh.
+    overlayWindows().onTranslucentChanged = [self = QPointer(this)] {
+        if (!self)
+            return;
+        self->applyPanelDrawnRegion();
+        self->schedulePillShape();
+    };
 
     m_lastDisplayChoice = m_defaults.stringValue(QStringLiteral("display_choice"), QStringLiteral("auto"));
     refreshScale();
@@ -174,6 +181,7 @@ OverlayManager::OverlayManager(
 OverlayManager::~OverlayManager()
 {
     qApp->removeEventFilter(this);
+    overlayWindows().onTranslucentChanged = nullptr;
     delete m_pillWindow;
     delete m_window;
 }

@@ -152,6 +152,33 @@ TEST_F(VdirEventStoreTest, ExpandsAWeeklyRuleWithItsExceptionAndMovedOccurrence)
     EXPECT_EQ(later[0].start, QDateTime(QDate(2031, 6, 2), QTime(10, 0), kLondon));
 }
 
+// The store keeps a repeating event's rules and exceptions, not the file's tree (whose VTIMEZONE
+// libical's times point into).
+TEST_F(VdirEventStoreTest, ExpandsRulesDatesAndExceptionsKeptWithoutTheFilesTree)
+{
+    write("work/office.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+        "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+        "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+        "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+        "BEGIN:VEVENT\r\nUID:office\r\nSUMMARY:Stand-up\r\n"
+        "DTSTART;TZID=Europe/Berlin:20260302T100000\r\nDTEND;TZID=Europe/Berlin:20260302T101500\r\n"
+        "RRULE:FREQ=DAILY;COUNT=3\r\nRDATE;TZID=Europe/Berlin:20260310T100000\r\n"
+        "EXDATE;TZID=Europe/Berlin:20260303T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto store = makeStore();
+    for (int read = 0; read < 2; ++read) {
+        QList<QDateTime> starts;
+        for (const auto& e : eventsOf(*store, "office", march, april.addDays(read))) {
+            starts << e.start.toUTC();
+            EXPECT_EQ(e.start.secsTo(e.end), 15 * 60);
+            EXPECT_EQ(e.title, "Stand-up");
+        }
+        const auto utc = [](int day) { return QDateTime(QDate(2026, 3, day), QTime(9, 0), QTimeZone::utc()); };
+        EXPECT_EQ(starts, QList<QDateTime>({ utc(2), utc(4), utc(10) }));
+    }
+}
+
 TEST_F(VdirEventStoreTest, ReadsAllDayFloatingAndUntitledEventsAndSkipsWhatItCannotRead)
 {
     auto store = makeStore();

@@ -513,6 +513,54 @@ TEST_F(ClipboardStoreTest, SavesAfterABurstAndAtTheEnd)
     EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+// Copies found by successive polls, as a user copying one thing after another, make one write.
+TEST_F(ClipboardStoreTest, ABurstOfCopiesIsWrittenOnce)
+{
+    make();
+    const QString path = folder() + "/history.json";
+    for (const char* text : { "one", "two", "three", "four" }) {
+        copyTextAndPoll(text);
+        EXPECT_FALSE(QFile::exists(path)) << "written before " << text;
+        QTest::qWait(ClipboardStore::pollIntervalMs);
+    }
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }, 10000));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto written = ClipRecord::decode(file.readAll());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->size(), 4);
+}
+
+TEST_F(ClipboardStoreTest, TextsOverTheSizeLimitAreNotRecorded)
+{
+    const qint64 mib = 1024 * 1024;
+    struct Case {
+        std::optional<qint64> limit;
+        QString text;
+        bool recorded;
+    };
+    const Case cases[] = {
+        { std::nullopt, QString(mib, u'a'), true },
+        { std::nullopt, QString(mib + 1, u'a'), false },
+        // Counted in UTF-8: 400,000 euro signs are 1.2 MB.
+        { std::nullopt, QString(400000, QChar(0x20AC)), false },
+        { 10, "0123456789", true },
+        { 10, "0123456789a", false },
+        { 10, QString(4, QChar(0x20AC)), false },
+    };
+    make();
+    for (const Case& c : cases) {
+        if (c.limit)
+            defaults->setInt("clip_max_text_bytes", *c.limit);
+        store->clear();
+        copyTextAndPoll(c.text);
+        EXPECT_EQ(store->items().size(), c.recorded ? 1 : 0) << c.text.size() << " characters, limit " << c.limit.value_or(-1);
+        // A refused text is not taken up by a later poll either.
+        poll();
+        EXPECT_EQ(store->items().size(), c.recorded ? 1 : 0);
+    }
+}
+
 TEST_F(ClipboardStoreTest, StartPollsOnATimer)
 {
     make();

@@ -14,6 +14,7 @@
 #include "support/fakes/FakeLoopingAudio.h"
 
 #include <QImage>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -218,6 +219,38 @@ TEST_F(NotchPillViewTest, ClockValueIsTwelveHour)
     // The user's zone decides the hour; the form is always 12-hour "h:mm".
     EXPECT_TRUE(QRegularExpression("^(1[0-2]|[1-9]):[0-5][0-9]$").match(*state.pillText).hasMatch()) << state.pillText->toStdString();
     EXPECT_EQ(state.icon, "clock");
+}
+
+// A running countdown's text changes once a second while the pill ticks several times a second:
+// only a change is drawn. The clock here stands still until moved.
+TEST_F(NotchPillViewTest, ARunningTimerIsDrawnAgainOnlyWhenItsTextChanges)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    defaults.setString("live_activity", "timer");
+    timers.countdownStartPause();
+    auto pill = makePill();
+    pill->installEventFilter(&counter);
+    pill->show();
+    ASSERT_TRUE(pill->currentState(clock->now()).pillText.has_value());
+    settle(*pill);
+    ASSERT_TRUE(waitUntil([&] { return counter.paints > 0; }));
+
+    counter.paints = 0;
+    QTest::qWait(2000);
+    EXPECT_LE(counter.paints, 1);
+
+    const QString before = *pill->currentState(clock->now()).pillText;
+    const int paints = counter.paints;
+    clock->advance(1000);
+    EXPECT_NE(*pill->currentState(clock->now()).pillText, before);
+    EXPECT_TRUE(waitUntil([&] { return counter.paints > paints; }));
 }
 
 TEST(EqualizerBarsTest, BarsStayBetweenFourAndTheAmplitudeAboveIt)

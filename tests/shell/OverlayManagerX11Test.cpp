@@ -343,3 +343,29 @@ TEST_F(OverlayManagerX11Test, WithoutWindowManagerOrCompositorTheClosedOverlayIs
     ASSERT_TRUE(closes());
     EXPECT_TRUE(waitUntil([&] { return input.boundingShape(panel) == QRegion(481 - 73, 0, 146, 24); }));
 }
+
+// A compositor that quits while the program runs: the windows are cut to what they draw at once,
+// with no repaint of the pill to prompt it.
+TEST_F(OverlayManagerX11Test, WhenTheCompositorQuitsTheClosedOverlayIsCutToTheNotch)
+{
+    make();
+    const xcb_window_t panel = xcb_window_t(manager->window()->winId());
+    const xcb_window_t pill = xcb_window_t(manager->pillWindow()->winId());
+    EXPECT_TRUE(waitUntil([&] { return input.boundingShape(pill) == QRegion(manager->pillWindow()->rect()); }));
+
+    xcb_connection_t* c = input.connection();
+    xcb_intern_atom_reply_t* cm = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_CM_S0"), nullptr);
+    ASSERT_TRUE(cm);
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, cm->atom), nullptr);
+    ASSERT_TRUE(owner && owner->owner != XCB_NONE);
+    xcb_kill_client(c, owner->owner);
+    xcb_flush(c);
+    free(owner);
+    free(cm);
+
+    EXPECT_TRUE(waitUntil([&] { return input.boundingShape(panel) == QRegion(481 - 73, 0, 146, 24); }));
+    EXPECT_TRUE(waitUntil([&] {
+        const QRegion drawn = input.boundingShape(pill);
+        return !drawn.isEmpty() && QRect(229 - 79, 0, 158, 24).contains(drawn.boundingRect());
+    }));
+}

@@ -212,23 +212,71 @@ void replaceProperty(icalcomponent* c, icalproperty_kind kind, icalproperty* fre
 
 } // namespace
 
+struct Recurrence {
+    icaltimetype dtstart {};
+    TimeBasis basis;
+    // RRULE values as written: parsed, a rule weighs some 3 KB.
+    std::vector<QByteArray> rules;
+    std::vector<QDateTime> dates;
+    QSet<qint64> exceptions;
+};
+
+namespace {
+
+std::shared_ptr<const Recurrence> recurrenceOf(icalcomponent* c, const QTimeZone& local)
+{
+    auto r = std::make_shared<Recurrence>();
+    icalproperty* startProp = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
+    r->dtstart = icalproperty_get_dtstart(startProp);
+    r->basis = basisOf(startProp, r->dtstart);
+    // The zone libical read may be one of the file's VTIMEZONEs, gone with the tree; the basis
+    // says how times map to instants.
+    if (!r->basis.icalZone && !r->basis.utc)
+        r->dtstart.zone = nullptr;
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
+        char* value = icalproperty_get_value_as_string_r(p);
+        if (value)
+            r->rules.emplace_back(value);
+        freeString(value);
+    }
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
+        const icaldatetimeperiodtype d = icalproperty_get_rdate(p);
+        if (!icaltime_is_null_time(d.time))
+            r->dates.push_back(toDateTime(d.time, basisOf(p, d.time), local));
+    }
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
+        const icaltimetype t = icalproperty_get_exdate(p);
+        r->exceptions.insert(toDateTime(t, basisOf(p, t), local).toMSecsSinceEpoch());
+    }
+    r->rules.shrink_to_fit();
+    r->dates.shrink_to_fit();
+    r->exceptions.squeeze();
+    return r;
+}
+
+} // namespace
+
 std::unique_ptr<ParsedFile> ParsedFile::parse(const QByteArray& bytes, const QTimeZone& localZone)
 {
     std::unique_ptr<ParsedFile> file(new ParsedFile);
     file->m_localZone = localZone;
-    file->m_root = icalparser_parse_string(bytes.constData());
-    if (!file->m_root)
+    icalcomponent* root = icalparser_parse_string(bytes.constData());
+    if (!root)
         return file;
 
     QList<icalcomponent*> components;
-    const icalcomponent_kind rootKind = icalcomponent_isa(file->m_root);
+    const icalcomponent_kind rootKind = icalcomponent_isa(root);
     if (rootKind == ICAL_VEVENT_COMPONENT || rootKind == ICAL_VTODO_COMPONENT) {
-        components << file->m_root;
+        components << root;
     } else {
-        for (icalcomponent* c = icalcomponent_get_first_component(file->m_root, ICAL_ANY_COMPONENT); c;
-             c = icalcomponent_get_next_component(file->m_root, ICAL_ANY_COMPONENT))
+        for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
+             c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
             components << c;
     }
+    bool zoneInFile = false;
 
     for (icalcomponent* c : components) {
         const icalcomponent_kind kind = icalcomponent_isa(c);
@@ -247,7 +295,8 @@ std::unique_ptr<ParsedFile> ParsedFile::parse(const QByteArray& bytes, const QTi
                 item.recurrenceId = toDateTime(t, basisOf(rid, t), localZone);
             } else if (icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)
                 || icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY)) {
-                item.repeating = c;
+                item.repeating = recurrenceOf(c, localZone);
+                zoneInFile = zoneInFile || item.repeating->basis.icalZone;
             }
             file->m_events.push_back(std::move(item));
         } else if (kind == ICAL_VTODO_COMPONENT) {
@@ -280,6 +329,13 @@ std::unique_ptr<ParsedFile> ParsedFile::parse(const QByteArray& bytes, const QTi
             file->m_todos.push_back(std::move(item));
         }
     }
+    // A zone of libical's own may be one of the file's VTIMEZONEs, which live in its tree.
+    if (zoneInFile)
+        file->m_root = root;
+    else
+        icalcomponent_free(root);
+    file->m_events.shrink_to_fit();
+    file->m_todos.shrink_to_fit();
     return file;
 }
 
@@ -307,20 +363,15 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
         }
         if (budget <= 0)
             continue;
-        icalcomponent* c = item.repeating;
-        icalproperty* startProp = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
-        const icaltimetype dtstart = icalproperty_get_dtstart(startProp);
-        const TimeBasis basis = basisOf(startProp, dtstart);
+        const Recurrence& recurrence = *item.repeating;
+        const icaltimetype dtstart = recurrence.dtstart;
+        const TimeBasis& basis = recurrence.basis;
         const qint64 lengthSecs = item.start.secsTo(item.end);
         const qint64 lengthDays = item.allDay ? item.start.date().daysTo(item.end.date()) : 0;
         auto endOf = [&](const QDateTime& s) { return item.allDay ? s.addDays(lengthDays) : s.addSecs(lengthSecs); };
 
         QSet<qint64> skip = overridden.value(item.uid);
-        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p;
-             p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
-            const icaltimetype t = icalproperty_get_exdate(p);
-            skip.insert(toDateTime(t, basisOf(p, t), m_localZone).toMSecsSinceEpoch());
-        }
+        skip.unite(recurrence.exceptions);
 
         QSet<qint64> seen;
         int given = 0;
@@ -337,16 +388,13 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
             }
         };
 
-        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p;
-             p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
-            const icaldatetimeperiodtype r = icalproperty_get_rdate(p);
-            if (!icaltime_is_null_time(r.time))
-                add(toDateTime(r.time, basisOf(p, r.time), m_localZone));
-        }
+        for (const QDateTime& date : recurrence.dates)
+            add(date);
 
-        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p;
-             p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
-            const icalrecurrencetype rule = icalproperty_get_rrule(p);
+        for (const QByteArray& text : recurrence.rules) {
+            const icalrecurrencetype rule = icalrecurrencetype_from_string(text.constData());
+            if (rule.freq == ICAL_NO_RECURRENCE)
+                continue;
             icalrecur_iterator* it = icalrecur_iterator_new(rule, dtstart);
             if (!it)
                 continue;

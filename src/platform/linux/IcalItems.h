@@ -14,6 +14,9 @@ struct icalcomponent_impl;
 
 namespace platform::Ical {
 
+// What expanding a repeating event takes: its start as written, its rules and its exceptions.
+struct Recurrence;
+
 // A VEVENT as read from a file: a single event, the master of a repeating one, or an override of
 // one occurrence (RECURRENCE-ID).
 struct EventItem {
@@ -22,8 +25,8 @@ struct EventItem {
     QDateTime start;
     QDateTime end;
     bool allDay = false;
-    // The VEVENT itself while it repeats (owned by the file's root component), else null.
-    icalcomponent_impl* repeating = nullptr;
+    // Set while it repeats.
+    std::shared_ptr<const Recurrence> repeating;
     std::optional<QDateTime> recurrenceId;
 };
 
@@ -34,7 +37,8 @@ struct TodoItem {
     bool done = false;
 };
 
-// One parsed .ics file. Floating times are read in localZone.
+// What a calendar needs of one .ics file to find and expand the events of a range, without the
+// file's parsed tree: a large calendar keeps one per file. Floating times are read in localZone.
 class ParsedFile {
 public:
     static std::unique_ptr<ParsedFile> parse(const QByteArray& bytes, const QTimeZone& localZone);
@@ -50,6 +54,7 @@ public:
 
 private:
     ParsedFile() = default;
+    // Kept only while a repeating event's times are in a zone that the file itself defines.
     icalcomponent_impl* m_root = nullptr;
     QTimeZone m_localZone;
     std::vector<EventItem> m_events;

@@ -9,8 +9,10 @@
 #include <QWidget>
 #include <QWindow>
 #include <initializer_list>
+#include <optional>
 #include <unordered_map>
 #include <xcb/shape.h>
+#include <xcb/xfixes.h>
 
 namespace platform {
 
@@ -127,10 +129,7 @@ public:
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, x11::atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
         xcb_flush(c);
         m_managed.emplace(id, false);
-        if (!m_watching) {
-            QCoreApplication::instance()->installNativeEventFilter(this);
-            m_watching = true;
-        }
+        watchEvents();
     }
 
     // A window manager forgets a window's state when it is hidden and reads the properties only
@@ -143,7 +142,12 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         const auto* ev = static_cast<const xcb_generic_event_t*>(message);
-        if ((ev->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+        const uint8_t kind = ev->response_type & ~0x80;
+        if (m_xfixesEvent && kind == m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+            compositorOwnerChanged(*reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(ev));
+            return false;
+        }
+        if (kind != XCB_PROPERTY_NOTIFY)
             return false;
         const auto* pn = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
         static const xcb_atom_t wmState = x11::atom("WM_STATE");
@@ -165,18 +169,65 @@ public:
         return false;
     }
 
+    // Asked on every paint of the pill, so the answer is kept and follows the server's
+    // notifications of the compositor's selection changing hands.
     bool translucent() const override
     {
         xcb_connection_t* c = x11::connection();
         if (!c)
             return true;
-        static const xcb_atom_t manager = x11::atom("_NET_WM_CM_S0");
+        if (m_compositor)
+            return *m_compositor;
+        const bool watched = const_cast<X11OverlayWindows*>(this)->watchCompositor(c);
         x11::Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, manager), nullptr));
-        return owner && owner->owner != XCB_NONE;
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, x11::atom("_NET_WM_CM_S0")), nullptr));
+        const bool present = owner && owner->owner != XCB_NONE;
+        if (watched)
+            m_compositor = present;
+        return present;
     }
 
 private:
+    void watchEvents()
+    {
+        if (m_watching)
+            return;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        m_watching = true;
+    }
+
+    // Asks the server to tell of every change of the compositor selection's owner; false when it
+    // cannot (no XFixes), and then the owner is asked each time.
+    bool watchCompositor(xcb_connection_t* c)
+    {
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xfixes_id);
+        if (!ext || !ext->present)
+            return false;
+        x11::Reply<xcb_xfixes_query_version_reply_t> version(
+            xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        if (!version)
+            return false;
+        m_xfixesEvent = ext->first_event;
+        // Selected before the owner is read, so no change falls between the two.
+        xcb_xfixes_select_selection_input(c, x11::rootWindow(), x11::atom("_NET_WM_CM_S0"),
+            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        watchEvents();
+        return true;
+    }
+
+    void compositorOwnerChanged(const xcb_xfixes_selection_notify_event_t& event)
+    {
+        if (!m_compositor || event.selection != x11::atom("_NET_WM_CM_S0"))
+            return;
+        const bool present = event.owner != XCB_NONE;
+        if (present == *m_compositor)
+            return;
+        m_compositor = present;
+        if (onTranslucentChanged)
+            onTranslucentChanged();
+    }
+
     // NormalState in WM_STATE (ICCCM 4.1.3.1).
     static constexpr uint32_t kNormalState = 1;
 
@@ -210,6 +261,9 @@ private:
     std::unordered_map<xcb_window_t, bool> m_managed;
     bool m_watching = false;
     xcb_window_t m_previous = XCB_NONE;
+    uint8_t m_xfixesEvent = 0;
+    // Whether a compositor runs, once the server tells of its changes.
+    mutable std::optional<bool> m_compositor;
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
@@ -224,15 +225,20 @@ void VdirEventStore::scan()
     VdirChangeWatch::Changes changes;
     if (m_watch)
         changes = m_watch->take();
+    const int parsesBefore = m_parses;
     if (!m_watch || changes.everything || everything) {
         scanEverything(changes.files);
-        return;
+    } else {
+        const qint64 now = nowNanoseconds();
+        for (const QByteArray& path : changes.files)
+            refresh(path, true, now);
+        for (const QByteArray& calendar : m_unwatched)
+            scanFolder(calendar, {});
     }
-    const qint64 now = nowNanoseconds();
-    for (const QByteArray& path : changes.files)
-        refresh(path, true, now);
-    for (const QByteArray& calendar : m_unwatched)
-        scanFolder(calendar, {});
+    // Each parse builds and frees a tree many times the size of what is kept of the file; after
+    // many, the free pages scattered between the kept pieces go back to the system.
+    if (m_parses - parsesBefore >= kTrimAfterParses)
+        malloc_trim(0);
 }
 
 void VdirEventStore::scanEverything(const std::set<QByteArray>& forced)

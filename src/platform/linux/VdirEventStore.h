@@ -89,6 +89,7 @@ private:
     };
 
     static constexpr std::size_t kCachedRanges = 4;
+    static constexpr int kTrimAfterParses = 256;
 
     void ask(EntityType type, std::function<void()> done);
     // Brings the cache in line with the folder; call with m_mutex held.
