@@ -288,8 +288,9 @@ std::unique_ptr<ParsedFile> ParsedFile::parse(const QByteArray& bytes, const QTi
                 continue; // An event without a readable start is skipped; the others stay.
             item.uid = text(icalcomponent_get_uid(c));
             item.title = optionalText(icalcomponent_get_summary(c));
-            item.start = span->start;
-            item.end = span->end;
+            item.zone = span->start.timeZone();
+            item.start = span->start.toUTC();
+            item.end = span->end.toUTC();
             if (icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
                 const icaltimetype t = icalproperty_get_recurrenceid(rid);
                 item.recurrenceId = toDateTime(t, basisOf(rid, t), localZone);
@@ -358,7 +359,7 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
         // Single events always count; only repeating ones draw on the budget.
         if (!item.repeating) {
             if (overlaps(item.start, item.end, start, end))
-                out.append(toEvent(item, item.start, item.end, fallbackId));
+                out.append(toEvent(item, item.start.toTimeZone(item.zone), item.end.toTimeZone(item.zone), fallbackId));
             continue;
         }
         if (budget <= 0)
@@ -367,7 +368,8 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
         const icaltimetype dtstart = recurrence.dtstart;
         const TimeBasis& basis = recurrence.basis;
         const qint64 lengthSecs = item.start.secsTo(item.end);
-        const qint64 lengthDays = item.allDay ? item.start.date().daysTo(item.end.date()) : 0;
+        const qint64 lengthDays
+            = item.allDay ? item.start.toTimeZone(item.zone).date().daysTo(item.end.toTimeZone(item.zone).date()) : 0;
         auto endOf = [&](const QDateTime& s) { return item.allDay ? s.addDays(lengthDays) : s.addSecs(lengthSecs); };
 
         QSet<qint64> skip = overridden.value(item.uid);

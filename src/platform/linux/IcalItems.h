@@ -22,8 +22,11 @@ struct Recurrence;
 struct EventItem {
     QString uid;
     std::optional<QString> title;
+    // Kept in UTC, which costs no allocation of its own as a time in a zone does; zone is the one
+    // the file gave, and the event is handed out in it.
     QDateTime start;
     QDateTime end;
+    QTimeZone zone;
     bool allDay = false;
     // Set while it repeats.
     std::shared_ptr<const Recurrence> repeating;

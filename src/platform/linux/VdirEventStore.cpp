@@ -331,11 +331,15 @@ void VdirEventStore::update(const QByteArray& path, const struct stat& st, bool 
     cached.inode = quint64(st.st_ino);
     // File times tick coarsely: a write within the same tick as this read keeps size and times.
     cached.racy = now - std::max(modified, changed) < kRacyNanoseconds;
-    const qsizetype slash = path.lastIndexOf('/');
-    cached.name = QFile::decodeName(path.mid(slash + 1, path.size() - slash - 5));
     cached.parsed = Ical::ParsedFile::parse(*bytes, m_scannedZone);
     ++m_parses;
     m_ranges.clear();
+}
+
+QString VdirEventStore::fileStem(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return QFile::decodeName(path.mid(slash + 1, path.size() - slash - 5));
 }
 
 void VdirEventStore::forget(const QByteArray& path)
@@ -358,7 +362,7 @@ QList<EventStore::Event> VdirEventStore::events(const QDateTime& start, const QD
     QList<Event> out;
     int budget = kMaxOccurrencesPerRead;
     for (const auto& [path, file] : m_files)
-        file.parsed->occurrences(start, end, file.name, out, budget);
+        file.parsed->occurrences(start, end, fileStem(path), out, budget);
     if (start.isValid() && end.isValid()) {
         m_ranges.insert(m_ranges.begin(), { from, to, out });
         if (m_ranges.size() > kCachedRanges)
@@ -376,7 +380,7 @@ std::optional<QList<EventStore::Reminder>> VdirEventStore::incompleteReminders()
         for (const Ical::TodoItem& todo : cached.parsed->todos()) {
             if (todo.done)
                 continue;
-            const QString id = todo.uid.isEmpty() ? cached.name : todo.uid;
+            const QString id = todo.uid.isEmpty() ? fileStem(path) : todo.uid;
             out.append({ id, todo.title, todo.due, QFile::decodeName(path) });
         }
     }

@@ -76,8 +76,6 @@ private:
         quint64 inode = 0;
         // Written so shortly before it was read that a later write could leave the same time.
         bool racy = false;
-        // The file's name without ".ics", standing in for a missing UID.
-        QString name;
         std::unique_ptr<Ical::ParsedFile> parsed;
     };
 
@@ -104,6 +102,8 @@ private:
     // The same for a file already stat'ed, opened as name relative to dirFd.
     void update(const QByteArray& path, const struct stat& st, bool forced, qint64 now, int dirFd, const char* name);
     void forget(const QByteArray& path);
+    // The file's name without ".ics", standing in for a missing UID.
+    static QString fileStem(const QByteArray& path);
     bool allowed(EntityType type);
 
     Defaults& m_defaults;
