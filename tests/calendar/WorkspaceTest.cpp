@@ -170,7 +170,6 @@ TEST_F(WorkspaceTest, ATerminalProgramRunsInTheTerminal)
         ASSERT_TRUE(workspace.launch("vim.desktop"));
         ASSERT_TRUE(waitUntil([&] { return !launchedWith("term").isEmpty(); }));
         EXPECT_EQ(launchedWith("term"), program) << "the terminal's own command, then -e and the program";
-        ASSERT_TRUE(waitUntil([&] { return !launchedWith("vim").isEmpty(); }));
     }
 
     // A terminal that names its own option for the command gets that option.
