@@ -1,5 +1,6 @@
 // The real program previews a page in its links tab, under a window manager: no window of its
-// own appears beside the panel, while the preview shows or after the panel closes.
+// own appears beside the panel, while the preview shows or after the panel closes, and the page
+// draws inside the panel's window.
 #include "support/DBusSession.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -60,6 +62,25 @@ public:
         return out;
     }
 
+    // How many of the window's pixels, as the X server holds them, are exactly rgb.
+    int pixelsOf(xcb_window_t w, uint32_t rgb)
+    {
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
+        if (!g)
+            return 0;
+        xcb_get_image_reply_t* image = xcb_get_image_reply(m_c,
+            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, g->width, g->height, ~0u), nullptr);
+        int count = 0;
+        if (image && g->depth >= 24) {
+            const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+            for (int i = 0; i < xcb_get_image_data_length(image) / 4; ++i)
+                count += (pixels[i] & 0xffffff) == rgb;
+        }
+        free(image);
+        free(g);
+        return count;
+    }
+
 private:
     xcb_atom_t atom(const char* name)
     {
@@ -92,7 +113,11 @@ TEST(LinksPreviewWindowsX11Test, APreviewOpensNoWindowBesideThePanel)
     testing::orvinta::DBusSession bus;
     ASSERT_TRUE(bus.isRunning());
     LoopbackHttpServer server;
-    server.route("/page", LoopbackHttpServer::Reply { 200, "<html><body><h1>Hello</h1></body></html>", "text/html", 0, {} });
+    // A page that turns one colour well after the panel has settled, to find it on screen.
+    server.route("/page", LoopbackHttpServer::Reply { 200,
+        "<html><body style=\"margin:0;background:#ff0000;min-height:2000px\"><h1>Hello</h1><script>"
+        "setTimeout(function(){ document.body.style.background = '#00ff00'; }, 3000);</script></body></html>",
+        "text/html", 0, {} });
     server.route("/favicon.ico", LoopbackHttpServer::Reply { 404, "", "text/plain", 0, {} });
 
     // The links tab on and chosen, with a page to preview.
@@ -131,8 +156,15 @@ TEST(LinksPreviewWindowsX11Test, APreviewOpensNoWindowBesideThePanel)
         return false;
     };
     ASSERT_TRUE(waitUntil(pageLoaded, 60000)) << "the preview never asked for its page";
-    // Give the page time to draw; a window of its own would be mapped by then.
-    waitUntil([&] { return !x.managedBy(pid).isEmpty(); }, 3000);
+    // The page draws inside the panel's own window (its preview is well over 100 by 100 pixels).
+    auto greenInPanel = [&] {
+        int most = 0;
+        for (const xcb_window_t w : x.overlaysOf(pid))
+            most = std::max(most, x.pixelsOf(w, 0x00ff00));
+        return most;
+    };
+    EXPECT_TRUE(waitUntil([&] { return greenInPanel() > 100 * 100; }, 60000))
+        << "green pixels in the panel: " << greenInPanel();
     EXPECT_TRUE(x.managedBy(pid).isEmpty());
 
     ASSERT_EQ(QProcess::execute("xdotool", { "key", "ctrl+alt+space" }), 0);
