@@ -212,7 +212,8 @@ TEST(PrompterWindowX11Test, FloatsOnEveryDesktopAndNeverTakesTheKeyboardEvenWhen
 {
     XServer x;
     const xcb_window_t other = x.mapOtherWindow(QRect(100, 400, 400, 300));
-    ASSERT_TRUE(waitUntil([&] { return x.activeWindow() == other; }));
+    // A busy window manager can take a while to hand a new window the focus.
+    ASSERT_TRUE(waitUntil([&] { return x.activeWindow() == other; }, 30000));
 
     Reader reader;
     reader.start();
