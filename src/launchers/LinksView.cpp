@@ -179,7 +179,7 @@ LinksView::LinksView(platform::Defaults& defaults, platform::Pasteboard& pastebo
         QStringLiteral("Peek here in the panel"), box);
     // Return does what the peek button beside the field does.
     connect(m_field, &QLineEdit::returnPressed, m_peek, &QAbstractButton::click);
-    connect(m_peek, &QAbstractButton::clicked, this, [this] { go(false); });
+    connect(m_peek, &QAbstractButton::clicked, this, [this] { go(); });
     row->addWidget(m_peek);
     auto* menuButton = new QToolButton(box);
     menuButton->setAutoRaise(true);
@@ -283,40 +283,24 @@ std::optional<WebAddress> LinksView::preview() const
     return WebAddress::parseWeb(m_defaults.stringValue(kPreviewKey, QString()));
 }
 
-void LinksView::go(bool inBrowser)
+void LinksView::go()
 {
     const auto target = LinksLogic::resolve(m_field->text(), engine());
     if (!target)
         return;
-    if (inBrowser) {
-        const QString typed = m_field->text();
-        m_field->clear();
-        m_defaults.setString(kQueryKey, QString());
-        // Without a browser the words come back, unless the user has typed anew meanwhile.
-        open(target->address, [this, typed] {
-            if (!m_field->text().isEmpty())
-                return;
-            m_field->setText(typed);
-            m_defaults.setString(kQueryKey, typed);
-        });
-    } else {
-        m_defaults.setString(kPreviewKey, target->address.text());
-        syncPreview();
-    }
+    m_defaults.setString(kPreviewKey, target->address.text());
+    syncPreview();
 }
 
-void LinksView::open(const WebAddress& address, std::function<void()> onFailure)
+void LinksView::open(const WebAddress& address)
 {
     // Only web addresses leave the program.
     if (!address.isWeb())
         return;
     m_openFailed->hide();
-    m_opener(QUrl(address.text()), this, [this, onFailure = std::move(onFailure)](bool opened) {
-        if (opened)
-            return;
-        m_openFailed->show();
-        if (onFailure)
-            onFailure();
+    m_opener(QUrl(address.text()), this, [this](bool opened) {
+        if (!opened)
+            m_openFailed->show();
     });
 }
 

@@ -45,7 +45,7 @@ public:
     // The previewed address; none while there is no preview.
     std::optional<WebAddress> preview() const;
 
-    void go(bool inBrowser);
+    void go();
     void save(const WebAddress& link);
     void saveClipboard();
     void remove(const WebAddress& link);
@@ -73,7 +73,7 @@ protected:
 
 private:
     // onFailure runs when no browser took the address, after the user is told.
-    void open(const WebAddress& address, std::function<void()> onFailure = {});
+    void open(const WebAddress& address);
     void store(const QList<WebAddress>& links);
     void syncPreview();
     void syncSaved();

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +69,28 @@ protected:
         return p->state() == QProcess::NotRunning && p->exitStatus() == QProcess::NormalExit;
     }
 
+    // A plain window of another program to capture.
+    void showMessageWindow(const QString& geometry)
+    {
+        start("xmessage", { "-geometry", geometry, "a window to capture" });
+        ASSERT_TRUE(waitUntil(
+            [] { return !run("xdotool", { "search", "--onlyvisible", "--class", "Xmessage" }).trimmed().isEmpty(); }, 10000));
+        QTest::qWait(300);
+    }
+
+    // Captures the window under the given point by clicking it; a null image when the helper failed.
+    QImage captureClickedWindow(const QPoint& at)
+    {
+        const QString path = dir.filePath("window.png");
+        QProcess* p = helper({ "-i", "-w", path });
+        EXPECT_TRUE(overlayShown());
+        xdotool({ "mousemove", QString::number(at.x()), QString::number(at.y()) });
+        xdotool({ "click", "1" });
+        EXPECT_TRUE(finished(p));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        return QImage(path);
+    }
+
     QTemporaryDir dir;
     QList<QProcess*> processes;
 };
@@ -126,18 +150,8 @@ TEST_F(CaptureHelperX11Test, EscapeCancelsWithoutAWord)
 
 TEST_F(CaptureHelperX11Test, ClickedWindow)
 {
-    start("xmessage", { "-geometry", "300x200+500+300", "a window to capture" });
-    ASSERT_TRUE(waitUntil([] { return !run("xdotool", { "search", "--onlyvisible", "--class", "Xmessage" }).trimmed().isEmpty(); },
-        10000));
-    QTest::qWait(300);
-    const QString path = dir.filePath("window.png");
-    QProcess* p = helper({ "-i", "-w", path });
-    ASSERT_TRUE(overlayShown());
-    xdotool({ "mousemove", "600", "380" });
-    xdotool({ "click", "1" });
-    ASSERT_TRUE(finished(p));
-    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-    const QImage image(path);
+    showMessageWindow("300x200+500+300");
+    const QImage image = captureClickedWindow({ 600, 380 });
     // The window with whatever frame the window manager gave it.
     EXPECT_GE(image.width(), 300);
     EXPECT_GE(image.height(), 200);
@@ -150,9 +164,7 @@ TEST_F(CaptureHelperX11Test, ClickedWindow)
 // capture is still the window under the pointer.
 TEST_F(CaptureHelperX11Test, ClickedWindowUnderOverlaysAndTheCallersOwnWindows)
 {
-    start("xmessage", { "-geometry", "300x200+600+100", "a window to capture" });
-    ASSERT_TRUE(waitUntil([] { return !run("xdotool", { "search", "--onlyvisible", "--class", "Xmessage" }).trimmed().isEmpty(); },
-        10000));
+    showMessageWindow("300x200+600+100");
     const auto overlay = [](const QRect& area, bool takesInput) {
         auto w = std::make_unique<QWidget>(nullptr,
             Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
@@ -169,14 +181,7 @@ TEST_F(CaptureHelperX11Test, ClickedWindowUnderOverlaysAndTheCallersOwnWindows)
     run("xprop", { "-id", QString::number(foreign->winId()), "-f", "_NET_WM_PID", "32c", "-set", "_NET_WM_PID", "1" });
     QTest::qWait(300);
 
-    const QString path = dir.filePath("window.png");
-    QProcess* p = helper({ "-i", "-w", path });
-    ASSERT_TRUE(overlayShown());
-    xdotool({ "mousemove", "700", "120" });
-    xdotool({ "click", "1" });
-    ASSERT_TRUE(finished(p));
-    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-    const QImage image(path);
+    const QImage image = captureClickedWindow({ 700, 120 });
     // The message window with whatever frame the window manager gave it.
     EXPECT_GE(image.width(), 300);
     EXPECT_GE(image.height(), 200);

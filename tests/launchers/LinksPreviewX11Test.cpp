@@ -96,7 +96,7 @@ TEST(LinksPreviewX11Test, AsRootWithTheSandboxOnThePreviewSaysSoAndTypedTextIsKe
     view.show();
     const QString address = server.url("/page").toString();
     QTest::keyClicks(view.field(), address);
-    view.go(false);
+    view.go();
 
     ASSERT_NE(view.webView(), nullptr);
     EXPECT_EQ(view.webView()->page(), nullptr);
