@@ -107,13 +107,21 @@ protected:
     bool staysOpen(int ms) { return !waitUntil([&] { return !panelOpen(); }, ms); }
     bool staysClosed(int ms) { return !waitUntil([&] { return panelOpen(); }, ms); }
 
-    // Hover, Escape over the panel, the shortcut, away, hover: the round the user tried.
-    void round()
+    // Hovering the notch opens the panel, and moving far away closes it.
+    void hoverAndLeave()
     {
         ASSERT_TRUE(moveTo(kOnNotch));
         ASSERT_TRUE(opens());
         ASSERT_TRUE(moveTo(kFarAway));
         ASSERT_TRUE(closes());
+    }
+
+    // Hover, Escape over the panel, the shortcut, away, hover: the round the user tried.
+    void round()
+    {
+        hoverAndLeave();
+        if (HasFatalFailure())
+            return;
         escapeOverThePanel();
         if (HasFatalFailure())
             return;
@@ -127,28 +135,21 @@ protected:
 
         ASSERT_TRUE(moveTo(kFarAway));
         ASSERT_TRUE(closes());
-        ASSERT_TRUE(moveTo(kOnNotch));
-        ASSERT_TRUE(opens());
-        ASSERT_TRUE(moveTo(kFarAway));
-        ASSERT_TRUE(closes());
+        hoverAndLeave();
     }
 
     // Escape over the panel, then away and back: hovering opens it again without the shortcut.
     void leaveAndHover()
     {
-        ASSERT_TRUE(moveTo(kOnNotch));
-        ASSERT_TRUE(opens());
-        ASSERT_TRUE(moveTo(kFarAway));
-        ASSERT_TRUE(closes());
+        hoverAndLeave();
+        if (HasFatalFailure())
+            return;
         escapeOverThePanel();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(moveTo(kFarAway));
         QTest::qWait(300);
-        ASSERT_TRUE(moveTo(kOnNotch));
-        ASSERT_TRUE(opens());
-        ASSERT_TRUE(moveTo(kFarAway));
-        ASSERT_TRUE(closes());
+        hoverAndLeave();
     }
 
     testing::orvinta::DBusSession bus;
