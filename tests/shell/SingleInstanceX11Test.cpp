@@ -3,6 +3,7 @@
 #include "RunningProgram.h"
 #include "support/DBusSession.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,55 +12,34 @@ using testing::orvinta::waitUntil;
 using testing::orvinta::windowsShownBy;
 using Launch = testing::orvinta::RunningProgram;
 
-// Settings in which the first-run step does not open the panel by itself.
-void storeOnboardingDone()
-{
-    ASSERT_TRUE(testing::orvinta::storeSettings("{\"onboarding_done\": true}\n"));
-}
-
+// The second launch ends at once, and the running copy opens its panel: on the settings page for
+// "--settings", as a launch with the flag would; and for a plain launch too, so that the user
+// still sees an answer.
 TEST(SingleInstanceX11Test, ASecondLaunchHandsItsFlagsToTheRunningCopyAndEnds)
 {
-    testing::orvinta::DBusSession bus;
-    ASSERT_TRUE(bus.isRunning());
-    storeOnboardingDone();
+    for (const QStringList& args : { QStringList { "--settings" }, QStringList {} }) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        testing::orvinta::DBusSession bus;
+        ASSERT_TRUE(bus.isRunning());
+        // Settings in which the first-run step does not open the panel by itself.
+        ASSERT_TRUE(testing::orvinta::storeSettings("{\"onboarding_done\": true}\n"));
 
-    Launch first({});
-    ASSERT_TRUE(first.showedFirstFrame());
-    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
-    const int shownBefore = windowsShownBy(x, first.process().processId());
-    EXPECT_GT(shownBefore, 0);
+        Launch first({});
+        ASSERT_TRUE(first.showedFirstFrame());
+        xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+        const int shownBefore = windowsShownBy(x, first.process().processId());
+        EXPECT_GT(shownBefore, 0);
 
-    Launch second({ "--settings" });
-    ASSERT_TRUE(second.process().waitForFinished(15000));
-    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.process().exitCode(), 0);
-    EXPECT_FALSE(second.output().contains("first-frame"));
+        Launch second(args);
+        ASSERT_TRUE(second.process().waitForFinished(15000));
+        EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.process().exitCode(), 0);
+        EXPECT_FALSE(second.output().contains("first-frame"));
 
-    // The running copy opens its panel on the settings page, as a launch with the flag would.
-    EXPECT_TRUE(waitUntil([&] { return windowsShownBy(x, first.process().processId()) > shownBefore; }, 5000));
-    EXPECT_EQ(first.process().state(), QProcess::Running);
-    xcb_disconnect(x);
-}
-
-// A second launch with nothing to say still gets an answer the user sees: the running copy's panel.
-TEST(SingleInstanceX11Test, ASecondPlainLaunchOpensTheRunningCopysPanel)
-{
-    testing::orvinta::DBusSession bus;
-    ASSERT_TRUE(bus.isRunning());
-    storeOnboardingDone();
-
-    Launch first({});
-    ASSERT_TRUE(first.showedFirstFrame());
-    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
-    const int shownBefore = windowsShownBy(x, first.process().processId());
-
-    Launch second({});
-    ASSERT_TRUE(second.process().waitForFinished(15000));
-    EXPECT_EQ(second.process().exitCode(), 0);
-    EXPECT_FALSE(second.output().contains("first-frame"));
-    EXPECT_TRUE(waitUntil([&] { return windowsShownBy(x, first.process().processId()) > shownBefore; }, 5000));
-    EXPECT_EQ(first.process().state(), QProcess::Running);
-    xcb_disconnect(x);
+        EXPECT_TRUE(waitUntil([&] { return windowsShownBy(x, first.process().processId()) > shownBefore; }, 5000));
+        EXPECT_EQ(first.process().state(), QProcess::Running);
+        xcb_disconnect(x);
+    }
 }
 
 } // namespace
