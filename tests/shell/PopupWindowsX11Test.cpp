@@ -31,10 +31,12 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <thread>
+#include <xcb/xcb.h>
 
 using testing::orvinta::ScreenReader;
 using testing::orvinta::shareNear;
@@ -48,6 +50,28 @@ const QRect kScreen(0, 0, 1440, 900);
 // The least height of a menu entry or list row that shows its text whole.
 constexpr int kMinRowHeight = 16;
 constexpr uint32_t kEscape = 0xff1b;
+
+// Whether the window says it is a tooltip, which may come up over the trigger as the pointer rests.
+bool isTooltip(xcb_connection_t* c, uint32_t window)
+{
+    auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_NONE;
+        free(r);
+        return a;
+    };
+    const xcb_atom_t tooltip = atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
+    xcb_get_property_reply_t* type = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 8), nullptr);
+    bool found = false;
+    if (type) {
+        const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(type));
+        for (int i = 0; i < xcb_get_property_value_length(type) / 4; ++i)
+            found = found || types[i] == tooltip;
+    }
+    free(type);
+    return found;
+}
 
 template <class T = QWidget>
 T* shown(const std::function<bool(T*)>& match = {})
@@ -183,7 +207,7 @@ struct Round {
         std::optional<X11Driver::TopLevel> popup;
         ASSERT_TRUE(waitUntil([&] {
             for (const auto& top : hand.topLevels())
-                if (!before.contains(top.window) && top.overrideRedirect)
+                if (!before.contains(top.window) && top.overrideRedirect && !isTooltip(hand.connection(), top.window))
                     popup = top;
             return popup.has_value();
         }, 10000)) << "no window of its own";
@@ -236,10 +260,11 @@ TEST_P(PopupWindowsX11Test, OpensWholeAsAWindowOfItsOwn)
     const int widest = QFontMetrics(trigger->font()).horizontalAdvance(QString::fromUtf8(popup().widest));
 
     std::atomic<bool> panelClosed = false;
-    const QMetaObject::Connection watch = QObject::connect(&center, &LiveActivityCenter::panelOpenChanged, &center, [&](bool open) {
-        if (!open)
-            panelClosed = true;
-    });
+    const QMetaObject::Connection watch
+        = QObject::connect(&center, &LiveActivityCenter::panelOpenChanged, &center, [&](bool open) {
+              if (!open)
+                  panelClosed = true;
+          });
     std::atomic<bool> done = false;
     Round round { hand, uint32_t(overlay()->window()->winId()), at, popup().button, popup().entries * kMinRowHeight,
         widest, PanelStyle::popupPalette(PanelStyle::palette(AppTheme::Neon)).color(QPalette::Window), panelClosed };
