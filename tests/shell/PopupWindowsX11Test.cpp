@@ -3,16 +3,15 @@
 // it, above the panel, in the theme's colours; the panel stays open under it, and Escape closes
 // the pop-up alone. The program's delegate runs in this process; the hand works from a thread of
 // its own, because an open menu runs an event loop of its own in the program's thread.
+#include "ShownWidgets.h"
 #include "app/PanelScaleLogic.h"
 #include "app/PanelStyle.h"
 #include "clipboard/ShelfItemView.h"
 #include "clipboard/ShelfStore.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
-#include "platform/GlobalHotKey.h"
 #include "platform/Platform.h"
 #include "platform/Screens.h"
-#include "platform/SecretStore.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/ToolsSettings.h"
 #include "shell/AppDelegate.h"
@@ -21,8 +20,6 @@
 #include "support/ScreenReader.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Driver.h"
-#include "support/fakes/FakeGlobalHotKey.h"
-#include "support/fakes/FakeSecretStore.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,7 +35,10 @@
 #include <thread>
 #include <xcb/xcb.h>
 
+using testing::orvinta::named;
 using testing::orvinta::ScreenReader;
+using testing::orvinta::settled;
+using testing::orvinta::shown;
 using testing::orvinta::shareNear;
 using testing::orvinta::waitUntil;
 using testing::orvinta::X11Driver;
@@ -71,20 +71,6 @@ bool isTooltip(xcb_connection_t* c, uint32_t window)
     }
     free(type);
     return found;
-}
-
-template <class T = QWidget>
-T* shown(const std::function<bool(T*)>& match = {})
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* t = qobject_cast<T*>(w); t && t->isVisible() && (!match || match(t)))
-            return t;
-    return nullptr;
-}
-
-QWidget* named(const QString& name)
-{
-    return shown<QWidget>([&](QWidget* w) { return w->objectName() == name || w->accessibleName() == name; });
 }
 
 QComboBox* pickerStartingWith(const QString& first)
@@ -133,11 +119,7 @@ protected:
     {
         ASSERT_TRUE(hand.setCompositor(desk().compositor));
         hand.moveTo(kAway);
-        platform::Platform::install<platform::SecretStore>(std::make_shared<testing::orvinta::FakeSecretStore>());
-        platform::Platform::install<platform::GlobalHotKey>(std::make_shared<testing::orvinta::FakeGlobalHotKey>());
-        defaults.setBool("onboarding_done", true);
-        defaults.setBool("welcome_shown", true);
-        defaults.setString("disabled_tabs", "");
+        testing::orvinta::prepareLaunch(defaults);
         defaults.setString("selected_theme_v2", "neon");
         auto& screens = platform::Platform::get<platform::Screens>();
         const QString screen = screens.screens().at(screens.mainScreen().value_or(0)).name;
@@ -165,13 +147,6 @@ protected:
         }
         ContentView* view = overlay()->window()->findChild<ContentView*>();
         ASSERT_TRUE(waitUntil([&] { return view && view->isShown() && settled(view); }, 10000));
-    }
-
-    static bool settled(ContentView* view)
-    {
-        const QSizeF before = view->drawnSize();
-        QTest::qWait(120);
-        return before == view->drawnSize() && before.height() > 100;
     }
 
     OverlayManager* overlay() const { return delegate->overlayManager(); }
