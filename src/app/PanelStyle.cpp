@@ -33,6 +33,8 @@ constexpr double kBarInset = 2;
 // How far the focus ring reaches beyond its control, and its line.
 constexpr int kRingMargin = 3;
 constexpr double kRingWidth = 2;
+// Room beside a menu's section title.
+constexpr int kMenuTitleMargin = 12;
 
 QColor alpha(QColor c, double a)
 {
@@ -171,6 +173,23 @@ QPalette PanelStyle::palette(AppTheme theme)
         p.setColor(group, QPalette::ToolTipBase, QColor::fromRgbF(0.14f, 0.14f, 0.16f));
         p.setColor(group, QPalette::ToolTipText, Qt::white);
     }
+    return p;
+}
+
+QPalette PanelStyle::popupPalette(const QPalette& panel)
+{
+    QPalette p = panel;
+    const QColor grey = QColor::fromRgbF(0.13f, 0.13f, 0.15f);
+    const QColor accent = panel.color(QPalette::Active, QPalette::Highlight);
+    // A touch of the accent, so the ground belongs to the theme.
+    const QColor ground = QColor::fromRgbF(grey.redF() * 0.92f + accent.redF() * 0.08f,
+        grey.greenF() * 0.92f + accent.greenF() * 0.08f, grey.blueF() * 0.92f + accent.blueF() * 0.08f);
+    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        for (auto role : { QPalette::Window, QPalette::Base, QPalette::AlternateBase })
+            p.setColor(group, role, ground);
+    // Every role counts as chosen here, the inherited ones too: a picker's list resolves its
+    // entries' colours against the application's menu palette, which would fill in the rest.
+    p.setResolveMask(~QPalette::ResolveMask(0));
     return p;
 }
 
@@ -327,6 +346,18 @@ void PanelStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
+QSize PanelStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const
+{
+    QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+    // A menu's section title ("Keep files on the shelf for") is as wide as its text; the base
+    // style sizes a section as a bare line and the menu would cut the title.
+    if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option); type == CT_MenuItem && item
+        && item->menuItemType == QStyleOptionMenuItem::Separator && !item->text.isEmpty())
+        s = s.expandedTo(QSize(item->fontMetrics.horizontalAdvance(item->text) + 2 * kMenuTitleMargin,
+            item->fontMetrics.height()));
+    return s;
+}
+
 int PanelStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
     switch (metric) {
@@ -370,28 +401,47 @@ void PanelStyle::polish(QWidget* widget)
     QProxyStyle::polish(widget);
     if (isContentSlider(widget) || takesFocusByTab(widget))
         widget->installEventFilter(this);
-    // A picker's list is a window of its own and would take the application's light palette;
-    // give it the panel's colours on an opaque ground.
-    if (widget->inherits("QComboBoxPrivateContainer")) {
-        if (const QWidget* combo = widget->parentWidget(); combo && combo->palette().color(QPalette::Window).alpha() == 0) {
-            QPalette p = combo->palette();
-            const QColor ground = QColor::fromRgbF(0.13f, 0.13f, 0.15f);
-            for (auto role : { QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase })
-                p.setColor(role, ground);
-            widget->setPalette(p);
-        }
+    // Menus and pickers' lists are windows of their own and would take the application's light
+    // palette. They are coloured as they open, so a menu kept from before a change of theme
+    // shows the new one.
+    if (widget->windowType() == Qt::Popup) {
+        widget->installEventFilter(this);
+        colourPopup(widget);
     }
+}
+
+// A pop-up of panel content (whose ground is clear) takes the panel's colours on an opaque
+// ground; a submenu takes its menu's.
+void PanelStyle::colourPopup(QWidget* popup)
+{
+    const QWidget* opener = popup->parentWidget();
+    if (!opener)
+        return;
+    QPalette p;
+    if (opener->window()->windowType() == Qt::Popup)
+        p = opener->window()->palette();
+    else if (opener->palette().color(QPalette::Window).alpha() == 0)
+        p = popupPalette(opener->palette());
+    else
+        return;
+    popup->setPalette(p);
+    // A picker's list draws its entries as menu entries, resolving every colour not set on the
+    // list itself against the application's menu palette.
+    for (QAbstractItemView* list : popup->findChildren<QAbstractItemView*>())
+        list->setPalette(p);
 }
 
 void PanelStyle::unpolish(QWidget* widget)
 {
-    if (isContentSlider(widget) || takesFocusByTab(widget))
+    if (isContentSlider(widget) || takesFocusByTab(widget) || widget->windowType() == Qt::Popup)
         widget->removeEventFilter(this);
     QProxyStyle::unpolish(widget);
 }
 
 bool PanelStyle::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show && static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
+        colourPopup(static_cast<QWidget*>(watched));
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         followFocus(static_cast<QWidget*>(watched), event);
     // A wheel over a slider in a scrolling column scrolls the column: ignored here, the event

@@ -29,6 +29,9 @@ public:
 
     // The complete palette of panel content under a theme.
     static QPalette palette(AppTheme theme);
+    // The palette of a menu or list opened from panel content with the panel palette: its
+    // colours on an opaque ground, since the pop-up is a window of its own with nothing below.
+    static QPalette popupPalette(const QPalette& panel);
     // Makes this the application's style (once), then gives root, and so every control inside
     // it, the theme's palette and the UI font. Call again when the theme changes.
     static void apply(QWidget* root, AppTheme theme);
@@ -42,6 +45,8 @@ public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
         const QWidget* widget = nullptr) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+        const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
         const QWidget* widget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
@@ -58,6 +63,7 @@ private:
     void drawScrollBar(const QStyleOptionSlider* bar, QPainter* painter) const;
     static QRect scrollBarRect(const QStyleOptionSlider* bar, SubControl sub);
     void followFocus(QWidget* widget, QEvent* event);
+    static void colourPopup(QWidget* popup);
 
     // The one focus ring, moved to whichever control took the keyboard.
     QPointer<QFocusFrame> m_focusRing;

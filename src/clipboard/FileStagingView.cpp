@@ -149,10 +149,11 @@ protected:
     }
 };
 
-// Asks which device gets the files, with a menu at the pointer; none when dismissed.
-std::optional<QString> pickFromMenu(const QList<platform::NearbyDevice>& devices)
+// Asks which device gets the files, with a menu at the pointer; none when dismissed. The menu
+// belongs to the view, while there is one, so that it takes the panel's colours.
+std::optional<QString> pickFromMenu(const QList<platform::NearbyDevice>& devices, QWidget* view)
 {
-    QMenu menu;
+    QMenu menu(view);
     menu.addAction(QStringLiteral("Send to"))->setEnabled(false);
     for (const platform::NearbyDevice& d : devices)
         menu.addAction(d.name)->setData(d.id);
@@ -171,7 +172,9 @@ FileStagingView::FileStagingView(ShelfStore& shelf, platform::Defaults& defaults
     , m_defaults(defaults)
     , m_workspace(workspace)
     , m_viewer(viewer)
-    , m_pick(&pickFromMenu)
+    , m_pick([view = QPointer<QWidget>(this)](const QList<platform::NearbyDevice>& devices) {
+        return pickFromMenu(devices, view);
+    })
     , m_sendTile(new SendTile(this))
     , m_dropZone(new DropZone(this))
     , m_empty(nullptr)

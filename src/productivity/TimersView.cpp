@@ -339,13 +339,6 @@ QWidget* TimersView::buildPomodoroPane()
     for (const SoundRoom& room : SoundEngine::rooms())
         m_sound->addItem(room.name, room.id);
     pickers->addWidget(m_sound);
-    // The pickers' lists open as their own windows: they need a solid background.
-    for (QComboBox* picker : { m_preset, m_sound }) {
-        QPalette pp = picker->palette();
-        pp.setColor(QPalette::Base, QColor(38, 38, 40));
-        pp.setColor(QPalette::Window, QColor(38, 38, 40));
-        picker->setPalette(pp);
-    }
     right->addLayout(pickers);
     row->addLayout(right);
     row->addStretch(1);

@@ -65,8 +65,11 @@ void retire(Piece*& piece)
     piece = nullptr;
 }
 
+// The widget's menus, lists and dialogs open as windows of their own rather than inside the
+// scene, where the panel's window shape would cut them and its translucent palette show through.
 QGraphicsProxyWidget* embed(QWidget* widget, QGraphicsItem* parent)
 {
+    widget->setWindowFlag(Qt::BypassGraphicsProxyWidget);
     widget->setAttribute(Qt::WA_TranslucentBackground);
     widget->setAutoFillBackground(false);
     return new PanelWidgetItem(widget, parent);

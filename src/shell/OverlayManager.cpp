@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QKeyEvent>
+#include <QWindow>
 #include <QVBoxLayout>
 
 using platform::Platform;
@@ -324,7 +325,8 @@ void OverlayManager::handleMouseMoved(bool dragging)
     s.hideFullscreen = hideInFullscreen();
     s.pinned = m_center.pinned();
     s.settingsOpen = m_center.settingsOpen();
-    s.holdOpen = m_center.holdOpen;
+    // A menu or list of the panel lies partly outside it: the pointer on it is still at the panel.
+    s.holdOpen = m_center.holdOpen || QApplication::activePopupWidget();
     if (m_center.lastTabSwitch.isValid())
         s.secondsSinceTabSwitch = m_center.lastTabSwitch.msecsTo(platform::Clock::currentTime()) / 1000.0;
 
@@ -393,6 +395,9 @@ void OverlayManager::showOverlay(bool show)
             if (m_window)
                 overlayWindows().orderFront(m_window);
         } else {
+            // A menu left open would float where the panel was.
+            for (QWidget* popup = QApplication::activePopupWidget(); popup && popup->close();)
+                popup = QApplication::activePopupWidget();
             applyInputRegion();
             m_closeSettle.start();
             if (m_window && overlayWindows().isActive())
@@ -562,13 +567,19 @@ bool OverlayManager::eventFilter(QObject* watched, QEvent* event)
             takeKeyboardFocus();
         return false;
     }
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isOverlayVisible && m_window
-            && QApplication::activeWindow() == m_window) {
+    case QEvent::KeyPress: {
+        // Escape on its way to the panel closes it; in a menu or list of the panel, which is a
+        // window of its own, it closes that alone.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool toPanel = m_window
+            && (watched == m_window->windowHandle() || (widget && widget->window() == m_window));
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isOverlayVisible && toPanel
+            && QApplication::activeWindow() == m_window && !QApplication::activePopupWidget()) {
             platform::NotificationHub::shared().post(kClosePanel);
             return true;
         }
         return false;
+    }
     case QEvent::Paint:
         if (watched == m_pillContent && !m_grabbingPill) {
             schedulePillShape();

@@ -13,8 +13,10 @@
 #include "support/fakes/FakeScreens.h"
 #include "support/fakes/FakeWindowList.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -152,6 +154,27 @@ TEST_F(OverlayManagerTest, HoverOpensAfterTheDelayAndLeavingClosesAfterTheGrace)
     // window leaves the screen until the next open.
     EXPECT_TRUE(waitUntil([&] { return windows->drawn.value(manager->window()) == QRegion(481 - 73, 0, 146, 24); }));
     EXPECT_TRUE(waitUntil([&] { return !manager->window()->isVisible(); }));
+}
+
+// A menu of the panel may reach beyond it: with the pointer on the menu the panel stays, and a
+// panel closed by the shortcut takes its menu with it.
+TEST_F(OverlayManagerTest, AnOpenMenuHoldsThePanelAndGoesWithIt)
+{
+    defaults.setDouble("open_delay", 0);
+    make();
+    moveTo(kOnNotch);
+    ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 2000));
+    moveTo(kOnPanel);
+    QMenu menu;
+    menu.addAction("Pause recording");
+    menu.popup(QPoint(700, 280));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == &menu; }));
+    moveTo(kFarAway);
+    EXPECT_TRUE(staysOpen(true, 300));
+
+    manager->toggleFromShortcut();
+    EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
+    EXPECT_TRUE(waitUntil([&] { return !menu.isVisible(); }));
 }
 
 TEST_F(OverlayManagerTest, CrossingTheNotchQuicklyNeverOpens)

@@ -1,13 +1,12 @@
 // Where the open panel meets the rest of the desktop, in the real program's overlay on an X server
 // with openbox, with and without a compositor. The pointer and its buttons come in through XTest,
 // as a user's would, so every event takes the way through the panel's graphics scene.
+#include "ShownWidgets.h"
 #include "clipboard/ImageConverter.h"
 #include "clipboard/ShelfStore.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
-#include "platform/GlobalHotKey.h"
 #include "platform/Platform.h"
-#include "platform/SecretStore.h"
 #include "settings/DisplaySettings.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/ToolsSettings.h"
@@ -16,8 +15,6 @@
 #include "shell/OverlayManager.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Driver.h"
-#include "support/fakes/FakeGlobalHotKey.h"
-#include "support/fakes/FakeSecretStore.h"
 
 #include <QApplication>
 #include <QGraphicsProxyWidget>
@@ -30,28 +27,15 @@
 #include <gtest/gtest.h>
 
 using testing::orvinta::DragSourceProgram;
+using testing::orvinta::named;
+using testing::orvinta::settled;
+using testing::orvinta::shown;
 using testing::orvinta::waitUntil;
 using testing::orvinta::X11Driver;
 
 namespace {
 
 const QPoint kAway(1300, 850);
-
-// The visible widget of type T that matches.
-template <class T = QWidget>
-T* shown(const std::function<bool(T*)>& match = {})
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* t = qobject_cast<T*>(w); t && t->isVisible() && (!match || match(t)))
-            return t;
-    return nullptr;
-}
-
-// The visible widget with that object name or accessible name.
-QWidget* named(const QString& name)
-{
-    return shown<QWidget>([&](QWidget* w) { return w->objectName() == name || w->accessibleName() == name; });
-}
 
 // Where a widget's centre is on the screen: through the panel's scene, its scale included.
 QPoint centreOf(const QWidget* w)
@@ -71,11 +55,7 @@ protected:
     {
         ASSERT_TRUE(hand.setCompositor(GetParam()));
         hand.moveTo(kAway);
-        platform::Platform::install<platform::SecretStore>(std::make_shared<testing::orvinta::FakeSecretStore>());
-        platform::Platform::install<platform::GlobalHotKey>(std::make_shared<testing::orvinta::FakeGlobalHotKey>());
-        defaults.setBool("onboarding_done", true);
-        defaults.setBool("welcome_shown", true);
-        defaults.setString("disabled_tabs", "");
+        testing::orvinta::prepareLaunch(defaults);
     }
 
     // The program as launched, with its panel open on tab and pinned, so that it stays open
@@ -106,14 +86,6 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return center.settingsOpen(); }));
         ContentView* view = overlay()->window()->findChild<ContentView*>();
         EXPECT_TRUE(waitUntil([&] { return view->settingsPage() && view->settingsPage()->isVisible() && settled(view); }));
-    }
-
-    // The open and close animation has come to rest.
-    static bool settled(ContentView* view)
-    {
-        const QSizeF before = view->drawnSize();
-        QTest::qWait(120);
-        return before == view->drawnSize() && before.height() > 100;
     }
 
     OverlayManager* overlay() const { return delegate->overlayManager(); }
