@@ -324,7 +324,8 @@ void OverlayManager::handleMouseMoved(bool dragging)
     s.hideFullscreen = hideInFullscreen();
     s.pinned = m_center.pinned();
     s.settingsOpen = m_center.settingsOpen();
-    s.holdOpen = m_center.holdOpen;
+    // A dialog of the panel has the pointer while it is up.
+    s.holdOpen = m_center.holdOpen || overlayWindows().dialogShown();
     if (m_center.lastTabSwitch.isValid())
         s.secondsSinceTabSwitch = m_center.lastTabSwitch.msecsTo(platform::Clock::currentTime()) / 1000.0;
 
@@ -558,7 +559,8 @@ bool OverlayManager::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress: {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (m_window && widget && widget->window() == m_window
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !overlayWindows().isActive())
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
+            && !overlayWindows().hasKeyboardFocus(m_window))
             takeKeyboardFocus();
         return false;
     }
