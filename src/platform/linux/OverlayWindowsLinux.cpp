@@ -94,7 +94,9 @@ public:
         x11::Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         if (focus && focus->focus != own && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT)
             m_previous = focus->focus;
-        giveKeyboard(w);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, own, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        w->activateWindow();
     }
 
     void giveBackKeyboardFocus(QWidget* w) override
@@ -233,14 +235,6 @@ public:
     }
 
 private:
-    static void giveKeyboard(QWidget* w)
-    {
-        xcb_connection_t* c = x11::connection();
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(w->winId()), XCB_CURRENT_TIME);
-        xcb_flush(c);
-        w->activateWindow();
-    }
-
     // The panel goes right below the lowest of its dialogs on screen.
     void placeBelowDialogs()
     {
@@ -278,13 +272,12 @@ private:
         }
     }
 
-    // Once the last dialog has gone, the panel comes back to the top with the keyboard.
+    // Once the last dialog has gone, the panel comes back to the top; a click on it takes the
+    // keyboard as before.
     void dialogClosed()
     {
-        if (dialogShown() || !m_owner || !m_owner->isVisible())
-            return;
-        m_owner->raise();
-        giveKeyboard(m_owner);
+        if (!dialogShown() && m_owner && m_owner->isVisible())
+            m_owner->raise();
     }
 
     void watchEvents()
