@@ -2,74 +2,36 @@
 // window of its own above the open panel and transient for it, the panel stays open while it is
 // up, and once it is closed a click on a text field of the panel gives the field the keyboard.
 // Pointer and keys come in through XTest, as a user's would.
+#include "PanelX11Fixture.h"
+
 #include "clipboard/ImageConverter.h"
-#include "panel/LiveActivityCenter.h"
-#include "platform/Defaults.h"
-#include "platform/GlobalHotKey.h"
-#include "platform/Platform.h"
-#include "platform/SecretStore.h"
 #include "settings/AppUpdater.h"
-#include "shell/AppDelegate.h"
-#include "shell/ContentView.h"
-#include "shell/OverlayManager.h"
 #include "support/DBusSession.h"
 #include "support/SilentDBusService.h"
-#include "support/TestEnvironment.h"
-#include "support/X11Driver.h"
-#include "support/fakes/FakeGlobalHotKey.h"
-#include "support/fakes/FakeSecretStore.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
-#include <QGraphicsProxyWidget>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QImage>
 #include <QLineEdit>
 #include <QScreen>
-#include <QTest>
-#include <QTimer>
-#include <gtest/gtest.h>
 
+using testing::orvinta::centreOf;
+using testing::orvinta::shown;
 using testing::orvinta::waitUntil;
 using testing::orvinta::X11Driver;
 
 namespace {
 
-const QPoint kAway(1300, 850);
 constexpr uint32_t kEscape = 0xff1b;
 constexpr uint32_t kReturn = 0xff0d;
-
-// The visible widget of type T that matches.
-template <class T = QWidget>
-T* shown(const std::function<bool(T*)>& match = {})
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* t = qobject_cast<T*>(w); t && t->isVisible() && (!match || match(t)))
-            return t;
-    return nullptr;
-}
 
 QAbstractButton* button(const QString& text)
 {
     return shown<QAbstractButton>([&](QAbstractButton* b) { return b->text() == text; });
-}
-
-// Where a widget's centre is on the screen: through the panel's scene, its scale included.
-QPoint centreOf(const QWidget* w)
-{
-    const QWidget* root = w->window();
-    const QGraphicsProxyWidget* proxy = root->graphicsProxyWidget();
-    if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty())
-        return w->mapToGlobal(w->rect().center());
-    const QGraphicsView* view = proxy->scene()->views().constFirst();
-    const QPointF inScene = proxy->mapToScene(QPointF(w->mapTo(root, w->rect().center())));
-    return view->viewport()->mapToGlobal(view->mapFromScene(inScene));
 }
 
 // A desktop portal whose file chooser answers every request at once with one file, as a user
@@ -115,49 +77,17 @@ private:
     QString m_chosen;
 };
 
-class DialogsX11Test : public ::testing::TestWithParam<bool> {
+// The panel opened by the shortcut: open until the pointer has once been over it, and then as
+// long as the pointer stays.
+class DialogsX11Test : public testing::orvinta::PanelX11Fixture {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(bus.isRunning());
-        ASSERT_TRUE(hand.setCompositor(GetParam()));
-        hand.moveTo(kAway);
-        platform::Platform::install<platform::SecretStore>(std::make_shared<testing::orvinta::FakeSecretStore>());
-        platform::Platform::install<platform::GlobalHotKey>(std::make_shared<testing::orvinta::FakeGlobalHotKey>());
-        defaults.setBool("onboarding_done", true);
-        defaults.setBool("welcome_shown", true);
-        defaults.setString("disabled_tabs", "");
+        PanelX11Fixture::SetUp();
         defaults.setString("analytics_provider", "google");
     }
 
-    // The program as launched, its panel opened by the shortcut on tab: open until the pointer
-    // has once been over it, and then as long as the pointer stays.
-    void openPanel(const QString& tab)
-    {
-        defaults.setString("selected_tab", tab);
-        if (!delegate) {
-            delegate = std::make_unique<AppDelegate>(QStringList { "orvinta" }, defaults,
-                [](int ms, QObject* context, std::function<void()> fn) { QTimer::singleShot(ms, context, std::move(fn)); });
-            delegate->applicationDidFinishLaunching();
-            ASSERT_TRUE(waitUntil([&] { return overlay() && overlay()->window(); }, 10000));
-        }
-        if (!overlay()->isOverlayVisible)
-            overlay()->toggleFromShortcut();
-        ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 10000));
-        ContentView* view = overlay()->window()->findChild<ContentView*>();
-        ASSERT_TRUE(waitUntil([&] { return view && view->isShown() && settled(view); }, 10000));
-    }
-
-    // The open and close animation has come to rest.
-    static bool settled(ContentView* view)
-    {
-        const QSizeF before = view->drawnSize();
-        QTest::qWait(120);
-        return before == view->drawnSize() && before.height() > 100;
-    }
-
-    OverlayManager* overlay() const { return delegate->overlayManager(); }
-    uint32_t panelWindow() const { return uint32_t(overlay()->window()->winId()); }
     QList<uint32_t> windowsOnScreen()
     {
         QList<uint32_t> ids;
@@ -172,18 +102,6 @@ protected:
             if (!before.contains(top.window) && !top.overrideRedirect)
                 return top;
         return std::nullopt;
-    }
-    // The pointer comes to the widget and rests there until the panel takes it, as a hand does.
-    void pointAt(const QPoint& at)
-    {
-        hand.glideTo(at, 6);
-        EXPECT_TRUE(waitUntil([&] { return hand.takesPointerAt(panelWindow(), at); }));
-    }
-    void clickOn(QWidget* widget)
-    {
-        pointAt(centreOf(widget));
-        hand.press();
-        hand.release();
     }
     // A dialog the user opened is up as a window of its own above the panel.
     std::optional<X11Driver::TopLevel> dialogAbovePanel(const QList<uint32_t>& before)
@@ -205,10 +123,6 @@ protected:
     }
 
     testing::orvinta::DBusSession bus;
-    X11Driver hand;
-    platform::Defaults& defaults = platform::Defaults::shared();
-    LiveActivityCenter& center = LiveActivityCenter::shared();
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 } // namespace
@@ -225,17 +139,15 @@ TEST_P(DialogsX11Test, DialogsOpenAboveThePanelAndLeaveTheKeyboardToIt)
         std::function<void()> open;
         uint32_t closeKey;
     } cases[] = {
-        { "Choose files…", "files", [&] { clickOn(button("Choose files…")); }, kEscape },
-        { "Choose key file…", "analytics", [&] { clickOn(button("Choose key file…")); }, kEscape },
+        { "Choose files…", "files", [&] { clickOn(centreOf(button("Choose files…"))); }, kEscape },
+        { "Choose key file…", "analytics", [&] { clickOn(centreOf(button("Choose key file…"))); }, kEscape },
         { "About", "analytics", [&] { delegate->showAbout(); }, kReturn },
         { "Welcome", "analytics", [&] { delegate->showWelcome(); }, kReturn },
-        { "calendar access", "calendar", [&] { clickOn(button("Connect Calendar")); }, kReturn },
+        { "calendar access", "calendar", [&] { clickOn(centreOf(button("Connect Calendar"))); }, kReturn },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         openPanel(c.tab);
-        if (HasFatalFailure())
-            return;
         const QList<uint32_t> before = windowsOnScreen();
         c.open();
         const auto dialog = dialogAbovePanel(before);
@@ -280,9 +192,8 @@ TEST_P(DialogsX11Test, TheDesktopsFileChooserAsksWhereThereIsOne)
         StandInPortal portal(bus.connection("portal"), picture);
         ASSERT_TRUE(portal.registered);
         openPanel("files");
-        ASSERT_FALSE(HasFatalFailure());
         const QList<uint32_t> before = windowsOnScreen();
-        clickOn(button("Choose files…"));
+        clickOn(centreOf(button("Choose files…")));
         EXPECT_TRUE(waitUntil([] { return ImageConverter::shared().busy() > 0 || !ImageConverter::shared().results().isEmpty(); }));
         EXPECT_EQ(portal.parentWindow, QString("x11:%1").arg(panelWindow(), 0, 16));
         EXPECT_EQ(portal.title, "Choose images");
@@ -291,7 +202,7 @@ TEST_P(DialogsX11Test, TheDesktopsFileChooserAsksWhereThereIsOne)
     testing::orvinta::SilentDBusService hung(bus.connection("hung portal"), "org.freedesktop.portal.Desktop");
     ASSERT_TRUE(hung.isRegistered());
     const QList<uint32_t> before = windowsOnScreen();
-    clickOn(button("Choose files…"));
+    clickOn(centreOf(button("Choose files…")));
     const auto dialog = dialogAbovePanel(before);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(hung.calls(), 1);
@@ -304,7 +215,6 @@ TEST_P(DialogsX11Test, TheDesktopsFileChooserAsksWhereThereIsOne)
 TEST_P(DialogsX11Test, SettingsLaunchOpensThePanelAfterAnUpdateAlertClosedWithReturn)
 {
     openPanel("analytics");
-    ASSERT_FALSE(HasFatalFailure());
     pointAt(centreOf(button("Choose key file…")));
     const QList<uint32_t> before = windowsOnScreen();
     emit AppUpdater::shared().upToDate();
