@@ -29,9 +29,10 @@ namespace {
 constexpr uint32_t kEscape = 0xff1b;
 constexpr uint32_t kReturn = 0xff0d;
 
-QAbstractButton* button(const QString& text)
+// The visible button with that text or accessible name.
+QAbstractButton* button(const QString& name)
 {
-    return shown<QAbstractButton>([&](QAbstractButton* b) { return b->text() == text; });
+    return shown<QAbstractButton>([&](QAbstractButton* b) { return b->text() == name || b->accessibleName() == name; });
 }
 
 // A desktop portal whose file chooser answers every request at once with one file, as a user
@@ -144,6 +145,7 @@ TEST_P(DialogsX11Test, DialogsOpenAboveThePanelAndLeaveTheKeyboardToIt)
         { "About", "analytics", [&] { delegate->showAbout(); }, kReturn },
         { "Welcome", "analytics", [&] { delegate->showWelcome(); }, kReturn },
         { "calendar access", "calendar", [&] { clickOn(centreOf(button("Connect Calendar"))); }, kReturn },
+        { "message colour", "message", [&] { clickOn(centreOf(button("Colour"))); }, kEscape },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
