@@ -14,7 +14,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <mutex>
-#include <optional>
+#include <utility>
 
 namespace {
 
@@ -141,8 +141,8 @@ public:
             // Portals older than the documented path name the request object themselves.
             if (reply.value().path() != m_path)
                 listen(bus, reply.value().path());
-            if (m_response)
-                response(*m_response);
+            for (const QDBusMessage& early : std::exchange(m_early, {}))
+                response(early);
         });
     }
 
@@ -150,7 +150,7 @@ public slots:
     void response(const QDBusMessage& message)
     {
         if (m_portal.isEmpty()) {
-            m_response = message;
+            m_early << message;
             return;
         }
         if (message.service() != m_portal || message.arguments().size() < 2 || m_answered)
@@ -186,7 +186,8 @@ private:
     FilePanel::Done m_done;
     QString m_path;
     QString m_portal;
-    std::optional<QDBusMessage> m_response;
+    // Responses heard before the call's reply told which portal took it.
+    QList<QDBusMessage> m_early;
     bool m_answered = false;
 };
 
