@@ -2,30 +2,44 @@
 // window of its own above the open panel and transient for it, the panel stays open while it is
 // up, and once it is closed a click on a text field of the panel gives the field the keyboard.
 // Pointer and keys come in through XTest, as a user's would.
-#include "PanelX11Fixture.h"
-
+#include "ShownWidgets.h"
 #include "clipboard/ImageConverter.h"
+#include "panel/LiveActivityCenter.h"
+#include "platform/Defaults.h"
 #include "settings/AppUpdater.h"
+#include "shell/AppDelegate.h"
+#include "shell/ContentView.h"
+#include "shell/OverlayManager.h"
 #include "support/DBusSession.h"
 #include "support/SilentDBusService.h"
+#include "support/TestEnvironment.h"
+#include "support/X11Driver.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
 
-using testing::orvinta::centreOf;
+using testing::orvinta::settled;
 using testing::orvinta::shown;
 using testing::orvinta::waitUntil;
 using testing::orvinta::X11Driver;
 
 namespace {
 
+const QPoint kAway(1300, 850);
 constexpr uint32_t kEscape = 0xff1b;
 constexpr uint32_t kReturn = 0xff0d;
 
@@ -33,6 +47,18 @@ constexpr uint32_t kReturn = 0xff0d;
 QAbstractButton* button(const QString& name)
 {
     return shown<QAbstractButton>([&](QAbstractButton* b) { return b->text() == name || b->accessibleName() == name; });
+}
+
+// Where a widget's centre is on the screen: through the panel's scene, its scale included.
+QPoint centreOf(const QWidget* w)
+{
+    const QWidget* root = w->window();
+    const QGraphicsProxyWidget* proxy = root->graphicsProxyWidget();
+    if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty())
+        return w->mapToGlobal(w->rect().center());
+    const QGraphicsView* view = proxy->scene()->views().constFirst();
+    const QPointF inScene = proxy->mapToScene(QPointF(w->mapTo(root, w->rect().center())));
+    return view->viewport()->mapToGlobal(view->mapFromScene(inScene));
 }
 
 // A desktop portal whose file chooser answers every request at once with one file, as a user
@@ -78,17 +104,52 @@ private:
     QString m_chosen;
 };
 
-// The panel opened by the shortcut: open until the pointer has once been over it, and then as
-// long as the pointer stays.
-class DialogsX11Test : public testing::orvinta::PanelX11Fixture {
+class DialogsX11Test : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(bus.isRunning());
-        PanelX11Fixture::SetUp();
+        ASSERT_TRUE(hand.setCompositor(GetParam()));
+        hand.moveTo(kAway);
+        testing::orvinta::prepareLaunch(defaults);
         defaults.setString("analytics_provider", "google");
     }
 
+    // The program as launched, its panel opened by the shortcut on tab: open until the pointer
+    // has once been over it, and then as long as the pointer stays.
+    void openPanel(const QString& tab)
+    {
+        defaults.setString("selected_tab", tab);
+        if (!delegate) {
+            delegate = std::make_unique<AppDelegate>(QStringList { "orvinta" }, defaults,
+                [](int ms, QObject* context, std::function<void()> fn) { QTimer::singleShot(ms, context, std::move(fn)); });
+            delegate->applicationDidFinishLaunching();
+            ASSERT_TRUE(waitUntil([&] { return overlay() && overlay()->window(); }, 10000));
+        }
+        if (!overlay()->isOverlayVisible)
+            overlay()->toggleFromShortcut();
+        ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 10000));
+        ContentView* view = overlay()->window()->findChild<ContentView*>();
+        ASSERT_TRUE(waitUntil([&] { return view && view->isShown() && settled(view); }, 10000));
+    }
+
+    OverlayManager* overlay() const { return delegate->overlayManager(); }
+    uint32_t panelWindow() const { return uint32_t(overlay()->window()->winId()); }
+    // The pointer comes to the point of the panel and rests there until the panel takes it, as a
+    // hand does.
+    void pointAt(const QPoint& at)
+    {
+        hand.glideTo(at, 6);
+        EXPECT_TRUE(waitUntil([&] { return hand.takesPointerAt(panelWindow(), at); }));
+    }
+    // A click on a button of the panel.
+    void clickOn(QAbstractButton* target)
+    {
+        ASSERT_TRUE(target);
+        pointAt(centreOf(target));
+        hand.press();
+        hand.release();
+    }
     QList<uint32_t> windowsOnScreen()
     {
         QList<uint32_t> ids;
@@ -124,6 +185,10 @@ protected:
     }
 
     testing::orvinta::DBusSession bus;
+    X11Driver hand;
+    platform::Defaults& defaults = platform::Defaults::shared();
+    LiveActivityCenter& center = LiveActivityCenter::shared();
+    std::unique_ptr<AppDelegate> delegate;
 };
 
 } // namespace
@@ -140,16 +205,18 @@ TEST_P(DialogsX11Test, DialogsOpenAboveThePanelAndLeaveTheKeyboardToIt)
         std::function<void()> open;
         uint32_t closeKey;
     } cases[] = {
-        { "Choose files…", "files", [&] { clickOn(centreOf(button("Choose files…"))); }, kEscape },
-        { "Choose key file…", "analytics", [&] { clickOn(centreOf(button("Choose key file…"))); }, kEscape },
+        { "Choose files…", "files", [&] { clickOn(button("Choose files…")); }, kEscape },
+        { "Choose key file…", "analytics", [&] { clickOn(button("Choose key file…")); }, kEscape },
         { "About", "analytics", [&] { delegate->showAbout(); }, kReturn },
         { "Welcome", "analytics", [&] { delegate->showWelcome(); }, kReturn },
-        { "calendar access", "calendar", [&] { clickOn(centreOf(button("Connect Calendar"))); }, kReturn },
-        { "message colour", "message", [&] { clickOn(centreOf(button("Colour"))); }, kEscape },
+        { "calendar access", "calendar", [&] { clickOn(button("Connect Calendar")); }, kReturn },
+        { "message colour", "message", [&] { clickOn(button("Colour")); }, kEscape },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         openPanel(c.tab);
+        if (HasFatalFailure())
+            return;
         const QList<uint32_t> before = windowsOnScreen();
         c.open();
         const auto dialog = dialogAbovePanel(before);
@@ -194,8 +261,9 @@ TEST_P(DialogsX11Test, TheDesktopsFileChooserAsksWhereThereIsOne)
         StandInPortal portal(bus.connection("portal"), picture);
         ASSERT_TRUE(portal.registered);
         openPanel("files");
+        ASSERT_FALSE(HasFatalFailure());
         const QList<uint32_t> before = windowsOnScreen();
-        clickOn(centreOf(button("Choose files…")));
+        clickOn(button("Choose files…"));
         EXPECT_TRUE(waitUntil([] { return ImageConverter::shared().busy() > 0 || !ImageConverter::shared().results().isEmpty(); }));
         EXPECT_EQ(portal.parentWindow, QString("x11:%1").arg(panelWindow(), 0, 16));
         EXPECT_EQ(portal.title, "Choose images");
@@ -204,7 +272,7 @@ TEST_P(DialogsX11Test, TheDesktopsFileChooserAsksWhereThereIsOne)
     testing::orvinta::SilentDBusService hung(bus.connection("hung portal"), "org.freedesktop.portal.Desktop");
     ASSERT_TRUE(hung.isRegistered());
     const QList<uint32_t> before = windowsOnScreen();
-    clickOn(centreOf(button("Choose files…")));
+    clickOn(button("Choose files…"));
     const auto dialog = dialogAbovePanel(before);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(hung.calls(), 1);
@@ -217,6 +285,7 @@ TEST_P(DialogsX11Test, TheDesktopsFileChooserAsksWhereThereIsOne)
 TEST_P(DialogsX11Test, SettingsLaunchOpensThePanelAfterAnUpdateAlertClosedWithReturn)
 {
     openPanel("analytics");
+    ASSERT_FALSE(HasFatalFailure());
     pointAt(centreOf(button("Choose key file…")));
     const QList<uint32_t> before = windowsOnScreen();
     emit AppUpdater::shared().upToDate();
