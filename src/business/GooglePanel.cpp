@@ -5,14 +5,17 @@
 #include "business/AnalyticsStatsView.h"
 #include "business/GAReports.h"
 #include "business/GoogleAnalyticsService.h"
+#include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
+#include "platform/FilePanel.h"
 #include "platform/Pasteboard.h"
+#include "platform/Platform.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStringDecoder>
@@ -22,16 +25,17 @@ namespace {
 
 const QString kPropertyKey = QStringLiteral("ga_property_id");
 
-std::optional<QByteArray> chooseKeyFile(QWidget* parent)
+void chooseKeyFile(std::function<void(const std::optional<QByteArray>&)> answer)
 {
-    const QString path = QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Choose key file"), QString(), QStringLiteral("JSON (*.json)"));
-    if (path.isEmpty())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    platform::Platform::get<platform::FilePanel>().open(
+        { QStringLiteral("Choose key file"), QStringLiteral("JSON"), { QStringLiteral("*.json") }, false },
+        [answer = std::move(answer)](const QStringList& paths) {
+            QFile file(paths.value(0));
+            if (paths.isEmpty() || !file.open(QIODevice::ReadOnly))
+                answer(std::nullopt);
+            else
+                answer(file.readAll());
+        });
 }
 
 QPushButton* button(const QString& text, QWidget* parent)
@@ -105,14 +109,17 @@ GooglePanel::GooglePanel(GoogleAnalyticsService& service, platform::Defaults& de
         render();
     });
     connect(m_choose, &QPushButton::clicked, this, [this] {
-        const auto bytes = m_chooser(this);
-        if (!bytes)
-            return;
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-        const QString text = decoder(*bytes);
-        if (decoder.hasError())
-            return;
-        save(text);
+        // The panel stays open while the chooser has the pointer.
+        LiveActivityCenter::shared().holdOpen = true;
+        m_chooser([self = QPointer(this)](const std::optional<QByteArray>& bytes) {
+            LiveActivityCenter::shared().holdOpen = false;
+            if (!self || !bytes)
+                return;
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+            const QString text = decoder(*bytes);
+            if (!decoder.hasError())
+                self->save(text);
+        });
     });
     connect(m_paste, &QPushButton::clicked, this, [this] { save(m_pasteboard.text().value_or(QString())); });
     connect(m_disconnect, &QPushButton::clicked, this, [this] {

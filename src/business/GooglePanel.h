@@ -21,8 +21,9 @@ class Pasteboard;
 class GooglePanel : public QWidget {
     Q_OBJECT
 public:
-    // Asks the user for a key file and gives its bytes; none when cancelled or unreadable.
-    using KeyFileChooser = std::function<std::optional<QByteArray>(QWidget* parent)>;
+    // Asks the user for a key file and later hands its bytes to the answer; none when cancelled
+    // or unreadable.
+    using KeyFileChooser = std::function<void(std::function<void(const std::optional<QByteArray>&)> answer)>;
 
     GooglePanel(GoogleAnalyticsService& service, platform::Defaults& defaults, platform::Pasteboard& pasteboard,
         QWidget* parent = nullptr, KeyFileChooser chooser = {});

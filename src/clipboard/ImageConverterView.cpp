@@ -11,13 +11,14 @@
 #include "platform/Defaults.h"
 #include "platform/FileViewer.h"
 #include "platform/Icons.h"
+#include "platform/Platform.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -77,13 +78,13 @@ private:
     ThemeManager& m_themes;
 };
 
-QStringList chooseWithDialog(QWidget* parent)
+void chooseWithPanel(platform::FilePanel::Done done)
 {
     QStringList patterns;
     for (const char* ext : { "png", "jpg", "jpeg", "heic", "heif", "tif", "tiff", "gif", "bmp", "webp", "svg", "ico" })
         patterns << QStringLiteral("*.") + ext << QStringLiteral("*.") + QString(ext).toUpper();
-    return QFileDialog::getOpenFileNames(parent, QStringLiteral("Choose images"), QString(),
-        QStringLiteral("Images (%1)").arg(patterns.join(u' ')));
+    platform::Platform::get<platform::FilePanel>().open(
+        { QStringLiteral("Choose images"), QStringLiteral("Images"), patterns, true }, std::move(done));
 }
 
 } // namespace
@@ -94,7 +95,7 @@ ImageConverterView::ImageConverterView(ImageConverter& converter, platform::Defa
     , m_converter(converter)
     , m_defaults(defaults)
     , m_viewer(viewer)
-    , m_chooser(&chooseWithDialog)
+    , m_chooser(&chooseWithPanel)
     , m_qualityRow(new QWidget(this))
     , m_dropZone(new ImageDropZone(themes, this))
     , m_results(new QWidget(this))
@@ -215,16 +216,16 @@ void ImageConverterView::run(const QList<QUrl>& urls)
 
 void ImageConverterView::choose()
 {
-    // The panel stays open while the dialog has the pointer.
-    LiveActivityCenter& center = LiveActivityCenter::shared();
-    center.holdOpen = true;
-    const QStringList chosen = m_chooser(window());
-    center.holdOpen = false;
-    QList<QUrl> urls;
-    for (const QString& path : chosen)
-        urls << QUrl::fromLocalFile(path);
-    if (!urls.isEmpty())
-        run(urls);
+    // The panel stays open while the chooser has the pointer.
+    LiveActivityCenter::shared().holdOpen = true;
+    m_chooser([self = QPointer(this)](const QStringList& chosen) {
+        LiveActivityCenter::shared().holdOpen = false;
+        QList<QUrl> urls;
+        for (const QString& path : chosen)
+            urls << QUrl::fromLocalFile(path);
+        if (self && !urls.isEmpty())
+            self->run(urls);
+    });
 }
 
 void ImageConverterView::refreshSettings()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FilePanel.h"
+
 #include <QList>
 #include <QStringList>
 #include <QUrl>
@@ -24,8 +26,8 @@ class FileViewer;
 class ImageConverterView : public QWidget {
     Q_OBJECT
 public:
-    // Asks the user for picture files; empty when cancelled.
-    using FileChooser = std::function<QStringList(QWidget* parent)>;
+    // Asks the user for picture files and hands them to done later; empty when cancelled.
+    using FileChooser = std::function<void(platform::FilePanel::Done done)>;
 
     ImageConverterView(ImageConverter& converter, platform::Defaults& defaults, ThemeManager& themes,
         platform::FileViewer& viewer, QWidget* parent = nullptr);

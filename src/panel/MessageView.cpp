@@ -5,6 +5,8 @@
 #include "panel/LiveModeSetting.h"
 #include "panel/MessageSettings.h"
 #include "platform/Defaults.h"
+#include "platform/OverlayWindows.h"
+#include "platform/Platform.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -159,7 +161,8 @@ void MessageView::openColorDialog()
         m_dialog->raise();
         return;
     }
-    m_dialog = new QColorDialog(MessageSettings::color(m_defaults), window());
+    // A window of its own: parented to a widget of the panel it would be drawn inside the panel.
+    m_dialog = new QColorDialog(MessageSettings::color(m_defaults));
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog->setOption(QColorDialog::DontUseNativeDialog);
     // Like a colour well: the message follows the colour while it is being picked.
@@ -172,5 +175,6 @@ void MessageView::openColorDialog()
     // The panel stays open while the colour window has the pointer.
     m_center.holdOpen = true;
     connect(m_dialog, &QObject::destroyed, &m_center, [center = &m_center] { center->holdOpen = false; });
-    m_dialog->show();
+    connect(this, &QObject::destroyed, m_dialog, &QObject::deleteLater);
+    platform::Platform::get<platform::OverlayWindows>().presentDialog(m_dialog);
 }

@@ -1,6 +1,7 @@
 #include "platform/OverlayWindows.h"
 
 #include <QWidget>
+#include <algorithm>
 
 namespace platform {
 
@@ -19,6 +20,26 @@ void OverlayWindows::orderFrontFloating(QWidget* w)
     if (!w->isVisible())
         w->show();
     w->raise();
+}
+
+bool OverlayWindows::hasKeyboardFocus(QWidget*) const
+{
+    return isActive();
+}
+
+void OverlayWindows::presentDialog(QWidget* dialog)
+{
+    m_dialogs.removeAll(nullptr);
+    if (!m_dialogs.contains(dialog))
+        m_dialogs << dialog;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+bool OverlayWindows::dialogShown() const
+{
+    return std::any_of(m_dialogs.begin(), m_dialogs.end(), [](const QPointer<QWidget>& d) { return d && d->isVisible(); });
 }
 
 } // namespace platform

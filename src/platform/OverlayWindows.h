@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QRegion>
 #include <functional>
 #include <memory>
@@ -41,8 +43,22 @@ public:
     std::function<void()> onTranslucentChanged;
     // The program has the keyboard.
     virtual bool isActive() const = 0;
+    // The window itself has the keyboard, whatever the toolkit last heard.
+    virtual bool hasKeyboardFocus(QWidget* window) const;
+
+    // Shows a top-level dialog (one without a parent widget) as a window of its own above the
+    // panel: transient for it, above it until it closes, and activated.
+    virtual void presentDialog(QWidget* dialog);
+    // A dialog shown with presentDialog is on screen.
+    bool dialogShown() const;
+    // The window dialogs belong to: the overlay's focusable window, once prepared.
+    virtual QWidget* dialogOwner() const { return nullptr; }
 
     static std::shared_ptr<OverlayWindows> createDefault();
+
+protected:
+    // The dialogs shown with presentDialog that still exist.
+    QList<QPointer<QWidget>> m_dialogs;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "settings/UpdateDialogs.h"
 
+#include "platform/OverlayWindows.h"
+#include "platform/Platform.h"
 #include "settings/AppUpdater.h"
 #include "settings/AppVersion.h"
 
@@ -22,9 +24,7 @@ QMessageBox* box(QMessageBox::Icon icon, const QString& text, const QString& det
 
 void present(QMessageBox* message)
 {
-    message->show();
-    message->raise();
-    message->activateWindow();
+    platform::Platform::get<platform::OverlayWindows>().presentDialog(message);
 }
 
 } // namespace

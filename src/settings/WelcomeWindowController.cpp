@@ -2,6 +2,8 @@
 
 #include "app/HotKeyManager.h"
 #include "platform/Defaults.h"
+#include "platform/OverlayWindows.h"
+#include "platform/Platform.h"
 #include "settings/WelcomeView.h"
 
 #include <QCloseEvent>
@@ -16,11 +18,12 @@ namespace {
 
 const QString kShownKey = QStringLiteral("welcome_shown");
 
-// Closing hides: the same window and view come back on the next show.
+// Closing hides: the same window and view come back on the next show. A dialog, so that it
+// stands above the panel it belongs to.
 class WelcomeWindow : public QWidget {
 public:
     WelcomeWindow()
-        : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+        : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     {
         setWindowTitle(QStringLiteral("Welcome to Orvinta"));
         auto* layout = new QVBoxLayout(this);
@@ -71,9 +74,7 @@ void WelcomeWindowController::show()
             window->move(std::max(area.left(), area.center().x() - 250), std::max(area.top(), area.center().y() - 280));
         }
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    platform::Platform::get<platform::OverlayWindows>().presentDialog(window);
 }
 
 QWidget* WelcomeWindowController::window()

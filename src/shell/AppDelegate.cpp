@@ -5,6 +5,8 @@
 #include "platform/Icons.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationHub.h"
+#include "platform/OverlayWindows.h"
+#include "platform/Platform.h"
 #include "platform/SaveProblems.h"
 #include "settings/AppUpdater.h"
 #include "settings/SettingsWindowController.h"
@@ -160,9 +162,12 @@ void AppDelegate::checkForUpdates()
 
 void AppDelegate::showAbout()
 {
-    QMessageBox alert(QMessageBox::Information, aboutMessage, aboutMessage, QMessageBox::Ok);
-    alert.setInformativeText(aboutInformativeText);
-    alert.exec();
+    // Modal without a loop of its own: the panel and the menu go on while it is up.
+    auto* alert = new QMessageBox(QMessageBox::Information, aboutMessage, aboutMessage, QMessageBox::Ok);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setInformativeText(aboutInformativeText);
+    alert->setWindowModality(Qt::ApplicationModal);
+    platform::Platform::get<platform::OverlayWindows>().presentDialog(alert);
 }
 
 void AppDelegate::quitApp()

@@ -325,8 +325,9 @@ void OverlayManager::handleMouseMoved(bool dragging)
     s.hideFullscreen = hideInFullscreen();
     s.pinned = m_center.pinned();
     s.settingsOpen = m_center.settingsOpen();
-    // A menu or list of the panel lies partly outside it: the pointer on it is still at the panel.
-    s.holdOpen = m_center.holdOpen || QApplication::activePopupWidget();
+    // A menu or list of the panel lies partly outside it, and a dialog of the panel has the
+    // pointer while it is up: the panel stays open under either.
+    s.holdOpen = m_center.holdOpen || QApplication::activePopupWidget() || overlayWindows().dialogShown();
     if (m_center.lastTabSwitch.isValid())
         s.secondsSinceTabSwitch = m_center.lastTabSwitch.msecsTo(platform::Clock::currentTime()) / 1000.0;
 
@@ -563,7 +564,8 @@ bool OverlayManager::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress: {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (m_window && widget && widget->window() == m_window
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !overlayWindows().isActive())
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
+            && !overlayWindows().hasKeyboardFocus(m_window))
             takeKeyboardFocus();
         return false;
     }

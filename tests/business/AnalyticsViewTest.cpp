@@ -189,7 +189,7 @@ TEST_F(AnalyticsViewTest, ChoosingAKeyFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto panel = makeGoogle([&](QWidget*) { return c.file; });
+        auto panel = makeGoogle([&](auto answer) { answer(c.file); });
         QTest::mouseClick(panel->chooseButton(), Qt::LeftButton);
         EXPECT_EQ(store->items.contains(kGoogleItem), c.saved);
         EXPECT_EQ(panel->message()->text(), c.message);

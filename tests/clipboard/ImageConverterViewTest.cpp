@@ -154,17 +154,20 @@ TEST_F(ImageConverterViewTest, ChoosingFilesKeepsThePanelOpenMeanwhile)
 {
     bool heldOpen = false;
     const QUrl a = picture("a.jpg");
-    view->setFileChooser([&](QWidget*) {
+    platform::FilePanel::Done answer;
+    view->setFileChooser([&](platform::FilePanel::Done done) {
         heldOpen = LiveActivityCenter::shared().holdOpen;
-        return QStringList { a.toLocalFile() };
+        answer = std::move(done);
     });
     view->chooseButton()->click();
     EXPECT_TRUE(heldOpen);
+    EXPECT_TRUE(LiveActivityCenter::shared().holdOpen) << "until the answer comes";
+    answer({ a.toLocalFile() });
     EXPECT_FALSE(LiveActivityCenter::shared().holdOpen);
     finish();
     EXPECT_EQ(converter->results().size(), 1);
 
-    view->setFileChooser([](QWidget*) { return QStringList(); });
+    view->setFileChooser([](platform::FilePanel::Done done) { done({}); });
     view->choose();
     finish();
     EXPECT_EQ(converter->results().size(), 1) << "cancelled: nothing happens";

@@ -276,25 +276,20 @@ TEST_F(AppDelegateTest, AboutShowsTheInformationalAlert)
 {
     defaults.setBool("onboarding_done", true);
     auto delegate = launch({});
-    QString message, informative;
-    QStringList buttons;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        message = box->text();
-        informative = box->informativeText();
-        icon = box->icon();
-        for (auto* b : box->buttons())
-            buttons << b->text().remove('&');
-        box->buttons().first()->click();
-    });
     delegate->statusMenu()->actions()[5]->trigger();
-    EXPECT_EQ(message, "Orvinta");
-    EXPECT_EQ(informative,
+    // Modal, though the menu's action has returned.
+    QPointer box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Orvinta");
+    EXPECT_EQ(box->informativeText(),
         "A Linux notch-area overlay utility.\nHover near the top center of your screen to reveal the dashboard.");
-    EXPECT_EQ(icon, QMessageBox::Information);
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    QStringList buttons;
+    for (auto* b : box->buttons())
+        buttons << b->text().remove('&');
     EXPECT_EQ(buttons, QStringList { "OK" });
+    box->buttons().first()->click();
+    EXPECT_TRUE(testing::orvinta::waitUntil([&] { return !box; }));
 }
 
 } // namespace

@@ -6,8 +6,11 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <unordered_map>
@@ -41,13 +44,18 @@ public:
         w->setAttribute(Qt::WA_ShowWithoutActivating);
         w->setAttribute(Qt::WA_X11DoNotAcceptFocus, !focusable);
         w->setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
+        if (focusable)
+            m_owner = w;
     }
 
     void orderFront(QWidget* w) override
     {
         if (!w->isVisible())
             w->show();
-        w->raise();
+        if (w == m_owner && dialogShown())
+            placeBelowDialogs();
+        else
+            w->raise();
     }
 
     void setInputRegion(QWidget* w, const QRegion& region) override
@@ -112,6 +120,37 @@ public:
 
     bool isActive() const override { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
 
+    bool hasKeyboardFocus(QWidget* w) const override
+    {
+        xcb_connection_t* c = x11::connection();
+        if (!c)
+            return isActive();
+        x11::Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return focus && w->internalWinId() && focus->focus == xcb_window_t(w->internalWinId());
+    }
+
+    // The window manager stacks the dialog among the windows it manages, all of which lie below
+    // our override-redirect panel; so the panel is put below the dialog instead, until it closes.
+    // Qt marks only dialog-typed windows as transient for another.
+    void presentDialog(QWidget* dialog) override
+    {
+        if (!dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+        dialog->winId();
+        if (m_owner)
+            dialog->windowHandle()->setTransientParent(m_owner->windowHandle());
+        if (!m_dialogs.contains(dialog)) {
+            QObject::connect(dialog->windowHandle(), &QWindow::visibleChanged, dialog, [this](bool visible) {
+                if (!visible && m_owner)
+                    QTimer::singleShot(0, m_owner, [this] { dialogClosed(); });
+            });
+        }
+        watchEvents();
+        OverlayWindows::presentDialog(dialog);
+    }
+
+    QWidget* dialogOwner() const override { return m_owner; }
+
     void prepareFloating(QWidget* w) override
     {
         OverlayWindows::prepareFloating(w);
@@ -145,6 +184,14 @@ public:
         const uint8_t kind = ev->response_type & ~0x80;
         if (m_xfixesEvent && kind == m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
             compositorOwnerChanged(*reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(ev));
+            return false;
+        }
+        if (kind == XCB_EXPOSE) {
+            // A dialog shows once the window manager has framed and stacked it.
+            const xcb_window_t window = reinterpret_cast<const xcb_expose_event_t*>(ev)->window;
+            if (std::any_of(m_dialogs.begin(), m_dialogs.end(),
+                    [window](const QPointer<QWidget>& d) { return d && d->internalWinId() == window; }))
+                placeBelowDialogs();
             return false;
         }
         if (kind != XCB_PROPERTY_NOTIFY)
@@ -188,6 +235,51 @@ public:
     }
 
 private:
+    // The panel goes right below the lowest of its dialogs on screen.
+    void placeBelowDialogs()
+    {
+        xcb_connection_t* c = x11::connection();
+        if (!c || !m_owner || !m_owner->isVisible())
+            return;
+        const xcb_window_t root = x11::rootWindow();
+        x11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+        if (!tree)
+            return;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        int lowest = count;
+        for (const QPointer<QWidget>& dialog : m_dialogs) {
+            if (!dialog || !dialog->isVisible() || !dialog->internalWinId())
+                continue;
+            const xcb_window_t top = topLevelHolding(c, root, xcb_window_t(dialog->internalWinId()));
+            lowest = std::min(lowest, int(std::find(children, children + count, top) - children));
+        }
+        if (lowest == count)
+            return;
+        const uint32_t values[] = { children[lowest], XCB_STACK_MODE_BELOW };
+        xcb_configure_window(c, xcb_window_t(m_owner->winId()), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        xcb_flush(c);
+    }
+
+    // The root's child that holds window: the window manager's frame, or the window itself.
+    static xcb_window_t topLevelHolding(xcb_connection_t* c, xcb_window_t root, xcb_window_t window)
+    {
+        for (;;) {
+            x11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+            if (!tree || tree->parent == root || tree->parent == XCB_NONE)
+                return window;
+            window = tree->parent;
+        }
+    }
+
+    // Once the last dialog has gone, the panel comes back to the top; a click on it takes the
+    // keyboard as before.
+    void dialogClosed()
+    {
+        if (!dialogShown() && m_owner && m_owner->isVisible())
+            m_owner->raise();
+    }
+
     void watchEvents()
     {
         if (m_watching)
@@ -257,6 +349,8 @@ private:
             XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT, reinterpret_cast<const char*>(&event));
     }
 
+    // The panel, which dialogs belong to.
+    QPointer<QWidget> m_owner;
     // Floating windows, and whether the window manager has them in its care.
     std::unordered_map<xcb_window_t, bool> m_managed;
     bool m_watching = false;

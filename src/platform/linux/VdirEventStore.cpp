@@ -4,7 +4,9 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
+#include "platform/OverlayWindows.h"
 #include "platform/Paths.h"
+#include "platform/Platform.h"
 #include "platform/linux/IcalItems.h"
 #include "platform/linux/VdirChangeWatch.h"
 
@@ -124,9 +126,9 @@ void askWithDialog(Defaults& defaults, EventStore::EntityType type, std::functio
         box->addButton(QStringLiteral("Don't Allow"), QMessageBox::RejectRole);
         box->setDefaultButton(allow);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->setWindowModality(Qt::ApplicationModal);
         QObject::connect(box, &QMessageBox::finished, box, [box, allow, answer] { answer(box->clickedButton() == allow); });
-        box->open();
+        Platform::get<OverlayWindows>().presentDialog(box);
     });
 }
 

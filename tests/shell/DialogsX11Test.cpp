@@ -1,0 +1,304 @@
+// The program's dialogs on an X server with openbox, with and without a compositor: each is a
+// window of its own above the open panel and transient for it, the panel stays open while it is
+// up, and once it is closed a click on a text field of the panel gives the field the keyboard.
+// Pointer and keys come in through XTest, as a user's would.
+#include "ShownWidgets.h"
+#include "clipboard/ImageConverter.h"
+#include "panel/LiveActivityCenter.h"
+#include "platform/Defaults.h"
+#include "settings/AppUpdater.h"
+#include "shell/AppDelegate.h"
+#include "shell/ContentView.h"
+#include "shell/OverlayManager.h"
+#include "support/DBusSession.h"
+#include "support/SilentDBusService.h"
+#include "support/TestEnvironment.h"
+#include "support/X11Driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using testing::orvinta::settled;
+using testing::orvinta::shown;
+using testing::orvinta::waitUntil;
+using testing::orvinta::X11Driver;
+
+namespace {
+
+const QPoint kAway(1300, 850);
+constexpr uint32_t kEscape = 0xff1b;
+constexpr uint32_t kReturn = 0xff0d;
+
+// The visible button with that text or accessible name.
+QAbstractButton* button(const QString& name)
+{
+    return shown<QAbstractButton>([&](QAbstractButton* b) { return b->text() == name || b->accessibleName() == name; });
+}
+
+// Where a widget's centre is on the screen: through the panel's scene, its scale included.
+QPoint centreOf(const QWidget* w)
+{
+    const QWidget* root = w->window();
+    const QGraphicsProxyWidget* proxy = root->graphicsProxyWidget();
+    if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty())
+        return w->mapToGlobal(w->rect().center());
+    const QGraphicsView* view = proxy->scene()->views().constFirst();
+    const QPointF inScene = proxy->mapToScene(QPointF(w->mapTo(root, w->rect().center())));
+    return view->viewport()->mapToGlobal(view->mapFromScene(inScene));
+}
+
+// A desktop portal whose file chooser answers every request at once with one file, as a user
+// who picks it would; it keeps what it was asked.
+class StandInPortal : public QDBusVirtualObject {
+public:
+    StandInPortal(QDBusConnection bus, const QString& chosen)
+        : m_bus(std::move(bus))
+        , m_chosen(chosen)
+    {
+        registered = m_bus.registerVirtualObject("/org/freedesktop/portal/desktop", this)
+            && m_bus.registerService("org.freedesktop.portal.Desktop");
+    }
+    ~StandInPortal() override
+    {
+        m_bus.unregisterService("org.freedesktop.portal.Desktop");
+        m_bus.unregisterObject("/org/freedesktop/portal/desktop");
+    }
+
+    bool handleMessage(const QDBusMessage& call, const QDBusConnection& connection) override
+    {
+        if (call.interface() != "org.freedesktop.portal.FileChooser" || call.member() != "OpenFile")
+            return false;
+        parentWindow = call.arguments().value(0).toString();
+        title = call.arguments().value(1).toString();
+        const QVariantMap options = qdbus_cast<QVariantMap>(call.arguments().value(2));
+        const QString handle = QString("/org/freedesktop/portal/desktop/request/%1/%2")
+                                   .arg(call.service().mid(1).replace('.', '_'), options.value("handle_token").toString());
+        connection.send(call.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
+        QDBusMessage response = QDBusMessage::createSignal(handle, "org.freedesktop.portal.Request", "Response");
+        response << 0u << QVariantMap { { "uris", QStringList { QUrl::fromLocalFile(m_chosen).toString() } } };
+        connection.send(response);
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+
+    bool registered = false;
+    QString parentWindow;
+    QString title;
+
+private:
+    QDBusConnection m_bus;
+    QString m_chosen;
+};
+
+class DialogsX11Test : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(hand.setCompositor(GetParam()));
+        hand.moveTo(kAway);
+        testing::orvinta::prepareLaunch(defaults);
+        defaults.setString("analytics_provider", "google");
+    }
+
+    // The program as launched, its panel opened by the shortcut on tab: open until the pointer
+    // has once been over it, and then as long as the pointer stays.
+    void openPanel(const QString& tab)
+    {
+        defaults.setString("selected_tab", tab);
+        if (!delegate) {
+            delegate = std::make_unique<AppDelegate>(QStringList { "orvinta" }, defaults,
+                [](int ms, QObject* context, std::function<void()> fn) { QTimer::singleShot(ms, context, std::move(fn)); });
+            delegate->applicationDidFinishLaunching();
+            ASSERT_TRUE(waitUntil([&] { return overlay() && overlay()->window(); }, 10000));
+        }
+        if (!overlay()->isOverlayVisible)
+            overlay()->toggleFromShortcut();
+        ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 10000));
+        ContentView* view = overlay()->window()->findChild<ContentView*>();
+        ASSERT_TRUE(waitUntil([&] { return view && view->isShown() && settled(view); }, 10000));
+    }
+
+    OverlayManager* overlay() const { return delegate->overlayManager(); }
+    uint32_t panelWindow() const { return uint32_t(overlay()->window()->winId()); }
+    // The pointer comes to the point of the panel and rests there until the panel takes it, as a
+    // hand does.
+    void pointAt(const QPoint& at)
+    {
+        hand.glideTo(at, 6);
+        EXPECT_TRUE(waitUntil([&] { return hand.takesPointerAt(panelWindow(), at); }));
+    }
+    // A click on a button of the panel.
+    void clickOn(QAbstractButton* target)
+    {
+        ASSERT_TRUE(target);
+        pointAt(centreOf(target));
+        hand.press();
+        hand.release();
+    }
+    QList<uint32_t> windowsOnScreen()
+    {
+        QList<uint32_t> ids;
+        for (const X11Driver::TopLevel& top : hand.topLevels())
+            ids << top.window;
+        return ids;
+    }
+    // A window the window manager took on since `before` was seen.
+    std::optional<X11Driver::TopLevel> newWindow(const QList<uint32_t>& before)
+    {
+        for (const X11Driver::TopLevel& top : hand.topLevels())
+            if (!before.contains(top.window) && !top.overrideRedirect)
+                return top;
+        return std::nullopt;
+    }
+    // A dialog the user opened is up as a window of its own above the panel.
+    std::optional<X11Driver::TopLevel> dialogAbovePanel(const QList<uint32_t>& before)
+    {
+        std::optional<X11Driver::TopLevel> dialog;
+        EXPECT_TRUE(waitUntil([&] { return (dialog = newWindow(before)).has_value(); }, 15000))
+            << "no window of its own";
+        if (!dialog)
+            return dialog;
+        EXPECT_EQ(dialog->transientFor, panelWindow());
+        EXPECT_TRUE(waitUntil([&] { return hand.stackedAbove(dialog->window, panelWindow()); }))
+            << dialog->title.toStdString();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        EXPECT_GE(dialog->geometry.width(), 200);
+        EXPECT_GE(dialog->geometry.height(), 100);
+        EXPECT_TRUE(screen.contains(dialog->geometry)) << dialog->geometry.width() << "×" << dialog->geometry.height();
+        EXPECT_TRUE(waitUntil([&] { return hand.focus() == dialog->window; })) << "the dialog has the keyboard";
+        return dialog;
+    }
+
+    testing::orvinta::DBusSession bus;
+    X11Driver hand;
+    platform::Defaults& defaults = platform::Defaults::shared();
+    LiveActivityCenter& center = LiveActivityCenter::shared();
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+} // namespace
+
+// Each dialog in turn: it opens as a window of its own above the panel, the panel stays open
+// while the pointer is on the dialog, a key closes it, and then a click on the panel's text
+// field and typing put the text in the field. No desktop portal answers here, so the file
+// choosers are our own.
+TEST_P(DialogsX11Test, DialogsOpenAboveThePanelAndLeaveTheKeyboardToIt)
+{
+    const struct {
+        const char* name;
+        const char* tab;
+        std::function<void()> open;
+        uint32_t closeKey;
+    } cases[] = {
+        { "Choose files…", "files", [&] { clickOn(button("Choose files…")); }, kEscape },
+        { "Choose key file…", "analytics", [&] { clickOn(button("Choose key file…")); }, kEscape },
+        { "About", "analytics", [&] { delegate->showAbout(); }, kReturn },
+        { "Welcome", "analytics", [&] { delegate->showWelcome(); }, kReturn },
+        { "calendar access", "calendar", [&] { clickOn(button("Connect Calendar")); }, kReturn },
+        { "message colour", "message", [&] { clickOn(button("Colour")); }, kEscape },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openPanel(c.tab);
+        if (HasFatalFailure())
+            return;
+        const QList<uint32_t> before = windowsOnScreen();
+        c.open();
+        const auto dialog = dialogAbovePanel(before);
+        ASSERT_TRUE(dialog);
+
+        // Away from the panel, on the dialog.
+        const QPoint onDialog(dialog->geometry.center().x(), dialog->geometry.bottom() - 6);
+        ASSERT_GT(onDialog.y(), center.panelSize.height() + 20);
+        hand.glideTo(onDialog, 6);
+        QTest::qWait(1000);
+        EXPECT_TRUE(center.panelOpen()) << "the panel stays open while its dialog is up";
+
+        // Back to the panel's text field, the dialog closed by its key, then a click and typing.
+        defaults.setString("selected_tab", "analytics");
+        QLineEdit* field = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return (field = shown<QLineEdit>([](QLineEdit* e) { return e->placeholderText().startsWith("GA4 property ID"); }));
+        }));
+        field->clear();
+        pointAt(centreOf(field));
+        hand.key(c.closeKey);
+        EXPECT_TRUE(waitUntil([&] { return !hand.topLevel(dialog->window); }));
+        EXPECT_TRUE(center.panelOpen());
+        hand.press();
+        hand.release();
+        hand.type("abc");
+        EXPECT_TRUE(waitUntil([&] { return field->text() == "abc"; })) << field->text().toStdString();
+        field->clear();
+    }
+}
+
+// Where the desktop has a portal, its file chooser asks, over the panel's window, and the file
+// the user picks there is converted. A portal that takes the request and never answers it leaves
+// the asking to our own dialog.
+TEST_P(DialogsX11Test, TheDesktopsFileChooserAsksWhereThereIsOne)
+{
+    const QString picture = testing::orvinta::homeDir() + "/Desktop/portal.png";
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+    {
+        StandInPortal portal(bus.connection("portal"), picture);
+        ASSERT_TRUE(portal.registered);
+        openPanel("files");
+        ASSERT_FALSE(HasFatalFailure());
+        const QList<uint32_t> before = windowsOnScreen();
+        clickOn(button("Choose files…"));
+        EXPECT_TRUE(waitUntil([] { return ImageConverter::shared().busy() > 0 || !ImageConverter::shared().results().isEmpty(); }));
+        EXPECT_EQ(portal.parentWindow, QString("x11:%1").arg(panelWindow(), 0, 16));
+        EXPECT_EQ(portal.title, "Choose images");
+        EXPECT_FALSE(newWindow(before)) << "no dialog of our own";
+    }
+    testing::orvinta::SilentDBusService hung(bus.connection("hung portal"), "org.freedesktop.portal.Desktop");
+    ASSERT_TRUE(hung.isRegistered());
+    const QList<uint32_t> before = windowsOnScreen();
+    clickOn(button("Choose files…"));
+    const auto dialog = dialogAbovePanel(before);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(hung.calls(), 1);
+    hand.key(kEscape);
+    EXPECT_TRUE(waitUntil([&] { return !hand.topLevel(dialog->window); }));
+}
+
+// An update alert closes the panel; once it is closed with Return, a later launch with
+// --settings opens the panel on the settings again.
+TEST_P(DialogsX11Test, SettingsLaunchOpensThePanelAfterAnUpdateAlertClosedWithReturn)
+{
+    openPanel("analytics");
+    ASSERT_FALSE(HasFatalFailure());
+    pointAt(centreOf(button("Choose key file…")));
+    const QList<uint32_t> before = windowsOnScreen();
+    emit AppUpdater::shared().upToDate();
+    std::optional<X11Driver::TopLevel> alert;
+    ASSERT_TRUE(waitUntil([&] { return (alert = newWindow(before)).has_value(); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
+    EXPECT_TRUE(waitUntil([&] { return hand.focus() == alert->window; }));
+    hand.key(kReturn);
+    EXPECT_TRUE(waitUntil([&] { return !hand.topLevel(alert->window); }));
+
+    delegate->launchedAgain({ "orvinta", "--settings" });
+    EXPECT_TRUE(waitUntil([&] { return center.panelOpen() && center.settingsOpen(); }, 10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositor, DialogsX11Test, ::testing::Bool(),
+    [](const auto& info) { return info.param ? "WithCompositor" : "WithoutCompositor"; });
