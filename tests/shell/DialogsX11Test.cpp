@@ -2,7 +2,7 @@
 // window of its own above the open panel and transient for it, the panel stays open while it is
 // up, and once it is closed a click on a text field of the panel gives the field the keyboard.
 // Pointer and keys come in through XTest, as a user's would.
-#include "ShownWidgets.h"
+#include "PanelX11Fixture.h"
 #include "clipboard/ImageConverter.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using testing::orvinta::centreOf;
 using testing::orvinta::settled;
 using testing::orvinta::shown;
 using testing::orvinta::waitUntil;
@@ -47,18 +48,6 @@ constexpr uint32_t kReturn = 0xff0d;
 QAbstractButton* button(const QString& name)
 {
     return shown<QAbstractButton>([&](QAbstractButton* b) { return b->text() == name || b->accessibleName() == name; });
-}
-
-// Where a widget's centre is on the screen: through the panel's scene, its scale included.
-QPoint centreOf(const QWidget* w)
-{
-    const QWidget* root = w->window();
-    const QGraphicsProxyWidget* proxy = root->graphicsProxyWidget();
-    if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty())
-        return w->mapToGlobal(w->rect().center());
-    const QGraphicsView* view = proxy->scene()->views().constFirst();
-    const QPointF inScene = proxy->mapToScene(QPointF(w->mapTo(root, w->rect().center())));
-    return view->viewport()->mapToGlobal(view->mapFromScene(inScene));
 }
 
 // A desktop portal whose file chooser answers every request at once with one file, as a user
@@ -104,7 +93,7 @@ private:
     QString m_chosen;
 };
 
-class DialogsX11Test : public ::testing::TestWithParam<bool> {
+class DialogsX11Test : public ::testing::TestWithParam<bool>, protected testing::orvinta::PanelX11Fixture {
 protected:
     void SetUp() override
     {
@@ -115,40 +104,18 @@ protected:
         defaults.setString("analytics_provider", "google");
     }
 
-    // The program as launched, its panel opened by the shortcut on tab: open until the pointer
-    // has once been over it, and then as long as the pointer stays.
-    void openPanel(const QString& tab)
-    {
-        defaults.setString("selected_tab", tab);
-        if (!delegate) {
-            delegate = std::make_unique<AppDelegate>(QStringList { "orvinta" }, defaults,
-                [](int ms, QObject* context, std::function<void()> fn) { QTimer::singleShot(ms, context, std::move(fn)); });
-            delegate->applicationDidFinishLaunching();
-            ASSERT_TRUE(waitUntil([&] { return overlay() && overlay()->window(); }, 10000));
-        }
-        if (!overlay()->isOverlayVisible)
-            overlay()->toggleFromShortcut();
-        ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 10000));
-        ContentView* view = overlay()->window()->findChild<ContentView*>();
-        ASSERT_TRUE(waitUntil([&] { return view && view->isShown() && settled(view); }, 10000));
-    }
+    // The program ends while its bus is still there.
+    void TearDown() override { delegate.reset(); }
 
-    OverlayManager* overlay() const { return delegate->overlayManager(); }
-    uint32_t panelWindow() const { return uint32_t(overlay()->window()->winId()); }
-    // The pointer comes to the point of the panel and rests there until the panel takes it, as a
-    // hand does.
-    void pointAt(const QPoint& at)
-    {
-        hand.glideTo(at, 6);
-        EXPECT_TRUE(waitUntil([&] { return hand.takesPointerAt(panelWindow(), at); }));
-    }
+    // The panel opened by the shortcut on tab: open until the pointer has once been over it, and
+    // then as long as the pointer stays.
+    void openPanel(const QString& tab) { ASSERT_TRUE(PanelX11Fixture::openPanel(tab, false)); }
+
     // A click on a button of the panel.
     void clickOn(QAbstractButton* target)
     {
         ASSERT_TRUE(target);
-        pointAt(centreOf(target));
-        hand.press();
-        hand.release();
+        PanelX11Fixture::clickOn(centreOf(target));
     }
     QList<uint32_t> windowsOnScreen()
     {
@@ -185,10 +152,6 @@ protected:
     }
 
     testing::orvinta::DBusSession bus;
-    X11Driver hand;
-    platform::Defaults& defaults = platform::Defaults::shared();
-    LiveActivityCenter& center = LiveActivityCenter::shared();
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // Where the open panel meets the rest of the desktop, in the real program's overlay on an X server
 // with openbox, with and without a compositor. The pointer and its buttons come in through XTest,
 // as a user's would, so every event takes the way through the panel's graphics scene.
-#include "ShownWidgets.h"
+#include "PanelX11Fixture.h"
 #include "clipboard/ImageConverter.h"
 #include "clipboard/ShelfStore.h"
 #include "panel/LiveActivityCenter.h"
@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+using testing::orvinta::centreOf;
 using testing::orvinta::DragSourceProgram;
 using testing::orvinta::named;
 using testing::orvinta::settled;
@@ -37,19 +38,7 @@ namespace {
 
 const QPoint kAway(1300, 850);
 
-// Where a widget's centre is on the screen: through the panel's scene, its scale included.
-QPoint centreOf(const QWidget* w)
-{
-    const QWidget* root = w->window();
-    const QGraphicsProxyWidget* proxy = root->graphicsProxyWidget();
-    if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty())
-        return w->mapToGlobal(w->rect().center());
-    const QGraphicsView* view = proxy->scene()->views().constFirst();
-    const QPointF inScene = proxy->mapToScene(QPointF(w->mapTo(root, w->rect().center())));
-    return view->viewport()->mapToGlobal(view->mapFromScene(inScene));
-}
-
-class PanelEdgeX11Test : public ::testing::TestWithParam<bool> {
+class PanelEdgeX11Test : public ::testing::TestWithParam<bool>, protected testing::orvinta::PanelX11Fixture {
 protected:
     void SetUp() override
     {
@@ -58,23 +47,11 @@ protected:
         testing::orvinta::prepareLaunch(defaults);
     }
 
-    // The program as launched, with its panel open on tab and pinned, so that it stays open
-    // while the pointer works elsewhere.
+    // The panel open on tab and pinned, so that it stays open while the pointer works elsewhere.
     ContentView* openPanel(const QString& tab)
     {
-        defaults.setString("selected_tab", tab);
-        if (!delegate) {
-            delegate = std::make_unique<AppDelegate>(QStringList { "orvinta" }, defaults,
-                [](int ms, QObject* context, std::function<void()> fn) { QTimer::singleShot(ms, context, std::move(fn)); });
-            delegate->applicationDidFinishLaunching();
-            EXPECT_TRUE(waitUntil([&] { return overlay() && overlay()->window(); }, 10000));
-        }
-        center.setPinned(true);
-        if (!overlay()->isOverlayVisible)
-            overlay()->toggleFromShortcut();
-        EXPECT_TRUE(waitUntil([&] { return center.panelOpen(); }, 10000));
-        ContentView* view = overlay()->window()->findChild<ContentView*>();
-        EXPECT_TRUE(waitUntil([&] { return view && view->isShown() && settled(view); }, 10000));
+        ContentView* view = PanelX11Fixture::openPanel(tab, true);
+        EXPECT_TRUE(view);
         return view;
     }
 
@@ -88,25 +65,6 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return view->settingsPage() && view->settingsPage()->isVisible() && settled(view); }));
     }
 
-    OverlayManager* overlay() const { return delegate->overlayManager(); }
-    uint32_t panelWindow() const { return uint32_t(overlay()->window()->winId()); }
-    // The pointer comes to the widget and rests there until the panel takes it, as a hand does.
-    void pointAt(const QPoint& at)
-    {
-        hand.glideTo(at, 6);
-        EXPECT_TRUE(waitUntil([&] { return hand.takesPointerAt(panelWindow(), at); }));
-    }
-    void clickOn(const QPoint& at, int button = 1)
-    {
-        pointAt(at);
-        hand.press(button);
-        hand.release(button);
-    }
-
-    X11Driver hand;
-    platform::Defaults& defaults = platform::Defaults::shared();
-    LiveActivityCenter& center = LiveActivityCenter::shared();
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 } // namespace
