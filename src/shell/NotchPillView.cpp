@@ -70,7 +70,12 @@ NotchPillView::NotchPillView(double notchWidth, double height, bool hasHardwareN
     for (Tween* tween : { m_width, m_offset, m_frameHeight })
         connect(tween, &Tween::valueChanged, this, [this] { refresh(); });
 
+    m_timeline.setSingleShot(true);
+    // Due as the look turns (a blink, a second), not up to 5 % early or late.
+    m_timeline.setTimerType(Qt::PreciseTimer);
     connect(&m_timeline, &QTimer::timeout, this, &NotchPillView::tick);
+    // The store's ticker beats as a running pomodoro's or countdown's second turns.
+    connect(&m_services.timers, &TimersStore::changed, this, &NotchPillView::tick);
     LiveActivityCenter* center = &m_services.center;
     for (auto signal : { &LiveActivityCenter::bannerChanged, &LiveActivityCenter::flashUntilChanged,
              &LiveActivityCenter::revenueTodayChanged, &LiveActivityCenter::liveVisitorsChanged })
@@ -120,7 +125,9 @@ NotchPillLogic::State NotchPillView::currentState(const QDateTime& now) const
     NotchPillLogic::Inputs in = inputs();
     if (NotchPillLogic::showsTimer(in.live))
         in.timerSummary = m_services.timers.activeSummary(now);
-    return NotchPillLogic::evaluate(in, now, platform::Calendar::current());
+    // Only the clock reads the user's zone, which is slow to look up on every tick.
+    const bool clock = in.live == QLatin1String("clock");
+    return NotchPillLogic::evaluate(in, now, clock ? platform::Calendar::current() : platform::Calendar());
 }
 
 NotchPillLogic::Geometry NotchPillView::targetGeometry(const QDateTime& now) const
@@ -162,13 +169,24 @@ NotchPillView::Look NotchPillView::lookAt(const QDateTime& now) const
     return { isDrawn(now), currentState(now), NotchPillLogic::lit(now, m_services.center.flashUntil()) };
 }
 
-// The tick comes several times a second so a flash blinks and a value keeps up with its clock;
-// the pill is drawn again only when that changes what it shows (a running timer's text changes
-// once a second).
+// The tick comes when the look may have changed with nothing announcing it; the pill is drawn
+// again only when it did.
 void NotchPillView::tick()
 {
-    if (lookAt(platform::Clock::currentTime()) != m_look)
+    const QDateTime now = platform::Clock::currentTime();
+    if (lookAt(now) != m_look)
         refresh();
+    else
+        scheduleTick(now);
+}
+
+void NotchPillView::scheduleTick(const QDateTime& now)
+{
+    const NotchPillLogic::Inputs in = inputs();
+    std::optional<qint64> timerChange;
+    if (NotchPillLogic::showsTimer(in.live) && !m_services.timers.tickerRunning())
+        timerChange = m_services.timers.msUntilSummaryChanges(now);
+    m_timeline.start(int(NotchPillLogic::tickMs(in, now, timerChange)));
 }
 
 void NotchPillView::refresh()
@@ -183,9 +201,7 @@ void NotchPillView::refresh()
         m_offset->animateTo(target.offsetX, kEaseMs, Ease::out());
     if (m_frameHeight->target() != target.height)
         m_frameHeight->animateTo(target.height, kEaseMs, Ease::out());
-    const int period = NotchPillLogic::tickMs(state.expanded);
-    if (!m_timeline.isActive() || m_timeline.interval() != period)
-        m_timeline.start(period);
+    scheduleTick(now);
 
     const bool drawn = m_look.drawn;
     const double frameWidth = m_width->value() + 2 * kFlare;

@@ -63,6 +63,7 @@ private:
     Look lookAt(const QDateTime& now) const;
     void updateMusicWatch();
     void tick();
+    void scheduleTick(const QDateTime& now);
     void refresh();
     void paintSideContent(QPainter& painter, const QRectF& row, const NotchPillLogic::State& state,
         const NotchPillLogic::Geometry& geometry);

@@ -571,7 +571,9 @@ bool OverlayManager::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::Paint:
         if (watched == m_pillContent && !m_grabbingPill) {
-            schedulePillShape();
+            // Under a compositor the whole window stays, whatever it draws.
+            if (!overlayWindows().translucent())
+                schedulePillShape();
             if (!m_launchSettled)
                 QTimer::singleShot(0, this, &OverlayManager::settleLaunch);
         }

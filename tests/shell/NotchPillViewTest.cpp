@@ -17,6 +17,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using testing::orvinta::waitUntil;
@@ -221,8 +222,9 @@ TEST_F(NotchPillViewTest, ClockValueIsTwelveHour)
     EXPECT_EQ(state.icon, "clock");
 }
 
-// A running countdown's text changes once a second while the pill ticks several times a second:
-// only a change is drawn. The clock here stands still until moved.
+// A running timer's text changes once a second: only a change is drawn, whether the store's ticker
+// announces it (countdown) or the pill keeps time itself (stopwatch, which has no ticker). The
+// clock here stands still until moved.
 TEST_F(NotchPillViewTest, ARunningTimerIsDrawnAgainOnlyWhenItsTextChanges)
 {
     struct PaintCounter : QObject {
@@ -232,25 +234,37 @@ TEST_F(NotchPillViewTest, ARunningTimerIsDrawnAgainOnlyWhenItsTextChanges)
             paints += event->type() == QEvent::Paint;
             return false;
         }
-    } counter;
+    };
     defaults.setString("live_activity", "timer");
-    timers.countdownStartPause();
-    auto pill = makePill();
-    pill->installEventFilter(&counter);
-    pill->show();
-    ASSERT_TRUE(pill->currentState(clock->now()).pillText.has_value());
-    settle(*pill);
-    ASSERT_TRUE(waitUntil([&] { return counter.paints > 0; }));
+    const std::pair<const char*, std::function<void()>> timersToRun[] = {
+        { "countdown", [&] { timers.countdownStartPause(); } },
+        { "stopwatch", [&] {
+             timers.countdownStartPause();
+             timers.stopwatchStartStop();
+         } },
+    };
+    for (const auto& [what, run] : timersToRun) {
+        SCOPED_TRACE(what);
+        run();
+        PaintCounter counter;
+        auto pill = makePill();
+        pill->installEventFilter(&counter);
+        pill->show();
+        ASSERT_TRUE(pill->currentState(clock->now()).pillText.has_value());
+        settle(*pill);
+        ASSERT_TRUE(waitUntil([&] { return counter.paints > 0; }));
+        clock->advance(1); // the stopwatch's first second turns at once
 
-    counter.paints = 0;
-    QTest::qWait(2000);
-    EXPECT_LE(counter.paints, 1);
+        counter.paints = 0;
+        const QString before = *pill->currentState(clock->now()).pillText;
+        QTest::qWait(2000);
+        EXPECT_LE(counter.paints, 1);
 
-    const QString before = *pill->currentState(clock->now()).pillText;
-    const int paints = counter.paints;
-    clock->advance(1000);
-    EXPECT_NE(*pill->currentState(clock->now()).pillText, before);
-    EXPECT_TRUE(waitUntil([&] { return counter.paints > paints; }));
+        const int paints = counter.paints;
+        clock->advance(1000);
+        EXPECT_NE(*pill->currentState(clock->now()).pillText, before);
+        EXPECT_TRUE(waitUntil([&] { return counter.paints > paints; }));
+    }
 }
 
 TEST(EqualizerBarsTest, BarsStayBetweenFourAndTheAmplitudeAboveIt)
