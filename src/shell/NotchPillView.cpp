@@ -132,7 +132,11 @@ NotchPillLogic::State NotchPillView::currentState(const QDateTime& now) const
 
 NotchPillLogic::Geometry NotchPillView::targetGeometry(const QDateTime& now) const
 {
-    const NotchPillLogic::State state = currentState(now);
+    return geometryFor(currentState(now));
+}
+
+NotchPillLogic::Geometry NotchPillView::geometryFor(const NotchPillLogic::State& state) const
+{
     std::optional<double> textWidth;
     if (state.pillText)
         textWidth = UiFont::tabularWidth(valueFont(), *state.pillText);
@@ -141,8 +145,13 @@ NotchPillLogic::Geometry NotchPillView::targetGeometry(const QDateTime& now) con
 
 bool NotchPillView::isDrawn(const QDateTime& now) const
 {
+    return drawnFor(currentState(now));
+}
+
+bool NotchPillView::drawnFor(const NotchPillLogic::State& state) const
+{
     return NotchPillLogic::drawn(m_services.center.panelOpen(), m_services.themes.currentTheme(), m_hasHardwareNotch,
-        m_services.defaults.boolValue(kSimulateNotch, true), currentState(now).expanded);
+        m_services.defaults.boolValue(kSimulateNotch, true), state.expanded);
 }
 
 void NotchPillView::updateMusicWatch()
@@ -166,7 +175,34 @@ void NotchPillView::showEvent(QShowEvent* event)
 
 NotchPillView::Look NotchPillView::lookAt(const QDateTime& now) const
 {
-    return { isDrawn(now), currentState(now), NotchPillLogic::lit(now, m_services.center.flashUntil()) };
+    const NotchPillLogic::State state = currentState(now);
+    return { drawnFor(state), state, NotchPillLogic::lit(now, m_services.center.flashUntil()) };
+}
+
+QRectF NotchPillView::currentFrame() const
+{
+    const double frameWidth = m_width->value() + 2 * kFlare;
+    return QRectF((width() - frameWidth) / 2 + m_offset->value(), 0, frameWidth, m_frameHeight->value());
+}
+
+QRectF NotchPillView::valueColumn(const QRectF& frame, const NotchPillLogic::Geometry& geometry) const
+{
+    // The row of columns, centred in the frame, a little above centre on a tall notch.
+    const double rowWidth = geometry.left + m_notchWidth + geometry.right;
+    const double x = frame.x() + (frame.width() - rowWidth) / 2 + geometry.left + m_notchWidth + kValueLead;
+    // A pixel more on each side for the glyphs' smoothed edges.
+    return QRectF(x - 1, 0, geometry.right - kValueLead + 2, frame.height());
+}
+
+bool NotchPillView::onlyValueChanged(const Look& before, const NotchPillLogic::Geometry& targetBefore) const
+{
+    NotchPillLogic::State now = m_look.state;
+    now.pillText = before.state.pillText;
+    now.restingText = before.state.restingText;
+    const bool settled = m_width->value() == m_width->target() && m_offset->value() == m_offset->target()
+        && m_frameHeight->value() == m_frameHeight->target();
+    return settled && m_target == targetBefore && now == before.state && m_look.drawn == before.drawn
+        && m_look.lit == before.lit && m_look.state.content == NotchPillLogic::Content::Resting;
 }
 
 // The tick comes when the look may have changed with nothing announcing it; the pill is drawn
@@ -192,9 +228,12 @@ void NotchPillView::scheduleTick(const QDateTime& now)
 void NotchPillView::refresh()
 {
     const QDateTime now = platform::Clock::currentTime();
+    const Look before = m_look;
+    const NotchPillLogic::Geometry targetBefore = m_target;
     m_look = lookAt(now);
     const NotchPillLogic::State state = m_look.state;
-    const NotchPillLogic::Geometry target = targetGeometry(now);
+    m_target = geometryFor(state);
+    const NotchPillLogic::Geometry& target = m_target;
     if (m_width->target() != target.width)
         m_width->animateTo(target.width, kEaseMs, Ease::out());
     if (m_offset->target() != target.offsetX)
@@ -227,20 +266,23 @@ void NotchPillView::refresh()
         m_equalizer->move(QPointF(rowX + column + (target.right - bars.width()) / 2, (contentHeight - bars.height()) / 2).toPoint());
     }
     m_equalizer->setVisible(music);
-    update();
+    // A running timer's second changes only its digits: the rest of the pill stays as it is.
+    if (onlyValueChanged(before, targetBefore))
+        update(valueColumn(currentFrame(), target).toAlignedRect());
+    else
+        update();
 }
 
 void NotchPillView::paintEvent(QPaintEvent*)
 {
     const QDateTime now = platform::Clock::currentTime();
-    if (!isDrawn(now))
-        return;
     const NotchPillLogic::State state = currentState(now);
-    const NotchPillLogic::Geometry target = targetGeometry(now);
-
-    const double frameWidth = m_width->value() + 2 * kFlare;
-    const double frameHeight = m_frameHeight->value();
-    const QRectF frame((width() - frameWidth) / 2 + m_offset->value(), 0, frameWidth, frameHeight);
+    if (!drawnFor(state))
+        return;
+    const NotchPillLogic::Geometry target = geometryFor(state);
+    const QRectF frame = currentFrame();
+    const double frameWidth = frame.width();
+    const double frameHeight = frame.height();
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

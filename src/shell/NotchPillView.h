@@ -61,6 +61,14 @@ private:
     };
 
     Look lookAt(const QDateTime& now) const;
+    NotchPillLogic::Geometry geometryFor(const NotchPillLogic::State& state) const;
+    bool drawnFor(const NotchPillLogic::State& state) const;
+    // The frame the pill draws now, as far as its eases have come.
+    QRectF currentFrame() const;
+    // Where the value text goes in a frame with these columns, top to bottom.
+    QRectF valueColumn(const QRectF& frame, const NotchPillLogic::Geometry& geometry) const;
+    // Only the value text differs between the two looks, and the pill keeps its size.
+    bool onlyValueChanged(const Look& before, const NotchPillLogic::Geometry& targetBefore) const;
     void updateMusicWatch();
     void tick();
     void scheduleTick(const QDateTime& now);
@@ -78,6 +86,7 @@ private:
 
     QTimer m_timeline;
     Look m_look;
+    NotchPillLogic::Geometry m_target;
     Tween* m_width;
     Tween* m_offset;
     Tween* m_frameHeight;
