@@ -21,6 +21,7 @@
 #include "platform/OverlayWindows.h"
 #include "platform/Platform.h"
 #include "platform/PointerMonitor.h"
+#include "platform/ProcessMemory.h"
 #include "platform/SerialQueue.h"
 #include "platform/WindowList.h"
 #include "shell/OverlayContentFactory.h"
@@ -92,8 +93,11 @@ OverlayManager::OverlayManager(
         applyPanelDrawnRegion();
         // A closed panel draws nothing, so its window leaves the screen until the next open: the
         // window system then keeps no surface for it.
-        if (m_window && !m_center.panelOpen())
+        if (m_window && !m_center.panelOpen()) {
             m_window->hide();
+            // What the panel's tools let go of as they were hidden goes back to the system.
+            platform::ProcessMemory::releaseFreeMemory();
+        }
     });
     m_pillShape.setSingleShot(true);
     m_pillShape.setInterval(kPillShapeMs);
