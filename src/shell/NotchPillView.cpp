@@ -16,6 +16,7 @@
 #include "productivity/TimersStore.h"
 #include "shell/EqualizerBars.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -171,6 +172,14 @@ void NotchPillView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     updateMusicWatch();
     refresh();
+}
+
+// The typeface is set after start-up's first frame: a value shown by then is measured again.
+void NotchPillView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        refresh();
 }
 
 NotchPillView::Look NotchPillView::lookAt(const QDateTime& now) const

@@ -1,5 +1,4 @@
 #include "app/PanelStyle.h"
-#include "app/UiFont.h"
 #include "platform/Defaults.h"
 #include "platform/JsonFileStore.h"
 #include "platform/SingleInstance.h"
@@ -53,7 +52,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    UiFont::install();
     PanelStyle::install();
     FirstFrameReporter::installIfRequested();
 

@@ -13,6 +13,7 @@
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeLoopingAudio.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QTest>
 #include <algorithm>
@@ -265,6 +266,30 @@ TEST_F(NotchPillViewTest, ARunningTimerIsDrawnAgainOnlyWhenItsTextChanges)
         EXPECT_NE(*pill->currentState(clock->now()).pillText, before);
         EXPECT_TRUE(waitUntil([&] { return counter.paints > paints; }));
     }
+}
+
+// The typeface comes after start-up's first frame; a value already shown is measured again.
+TEST_F(NotchPillViewTest, AShownValueFollowsANewTypeface)
+{
+    defaults.setString("live_activity", "clock");
+    auto pill = makePill();
+    pill->show();
+    settle(*pill);
+    const auto eases = pill->findChildren<Tween*>(Qt::FindDirectChildrenOnly);
+    const auto widest = [&] {
+        double w = 0;
+        for (const Tween* t : eases)
+            w = std::max(w, t->target());
+        return w;
+    };
+    const double before = widest();
+    const QFont font = QApplication::font();
+    QFont wide = font;
+    wide.setLetterSpacing(QFont::AbsoluteSpacing, 12);
+    QApplication::setFont(wide);
+    EXPECT_TRUE(waitUntil([&] { return widest() > before; }));
+    EXPECT_DOUBLE_EQ(widest(), pill->targetGeometry(clock->now()).width);
+    QApplication::setFont(font);
 }
 
 TEST(EqualizerBarsTest, BarsStayBetweenFourAndTheAmplitudeAboveIt)
