@@ -135,15 +135,6 @@ OverlayManager::OverlayManager(
     m_fullscreenWatch.start();
     holdWarm(4);
 
-    RevenueService::shared().start();
-
-    HotKeyManager& hotKeys = HotKeyManager::shared();
-    hotKeys.onPress = [self = QPointer(this)] {
-        if (self)
-            self->toggleFromShortcut();
-    };
-    hotKeys.registerHotKey();
-
     auto& hub = platform::NotificationHub::shared();
     hub.observe(kOpenPanel, this, [this] {
         if (!isOverlayVisible)
@@ -156,6 +147,24 @@ OverlayManager::OverlayManager(
         }
     });
     qApp->installEventFilter(this);
+
+    connect(&screens(), &platform::Screens::changed, this, &OverlayManager::displayChanged);
+    connect(&m_defaults, &platform::Defaults::changed, this, &OverlayManager::defaultsChanged);
+    // Should the pill never paint (no screen yet), the launch still goes on.
+    QTimer::singleShot(kSettleFallbackMs, this, &OverlayManager::settleLaunch);
+}
+
+// What runs from launch but does not show in the pill's first frame starts right after it.
+void OverlayManager::startServices()
+{
+    RevenueService::shared().start();
+
+    HotKeyManager& hotKeys = HotKeyManager::shared();
+    hotKeys.onPress = [self = QPointer(this)] {
+        if (self)
+            self->toggleFromShortcut();
+    };
+    hotKeys.registerHotKey();
 
     ScreenTimeService::shared().start();
     ClipboardStore::shared().start();
@@ -175,11 +184,6 @@ OverlayManager::OverlayManager(
                 GoogleAnalyticsService::shared().start();
         });
     });
-
-    connect(&screens(), &platform::Screens::changed, this, &OverlayManager::displayChanged);
-    connect(&m_defaults, &platform::Defaults::changed, this, &OverlayManager::defaultsChanged);
-    // Should the pill never paint (no screen yet), the launch still goes on.
-    QTimer::singleShot(kSettleFallbackMs, this, &OverlayManager::settleLaunch);
 }
 
 OverlayManager::~OverlayManager()
@@ -228,6 +232,7 @@ void OverlayManager::settleLaunch()
     if (m_launchSettled)
         return;
     m_launchSettled = true;
+    startServices();
     emit launchSettled();
 }
 
