@@ -20,6 +20,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <utility>
 
 namespace {
 
@@ -109,7 +110,9 @@ NotchPillLogic::Inputs NotchPillView::inputs() const
     NotchPillLogic::Inputs in;
     const LiveActivityCenter& center = m_services.center;
     in.live = LiveModeSetting::read(m_services.defaults);
-    in.scratch = m_services.defaults.stringValue(kScratchpad, QString());
+    // The scratchpad can be long: it is read only where the pill shows it.
+    if (in.live == QLatin1String("scratch"))
+        in.scratch = m_services.defaults.stringValue(kScratchpad, QString());
     in.banner = center.banner();
     in.bannerIcon = center.bannerIcon();
     in.flashUntil = center.flashUntil();
@@ -219,8 +222,9 @@ bool NotchPillView::onlyValueChanged(const Look& before, const NotchPillLogic::G
 void NotchPillView::tick()
 {
     const QDateTime now = platform::Clock::currentTime();
-    if (lookAt(now) != m_look)
-        refresh();
+    Look look = lookAt(now);
+    if (look != m_look)
+        present(std::move(look), now);
     else
         scheduleTick(now);
 }
@@ -237,9 +241,13 @@ void NotchPillView::scheduleTick(const QDateTime& now)
 void NotchPillView::refresh()
 {
     const QDateTime now = platform::Clock::currentTime();
-    const Look before = m_look;
+    present(lookAt(now), now);
+}
+
+void NotchPillView::present(Look look, const QDateTime& now)
+{
+    const Look before = std::exchange(m_look, std::move(look));
     const NotchPillLogic::Geometry targetBefore = m_target;
-    m_look = lookAt(now);
     const NotchPillLogic::State state = m_look.state;
     m_target = geometryFor(state);
     const NotchPillLogic::Geometry& target = m_target;

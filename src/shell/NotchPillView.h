@@ -74,6 +74,8 @@ private:
     void tick();
     void scheduleTick(const QDateTime& now);
     void refresh();
+    // Eases toward the look's size, places the scroller and bars, and has the changed part drawn.
+    void present(Look look, const QDateTime& now);
     void paintSideContent(QPainter& painter, const QRectF& row, const NotchPillLogic::State& state,
         const NotchPillLogic::Geometry& geometry);
     void paintMusicContent(QPainter& painter, const QRectF& row);
