@@ -3,8 +3,10 @@
 // alternating order (Orvinta first in one round, the baseline first in the next), each after a
 // pause that lets the previous process's exit settle, so neither always follows the other's
 // shutdown. Then the memory again with the links tab on, whose web engine must cost nothing until
-// a page is shown.
-// Usage: startup_bench [rounds]. Exits 1 when a ratio is above 1.5.
+// a page is shown. Last, the memory and threads a program keeps once every tab has been opened
+// and the panel closed again, against the same bare window.
+// Usage: startup_bench [rounds]. Exits 1 when a start-up ratio is above 1.5 or the every-tab
+// memory ratio above 3.5.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +25,12 @@
 namespace {
 
 constexpr double kLimit = 1.5;
+constexpr double kEveryTabLimit = 3.5;
+// Steps through the tabs: more steps than there are tabs, so each is shown at least once.
+constexpr int kTabSteps = 40;
+constexpr int kTabStepMs = 400;
+// After the panel closes: its closing animation ends and what a hidden tool lets go is given back.
+constexpr int kAfterCloseMs = 5000;
 constexpr int kSettleMs = 1000;
 // A settled home: the one-time first-run tour, which opens the panel 1.2 s after the very first
 // start, is behind it, as it is at every later login. The links tab is off by default.
@@ -37,20 +45,26 @@ struct Sample {
     double rssKiB = 0;
 };
 
-double residentKiB(qint64 pid)
+// A number field of /proc/PID/status ("VmRSS:", "Threads:").
+double statusField(qint64 pid, const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            const QByteArray digits = line.mid(6).trimmed().split(' ').value(0);
-            long kib = 0;
-            std::from_chars(digits.data(), digits.data() + digits.size(), kib);
-            return static_cast<double>(kib);
+        if (line.startsWith(field)) {
+            const QByteArray digits = line.mid(field.size()).trimmed().split(' ').value(0);
+            long value = 0;
+            std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            return static_cast<double>(value);
         }
     }
     return 0;
+}
+
+double residentKiB(qint64 pid)
+{
+    return statusField(pid, "VmRSS:");
 }
 
 // Starts a private session bus, as every desktop session has one, and returns its address, or empty.
@@ -90,10 +104,10 @@ QString startXvfb(QProcess& xvfb)
     return ":" + QString::fromLatin1(buffer, n).trimmed();
 }
 
-std::optional<Sample> measure(
-    const QString& program, const QString& display, const QString& bus, const QByteArray& settingsJson = kSettled)
+// The environment of a program started in home with its settings; empty when they cannot be written.
+std::optional<QProcessEnvironment> environment(
+    const QTemporaryDir& home, const QString& display, const QString& bus, const QByteArray& settingsJson)
 {
-    QTemporaryDir home;
     QDir(home.path()).mkpath(".config/Orvinta");
     QFile settings(home.path() + "/.config/Orvinta/settings.json");
     if (!settings.open(QIODevice::WriteOnly) || settings.write(settingsJson) <= 0)
@@ -108,8 +122,12 @@ std::optional<Sample> measure(
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("ORVINTA_REPORT_FIRST_FRAME", "1");
     env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
+    return env;
+}
 
-    QProcess process;
+// Starts program and returns the milliseconds to its first painted frame, or none.
+std::optional<double> startAndWaitForFrame(QProcess& process, const QString& program, const QProcessEnvironment& env)
+{
     process.setProcessEnvironment(env);
     process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer clock;
@@ -122,17 +140,89 @@ std::optional<Sample> measure(
         process.waitForReadyRead(50);
         out += process.readAllStandardOutput();
     }
-    Sample sample;
-    sample.startMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    QThread::msleep(kSettleMs);
-    sample.rssKiB = residentKiB(process.processId());
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+void stop(QProcess& process)
+{
     process.terminate();
     if (!process.waitForFinished(5000)) {
         process.kill();
         process.waitForFinished(2000);
     }
     QThread::msleep(kQuietMs);
+}
+
+std::optional<Sample> measure(
+    const QString& program, const QString& display, const QString& bus, const QByteArray& settingsJson = kSettled)
+{
+    QTemporaryDir home;
+    const std::optional<QProcessEnvironment> env = environment(home, display, bus, settingsJson);
+    if (!env)
+        return std::nullopt;
+    QProcess process;
+    const std::optional<double> startMs = startAndWaitForFrame(process, program, *env);
+    if (!startMs)
+        return std::nullopt;
+    Sample sample;
+    sample.startMs = *startMs;
+    QThread::msleep(kSettleMs);
+    sample.rssKiB = residentKiB(process.processId());
+    stop(process);
     return sample;
+}
+
+// Presses keys on the X server (xdotool through XTest), into the window that has the keyboard.
+bool pressKeys(const QString& display, const QStringList& keys)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(env);
+    xdotool.start(QStringLiteral("xdotool"), QStringList { "key", "--clearmodifiers" } + keys);
+    return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+}
+
+struct EveryTab {
+    double rssKiB = 0;
+    double threads = 0;
+};
+
+// Starts Orvinta, opens its panel as a second launch does, shows every tab in turn with the
+// "Next tab" key, closes the panel with Escape and reads what the program holds a while later.
+std::optional<EveryTab> everyTabOnce(const QString& display, const QString& bus)
+{
+    QTemporaryDir home;
+    const std::optional<QProcessEnvironment> env = environment(home, display, bus, kSettled);
+    if (!env)
+        return std::nullopt;
+    QProcess process;
+    if (!startAndWaitForFrame(process, ORVINTA_PROGRAM, *env))
+        return std::nullopt;
+    QThread::msleep(kSettleMs);
+    QProcess second;
+    second.setProcessEnvironment(*env);
+    second.setStandardErrorFile(QProcess::nullDevice());
+    second.start(ORVINTA_PROGRAM, {});
+    if (!second.waitForFinished(10000) || second.exitCode() != 0) {
+        stop(process);
+        return std::nullopt;
+    }
+    QThread::msleep(kSettleMs);
+    for (int i = 0; i < kTabSteps; ++i) {
+        if (!pressKeys(display, { "ctrl+bracketright" })) {
+            stop(process);
+            return std::nullopt;
+        }
+        QThread::msleep(kTabStepMs);
+    }
+    pressKeys(display, { "Escape" });
+    QThread::msleep(kAfterCloseMs);
+    EveryTab held;
+    held.rssKiB = residentKiB(process.processId());
+    held.threads = statusField(process.processId(), "Threads:");
+    stop(process);
+    return held;
 }
 
 double median(std::vector<double> v)
@@ -220,12 +310,23 @@ int main(int argc, char** argv)
         orvintaRss.push_back(o->rssKiB);
     }
     const std::optional<bool> linksWithin = linksTabOn(display, bus, rounds);
+    std::vector<double> everyTabRss, everyTabThreads;
+    for (int i = 0; i < std::max(1, rounds / 4); ++i) {
+        if (const std::optional<EveryTab> held = everyTabOnce(display, bus)) {
+            everyTabRss.push_back(held->rssKiB);
+            everyTabThreads.push_back(held->threads);
+        }
+    }
     busProcess.terminate();
     busProcess.waitForFinished(3000);
     xvfb.terminate();
     xvfb.waitForFinished(3000);
     if (!linksWithin) {
         std::fprintf(stderr, "a program did not report its first frame\n");
+        return 2;
+    }
+    if (everyTabRss.empty()) {
+        std::fprintf(stderr, "could not step through the tabs (is xdotool installed?)\n");
         return 2;
     }
 
@@ -236,5 +337,9 @@ int main(int argc, char** argv)
         median(orvintaStart), median(baselineStart), startRatio, kLimit);
     std::printf("resident memory after start: orvinta %.0f KiB, baseline %.0f KiB, ratio %.2f (limit %.1f)\n",
         median(orvintaRss), median(baselineRss), rssRatio, kLimit);
-    return startRatio <= kLimit && rssRatio <= kLimit && *linksWithin ? 0 : 1;
+    const double everyTabRatio = median(everyTabRss) / median(baselineRss);
+    std::printf("every tab opened once, panel closed: orvinta %.0f KiB and %.0f threads, baseline %.0f KiB, "
+                "ratio %.2f (limit %.1f)\n",
+        median(everyTabRss), median(everyTabThreads), median(baselineRss), everyTabRatio, kEveryTabLimit);
+    return startRatio <= kLimit && rssRatio <= kLimit && *linksWithin && everyTabRatio <= kEveryTabLimit ? 0 : 1;
 }

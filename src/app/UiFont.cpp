@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QRectF>
 #include <algorithm>
@@ -20,6 +21,25 @@ double digitCell(const QFontMetricsF& metrics)
 }
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+double measureTabular(const QFont& font, const QString& text)
+{
+    const QFontMetricsF metrics(font);
+    const double cell = digitCell(metrics);
+    double width = 0;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isDigit(text.at(i)))
+            continue;
+        // Measure the non-digit run as one piece, so kerning inside it is kept.
+        if (i > runStart)
+            width += metrics.horizontalAdvance(text.mid(runStart, i - runStart));
+        if (i < text.size())
+            width += cell;
+        runStart = i + 1;
+    }
+    return width;
+}
 
 } // namespace
 
@@ -46,21 +66,22 @@ QFont font(int pixelSize, QFont::Weight weight)
 
 double tabularWidth(const QFont& font, const QString& text)
 {
-    const QFontMetricsF metrics(font);
-    const double cell = digitCell(metrics);
-    double width = 0;
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isDigit(text.at(i)))
-            continue;
-        // Measure the non-digit run as one piece, so kerning inside it is kept.
-        width += metrics.horizontalAdvance(text.mid(runStart, i - runStart));
-        if (i < text.size())
-            width += cell;
-        runStart = i + 1;
+    // A changing value is measured several times for each frame that shows it; shaping is the
+    // costly part, so the widths in the last font asked are kept.
+    thread_local QString lastFont;
+    thread_local QHash<QString, double> widths;
+    const QString fontKey = font.key();
+    if (fontKey != lastFont || widths.size() > 256) {
+        lastFont = fontKey;
+        widths.clear();
     }
+    if (const auto known = widths.constFind(text); known != widths.cend())
+        return *known;
+    const double width = measureTabular(font, text);
+    widths.insert(text, width);
     return width;
 }
+
 
 QString elidedTabular(const QFont& font, const QString& text, double width)
 {

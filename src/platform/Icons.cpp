@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace platform::Icons {
@@ -44,7 +45,13 @@ void paint(QPainter& painter, const QRectF& rect, const QString& symbol, const Q
 QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devicePixelRatio)
 {
     const int px = std::max(1, int(std::ceil(size * devicePixelRatio)));
-    QPixmap out(px, px);
+    // Views draw the same few glyphs on every paint; reading and drawing the SVG each time is what
+    // a repaint would cost most.
+    const QString key = QStringLiteral("orvinta.icon:%1:%2:%3:%4").arg(symbol).arg(px).arg(color.rgba()).arg(devicePixelRatio);
+    QPixmap out;
+    if (QPixmapCache::find(key, &out))
+        return out;
+    out = QPixmap(px, px);
     out.fill(Qt::transparent);
     QSvgRenderer renderer(resourcePath(symbol));
     if (!renderer.isValid())
@@ -56,6 +63,7 @@ QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devic
     p.fillRect(out.rect(), color);
     p.end();
     out.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, out);
     return out;
 }
 

@@ -18,4 +18,8 @@ void preferHugePages(std::size_t bytes);
 // a fault per page. Memory is not handed back before exit. Does nothing where unsupported.
 void prefaultHeap(std::size_t bytes);
 
+// Hands the heap's free pages back to the system, for a long-lived process after a burst of work
+// whose memory it has let go. Does nothing where unsupported.
+void releaseFreeMemory();
+
 } // namespace platform::ProcessMemory

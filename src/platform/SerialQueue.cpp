@@ -6,9 +6,9 @@
 
 namespace platform {
 
-SerialQueue::SerialQueue(QString name)
+SerialQueue::SerialQueue(QString name, std::chrono::milliseconds idleExpiry)
     : m_name(std::move(name))
-    , m_worker([this] { run(); })
+    , m_idleExpiry(idleExpiry)
 {
 }
 
@@ -19,16 +19,33 @@ SerialQueue::~SerialQueue()
         m_stopping = true;
     }
     m_wake.notify_all();
-    m_worker.join();
+    if (m_worker.joinable())
+        m_worker.join();
 }
 
 void SerialQueue::async(std::function<void()> work)
 {
+    std::thread gone;
     {
         std::lock_guard lock(m_mutex);
         m_items.push_back(std::move(work));
+        if (!m_running) {
+            m_running = true;
+            gone = std::move(m_worker);
+            m_worker = std::thread([this] { run(); });
+        }
     }
+    // A worker that went idle has left its loop; it is joined here, outside the lock it may
+    // still be letting go of.
+    if (gone.joinable())
+        gone.join();
     m_wake.notify_one();
+}
+
+bool SerialQueue::hasWorker() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_running;
 }
 
 void SerialQueue::sync(std::function<void()> work)
@@ -54,7 +71,7 @@ void SerialQueue::waitUntilIdle()
 
 bool SerialQueue::isCurrent() const
 {
-    return std::this_thread::get_id() == m_worker.get_id();
+    return std::this_thread::get_id() == m_workerId.load();
 }
 
 int SerialQueue::pending() const
@@ -65,12 +82,17 @@ int SerialQueue::pending() const
 
 void SerialQueue::run()
 {
+    m_workerId = std::this_thread::get_id();
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_items.empty(); });
+        // A worker left idle goes: a program at rest keeps no threads it does not use.
+        const bool woken = m_wake.wait_for(lock, m_idleExpiry, [this] { return m_stopping || !m_items.empty(); });
         if (m_items.empty()) {
-            if (m_stopping)
+            if (m_stopping || !woken) {
+                m_workerId = std::thread::id();
+                m_running = false;
                 return;
+            }
             continue;
         }
         auto work = std::move(m_items.front());

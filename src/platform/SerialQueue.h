@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -10,9 +12,13 @@
 namespace platform {
 
 // A named FIFO queue with one worker thread: work runs one item at a time, in the order given.
+// The worker starts with the first work and goes once it has been idle for idleExpiry; the next
+// work starts another.
 class SerialQueue {
 public:
-    explicit SerialQueue(QString name);
+    static constexpr std::chrono::milliseconds kIdleExpiry { 2000 };
+
+    explicit SerialQueue(QString name, std::chrono::milliseconds idleExpiry = kIdleExpiry);
     ~SerialQueue(); // runs what is queued, then stops the worker
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
@@ -26,6 +32,8 @@ public:
     // Items queued or running.
     int pending() const;
     const QString& name() const { return m_name; }
+    // A worker thread is there: started by work and not yet gone after being idle.
+    bool hasWorker() const;
 
     // The process-wide queue of this name, made on first use. When the application object is
     // destroyed, each such queue finishes its work and stops.
@@ -35,13 +43,16 @@ private:
     void run();
 
     QString m_name;
+    const std::chrono::milliseconds m_idleExpiry;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::deque<std::function<void()>> m_items;
     bool m_busy = false;
     bool m_stopping = false;
+    bool m_running = false;
     std::thread m_worker;
+    std::atomic<std::thread::id> m_workerId;
 };
 
 } // namespace platform

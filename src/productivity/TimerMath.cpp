@@ -34,4 +34,14 @@ double clampedProgress(double remaining, double total)
     return std::clamp(p, 0.0, 1.0);
 }
 
+qint64 msUntilNextSecond(double seconds, bool countingDown)
+{
+    if (!std::isfinite(seconds))
+        return 1001;
+    // Counting down, a whole number still shows until the next one; counting up, it turns at once.
+    const double fraction = seconds - std::floor(seconds);
+    const double wait = countingDown ? (fraction > 0 ? fraction : 1.0) : std::ceil(seconds) - seconds;
+    return std::clamp<qint64>(qint64(std::ceil(wait * 1000.0)), 0, 1000) + 1;
+}
+
 } // namespace TimerMath

@@ -14,5 +14,9 @@ double secondsLeft(const std::optional<QDateTime>& end, const QDateTime& at);
 QDateTime after(const QDateTime& t, double seconds);
 // 1 − remaining / total within 0…1; 0 when total is not positive or the result is not a number.
 double clampedProgress(double remaining, double total);
+// Milliseconds until a time shown in whole seconds rounded up (TimeFormat::clock) shows another
+// value; seconds falls while counting down and grows otherwise. One millisecond late, so the new
+// value is there when asked; 1 to 1001.
+qint64 msUntilNextSecond(double seconds, bool countingDown);
 
 } // namespace TimerMath

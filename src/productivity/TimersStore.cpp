@@ -11,6 +11,9 @@
 #include "platform/Platform.h"
 #include "productivity/HydrationLogic.h"
 #include "productivity/TimeFormat.h"
+#include "productivity/TimerMath.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -22,7 +25,6 @@ const QString kWaterDayKey = QStringLiteral("water_day");
 const QString kSessionsKey = QStringLiteral("pomo_sessions_today");
 const QString kSessionsDayKey = QStringLiteral("pomo_sessions_day");
 const QString kWaterIdentifier = QStringLiteral("orvinta.water");
-constexpr int kTickMs = 500;
 
 platform::LocalNotifications& notifications()
 {
@@ -176,6 +178,17 @@ std::optional<QString> TimersStore::activeSummary(const QDateTime& at) const
     return std::nullopt;
 }
 
+std::optional<qint64> TimersStore::msUntilSummaryChanges(const QDateTime& at) const
+{
+    if (m_pomodoro.running)
+        return TimerMath::msUntilNextSecond(m_pomodoro.remaining(at), true);
+    if (m_countdown.running)
+        return TimerMath::msUntilNextSecond(m_countdown.remaining(at), true);
+    if (m_stopwatch.running)
+        return TimerMath::msUntilNextSecond(m_stopwatch.elapsed(at), false);
+    return std::nullopt;
+}
+
 void TimersStore::tick()
 {
     const QDateTime t = now();
@@ -196,17 +209,37 @@ void TimersStore::tick()
         alert(QStringLiteral("Timer done"), QStringLiteral("Your countdown has finished."));
     if (!m_pomodoro.running && !m_countdown.running)
         m_ticker.reset();
+    else if (m_ticker)
+        scheduleTick();
     emit changed();
 }
 
 void TimersStore::ensureTicker()
 {
-    if (m_ticker || (!m_pomodoro.running && !m_countdown.running))
+    if (!m_pomodoro.running && !m_countdown.running)
         return;
-    m_ticker = std::make_unique<QTimer>();
-    m_ticker->setInterval(kTickMs);
-    connect(m_ticker.get(), &QTimer::timeout, this, &TimersStore::tick);
-    m_ticker->start();
+    if (!m_ticker) {
+        m_ticker = std::make_unique<QTimer>();
+        m_ticker->setSingleShot(true);
+        // Due exactly when the shown second turns, not up to 5 % early or late.
+        m_ticker->setTimerType(Qt::PreciseTimer);
+        connect(m_ticker.get(), &QTimer::timeout, this, &TimersStore::tick);
+    }
+    // A timer started again keeps time from now on: the beat follows.
+    scheduleTick();
+}
+
+// The next beat comes as a running timer's shown second turns, which is also when a phase or the
+// countdown ends: one wake-up a second, none in between.
+void TimersStore::scheduleTick()
+{
+    const QDateTime t = now();
+    qint64 wait = 1001;
+    if (m_pomodoro.running)
+        wait = std::min(wait, TimerMath::msUntilNextSecond(m_pomodoro.remaining(t), true));
+    if (m_countdown.running)
+        wait = std::min(wait, TimerMath::msUntilNextSecond(m_countdown.remaining(t), true));
+    m_ticker->start(int(wait));
 }
 
 void TimersStore::alert(const QString& title, const QString& body)

@@ -18,8 +18,8 @@ namespace platform {
 class Defaults;
 }
 
-// The pomodoro, countdown and stopwatch, and what happens around them: the half-second ticker
-// that ends phases on time, alerts, today's focus sessions and glasses of water, the water
+// The pomodoro, countdown and stopwatch, and what happens around them: the ticker that ends
+// phases on time and beats as the running time's whole second changes, alerts, today's focus sessions and glasses of water, the water
 // reminder, the focus sound, and the one-line summary the closed notch shows. Main thread only.
 class TimersStore : public QObject {
     Q_OBJECT
@@ -64,6 +64,8 @@ public:
 
     // The running timer's time without a label; none while every timer is paused or stopped.
     std::optional<QString> activeSummary(const QDateTime& now) const;
+    // Milliseconds until activeSummary shows another value; none while no timer runs.
+    std::optional<qint64> msUntilSummaryChanges(const QDateTime& now) const;
 
     bool tickerRunning() const { return m_ticker != nullptr; }
     // One beat of the ticker: ends a pomodoro phase or the countdown when due and alerts.
@@ -75,6 +77,7 @@ signals:
 
 private:
     void ensureTicker();
+    void scheduleTick();
     void alert(const QString& title, const QString& body);
     void addFocusSessionToday();
     void requestNotificationsOnce();

@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "app/UiFont.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
@@ -57,9 +58,13 @@ void AppDelegate::applicationDidFinishLaunching()
     m_overlayManager = std::make_unique<AppOverlayManager>();
     // Made at launch; its first look for a due check comes well after start-up.
     AppUpdater::shared().startSchedule();
-    // The status item follows the pill's first frame, which start-up shows first.
-    connect(m_overlayManager.get(), &OverlayManager::launchSettled, this, &AppDelegate::setupMenuBar,
-        Qt::SingleShotConnection);
+    // The status item and the panel's typeface follow the pill's first frame, which start-up shows
+    // first: finding the typeface reads the whole font configuration, and a resting pill draws no
+    // text.
+    connect(m_overlayManager.get(), &OverlayManager::launchSettled, this, [this] {
+        UiFont::install();
+        setupMenuBar();
+    }, Qt::SingleShotConnection);
     if (m_arguments.contains(kSettingsFlag))
         scheduleSettings();
     if (!m_defaults.boolValue(QStringLiteral("onboarding_done"), false)) {

@@ -3,6 +3,7 @@
 #include "platform/DateFormat.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <cmath>
 
 namespace NotchPillLogic {
@@ -142,9 +143,25 @@ bool drawn(bool panelOpen, AppTheme theme, bool hasHardwareNotch, bool simulateN
     return simulated || expanded;
 }
 
-int tickMs(bool expanded)
+qint64 tickMs(const Inputs& in, const QDateTime& now, std::optional<qint64> timerChangeMs)
 {
-    return expanded ? 250 : 30000;
+    constexpr qint64 kRestMs = 30000;
+    constexpr qint64 kQuarterMs = 250;
+    constexpr qint64 kMinuteMs = 60000;
+    // Each wait ends a millisecond after its turn, so the new look is there when asked.
+    qint64 wait = kRestMs;
+    if (now < in.flashUntil) {
+        const qint64 sinceReference = now.toMSecsSinceEpoch() - qint64(kReferenceOffset * 1000);
+        const qint64 intoQuarter = (sinceReference % kQuarterMs + kQuarterMs) % kQuarterMs;
+        wait = std::min({ wait, kQuarterMs - intoQuarter + 1, now.msecsTo(in.flashUntil) + 1 });
+    }
+    if (timerChangeMs)
+        wait = std::min(wait, *timerChangeMs);
+    if (in.live == QLatin1String("clock")) {
+        const qint64 intoMinute = (now.toMSecsSinceEpoch() % kMinuteMs + kMinuteMs) % kMinuteMs;
+        wait = std::min(wait, kMinuteMs - intoMinute + 1);
+    }
+    return std::max<qint64>(wait, 1);
 }
 
 } // namespace NotchPillLogic

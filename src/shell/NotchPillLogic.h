@@ -75,7 +75,9 @@ Geometry geometry(const State& state, std::optional<double> textWidth, double no
 bool lit(const QDateTime& t, const QDateTime& flashUntil);
 // Whether anything is drawn at all.
 bool drawn(bool panelOpen, AppTheme theme, bool hasHardwareNotch, bool simulateNotch, bool expanded);
-// Redraw period: quick while something is shown, rare otherwise.
-int tickMs(bool expanded);
+// Milliseconds until the pill may look different with nothing announcing it: the next turn of a
+// flash's blink (or its end), the shown timer's next second when nothing else announces it
+// (timerChangeMs), the clock's next minute; 30 s otherwise.
+qint64 tickMs(const Inputs& in, const QDateTime& now, std::optional<qint64> timerChangeMs);
 
 } // namespace NotchPillLogic

@@ -16,9 +16,11 @@
 #include "productivity/TimersStore.h"
 #include "shell/EqualizerBars.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <utility>
 
 namespace {
 
@@ -70,7 +72,12 @@ NotchPillView::NotchPillView(double notchWidth, double height, bool hasHardwareN
     for (Tween* tween : { m_width, m_offset, m_frameHeight })
         connect(tween, &Tween::valueChanged, this, [this] { refresh(); });
 
+    m_timeline.setSingleShot(true);
+    // Due as the look turns (a blink, a second), not up to 5 % early or late.
+    m_timeline.setTimerType(Qt::PreciseTimer);
     connect(&m_timeline, &QTimer::timeout, this, &NotchPillView::tick);
+    // The store's ticker beats as a running pomodoro's or countdown's second turns.
+    connect(&m_services.timers, &TimersStore::changed, this, &NotchPillView::tick);
     LiveActivityCenter* center = &m_services.center;
     for (auto signal : { &LiveActivityCenter::bannerChanged, &LiveActivityCenter::flashUntilChanged,
              &LiveActivityCenter::revenueTodayChanged, &LiveActivityCenter::liveVisitorsChanged })
@@ -103,7 +110,9 @@ NotchPillLogic::Inputs NotchPillView::inputs() const
     NotchPillLogic::Inputs in;
     const LiveActivityCenter& center = m_services.center;
     in.live = LiveModeSetting::read(m_services.defaults);
-    in.scratch = m_services.defaults.stringValue(kScratchpad, QString());
+    // The scratchpad can be long: it is read only where the pill shows it.
+    if (in.live == QLatin1String("scratch"))
+        in.scratch = m_services.defaults.stringValue(kScratchpad, QString());
     in.banner = center.banner();
     in.bannerIcon = center.bannerIcon();
     in.flashUntil = center.flashUntil();
@@ -120,12 +129,18 @@ NotchPillLogic::State NotchPillView::currentState(const QDateTime& now) const
     NotchPillLogic::Inputs in = inputs();
     if (NotchPillLogic::showsTimer(in.live))
         in.timerSummary = m_services.timers.activeSummary(now);
-    return NotchPillLogic::evaluate(in, now, platform::Calendar::current());
+    // Only the clock reads the user's zone, which is slow to look up on every tick.
+    const bool clock = in.live == QLatin1String("clock");
+    return NotchPillLogic::evaluate(in, now, clock ? platform::Calendar::current() : platform::Calendar());
 }
 
 NotchPillLogic::Geometry NotchPillView::targetGeometry(const QDateTime& now) const
 {
-    const NotchPillLogic::State state = currentState(now);
+    return geometryFor(currentState(now));
+}
+
+NotchPillLogic::Geometry NotchPillView::geometryFor(const NotchPillLogic::State& state) const
+{
     std::optional<double> textWidth;
     if (state.pillText)
         textWidth = UiFont::tabularWidth(valueFont(), *state.pillText);
@@ -134,8 +149,13 @@ NotchPillLogic::Geometry NotchPillView::targetGeometry(const QDateTime& now) con
 
 bool NotchPillView::isDrawn(const QDateTime& now) const
 {
+    return drawnFor(currentState(now));
+}
+
+bool NotchPillView::drawnFor(const NotchPillLogic::State& state) const
+{
     return NotchPillLogic::drawn(m_services.center.panelOpen(), m_services.themes.currentTheme(), m_hasHardwareNotch,
-        m_services.defaults.boolValue(kSimulateNotch, true), currentState(now).expanded);
+        m_services.defaults.boolValue(kSimulateNotch, true), state.expanded);
 }
 
 void NotchPillView::updateMusicWatch()
@@ -157,35 +177,87 @@ void NotchPillView::showEvent(QShowEvent* event)
     refresh();
 }
 
-NotchPillView::Look NotchPillView::lookAt(const QDateTime& now) const
+// The typeface is set after start-up's first frame: a value shown by then is measured again.
+void NotchPillView::changeEvent(QEvent* event)
 {
-    return { isDrawn(now), currentState(now), NotchPillLogic::lit(now, m_services.center.flashUntil()) };
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        refresh();
 }
 
-// The tick comes several times a second so a flash blinks and a value keeps up with its clock;
-// the pill is drawn again only when that changes what it shows (a running timer's text changes
-// once a second).
+NotchPillView::Look NotchPillView::lookAt(const QDateTime& now) const
+{
+    const NotchPillLogic::State state = currentState(now);
+    return { drawnFor(state), state, NotchPillLogic::lit(now, m_services.center.flashUntil()) };
+}
+
+QRectF NotchPillView::currentFrame() const
+{
+    const double frameWidth = m_width->value() + 2 * kFlare;
+    return QRectF((width() - frameWidth) / 2 + m_offset->value(), 0, frameWidth, m_frameHeight->value());
+}
+
+QRectF NotchPillView::valueColumn(const QRectF& frame, const NotchPillLogic::Geometry& geometry) const
+{
+    // The row of columns, centred in the frame, a little above centre on a tall notch.
+    const double rowWidth = geometry.left + m_notchWidth + geometry.right;
+    const double x = frame.x() + (frame.width() - rowWidth) / 2 + geometry.left + m_notchWidth + kValueLead;
+    // A pixel more on each side for the glyphs' smoothed edges.
+    return QRectF(x - 1, 0, geometry.right - kValueLead + 2, frame.height());
+}
+
+bool NotchPillView::onlyValueChanged(const Look& before, const NotchPillLogic::Geometry& targetBefore) const
+{
+    NotchPillLogic::State now = m_look.state;
+    now.pillText = before.state.pillText;
+    now.restingText = before.state.restingText;
+    const bool settled = m_width->value() == m_width->target() && m_offset->value() == m_offset->target()
+        && m_frameHeight->value() == m_frameHeight->target();
+    return settled && m_target == targetBefore && now == before.state && m_look.drawn == before.drawn
+        && m_look.lit == before.lit && m_look.state.content == NotchPillLogic::Content::Resting;
+}
+
+// The tick comes when the look may have changed with nothing announcing it; the pill is drawn
+// again only when it did.
 void NotchPillView::tick()
 {
-    if (lookAt(platform::Clock::currentTime()) != m_look)
-        refresh();
+    const QDateTime now = platform::Clock::currentTime();
+    Look look = lookAt(now);
+    if (look != m_look)
+        present(std::move(look), now);
+    else
+        scheduleTick(now);
+}
+
+void NotchPillView::scheduleTick(const QDateTime& now)
+{
+    const NotchPillLogic::Inputs in = inputs();
+    std::optional<qint64> timerChange;
+    if (NotchPillLogic::showsTimer(in.live) && !m_services.timers.tickerRunning())
+        timerChange = m_services.timers.msUntilSummaryChanges(now);
+    m_timeline.start(int(NotchPillLogic::tickMs(in, now, timerChange)));
 }
 
 void NotchPillView::refresh()
 {
     const QDateTime now = platform::Clock::currentTime();
-    m_look = lookAt(now);
+    present(lookAt(now), now);
+}
+
+void NotchPillView::present(Look look, const QDateTime& now)
+{
+    const Look before = std::exchange(m_look, std::move(look));
+    const NotchPillLogic::Geometry targetBefore = m_target;
     const NotchPillLogic::State state = m_look.state;
-    const NotchPillLogic::Geometry target = targetGeometry(now);
+    m_target = geometryFor(state);
+    const NotchPillLogic::Geometry& target = m_target;
     if (m_width->target() != target.width)
         m_width->animateTo(target.width, kEaseMs, Ease::out());
     if (m_offset->target() != target.offsetX)
         m_offset->animateTo(target.offsetX, kEaseMs, Ease::out());
     if (m_frameHeight->target() != target.height)
         m_frameHeight->animateTo(target.height, kEaseMs, Ease::out());
-    const int period = NotchPillLogic::tickMs(state.expanded);
-    if (!m_timeline.isActive() || m_timeline.interval() != period)
-        m_timeline.start(period);
+    scheduleTick(now);
 
     const bool drawn = m_look.drawn;
     const double frameWidth = m_width->value() + 2 * kFlare;
@@ -211,20 +283,23 @@ void NotchPillView::refresh()
         m_equalizer->move(QPointF(rowX + column + (target.right - bars.width()) / 2, (contentHeight - bars.height()) / 2).toPoint());
     }
     m_equalizer->setVisible(music);
-    update();
+    // A running timer's second changes only its digits: the rest of the pill stays as it is.
+    if (onlyValueChanged(before, targetBefore))
+        update(valueColumn(currentFrame(), target).toAlignedRect());
+    else
+        update();
 }
 
 void NotchPillView::paintEvent(QPaintEvent*)
 {
     const QDateTime now = platform::Clock::currentTime();
-    if (!isDrawn(now))
-        return;
     const NotchPillLogic::State state = currentState(now);
-    const NotchPillLogic::Geometry target = targetGeometry(now);
-
-    const double frameWidth = m_width->value() + 2 * kFlare;
-    const double frameHeight = m_frameHeight->value();
-    const QRectF frame((width() - frameWidth) / 2 + m_offset->value(), 0, frameWidth, frameHeight);
+    if (!drawnFor(state))
+        return;
+    const NotchPillLogic::Geometry target = geometryFor(state);
+    const QRectF frame = currentFrame();
+    const double frameWidth = frame.width();
+    const double frameHeight = frame.height();
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

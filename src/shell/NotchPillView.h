@@ -49,6 +49,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // What a tick can change in the picture: whether it is drawn, what it shows, the flash.
@@ -61,9 +62,20 @@ private:
     };
 
     Look lookAt(const QDateTime& now) const;
+    NotchPillLogic::Geometry geometryFor(const NotchPillLogic::State& state) const;
+    bool drawnFor(const NotchPillLogic::State& state) const;
+    // The frame the pill draws now, as far as its eases have come.
+    QRectF currentFrame() const;
+    // Where the value text goes in a frame with these columns, top to bottom.
+    QRectF valueColumn(const QRectF& frame, const NotchPillLogic::Geometry& geometry) const;
+    // Only the value text differs between the two looks, and the pill keeps its size.
+    bool onlyValueChanged(const Look& before, const NotchPillLogic::Geometry& targetBefore) const;
     void updateMusicWatch();
     void tick();
+    void scheduleTick(const QDateTime& now);
     void refresh();
+    // Eases toward the look's size, places the scroller and bars, and has the changed part drawn.
+    void present(Look look, const QDateTime& now);
     void paintSideContent(QPainter& painter, const QRectF& row, const NotchPillLogic::State& state,
         const NotchPillLogic::Geometry& geometry);
     void paintMusicContent(QPainter& painter, const QRectF& row);
@@ -77,6 +89,7 @@ private:
 
     QTimer m_timeline;
     Look m_look;
+    NotchPillLogic::Geometry m_target;
     Tween* m_width;
     Tween* m_offset;
     Tween* m_frameHeight;

@@ -21,6 +21,7 @@
 #include "platform/OverlayWindows.h"
 #include "platform/Platform.h"
 #include "platform/PointerMonitor.h"
+#include "platform/ProcessMemory.h"
 #include "platform/SerialQueue.h"
 #include "platform/WindowList.h"
 #include "shell/OverlayContentFactory.h"
@@ -93,8 +94,11 @@ OverlayManager::OverlayManager(
         applyPanelDrawnRegion();
         // A closed panel draws nothing, so its window leaves the screen until the next open: the
         // window system then keeps no surface for it.
-        if (m_window && !m_center.panelOpen())
+        if (m_window && !m_center.panelOpen()) {
             m_window->hide();
+            // What the panel's tools let go of as they were hidden goes back to the system.
+            platform::ProcessMemory::releaseFreeMemory();
+        }
     });
     m_pillShape.setSingleShot(true);
     m_pillShape.setInterval(kPillShapeMs);
@@ -132,15 +136,6 @@ OverlayManager::OverlayManager(
     m_fullscreenWatch.start();
     holdWarm(4);
 
-    RevenueService::shared().start();
-
-    HotKeyManager& hotKeys = HotKeyManager::shared();
-    hotKeys.onPress = [self = QPointer(this)] {
-        if (self)
-            self->toggleFromShortcut();
-    };
-    hotKeys.registerHotKey();
-
     auto& hub = platform::NotificationHub::shared();
     hub.observe(kOpenPanel, this, [this] {
         if (!isOverlayVisible)
@@ -153,6 +148,24 @@ OverlayManager::OverlayManager(
         }
     });
     qApp->installEventFilter(this);
+
+    connect(&screens(), &platform::Screens::changed, this, &OverlayManager::displayChanged);
+    connect(&m_defaults, &platform::Defaults::changed, this, &OverlayManager::defaultsChanged);
+    // Should the pill never paint (no screen yet), the launch still goes on.
+    QTimer::singleShot(kSettleFallbackMs, this, &OverlayManager::settleLaunch);
+}
+
+// What runs from launch but does not show in the pill's first frame starts right after it.
+void OverlayManager::startServices()
+{
+    RevenueService::shared().start();
+
+    HotKeyManager& hotKeys = HotKeyManager::shared();
+    hotKeys.onPress = [self = QPointer(this)] {
+        if (self)
+            self->toggleFromShortcut();
+    };
+    hotKeys.registerHotKey();
 
     ScreenTimeService::shared().start();
     ClipboardStore::shared().start();
@@ -172,11 +185,6 @@ OverlayManager::OverlayManager(
                 GoogleAnalyticsService::shared().start();
         });
     });
-
-    connect(&screens(), &platform::Screens::changed, this, &OverlayManager::displayChanged);
-    connect(&m_defaults, &platform::Defaults::changed, this, &OverlayManager::defaultsChanged);
-    // Should the pill never paint (no screen yet), the launch still goes on.
-    QTimer::singleShot(kSettleFallbackMs, this, &OverlayManager::settleLaunch);
 }
 
 OverlayManager::~OverlayManager()
@@ -225,6 +233,7 @@ void OverlayManager::settleLaunch()
     if (m_launchSettled)
         return;
     m_launchSettled = true;
+    startServices();
     emit launchSettled();
 }
 
@@ -584,7 +593,9 @@ bool OverlayManager::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Paint:
         if (watched == m_pillContent && !m_grabbingPill) {
-            schedulePillShape();
+            // Under a compositor the whole window stays, whatever it draws.
+            if (!overlayWindows().translucent())
+                schedulePillShape();
             if (!m_launchSettled)
                 QTimer::singleShot(0, this, &OverlayManager::settleLaunch);
         }

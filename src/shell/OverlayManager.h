@@ -69,6 +69,8 @@ private:
     void setupPill();
     // The rest of the launch, once the pill's first frame is out: start-up shows the pill sooner.
     void settleLaunch();
+    // The shortcut, the clipboard history, screen time, revenue and analytics.
+    void startServices();
     // The panel's root view with the selected tab's tools: built the first time the pointer nears
     // the notch or the panel opens. Until then the closed panel costs no widgets, fonts or icons
     // (some 5 MB resident).

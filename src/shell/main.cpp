@@ -1,5 +1,4 @@
 #include "app/PanelStyle.h"
-#include "app/UiFont.h"
 #include "platform/Defaults.h"
 #include "platform/JsonFileStore.h"
 #include "platform/SingleInstance.h"
@@ -10,6 +9,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QThreadPool>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -39,6 +39,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Orvinta");
     QApplication::setOrganizationName("Orvinta");
     QApplication::setQuitOnLastWindowClosed(false);
+    // The pool serves bursts (thumbnails, lookups); a program at rest all day keeps no idle threads.
+    QThreadPool::globalInstance()->setExpiryTimeout(2000);
 
     // One copy per session: a later launch gives its flags to the running copy and ends.
     platform::SingleInstance instance(QDBusConnection::sessionBus());
@@ -50,7 +52,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    UiFont::install();
     PanelStyle::install();
     FirstFrameReporter::installIfRequested();
 

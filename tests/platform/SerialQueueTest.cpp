@@ -60,6 +60,24 @@ TEST(SerialQueueTest, SyncWaitsAndKnowsItsThread)
     EXPECT_EQ(&SerialQueue::named("a.b"), &SerialQueue::named("a.b"));
 }
 
+// An idle worker goes; the next work starts another, on which the queue still knows its thread.
+TEST(SerialQueueTest, AnIdleWorkerGoesAndTheNextWorkStartsAnother)
+{
+    SerialQueue queue("test.expiry", std::chrono::milliseconds(50));
+    EXPECT_FALSE(queue.hasWorker()) << "no thread before the first work";
+    std::atomic<int> ran { 0 };
+    queue.sync([&] { ++ran; });
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !queue.hasWorker(); }));
+
+    bool onQueue = false;
+    queue.async([&] { ++ran; });
+    EXPECT_TRUE(queue.hasWorker());
+    queue.sync([&] { onQueue = queue.isCurrent(); });
+    EXPECT_EQ(ran, 2);
+    EXPECT_TRUE(onQueue);
+    EXPECT_FALSE(queue.isCurrent());
+}
+
 TEST(SerialQueueTest, DestructionRunsWhatWasQueued)
 {
     std::atomic<int> ran { 0 };

@@ -4,6 +4,7 @@
 #include "productivity/PomodoroEngine.h"
 #include "productivity/StopwatchEngine.h"
 #include "productivity/TimeFormat.h"
+#include "productivity/TimerMath.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -214,6 +215,29 @@ TEST(TimeFormatTest, ClockRoundsUpAndStopwatchRoundsDown)
     };
     for (const auto& [s, text] : stopwatch)
         EXPECT_EQ(TimeFormat::stopwatch(s), text) << s;
+}
+
+// The wait ends a millisecond after the shown clock text turns, and the text stays until then.
+TEST(TimerMathTest, NextSecondComesJustAfterTheClockTextTurns)
+{
+    struct Row {
+        double seconds;
+        bool countingDown;
+        qint64 ms;
+    };
+    const Row rows[] = {
+        { 300, true, 1001 }, { 299.7, true, 701 }, { 299.001, true, 2 }, { 0.5, true, 501 },
+        { 0, false, 1 }, { 0.3, false, 701 }, { 59.999, false, 2 }, { 61, false, 1 },
+    };
+    for (const Row& r : rows) {
+        const qint64 ms = TimerMath::msUntilNextSecond(r.seconds, r.countingDown);
+        EXPECT_EQ(ms, r.ms) << r.seconds << " " << r.countingDown;
+        const double sign = r.countingDown ? -1 : 1;
+        EXPECT_EQ(TimeFormat::clock(r.seconds + sign * double(ms - 2) / 1000), TimeFormat::clock(r.seconds)) << r.seconds;
+        EXPECT_NE(TimeFormat::clock(r.seconds + sign * double(ms) / 1000), TimeFormat::clock(r.seconds)) << r.seconds;
+    }
+    EXPECT_EQ(TimerMath::msUntilNextSecond(std::numeric_limits<double>::infinity(), true), 1001);
+    EXPECT_EQ(TimerMath::msUntilNextSecond(std::numeric_limits<double>::quiet_NaN(), false), 1001);
 }
 
 TEST(TimerDisplayTest, DayKeysAndTexts)

@@ -120,6 +120,30 @@ TEST_F(TimersStoreTest, TheTickerLivesWhileATimedTimerRuns)
     EXPECT_EQ(changes.count(), 1);
 }
 
+// The ticker and the pill wake as the shown second turns: a millisecond after it, never between.
+TEST_F(TimersStoreTest, TheSummaryChangesAsItsWholeSecondTurns)
+{
+    auto& timers = open();
+    EXPECT_EQ(timers.msUntilSummaryChanges(clock->now()), std::nullopt);
+    timers.stopwatchStartStop();
+    EXPECT_EQ(timers.msUntilSummaryChanges(clock->now()), 1) << "00:00 becomes 00:01 just after the start";
+    clock->advance(300);
+    EXPECT_EQ(timers.msUntilSummaryChanges(clock->now()), 701);
+
+    timers.countdownStartPause();
+    const QString shown = *timers.activeSummary(clock->now());
+    EXPECT_EQ(timers.msUntilSummaryChanges(clock->now()), 1001) << "the countdown comes first";
+    clock->advance(999);
+    EXPECT_EQ(*timers.activeSummary(clock->now()), shown);
+    EXPECT_EQ(timers.msUntilSummaryChanges(clock->now()), 2);
+    clock->advance(1);
+    EXPECT_NE(*timers.activeSummary(clock->now()), shown);
+
+    QSignalSpy beats(&timers, &TimersStore::changed);
+    ASSERT_TRUE(waitUntil([&] { return beats.count() > 0; })) << "the ticker beats with the clock standing still";
+    EXPECT_TRUE(timers.tickerRunning());
+}
+
 TEST_F(TimersStoreTest, SummaryShowsOnlyARunningTimer)
 {
     auto& timers = open();

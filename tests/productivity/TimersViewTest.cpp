@@ -103,6 +103,23 @@ TEST_F(TimersViewTest, TheCountdownRunsFromItsButtons)
     EXPECT_EQ(view->countdownStart()->accessibleName(), "Start timer");
 }
 
+// A hidden view (another tab, or the panel closed) does nothing at the ticker's beat, and shows
+// the time of the moment it comes back.
+TEST_F(TimersViewTest, AHiddenViewSkipsTheBeatsAndShowsTheRightTimeAgain)
+{
+    defaults->setString("timers_mode", "timer");
+    open();
+    click(view->quickButtons().at(0));
+    click(view->countdownStart());
+    view->hide();
+    clock->advance(60000);
+    store->tick();
+    QTest::qWait(700);
+    EXPECT_EQ(view->countdownRing()->text(), "05:00") << "nothing drawn while hidden";
+    view->show();
+    EXPECT_EQ(view->countdownRing()->text(), "04:00");
+}
+
 TEST_F(TimersViewTest, LapsShowTheLastThreeNewestFirst)
 {
     defaults->setString("timers_mode", "stopwatch");

@@ -1,3 +1,4 @@
+#include "app/UiFont.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
 #include "platform/GlobalHotKey.h"
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 namespace {
@@ -204,6 +206,21 @@ TEST_F(AppDelegateTest, WelcomeAndFirstRunRunOnRealTimersPanelFirst)
     EXPECT_TRUE(pinnedWhenWelcomeShown);
     EXPECT_TRUE(testing::orvinta::waitUntil([] { return LiveActivityCenter::shared().panelOpen(); }));
     EXPECT_FALSE(WelcomeWindowController::window()->windowTitle().isEmpty());
+}
+
+// The typeface is found only after the pill's first frame (a resting pill draws no text), then
+// becomes the application's font.
+TEST_F(AppDelegateTest, TheTypefaceFollowsThePillsFirstFrame)
+{
+    if (!QFontDatabase::hasFamily(UiFont::kFamily))
+        GTEST_SKIP() << "the UI typeface is not installed";
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont("DejaVu Sans", 9));
+    defaults.setBool("onboarding_done", true);
+    auto delegate = launch({});
+    EXPECT_EQ(QApplication::font().family(), UiFont::kFamily);
+    EXPECT_EQ(QApplication::font().pixelSize(), 13);
+    QApplication::setFont(before);
 }
 
 TEST_F(AppDelegateTest, StatusMenuHasTheHeadingAndEightItems)

@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -27,6 +28,9 @@ TEST(HotKeyX11Test, TheDefaultShortcutOpensAndClosesThePanelWhereverTheKeyboardI
     AppOverlayManager overlay;
     auto& center = LiveActivityCenter::shared();
     ASSERT_FALSE(center.panelOpen());
+    // The shortcut is taken right after the pill's first frame.
+    QSignalSpy settled(&overlay, &OverlayManager::launchSettled);
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return settled.count() == 1; }));
     ASSERT_FALSE(HotKeyManager::shared().registrationFailed());
     xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
     const xcb_window_t panel = xcb_window_t(overlay.window()->winId());
@@ -54,7 +58,7 @@ TEST(HotKeyX11Test, AShortcutAnotherProgramHoldsIsReportedAndDoesNothing)
     ASSERT_EQ(error, nullptr);
 
     AppOverlayManager overlay;
-    EXPECT_TRUE(HotKeyManager::shared().registrationFailed());
+    EXPECT_TRUE(testing::orvinta::waitUntil([] { return HotKeyManager::shared().registrationFailed(); }));
     ASSERT_EQ(QProcess::execute("xdotool", { "key", "ctrl+alt+space" }), 0);
     QTest::qWait(300);
     EXPECT_FALSE(LiveActivityCenter::shared().panelOpen());

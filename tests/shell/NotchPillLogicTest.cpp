@@ -171,8 +171,36 @@ TEST(NotchPillLogicTest, FlashAlternatesEveryQuarterSecondUntilItsEnd)
     EXPECT_TRUE(lit(base.addMSecs(500), until));
     EXPECT_FALSE(lit(until, until));
     EXPECT_FALSE(lit(until.addMSecs(500), until));
-    EXPECT_EQ(tickMs(true), 250);
-    EXPECT_EQ(tickMs(false), 30000);
+}
+
+// The pill wakes as its look can turn and not in between: a blink's quarter, a flash's end, the
+// shown timer's next second, the clock's next minute.
+TEST(NotchPillLogicTest, TicksComeAsTheLookCanTurn)
+{
+    const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const QDateTime t = reference.addSecs(990).addMSecs(100); // 100 ms into a quarter and a minute
+    struct Row {
+        const char* what;
+        QString live;
+        QDateTime flashUntil;
+        std::optional<qint64> timerChangeMs;
+        qint64 expected;
+    };
+    const Row rows[] = {
+        { "nothing live", "revenue", {}, std::nullopt, 30000 },
+        { "a flash over", "revenue", t.addMSecs(-1), std::nullopt, 30000 },
+        { "a flash: the next quarter", "revenue", t.addSecs(2), std::nullopt, 151 },
+        { "a flash ending first", "revenue", t.addMSecs(40), std::nullopt, 41 },
+        { "a timer's next second", "timer", {}, 700, 700 },
+        { "a flash before the timer", "timer", t.addSecs(2), 700, 151 },
+        { "the clock's next minute", "clock", {}, std::nullopt, 60000 - 30000 - 100 + 1 },
+    };
+    for (const Row& r : rows) {
+        Inputs in;
+        in.live = r.live;
+        in.flashUntil = r.flashUntil;
+        EXPECT_EQ(tickMs(in, t, r.timerChangeMs), r.expected) << r.what;
+    }
 }
 
 TEST(NotchPillLogicTest, OnlyNoneAndMusicWatchThePoller)

@@ -13,10 +13,12 @@
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeLoopingAudio.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using testing::orvinta::waitUntil;
@@ -221,8 +223,9 @@ TEST_F(NotchPillViewTest, ClockValueIsTwelveHour)
     EXPECT_EQ(state.icon, "clock");
 }
 
-// A running countdown's text changes once a second while the pill ticks several times a second:
-// only a change is drawn. The clock here stands still until moved.
+// A running timer's text changes once a second: only a change is drawn, whether the store's ticker
+// announces it (countdown) or the pill keeps time itself (stopwatch, which has no ticker). The
+// clock here stands still until moved.
 TEST_F(NotchPillViewTest, ARunningTimerIsDrawnAgainOnlyWhenItsTextChanges)
 {
     struct PaintCounter : QObject {
@@ -232,25 +235,61 @@ TEST_F(NotchPillViewTest, ARunningTimerIsDrawnAgainOnlyWhenItsTextChanges)
             paints += event->type() == QEvent::Paint;
             return false;
         }
-    } counter;
+    };
     defaults.setString("live_activity", "timer");
-    timers.countdownStartPause();
+    const std::pair<const char*, std::function<void()>> timersToRun[] = {
+        { "countdown", [&] { timers.countdownStartPause(); } },
+        { "stopwatch", [&] {
+             timers.countdownStartPause();
+             timers.stopwatchStartStop();
+         } },
+    };
+    for (const auto& [what, run] : timersToRun) {
+        SCOPED_TRACE(what);
+        run();
+        PaintCounter counter;
+        auto pill = makePill();
+        pill->installEventFilter(&counter);
+        pill->show();
+        ASSERT_TRUE(pill->currentState(clock->now()).pillText.has_value());
+        settle(*pill);
+        ASSERT_TRUE(waitUntil([&] { return counter.paints > 0; }));
+        clock->advance(1); // the stopwatch's first second turns at once
+
+        counter.paints = 0;
+        const QString before = *pill->currentState(clock->now()).pillText;
+        QTest::qWait(2000);
+        EXPECT_LE(counter.paints, 1);
+
+        const int paints = counter.paints;
+        clock->advance(1000);
+        EXPECT_NE(*pill->currentState(clock->now()).pillText, before);
+        EXPECT_TRUE(waitUntil([&] { return counter.paints > paints; }));
+    }
+}
+
+// The typeface comes after start-up's first frame; a value already shown is measured again.
+TEST_F(NotchPillViewTest, AShownValueFollowsANewTypeface)
+{
+    defaults.setString("live_activity", "clock");
     auto pill = makePill();
-    pill->installEventFilter(&counter);
     pill->show();
-    ASSERT_TRUE(pill->currentState(clock->now()).pillText.has_value());
     settle(*pill);
-    ASSERT_TRUE(waitUntil([&] { return counter.paints > 0; }));
-
-    counter.paints = 0;
-    QTest::qWait(2000);
-    EXPECT_LE(counter.paints, 1);
-
-    const QString before = *pill->currentState(clock->now()).pillText;
-    const int paints = counter.paints;
-    clock->advance(1000);
-    EXPECT_NE(*pill->currentState(clock->now()).pillText, before);
-    EXPECT_TRUE(waitUntil([&] { return counter.paints > paints; }));
+    const auto eases = pill->findChildren<Tween*>(Qt::FindDirectChildrenOnly);
+    const auto widest = [&] {
+        double w = 0;
+        for (const Tween* t : eases)
+            w = std::max(w, t->target());
+        return w;
+    };
+    const double before = widest();
+    const QFont font = QApplication::font();
+    QFont wide = font;
+    wide.setLetterSpacing(QFont::AbsoluteSpacing, 12);
+    QApplication::setFont(wide);
+    EXPECT_TRUE(waitUntil([&] { return widest() > before; }));
+    EXPECT_DOUBLE_EQ(widest(), pill->targetGeometry(clock->now()).width);
+    QApplication::setFont(font);
 }
 
 TEST(EqualizerBarsTest, BarsStayBetweenFourAndTheAmplitudeAboveIt)

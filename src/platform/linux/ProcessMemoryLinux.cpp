@@ -83,4 +83,11 @@ void prefaultHeap(std::size_t bytes)
 #endif
 }
 
+void releaseFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace platform::ProcessMemory
