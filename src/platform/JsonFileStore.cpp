@@ -105,6 +105,7 @@ void JsonFileStore::writePending(const std::shared_ptr<State>& state)
             return;
         doc = *state->pending;
         state->pending.reset();
+        state->writing = true;
         moveAside = state->unreadable;
     }
     // Only this thread writes, so the file cannot change under us between these steps.
@@ -127,12 +128,17 @@ void JsonFileStore::writePending(const std::shared_ptr<State>& state)
         written = AtomicFile::write(state->path, doc.toJson(QJsonDocument::Compact), &error);
     }
     if (written) {
+        {
+            std::lock_guard lock(state->mutex);
+            state->writing = false;
+        }
         SaveProblems::shared().writeSucceeded(state->path);
         return;
     }
     {
         // A newer snapshot queued meanwhile replaces the one that failed.
         std::lock_guard lock(state->mutex);
+        state->writing = false;
         if (!state->pending)
             state->pending = std::move(doc);
     }
@@ -164,7 +170,7 @@ void JsonFileStore::scheduleRetry(const std::shared_ptr<State>& state)
 bool JsonFileStore::hasUnsavedChanges() const
 {
     std::lock_guard lock(m_state->mutex);
-    return m_state->pending.has_value();
+    return m_state->pending.has_value() || m_state->writing;
 }
 
 bool JsonFileStore::flush()

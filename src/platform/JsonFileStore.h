@@ -52,6 +52,8 @@ private:
         // The latest snapshot not on disk yet, including one whose write failed.
         std::optional<QJsonDocument> pending;
         bool queued = false;
+        // A snapshot taken from pending is being written: not on disk yet either.
+        bool writing = false;
         bool retryScheduled = false;
         bool unreadable = false;
     };

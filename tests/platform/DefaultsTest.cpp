@@ -223,8 +223,8 @@ TEST(DefaultsTest, FailedWriteIsKeptRetriedAndReportedOnce)
 
     // Once the folder can be written, the kept changes get there with no further change asked for.
     ASSERT_TRUE(folder.unblock());
-    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return QFile::exists(path); }, 30000));
-    EXPECT_FALSE(d.hasUnsavedChanges());
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !d.hasUnsavedChanges(); }, 30000));
+    EXPECT_TRUE(QFile::exists(path));
     Defaults reloaded(path);
     EXPECT_EQ(reloaded.intValue("count"), 2);
     EXPECT_EQ(reloaded.stringValue("name"), "kept");

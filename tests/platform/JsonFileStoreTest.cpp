@@ -140,8 +140,7 @@ TEST(JsonFileStoreTest, FailedSnapshotIsKeptRetriedAndReportedOnce)
     // Once the folder is there, the kept snapshot is written with nothing else asked.
     ASSERT_TRUE(QFile::remove(folder));
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return QFile::exists(path); }, 30000));
-    EXPECT_FALSE(store.hasUnsavedChanges());
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !store.hasUnsavedChanges(); }, 30000));
     EXPECT_EQ(JsonFileStore(path).load().document, snapshot(2, 3));
 }
 
