@@ -26,6 +26,16 @@ OpenRouterUsageService::OpenRouterUsageService(Keychain& keychain, platform::Def
     , m_timeoutMs(timeoutMs)
 {
     m_hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
+    // The keyring answers the first read later.
+    QObject::connect(&m_keychain, &Keychain::keyChanged, this, [this](const QString& key) {
+        if (key != kAccount)
+            return;
+        const bool hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
+        if (hasKey == m_hasKey)
+            return;
+        m_hasKey = hasKey;
+        emit changed();
+    });
 }
 
 OpenRouterUsageService::~OpenRouterUsageService() = default;
@@ -79,7 +89,15 @@ void OpenRouterUsageService::disconnect()
 
 void OpenRouterUsageService::refresh()
 {
-    const QString key = m_keychain.get(kAccount).value_or(QString());
+    // A connect or disconnect while the keyring is being asked makes its answer stale.
+    m_keychain.fetch(kAccount, this, [this, generation = m_generation](const std::optional<QString>& key) {
+        if (generation == m_generation)
+            request(key.value_or(QString()));
+    });
+}
+
+void OpenRouterUsageService::request(const QString& key)
+{
     if (key.isEmpty() || m_loading)
         return;
     m_loading = true;

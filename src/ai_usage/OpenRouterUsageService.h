@@ -51,6 +51,7 @@ signals:
     void changed();
 
 private:
+    void request(const QString& key);
     void finish(quint64 generation, std::optional<OpenRouterKeyInfo> info, std::optional<QString> error);
     // Drops the running fetch (its reply is never published) and marks every older one stale.
     void abandonFetch();

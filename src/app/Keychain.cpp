@@ -36,40 +36,80 @@ Keychain& Keychain::shared()
 
 std::optional<QString> Keychain::get(const QString& key)
 {
-    quint64 generation;
     {
         std::lock_guard lock(m_mutex);
         if (auto it = m_cache.constFind(key); it != m_cache.constEnd())
             return *it;
         if (m_backing == Backing::MemoryOnly)
             return std::nullopt;
+    }
+    fetch(key, nullptr, nullptr);
+    // A store that never waits has answered already.
+    std::lock_guard lock(m_mutex);
+    return m_cache.value(key);
+}
+
+void Keychain::fetch(const QString& key, QObject* context, Answer done)
+{
+    quint64 generation;
+    std::optional<std::optional<QString>> known;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_cache.constFind(key);
+        if (it != m_cache.constEnd())
+            known = *it;
+        else if (m_backing == Backing::MemoryOnly)
+            known = std::optional<QString>();
         generation = m_generation.value(key);
     }
-    // The lock is never held while the keyring is asked.
-    const platform::SecretStore::Lookup found = m_store.find(kService, key);
-
-    std::lock_guard lock(m_mutex);
-    std::optional<QString> result;
-    switch (found.status) {
-    case Status::Ok:
-        result = decode(found.data);
-        break;
-    case Status::NotFound:
-        break;
-    case Status::Unavailable:
-        m_backing = Backing::MemoryOnly;
-        return m_cache.value(key);
-    case Status::Failed:
-        // Not an answer: the next read asks again.
-        return std::nullopt;
+    if (known) {
+        if (done)
+            done(*known);
+        return;
     }
-    if (m_backing == Backing::Unknown)
-        m_backing = Backing::Keyring;
-    // A set of this key ran meanwhile: its value is the newer truth.
-    if (m_generation.value(key) != generation)
-        return m_cache.value(key);
-    m_cache.insert(key, result);
-    return result;
+    const bool asking = m_reading.contains(key);
+    if (done)
+        m_reading[key].push_back({ context, context != nullptr, std::move(done) });
+    else
+        m_reading[key];
+    if (asking)
+        return;
+    m_store.findLater(kService, key, this,
+        [this, key, generation](const platform::SecretStore::Lookup& found) { land(key, generation, found); });
+}
+
+void Keychain::land(const QString& key, quint64 generation, const platform::SecretStore::Lookup& found)
+{
+    std::optional<QString> result;
+    {
+        std::lock_guard lock(m_mutex);
+        if (found.status == Status::Unavailable) {
+            m_backing = Backing::MemoryOnly;
+            result = m_cache.value(key);
+        } else if (found.status == Status::Failed) {
+            // Not an answer, so not remembered: the next read asks again.
+            result = m_cache.value(key);
+        } else {
+            if (m_backing == Backing::Unknown)
+                m_backing = Backing::Keyring;
+            // A set of this key ran meanwhile: its value is the newer truth.
+            if (m_generation.value(key) != generation) {
+                result = m_cache.value(key);
+            } else {
+                if (found.status == Status::Ok)
+                    result = decode(found.data);
+                m_cache.insert(key, result);
+            }
+        }
+    }
+    const std::vector<Waiter> waiters = m_reading.take(key);
+    for (const Waiter& waiter : waiters) {
+        if (!waiter.hasContext || waiter.context)
+            waiter.done(result);
+    }
+    // A failure tells nothing new, and announcing it would have readers ask again at once.
+    if (found.status != Status::Failed)
+        emit keyChanged(key);
 }
 
 Keychain::SetResult Keychain::set(const QString& value, const QString& key)

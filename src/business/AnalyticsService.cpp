@@ -36,6 +36,11 @@ AnalyticsService::AnalyticsService(Keychain& keychain, platform::Defaults& defau
     , m_calendar(std::move(calendar))
     , m_timeoutMs(timeoutMs)
 {
+    // The keyring answers the first read later.
+    connect(&m_keychain, &Keychain::keyChanged, this, [this](const QString& key) {
+        if (key == kAccount)
+            emit changed();
+    });
 }
 
 AnalyticsService& AnalyticsService::shared()
@@ -94,7 +99,15 @@ void AnalyticsService::clearKey()
 
 void AnalyticsService::refresh()
 {
-    const QString key = m_keychain.get(kAccount).value_or(QString());
+    // A key stored or cleared while the keyring is being asked makes its answer stale.
+    m_keychain.fetch(kAccount, this, [this, generation = m_generation](const std::optional<QString>& key) {
+        if (generation == m_generation)
+            request(key.value_or(QString()));
+    });
+}
+
+void AnalyticsService::request(const QString& key)
+{
     if (key.isEmpty())
         return;
     m_figures.loading = true;

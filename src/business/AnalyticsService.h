@@ -60,6 +60,8 @@ private:
     struct Round;
     using Done = std::function<void(const std::optional<QJsonObject>& reply, const std::optional<QString>& error)>;
 
+    void request(const QString& key);
+
     void get(const QString& path, const QMap<QString, QString>& query, const QString& key, Done done);
     // Records one answer of round; false when the round is stale and the answer must be dropped.
     bool settle(Round& round, const std::optional<QString>& error, bool realtime);

@@ -61,6 +61,14 @@ GoogleAnalyticsService::GoogleAnalyticsService(
 {
     if (const auto stored = account())
         m_connectedEmail = stored->clientEmail;
+    // The keyring answers the first read later.
+    connect(&m_keychain, &Keychain::keyChanged, this, [this](const QString& key) {
+        if (key != kAccount)
+            return;
+        if (const auto stored = account(); stored && !m_connectedEmail)
+            m_connectedEmail = stored->clientEmail;
+        emit changed();
+    });
 }
 
 GoogleAnalyticsService& GoogleAnalyticsService::shared()
@@ -106,6 +114,15 @@ void GoogleAnalyticsService::start()
 }
 
 void GoogleAnalyticsService::refresh()
+{
+    // A key saved or cleared while the keyring is being asked makes its answer stale.
+    m_keychain.fetch(kAccount, this, [this, generation = m_generation](const std::optional<QString>&) {
+        if (generation == m_generation)
+            request();
+    });
+}
+
+void GoogleAnalyticsService::request()
 {
     const auto stored = account();
     if (!stored)

@@ -71,6 +71,7 @@ private:
     using TokenDone = std::function<void(const std::variant<QString, GAError>&)>;
     using ReportDone = std::function<void(const std::optional<QJsonObject>& reply, const std::optional<QString>& error)>;
 
+    void request();
     void withToken(const GoogleServiceAccount& account, quint64 generation, TokenDone done);
     void fetchAll(const QString& property, const QString& token, const QString& email, quint64 generation);
     void post(const QUrl& url, const QJsonObject& body, const QString& bearer, ReportDone done);

@@ -64,6 +64,14 @@ RevenueService::RevenueService(platform::Defaults& defaults, Keychain& keychain,
         m_provider = *stored;
     m_timer.setInterval(m_mockBase ? kMockPollMs : kPollMs);
     connect(&m_timer, &QTimer::timeout, this, &RevenueService::refresh);
+    // The keyring answers the first read of a key later.
+    connect(&m_keychain, &Keychain::keyChanged, this, [this](const QString& key) {
+        if (key != RevenueProviders::toRaw(m_provider))
+            return;
+        emit changed();
+        if (m_started)
+            refresh();
+    });
 }
 
 RevenueService& RevenueService::shared()

@@ -516,8 +516,11 @@ void RevenueView::sync()
     m_faces->setCurrentWidget(dashboard ? m_dashboardFace : m_connectFace);
     if (!dashboard)
         return;
-    if (switched && isVisible())
+    if (switched && isVisible()) {
+        // The key may have come from the keyring after the view was shown.
+        m_service.loadHistory(false);
         askForRates();
+    }
     syncDashboard();
 }
 

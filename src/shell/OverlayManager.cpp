@@ -16,13 +16,11 @@
 #include "panel/LiveActivityCenter.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "platform/MainQueue.h"
 #include "platform/NotificationHub.h"
 #include "platform/OverlayWindows.h"
 #include "platform/Platform.h"
 #include "platform/PointerMonitor.h"
 #include "platform/ProcessMemory.h"
-#include "platform/SerialQueue.h"
 #include "platform/WindowList.h"
 #include "shell/OverlayContentFactory.h"
 #include "widgets/ScreenTimeService.h"
@@ -169,21 +167,16 @@ void OverlayManager::startServices()
 
     ScreenTimeService::shared().start();
     ClipboardStore::shared().start();
-    // The keyring may have to be started before it answers, so it is asked off the main thread.
-    platform::SerialQueue::named(QStringLiteral("orvinta.keychain")).async([self = QPointer(this)] {
-        const bool hasKey = !Keychain::shared().get(QStringLiteral("datafast")).value_or(QString()).isEmpty();
-        // Read here so the main thread finds the key file in the keychain's cache.
-        const bool hasKeyFile
-            = !Keychain::shared().get(QStringLiteral("ga_service_account")).value_or(QString()).isEmpty();
-        platform::MainQueue::async([self, hasKey, hasKeyFile] {
-            if (!self)
-                return;
-            if (hasKey)
-                AnalyticsService::shared().start();
-            if (hasKeyFile && GoogleAnalyticsService::shared().account()
-                && GAReports::propertyID(self->m_defaults.stringValue(QStringLiteral("ga_property_id"), QString())))
-                GoogleAnalyticsService::shared().start();
-        });
+    // The keyring may have to be started before it answers, so its answers come later.
+    auto& keychain = Keychain::shared();
+    keychain.fetch(QStringLiteral("datafast"), this, [](const std::optional<QString>& key) {
+        if (key && !key->isEmpty())
+            AnalyticsService::shared().start();
+    });
+    keychain.fetch(QStringLiteral("ga_service_account"), this, [this](const std::optional<QString>& keyFile) {
+        if (keyFile && !keyFile->isEmpty() && GoogleAnalyticsService::shared().account()
+            && GAReports::propertyID(m_defaults.stringValue(QStringLiteral("ga_property_id"), QString())))
+            GoogleAnalyticsService::shared().start();
     });
 }
 

@@ -1,7 +1,10 @@
 #include "app/Keychain.h"
 #include "support/fakes/FakeSecretStore.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using Status = platform::SecretStore::Status;
 using testing::orvinta::FakeSecretStore;
@@ -126,4 +129,51 @@ TEST_F(KeychainTest, SetDuringALookupWinsOverTheLookupsOlderAnswer)
     keychain.get("datafast");
     EXPECT_EQ(keychain.get("datafast"), QString("new"));
     EXPECT_EQ(store.finds, 1);
+}
+
+TEST_F(KeychainTest, ReadsReadAsAbsentUntilTheKeyringAnswersThenAllWaitersHearIt)
+{
+    store.items.insert({ kService, "datafast" }, "df-key");
+    store.deferred = true;
+    QSignalSpy changed(&keychain, &Keychain::keyChanged);
+    std::vector<std::optional<QString>> heard;
+    QObject context;
+    keychain.fetch("datafast", &context, [&](const std::optional<QString>& value) { heard.push_back(value); });
+    EXPECT_EQ(keychain.get("datafast"), std::nullopt);
+    keychain.fetch("datafast", nullptr, [&](const std::optional<QString>& value) { heard.push_back(value); });
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(store.waiting.size(), 1u);
+
+    store.answerAll();
+    EXPECT_EQ(heard, (std::vector<std::optional<QString>> { QString("df-key"), QString("df-key") }));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), "datafast");
+    EXPECT_EQ(keychain.get("datafast"), QString("df-key"));
+    // Known now: answered at once, without asking again.
+    keychain.fetch("datafast", &context, [&](const std::optional<QString>& value) { heard.push_back(value); });
+    EXPECT_EQ(heard.size(), 3u);
+    EXPECT_EQ(store.finds, 1);
+}
+
+TEST_F(KeychainTest, AnswerSkipsAWaiterThatIsGoneAndAFailureIsAskedAgain)
+{
+    store.items.insert({ kService, "stripe" }, "sk");
+    store.deferred = true;
+    store.status = Status::Failed;
+    auto gone = std::make_unique<QObject>();
+    int goneHeard = 0;
+    std::vector<std::optional<QString>> heard;
+    keychain.fetch("stripe", gone.get(), [&](const std::optional<QString>&) { ++goneHeard; });
+    keychain.fetch("stripe", nullptr, [&](const std::optional<QString>& value) { heard.push_back(value); });
+    gone.reset();
+    store.answerAll();
+    EXPECT_EQ(goneHeard, 0);
+    // A keyring that failed or gave up answers "no value", and is not taken at its word.
+    EXPECT_EQ(heard, (std::vector<std::optional<QString>> { std::nullopt }));
+
+    store.status = Status::Ok;
+    keychain.fetch("stripe", nullptr, [&](const std::optional<QString>& value) { heard.push_back(value); });
+    store.answerAll();
+    EXPECT_EQ(heard.back(), QString("sk"));
+    EXPECT_EQ(store.finds, 2);
 }

@@ -1,6 +1,7 @@
 #include "platform/SecretStore.h"
 #include "platform/linux/SecretServiceTypes.h"
 #include "support/DBusSession.h"
+#include "support/GnomeKeyring.h"
 #include "support/TestEnvironment.h"
 
 #include <QDBusConnectionInterface>
@@ -20,37 +21,11 @@
 
 using Status = platform::SecretStore::Status;
 using testing::orvinta::DBusSession;
+using testing::orvinta::GnomeKeyring;
 
 namespace {
 
 const QString kService = "com.orvinta.keys";
-
-// A real keyring: gnome-keyring's secrets component on a private bus, its login keyring created
-// and unlocked with a password given on its standard input.
-class Keyring {
-public:
-    explicit Keyring(DBusSession& bus)
-    {
-        m_daemon.start("gnome-keyring-daemon", { "--foreground", "--unlock", "--components=secrets" });
-        if (!m_daemon.waitForStarted(5000))
-            return;
-        m_daemon.write("orvinta-test-password");
-        m_daemon.closeWriteChannel();
-        QDBusConnection probe = bus.connection("keyring-probe");
-        m_running = testing::orvinta::waitUntil(
-            [&] { return probe.interface()->isServiceRegistered("org.freedesktop.secrets").value(); }, 10000);
-    }
-    ~Keyring()
-    {
-        m_daemon.terminate();
-        m_daemon.waitForFinished(3000);
-    }
-    bool isRunning() const { return m_running; }
-
-private:
-    QProcess m_daemon;
-    bool m_running = false;
-};
 
 // A session bus that can start no services, unlike the stock session configuration, which
 // would start gnome-keyring on demand.
@@ -221,7 +196,7 @@ protected:
     }
 
     DBusSession bus;
-    std::optional<Keyring> keyring;
+    std::optional<GnomeKeyring> keyring;
 };
 
 TEST_F(SecretStoreKeyringTest, StoresReadsReplacesAndDeletesInARealKeyring)

@@ -1,5 +1,7 @@
 #include "platform/SecretStore.h"
 
+#include "platform/MainQueue.h"
+#include "platform/SerialQueue.h"
 #include "platform/linux/SecretServiceTypes.h"
 #include "platform/linux/SecretTransferCipher.h"
 
@@ -9,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 #include <mutex>
@@ -283,29 +286,20 @@ Attributes attributes(const QString& service, const QString& account)
 
 class SecretServiceStore : public SecretStore {
 public:
-    Lookup find(const QString& service, const QString& account) override
+    Lookup find(const QString& service, const QString& account) override { return lookUp(service, account); }
+
+    // The conversation runs on a queue of its own, one at a time, so that a keyring that hangs
+    // or waits for the user never stalls the main thread and never shows two prompts at once.
+    void findLater(const QString& service, const QString& account, QObject* context,
+        std::function<void(const Lookup&)> done) override
     {
-        SecretService secrets;
-        if (!secrets.connected())
-            return { Status::Unavailable, {} };
-        const auto found = secrets.search(attributes(service, account));
-        if (!found)
-            return { failure(secrets), {} };
-        auto [unlocked, locked] = *found;
-        if (unlocked.isEmpty() && locked.isEmpty())
-            return { Status::NotFound, {} };
-        if (unlocked.isEmpty()) {
-            const auto opened = secrets.unlock(locked);
-            if (!opened || opened->isEmpty())
-                return { failure(secrets), {} };
-            unlocked = *opened;
-        }
-        if (!secrets.openSession())
-            return { failure(secrets), {} };
-        const auto data = secrets.secret(unlocked.first());
-        if (!data)
-            return { failure(secrets), {} };
-        return { Status::Ok, *data };
+        SerialQueue::named(QStringLiteral("orvinta.keychain"))
+            .async([service, account, guard = QPointer(context), done = std::move(done)]() mutable {
+                MainQueue::async([found = lookUp(service, account), guard = std::move(guard), done = std::move(done)] {
+                    if (guard)
+                        done(found);
+                });
+            });
     }
 
     Status store(const QString& service, const QString& account, const QByteArray& data) override
@@ -354,6 +348,31 @@ public:
     bool available() override { return SecretService().present(); }
 
 private:
+    static Lookup lookUp(const QString& service, const QString& account)
+    {
+        SecretService secrets;
+        if (!secrets.connected())
+            return { Status::Unavailable, {} };
+        const auto found = secrets.search(attributes(service, account));
+        if (!found)
+            return { failure(secrets), {} };
+        auto [unlocked, locked] = *found;
+        if (unlocked.isEmpty() && locked.isEmpty())
+            return { Status::NotFound, {} };
+        if (unlocked.isEmpty()) {
+            const auto opened = secrets.unlock(locked);
+            if (!opened || opened->isEmpty())
+                return { failure(secrets), {} };
+            unlocked = *opened;
+        }
+        if (!secrets.openSession())
+            return { failure(secrets), {} };
+        const auto data = secrets.secret(unlocked.first());
+        if (!data)
+            return { failure(secrets), {} };
+        return { Status::Ok, *data };
+    }
+
     // A failed call means "no store here" only when the session has no secrets service at all.
     static Status failure(const SecretService& secrets)
     {

@@ -3,14 +3,18 @@
 #include "platform/SecretStore.h"
 
 #include <QHash>
+#include <QPointer>
 #include <functional>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace testing::orvinta {
 
 // An in-memory keyring that counts its calls. `status` makes every call fail that way (Ok means
 // work normally); `duringFind` runs inside find, after the item was read, to model a call
-// that overlaps the lookup.
+// that overlaps the lookup. With `deferred`, findLater keeps its answers until answerAll(), like
+// a keyring that takes its time.
 class FakeSecretStore : public platform::SecretStore {
 public:
     using Key = std::pair<QString, QString>;
@@ -29,6 +33,26 @@ public:
         if (duringFind)
             std::exchange(duringFind, nullptr)();
         return out;
+    }
+
+    void findLater(const QString& service, const QString& account, QObject* context,
+        std::function<void(const Lookup&)> done) override
+    {
+        if (!deferred) {
+            done(find(service, account));
+            return;
+        }
+        waiting.push_back([this, service, account, guard = QPointer(context), done = std::move(done)] {
+            const Lookup found = find(service, account);
+            if (guard)
+                done(found);
+        });
+    }
+
+    void answerAll()
+    {
+        for (const auto& answer : std::exchange(waiting, {}))
+            answer();
     }
 
     Status store(const QString& service, const QString& account, const QByteArray& data) override
@@ -61,6 +85,8 @@ public:
     QHash<Key, QByteArray> items;
     Status status = Status::Ok;
     std::function<void()> duringFind;
+    bool deferred = false;
+    std::vector<std::function<void()>> waiting;
     int finds = 0;
     int stores = 0;
     int removes = 0;

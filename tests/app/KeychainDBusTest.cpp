@@ -1,0 +1,85 @@
+#include "app/Keychain.h"
+#include "platform/SecretStore.h"
+#include "support/DBusSession.h"
+#include "support/GnomeKeyring.h"
+#include "support/SilentDBusService.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <optional>
+
+using testing::orvinta::DBusSession;
+using testing::orvinta::waitUntil;
+
+namespace {
+
+// Ticks on the main thread for as long as the test runs: it only keeps counting while nothing
+// holds the main thread.
+struct MainThreadTicker {
+    MainThreadTicker()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++ticks; });
+        timer.start(10);
+    }
+    QTimer timer;
+    int ticks = 0;
+};
+
+} // namespace
+
+TEST(KeychainDBusTest, KeyringThatNeverAnswersLeavesTheMainThreadFreeAndEndsInNoValue)
+{
+    DBusSession bus;
+    ASSERT_TRUE(bus.isRunning());
+    testing::orvinta::SilentDBusService silent(bus.connection("silent-secrets"), "org.freedesktop.secrets");
+    ASSERT_TRUE(silent.isRegistered());
+    const auto store = platform::SecretStore::createDefault();
+    Keychain keychain(*store);
+    MainThreadTicker ticker;
+    QObject context;
+    std::optional<std::optional<QString>> answer;
+    int ticksBeforeAnswer = 0;
+
+    keychain.fetch("datafast", &context, [&](const std::optional<QString>& value) {
+        answer = value;
+        ticksBeforeAnswer = ticker.ticks;
+    });
+    // Control is back before the keyring said anything, and the key reads as absent meanwhile.
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(keychain.get("datafast"), std::nullopt);
+
+    // The call times out and the caller hears "no value"; the main thread ran all the while.
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 120000));
+    EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_GT(silent.calls(), 0);
+    EXPECT_GT(ticksBeforeAnswer, 0);
+}
+
+TEST(KeychainDBusTest, RealKeyringsAnswerArrivesOnTheMainThread)
+{
+    DBusSession bus;
+    ASSERT_TRUE(bus.isRunning());
+    testing::orvinta::GnomeKeyring keyring(bus);
+    ASSERT_TRUE(keyring.isRunning());
+    const auto store = platform::SecretStore::createDefault();
+    ASSERT_EQ(store->store("com.orvinta.keys", "datafast", "df-key"), platform::SecretStore::Status::Ok);
+    Keychain keychain(*store);
+    QSignalSpy changed(&keychain, &Keychain::keyChanged);
+    QObject context;
+    std::optional<std::optional<QString>> answer;
+    bool onMainThread = false;
+
+    keychain.fetch("datafast", &context, [&](const std::optional<QString>& value) {
+        answer = value;
+        onMainThread = QThread::currentThread() == qApp->thread();
+    });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 60000));
+    EXPECT_EQ(*answer, QString("df-key"));
+    EXPECT_TRUE(onMainThread);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(keychain.get("datafast"), QString("df-key"));
+}
