@@ -402,12 +402,10 @@ void PanelStyle::polish(QWidget* widget)
     if (isContentSlider(widget) || takesFocusByTab(widget))
         widget->installEventFilter(this);
     // Menus and pickers' lists are windows of their own and would take the application's light
-    // palette. They are coloured as they open, so a menu kept from before a change of theme
-    // shows the new one.
-    if (widget->windowType() == Qt::Popup) {
+    // palette. They are coloured each time they show (the filter sees the first show too), so a
+    // menu kept from before a change of theme shows the new one.
+    if (widget->windowType() == Qt::Popup)
         widget->installEventFilter(this);
-        colourPopup(widget);
-    }
 }
 
 // A pop-up of panel content (whose ground is clear) takes the panel's colours on an opaque

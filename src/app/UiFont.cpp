@@ -82,7 +82,6 @@ double tabularWidth(const QFont& font, const QString& text)
     return width;
 }
 
-
 QString elidedTabular(const QFont& font, const QString& text, double width)
 {
     if (tabularWidth(font, text) <= width)

@@ -248,7 +248,7 @@ void NotchPillView::present(Look look, const QDateTime& now)
 {
     const Look before = std::exchange(m_look, std::move(look));
     const NotchPillLogic::Geometry targetBefore = m_target;
-    const NotchPillLogic::State state = m_look.state;
+    const NotchPillLogic::State& state = m_look.state;
     m_target = geometryFor(state);
     const NotchPillLogic::Geometry& target = m_target;
     if (m_width->target() != target.width)
@@ -260,32 +260,30 @@ void NotchPillView::present(Look look, const QDateTime& now)
     scheduleTick(now);
 
     const bool drawn = m_look.drawn;
-    const double frameWidth = m_width->value() + 2 * kFlare;
-    const double frameHeight = m_frameHeight->value();
-    const double frameX = (width() - frameWidth) / 2 + m_offset->value();
+    const QRectF frame = currentFrame();
 
     const bool message = drawn && state.content == NotchPillLogic::Content::Message;
     if (message) {
         m_scroller->setText(MessageSettings::text(m_services.defaults));
         m_scroller->setColor(MessageSettings::color(m_services.defaults));
         m_scroller->setAnimation(MessageSettings::animation(m_services.defaults));
-        m_scroller->setGeometry(QRectF(frameX + kMessagePadding, 0, frameWidth - 2 * kMessagePadding, frameHeight).toRect());
+        m_scroller->setGeometry(frame.adjusted(kMessagePadding, 0, -kMessagePadding, 0).toRect());
     }
     m_scroller->setVisible(message);
 
     const bool music = drawn && state.content == NotchPillLogic::Content::Music;
     if (music) {
         const double rowWidth = target.left + m_notchWidth + target.right;
-        const double rowX = frameX + (frameWidth - rowWidth) / 2;
+        const double rowX = frame.x() + (frame.width() - rowWidth) / 2;
         const double column = target.left + m_notchWidth;
         const QSizeF bars = m_equalizer->size();
-        const double contentHeight = frameHeight - bottomPadding(m_height);
+        const double contentHeight = frame.height() - bottomPadding(m_height);
         m_equalizer->move(QPointF(rowX + column + (target.right - bars.width()) / 2, (contentHeight - bars.height()) / 2).toPoint());
     }
     m_equalizer->setVisible(music);
     // A running timer's second changes only its digits: the rest of the pill stays as it is.
     if (onlyValueChanged(before, targetBefore))
-        update(valueColumn(currentFrame(), target).toAlignedRect());
+        update(valueColumn(frame, target).toAlignedRect());
     else
         update();
 }
