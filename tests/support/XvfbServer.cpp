@@ -1,13 +1,13 @@
 #include "support/XvfbServer.h"
 
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace testing::orvinta {
 
@@ -73,22 +73,55 @@ bool XvfbServer::start(const Options& options)
     return true;
 }
 
-// The window manager is ready once it has set _NET_SUPPORTING_WM_CHECK on the root.
+namespace {
+
+xcb_window_t activeWindow(xcb_connection_t* c, xcb_window_t root, xcb_atom_t active)
+{
+    auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, root, active, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t w = XCB_NONE;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+        w = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    free(r);
+    return w;
+}
+
+} // namespace
+
+// Openbox sets _NET_SUPPORTING_WM_CHECK before it has finished starting, and a window mapped in
+// that gap is taken on without the keyboard. So the manager counts as ready only once it has
+// focused a freshly mapped window of its own, as it will every window a test maps.
 bool XvfbServer::waitForWindowManager()
 {
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        QProcess probe;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", m_display);
-        probe.setProcessEnvironment(env);
-        probe.start("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
-        probe.waitForFinished(2000);
-        if (probe.readAllStandardOutput().contains("window id"))
-            return true;
-        QThread::msleep(50);
+    xcb_connection_t* c = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
     }
-    return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    static const char name[] = "_NET_ACTIVE_WINDOW";
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    const xcb_atom_t active = atom ? atom->atom : XCB_NONE;
+    free(atom);
+
+    bool ready = false;
+    QDeadlineTimer deadline(30000);
+    while (!ready && !deadline.hasExpired()) {
+        const xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(c, probe);
+        xcb_flush(c);
+        QDeadlineTimer attempt(1000);
+        while (!ready && !attempt.hasExpired()) {
+            ready = activeWindow(c, screen->root, active) == probe;
+            if (!ready)
+                QThread::msleep(20);
+        }
+        xcb_destroy_window(c, probe);
+        xcb_flush(c);
+    }
+    xcb_disconnect(c);
+    return ready;
 }
 
 void XvfbServer::stop()
