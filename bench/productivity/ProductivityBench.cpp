@@ -90,28 +90,47 @@ int search(int rounds)
     return ratio <= 2.0 ? 0 : 1;
 }
 
-double cpuPercentOver(int seconds)
-{
-    const double cpu0 = cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    wait(seconds * 1000);
-    return 100.0 * (cpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
-}
-
-// The pill shows the running timer's text, which changes once a second.
-int runningTimer(const char* what, void (TimersStore::*start)(), int seconds)
+// The pill shows the running timer's text, which changes once a second. Idle and running windows
+// alternate (the timer paused and started again), so that a change in the machine's load during
+// the run falls on both alike; each window starts once the pill has settled after the switch.
+int runningTimer(const char* what, void (TimersStore::*startPause)(), int seconds)
 {
     constexpr double kLimit = 0.1;
+    constexpr int kWindowMs = 5000;
+    constexpr int kSettleMs = 1500;
     OverlayManager overlay;
     // Let the launch prewarm hint and the first paints settle.
     wait(6000);
-    const double idle = cpuPercentOver(seconds);
-    (TimersStore::shared().*start)();
-    const double running = cpuPercentOver(seconds);
+    TimersStore& timers = TimersStore::shared();
+    // The first text the pill shows loads the font configuration once (about 0.1 s): a cost of
+    // the first text of the run, not of the timer's beat, which is what is measured here.
+    (timers.*startPause)();
+    wait(3000);
+    (timers.*startPause)();
+    wait(kSettleMs);
+
+    double idleCpu = 0, runningCpu = 0, idleWall = 0, runningWall = 0;
+    const auto measure = [](double& cpu, double& wall) {
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        wait(kWindowMs);
+        cpu += cpuSeconds() - cpu0;
+        wall += double(clock.elapsed()) / 1000.0;
+    };
+    for (int round = 0; round < std::max(1, seconds * 1000 / kWindowMs); ++round) {
+        measure(idleCpu, idleWall);
+        (timers.*startPause)();
+        wait(kSettleMs);
+        measure(runningCpu, runningWall);
+        (timers.*startPause)();
+        wait(kSettleMs);
+    }
+    const double idle = 100.0 * idleCpu / idleWall;
+    const double running = 100.0 * runningCpu / runningWall;
     const double extra = running - idle;
-    std::printf("%s running, panel closed: %.3f %% of one core over %d s, idle %.3f %%: +%.3f %% (limit +%.1f %%)\n",
-        what, running, seconds, idle, extra, kLimit);
+    std::printf("%s running, panel closed: %.3f %% of one core over %.0f s, idle %.3f %%: +%.3f %% (limit +%.1f %%)\n",
+        what, running, runningWall, idle, extra, kLimit);
     return extra <= kLimit ? 0 : 1;
 }
 
