@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 
 using testing::orvinta::DBusSession;
@@ -29,18 +30,27 @@ struct MainThreadTicker {
     int ticks = 0;
 };
 
+// A keyring on a private bus that takes every call and never answers.
+struct SilentKeyring {
+    bool ready() const { return bus.isRunning() && silent.isRegistered(); }
+
+    DBusSession bus;
+    testing::orvinta::SilentDBusService silent { bus.connection("silent-secrets"), "org.freedesktop.secrets" };
+    std::shared_ptr<platform::SecretStore> store = platform::SecretStore::createDefault();
+    Keychain keychain { *store };
+    MainThreadTicker ticker;
+    QObject context;
+};
+
 } // namespace
 
 TEST(KeychainDBusTest, KeyringThatNeverAnswersLeavesTheMainThreadFreeAndEndsInNoValue)
 {
-    DBusSession bus;
-    ASSERT_TRUE(bus.isRunning());
-    testing::orvinta::SilentDBusService silent(bus.connection("silent-secrets"), "org.freedesktop.secrets");
-    ASSERT_TRUE(silent.isRegistered());
-    const auto store = platform::SecretStore::createDefault();
-    Keychain keychain(*store);
-    MainThreadTicker ticker;
-    QObject context;
+    SilentKeyring silent;
+    ASSERT_TRUE(silent.ready());
+    Keychain& keychain = silent.keychain;
+    const MainThreadTicker& ticker = silent.ticker;
+    QObject& context = silent.context;
     std::optional<std::optional<QString>> answer;
     int ticksBeforeAnswer = 0;
 
@@ -55,7 +65,7 @@ TEST(KeychainDBusTest, KeyringThatNeverAnswersLeavesTheMainThreadFreeAndEndsInNo
     // The call times out and the caller hears "no value"; the main thread ran all the while.
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 120000));
     EXPECT_EQ(*answer, std::nullopt);
-    EXPECT_GT(silent.calls(), 0);
+    EXPECT_GT(silent.silent.calls(), 0);
     EXPECT_GT(ticksBeforeAnswer, 0);
 }
 
@@ -86,14 +96,11 @@ TEST(KeychainDBusTest, RealKeyringsAnswerArrivesOnTheMainThread)
 
 TEST(KeychainDBusTest, WritesToAKeyringThatNeverAnswersLeaveTheMainThreadFreeAndEndInFailure)
 {
-    DBusSession bus;
-    ASSERT_TRUE(bus.isRunning());
-    testing::orvinta::SilentDBusService silent(bus.connection("silent-secrets"), "org.freedesktop.secrets");
-    ASSERT_TRUE(silent.isRegistered());
-    const auto store = platform::SecretStore::createDefault();
-    Keychain keychain(*store);
-    MainThreadTicker ticker;
-    QObject context;
+    SilentKeyring silent;
+    ASSERT_TRUE(silent.ready());
+    Keychain& keychain = silent.keychain;
+    const MainThreadTicker& ticker = silent.ticker;
+    QObject& context = silent.context;
     QSignalSpy changed(&keychain, &Keychain::keyChanged);
     std::optional<Keychain::SetResult> saved;
     std::optional<Keychain::SetResult> removed;
@@ -115,7 +122,7 @@ TEST(KeychainDBusTest, WritesToAKeyringThatNeverAnswersLeaveTheMainThreadFreeAnd
     EXPECT_EQ(*saved, Keychain::SetResult::Failed);
     EXPECT_EQ(*removed, Keychain::SetResult::Failed);
     EXPECT_GT(ticksBeforeSaved, 0);
-    EXPECT_GT(silent.calls(), 0);
+    EXPECT_GT(silent.silent.calls(), 0);
     // The write that failed is undone.
     EXPECT_EQ(changed.size(), 2);
     EXPECT_TRUE(keychain.persistent());
