@@ -43,8 +43,8 @@ public:
     void fetch(const QString& key, QObject* context, Answer done);
     // Writes the key (an empty value removes it); get reads the new value at once. done, when
     // given, hears how the write ended: at once when nothing need be asked, else once the keyring
-    // answered; never after context is gone. When it failed, the key reads as it did before
-    // the writes still on their way and keyChanged is sent.
+    // answered; never after context is gone. When the last write of the key fails, the key reads
+    // again as the last one that worked left it, or as it did before them, and keyChanged is sent.
     void set(const QString& value, const QString& key, QObject* context = nullptr, SetDone done = nullptr);
     // Whether keys set now outlive the program. Until the keyring is known to be there or not
     // this answers true and asks it; persistenceChanged follows when that was wrong.
