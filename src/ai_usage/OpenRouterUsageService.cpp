@@ -56,34 +56,49 @@ void OpenRouterUsageService::abandonFetch()
 void OpenRouterUsageService::connect(const QString& key)
 {
     const QString trimmed = key.trimmed();
-    const Keychain::SetResult result = m_keychain.set(trimmed, kAccount);
-    if (result == Keychain::SetResult::Failed) {
-        // Nothing changed in the keyring: whatever key was there still is.
-        m_hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
-        m_error = trimmed.isEmpty() ? QStringLiteral("The keyring didn't remove the key.")
-                                    : QStringLiteral("The keyring didn't save the key.");
-        emit changed();
-        return;
-    }
     abandonFetch();
-    m_hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
-    m_keyNotSaved = m_hasKey && result == Keychain::SetResult::MemoryOnly;
+    const quint64 generation = m_generation;
+    m_hasKey = !trimmed.isEmpty();
+    m_keyNotSaved = false;
     m_info.reset();
     m_error.reset();
+    m_keychain.set(trimmed, kAccount, this, [this, generation, removing = trimmed.isEmpty()](Keychain::SetResult result) {
+        if (generation != m_generation)
+            return;
+        if (result == Keychain::SetResult::Failed) {
+            abandonFetch();
+            // Nothing changed in the keyring: whatever key was there still is.
+            m_hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
+            m_error = removing ? QStringLiteral("The keyring didn't remove the key.")
+                               : QStringLiteral("The keyring didn't save the key.");
+            emit changed();
+        } else if (result == Keychain::SetResult::MemoryOnly && m_hasKey) {
+            m_keyNotSaved = true;
+            emit changed();
+        }
+    });
+    // A keyring that refused at once has been handled.
+    if (generation != m_generation)
+        return;
     emit changed();
     refresh();
 }
 
 void OpenRouterUsageService::disconnect()
 {
-    const Keychain::SetResult result = m_keychain.set(QString(), kAccount);
     abandonFetch();
-    m_hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
+    const quint64 generation = m_generation;
+    m_hasKey = false;
     m_keyNotSaved = false;
     m_info.reset();
     m_error.reset();
-    if (result == Keychain::SetResult::Failed)
+    m_keychain.set(QString(), kAccount, this, [this, generation](Keychain::SetResult result) {
+        if (result != Keychain::SetResult::Failed || generation != m_generation)
+            return;
+        m_hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
         m_error = QStringLiteral("The keyring didn't remove the key.");
+        emit changed();
+    });
     emit changed();
 }
 

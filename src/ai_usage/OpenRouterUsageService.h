@@ -40,11 +40,13 @@ public:
     // The key is held for this run only: the session has no keyring to save it in.
     bool keyNotSaved() const { return m_keyNotSaved; }
 
-    // Trims the key, stores it (an empty one removes the stored key) and fetches with it.
+    // Trims the key, stores it (an empty one removes the stored key) and fetches with it at once.
+    // When the keyring refuses, error() says so and the key it kept is back.
     void connect(const QString& key);
     // Fetches the key information when a key is stored and no fetch runs.
     void refresh();
-    // Forgets the key and the information; a fetch still on its way is dropped.
+    // Forgets the key and the information; a fetch still on its way is dropped. When the keyring
+    // keeps the key, error() says so and it is back.
     void disconnect();
 
 signals:

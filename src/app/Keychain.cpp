@@ -36,32 +36,23 @@ Keychain& Keychain::shared()
 
 std::optional<QString> Keychain::get(const QString& key)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (auto it = m_cache.constFind(key); it != m_cache.constEnd())
-            return *it;
-        if (m_backing == Backing::MemoryOnly)
-            return std::nullopt;
-    }
+    if (auto it = m_cache.constFind(key); it != m_cache.constEnd())
+        return *it;
+    if (m_backing == Backing::MemoryOnly)
+        return std::nullopt;
     fetch(key, nullptr, nullptr);
     // A store that never waits has answered already.
-    std::lock_guard lock(m_mutex);
     return m_cache.value(key);
 }
 
 void Keychain::fetch(const QString& key, QObject* context, Answer done)
 {
-    quint64 generation;
     std::optional<std::optional<QString>> known;
-    {
-        std::lock_guard lock(m_mutex);
-        const auto it = m_cache.constFind(key);
-        if (it != m_cache.constEnd())
-            known = *it;
-        else if (m_backing == Backing::MemoryOnly)
-            known = std::optional<QString>();
-        generation = m_generation.value(key);
-    }
+    const auto it = m_cache.constFind(key);
+    if (it != m_cache.constEnd())
+        known = *it;
+    else if (m_backing == Backing::MemoryOnly)
+        known = std::optional<QString>();
     if (known) {
         if (done)
             done(*known);
@@ -75,31 +66,30 @@ void Keychain::fetch(const QString& key, QObject* context, Answer done)
     if (asking)
         return;
     m_store.findLater(kService, key, this,
-        [this, key, generation](const platform::SecretStore::Lookup& found) { land(key, generation, found); });
+        [this, key, generation = m_generation.value(key)](const platform::SecretStore::Lookup& found) {
+            land(key, generation, found);
+        });
 }
 
 void Keychain::land(const QString& key, quint64 generation, const platform::SecretStore::Lookup& found)
 {
     std::optional<QString> result;
-    {
-        std::lock_guard lock(m_mutex);
-        if (found.status == Status::Unavailable) {
-            m_backing = Backing::MemoryOnly;
-            result = m_cache.value(key);
-        } else if (found.status == Status::Failed) {
-            // Not an answer, so not remembered: the next read asks again.
+    if (found.status == Status::Unavailable) {
+        settleBacking(Backing::MemoryOnly);
+        result = m_cache.value(key);
+    } else if (found.status == Status::Failed) {
+        // Not an answer, so not remembered: the next read asks again.
+        result = m_cache.value(key);
+    } else {
+        if (m_backing == Backing::Unknown)
+            settleBacking(Backing::Keyring);
+        // A set of this key ran meanwhile: its value is the newer truth.
+        if (m_generation.value(key) != generation) {
             result = m_cache.value(key);
         } else {
-            if (m_backing == Backing::Unknown)
-                m_backing = Backing::Keyring;
-            // A set of this key ran meanwhile: its value is the newer truth.
-            if (m_generation.value(key) != generation) {
-                result = m_cache.value(key);
-            } else {
-                if (found.status == Status::Ok)
-                    result = decode(found.data);
-                m_cache.insert(key, result);
-            }
+            if (found.status == Status::Ok)
+                result = decode(found.data);
+            m_cache.insert(key, result);
         }
     }
     const std::vector<Waiter> waiters = m_reading.take(key);
@@ -112,49 +102,84 @@ void Keychain::land(const QString& key, quint64 generation, const platform::Secr
         emit keyChanged(key);
 }
 
-Keychain::SetResult Keychain::set(const QString& value, const QString& key)
+void Keychain::set(const QString& value, const QString& key, QObject* context, SetDone done)
 {
     const std::optional<QString> entry = value.isEmpty() ? std::nullopt : std::optional(value);
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_generation[key];
-        if (m_backing == Backing::MemoryOnly) {
-            m_cache.insert(key, entry);
-            return SetResult::MemoryOnly;
-        }
-    }
-    const Status status = entry ? m_store.store(kService, key, value.toUtf8()) : m_store.remove(kService, key);
-
-    std::lock_guard lock(m_mutex);
-    // Lookups that started while the keyring was being written must not overwrite this.
+    // Lookups on their way must not overwrite this.
     ++m_generation[key];
-    switch (status) {
-    case Status::Ok:
-    case Status::NotFound:
-        m_backing = Backing::Keyring;
+    if (m_backing == Backing::MemoryOnly) {
+        // Writes to the keyring still on their way no longer decide what the key reads as.
+        m_writing.remove(key);
         m_cache.insert(key, entry);
-        return SetResult::Saved;
-    case Status::Unavailable:
-        m_backing = Backing::MemoryOnly;
-        m_cache.insert(key, entry);
-        return SetResult::MemoryOnly;
-    case Status::Failed:
-        break;
+        if (done)
+            done(SetResult::MemoryOnly);
+        return;
     }
-    return SetResult::Failed;
+    Writing& writing = m_writing[key];
+    if (writing.pending++ == 0) {
+        const auto it = m_cache.constFind(key);
+        writing.held.reset();
+        if (it != m_cache.constEnd())
+            writing.held = *it;
+    }
+    m_cache.insert(key, entry);
+
+    auto finish = [this, key, entry, guard = QPointer(context), hasContext = context != nullptr,
+                      done = std::move(done)](Status status) {
+        written(key, entry, status);
+        if (done && (!hasContext || guard)) {
+            done(status == Status::Failed ? SetResult::Failed
+                    : status == Status::Unavailable ? SetResult::MemoryOnly
+                                                    : SetResult::Saved);
+        }
+    };
+    if (entry)
+        m_store.storeLater(kService, key, value.toUtf8(), this, std::move(finish));
+    else
+        m_store.removeLater(kService, key, this, std::move(finish));
+}
+
+void Keychain::written(const QString& key, const std::optional<QString>& entry, Status status)
+{
+    if (status == Status::Ok || status == Status::NotFound)
+        settleBacking(Backing::Keyring);
+    else if (status == Status::Unavailable)
+        settleBacking(Backing::MemoryOnly);
+    const auto it = m_writing.find(key);
+    if (it == m_writing.end())
+        return;
+    if (status != Status::Failed)
+        it->held = entry;
+    if (--it->pending > 0)
+        return;
+    const std::optional<std::optional<QString>> held = it->held;
+    m_writing.erase(it);
+    if (status != Status::Failed)
+        return;
+    // The keyring holds what the last write that worked left there, or what it held before.
+    if (held)
+        m_cache.insert(key, *held);
+    else
+        m_cache.remove(key);
+    emit keyChanged(key);
+}
+
+void Keychain::settleBacking(Backing backing)
+{
+    const bool wasPersistent = m_backing != Backing::MemoryOnly;
+    m_backing = backing;
+    if (wasPersistent != (backing != Backing::MemoryOnly))
+        emit persistenceChanged();
 }
 
 bool Keychain::persistent()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_backing != Backing::Unknown)
-            return m_backing == Backing::Keyring;
+    if (m_backing == Backing::Unknown && !m_askedAvailable) {
+        m_askedAvailable = true;
+        m_store.availableLater(this, [this](bool available) {
+            if (m_backing == Backing::Unknown)
+                settleBacking(available ? Backing::Keyring : Backing::MemoryOnly);
+        });
     }
-    const bool available = m_store.available();
-    std::lock_guard lock(m_mutex);
-    if (m_backing == Backing::Unknown) {
-        m_backing = available ? Backing::Keyring : Backing::MemoryOnly;
-    }
-    return m_backing == Backing::Keyring;
+    return m_backing != Backing::MemoryOnly;
 }

@@ -41,6 +41,7 @@ AnalyticsService::AnalyticsService(Keychain& keychain, platform::Defaults& defau
         if (key == kAccount)
             emit changed();
     });
+    connect(&m_keychain, &Keychain::persistenceChanged, this, &AnalyticsService::changed);
 }
 
 AnalyticsService& AnalyticsService::shared()
@@ -74,27 +75,45 @@ void AnalyticsService::start()
     refresh();
 }
 
-Keychain::SetResult AnalyticsService::storeKey(const QString& key)
+void AnalyticsService::storeKey(const QString& key)
 {
-    const Keychain::SetResult result = m_keychain.set(key, kAccount);
-    if (result == Keychain::SetResult::Failed)
-        return result;
-    ++m_generation;
+    const quint64 generation = ++m_generation;
+    m_keychain.set(key, kAccount, this, [this, generation](Keychain::SetResult result) {
+        if (result != Keychain::SetResult::Failed || generation != m_generation)
+            return;
+        forget();
+        emit keyNotSaved();
+        emit changed();
+    });
+    // A keyring that refused at once has been handled.
+    if (generation != m_generation)
+        return;
     emit changed();
     refresh();
-    return result;
 }
 
 void AnalyticsService::clearKey()
 {
-    m_keychain.set(QString(), kAccount);
+    forget();
+    const quint64 generation = m_generation;
+    m_keychain.set(QString(), kAccount, this, [this, generation](Keychain::SetResult result) {
+        if (result != Keychain::SetResult::Failed || generation != m_generation)
+            return;
+        // The key is back; its figures come with the next refresh.
+        m_figures.error = QStringLiteral("Couldn't remove the key from your keyring");
+        emit changed();
+    });
+    emit changed();
+}
+
+void AnalyticsService::forget()
+{
     ++m_generation;
     m_figures.liveVisitors.reset();
     m_figures.pages.clear();
     m_figures.referrers.clear();
     // Nothing still on its way will end this refresh now.
     m_figures.loading = false;
-    emit changed();
 }
 
 void AnalyticsService::refresh()

@@ -41,26 +41,32 @@ public:
     void setDays(int days);
     // Whether a non-empty key is stored.
     bool hasKey();
-    // Whether keys saved now outlive the program.
+    // Whether keys saved now outlive the program; changed follows when that turns out otherwise.
     bool keyringAvailable() { return m_keychain.persistent(); }
 
     // Starts the minute-by-minute refresh and refreshes now; does nothing when it already runs.
     void start();
     // Asks for everything now when a key is stored.
     void refresh();
-    // Stores a key (trimmed by the caller) and refreshes with it.
-    Keychain::SetResult storeKey(const QString& key);
+    // Stores a key (trimmed by the caller) and refreshes with it at once; keyNotSaved follows
+    // when the keyring refuses it.
+    void storeKey(const QString& key);
     // Forgets the key, the live count and both lists; answers still on their way are dropped.
+    // When the keyring keeps the key, it is back with an error.
     void clearKey();
 
 signals:
     void changed();
+    // The keyring refused the key last stored: it is gone, with what was read with it.
+    void keyNotSaved();
 
 private:
     struct Round;
     using Done = std::function<void(const std::optional<QJsonObject>& reply, const std::optional<QString>& error)>;
 
     void request(const QString& key);
+    // Drops the figures of the key in use and every answer still on its way.
+    void forget();
 
     void get(const QString& path, const QMap<QString, QString>& query, const QString& key, Done done);
     // Records one answer of round; false when the round is stale and the answer must be dropped.

@@ -76,6 +76,11 @@ DataFastPanel::DataFastPanel(AnalyticsService& service, QWidget* parent)
     });
     connect(m_stats, &AnalyticsStatsView::disconnectClicked, &m_service, &AnalyticsService::clearKey);
     connect(&m_service, &AnalyticsService::changed, this, &DataFastPanel::render);
+    connect(&m_service, &AnalyticsService::keyNotSaved, this, [this] {
+        m_message->setText(QStringLiteral("Couldn't save the key to your keyring."));
+        m_message->show();
+        render();
+    });
     render();
 }
 
@@ -108,8 +113,8 @@ void DataFastPanel::connectKey()
 {
     const QString key = m_key->text().trimmed();
     m_key->clear();
-    const bool saved = m_service.storeKey(key) != Keychain::SetResult::Failed;
-    m_message->setText(saved ? QString() : QStringLiteral("Couldn't save the key to your keyring."));
-    m_message->setVisible(!saved);
+    m_message->clear();
+    m_message->hide();
+    m_service.storeKey(key);
     render();
 }

@@ -304,9 +304,19 @@ std::optional<QString> GoogleAnalyticsService::saveKey(const QString& text)
     const auto key = GoogleJWT::privateKey(stored);
     if (const auto* error = std::get_if<GAError>(&key))
         return error->description();
-    if (m_keychain.set(text, kAccount) == Keychain::SetResult::Failed)
-        return QStringLiteral("Couldn't save the key to your keyring.");
-    ++m_generation;
+    const quint64 generation = ++m_generation;
+    m_keychain.set(text, kAccount, this, [this, generation](Keychain::SetResult result) {
+        if (result != Keychain::SetResult::Failed || generation != m_generation)
+            return;
+        forget();
+        if (const auto kept = account())
+            m_connectedEmail = kept->clientEmail;
+        emit keyNotSaved();
+        emit changed();
+    });
+    // A keyring that refused at once has been handled.
+    if (generation != m_generation)
+        return std::nullopt;
     m_token.reset();
     m_connectedEmail = stored.clientEmail;
     m_figures.error.reset();
@@ -318,7 +328,22 @@ std::optional<QString> GoogleAnalyticsService::saveKey(const QString& text)
 
 void GoogleAnalyticsService::clear()
 {
-    m_keychain.set(QString(), kAccount);
+    forget();
+    const quint64 generation = m_generation;
+    m_keychain.set(QString(), kAccount, this, [this, generation](Keychain::SetResult result) {
+        if (result != Keychain::SetResult::Failed || generation != m_generation)
+            return;
+        // The key is back; its figures come with the next refresh.
+        if (const auto kept = account())
+            m_connectedEmail = kept->clientEmail;
+        m_figures.error = QStringLiteral("Couldn't remove the key from your keyring");
+        emit changed();
+    });
+    emit changed();
+}
+
+void GoogleAnalyticsService::forget()
+{
     ++m_generation;
     m_token.reset();
     m_connectedEmail.reset();
@@ -327,5 +352,4 @@ void GoogleAnalyticsService::clear()
     m_figures.referrers.clear();
     m_figures.error.reset();
     m_figures.loading = false;
-    emit changed();
 }

@@ -53,14 +53,17 @@ public:
     void start();
     // Asks for everything now when a key and a usable property id are stored.
     void refresh();
-    // Checks and stores a key file's text; the text to show when it is refused.
+    // Checks and stores a key file's text and refreshes with it at once; the text to show when
+    // it is refused. keyNotSaved follows when the keyring refuses it.
     std::optional<QString> saveKey(const QString& text);
     // Forgets the key, the token and the connection's live count and lists; answers still on
-    // their way are dropped.
+    // their way are dropped. When the keyring keeps the key, it is back with an error.
     void clear();
 
 signals:
     void changed();
+    // The keyring refused the key last saved: it is gone, with what was read with it.
+    void keyNotSaved();
 
 private:
     struct Token {
@@ -72,6 +75,9 @@ private:
     using ReportDone = std::function<void(const std::optional<QJsonObject>& reply, const std::optional<QString>& error)>;
 
     void request();
+    // Drops the token, the account and the figures of the key in use and every answer still on
+    // its way.
+    void forget();
     void withToken(const GoogleServiceAccount& account, quint64 generation, TokenDone done);
     void fetchAll(const QString& property, const QString& token, const QString& email, quint64 generation);
     void post(const QUrl& url, const QJsonObject& body, const QString& bearer, ReportDone done);

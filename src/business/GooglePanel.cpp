@@ -133,6 +133,10 @@ GooglePanel::GooglePanel(GoogleAnalyticsService& service, platform::Defaults& de
     });
     connect(m_stats, &AnalyticsStatsView::disconnectClicked, &m_service, &GoogleAnalyticsService::clear);
     connect(&m_service, &GoogleAnalyticsService::changed, this, &GooglePanel::render);
+    connect(&m_service, &GoogleAnalyticsService::keyNotSaved, this, [this] {
+        m_message->setText(QStringLiteral("Couldn't save the key to your keyring."));
+        render();
+    });
     render();
 }
 
@@ -149,7 +153,9 @@ void GooglePanel::showEvent(QShowEvent* event)
 
 void GooglePanel::save(const QString& text)
 {
-    m_message->setText(m_service.saveKey(text).value_or(QString()));
+    m_message->clear();
+    if (const auto refused = m_service.saveKey(text))
+        m_message->setText(*refused);
     render();
 }
 

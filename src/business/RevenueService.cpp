@@ -154,14 +154,19 @@ void RevenueService::reset()
 
 void RevenueService::saveKey(const QString& key)
 {
-    const QString trimmed = key.trimmed();
-    if (m_keychain.set(trimmed, RevenueProviders::toRaw(m_provider)) == Keychain::SetResult::Failed) {
-        // The keyring kept the old key; so does the service.
+    const quint64 generation = ++m_generation;
+    const QString account = RevenueProviders::toRaw(m_provider);
+    m_keychain.set(key.trimmed(), account, this, [this, generation](Keychain::SetResult result) {
+        if (result != Keychain::SetResult::Failed || generation != m_generation)
+            return;
+        // The keyring kept the old key; so does the service, whose sales come with the next poll.
+        forget();
         m_error = QStringLiteral("Couldn't save the key to your keyring");
         emit changed();
+    });
+    // A keyring that refused at once has been handled.
+    if (generation != m_generation)
         return;
-    }
-    ++m_generation;
     reset();
     emit changed();
     refresh();
@@ -169,17 +174,26 @@ void RevenueService::saveKey(const QString& key)
 
 void RevenueService::clearKey()
 {
-    if (m_keychain.set(QString(), RevenueProviders::toRaw(m_provider)) == Keychain::SetResult::Failed) {
+    forget();
+    const quint64 generation = m_generation;
+    const QString account = RevenueProviders::toRaw(m_provider);
+    m_keychain.set(QString(), account, this, [this, generation](Keychain::SetResult result) {
+        if (result != Keychain::SetResult::Failed || generation != m_generation)
+            return;
+        // The key is back; its sales come with the next poll.
         m_error = QStringLiteral("Couldn't remove the key from your keyring");
         emit changed();
-        return;
-    }
+    });
+    emit changed();
+}
+
+void RevenueService::forget()
+{
     ++m_generation;
     reset();
     // The reply it waited for is dropped now, so nothing else would end the loading.
     m_loading = false;
     m_center.setRevenueToday(QString());
-    emit changed();
 }
 
 void RevenueService::failKeyForm()

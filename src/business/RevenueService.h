@@ -47,6 +47,8 @@ public:
     void start();
     void refresh();
     void loadHistory(bool force);
+    // Both take effect at once; when the keyring refuses, error() says so and the key it kept is
+    // back.
     void saveKey(const QString& key);
     void clearKey();
     bool hasKey() const;
@@ -90,6 +92,8 @@ private:
 
     std::optional<QString> effectiveKey() const;
     void reset();
+    // Drops the sales of the key in use, the total on the pill and every answer still on its way.
+    void forget();
     void failKeyForm();
     void applyToday(const QList<Sale>& received);
     void step(std::shared_ptr<Walk> walk);

@@ -9,7 +9,7 @@
 namespace platform {
 
 // The user's secret store (the login keyring): one item per (service, account) holding bytes.
-// Calls block and may be made from any thread; findLater never blocks.
+// Calls block and may be made from any thread; the …Later ones never block.
 class SecretStore {
 public:
     enum class Status {
@@ -43,6 +43,26 @@ public:
     virtual Status remove(const QString& service, const QString& account) = 0;
     // Whether a secret store can be reached on this session.
     virtual bool available() = 0;
+
+    // As store, remove and available, answered like findLater. Calls made later run after these,
+    // so a read asked for after a write reads what it wrote.
+    virtual void storeLater(const QString& service, const QString& account, const QByteArray& data,
+        QObject* context, std::function<void(Status)> done)
+    {
+        Q_UNUSED(context);
+        done(store(service, account, data));
+    }
+    virtual void removeLater(const QString& service, const QString& account, QObject* context,
+        std::function<void(Status)> done)
+    {
+        Q_UNUSED(context);
+        done(remove(service, account));
+    }
+    virtual void availableLater(QObject* context, std::function<void(bool)> done)
+    {
+        Q_UNUSED(context);
+        done(available());
+    }
 
     static std::shared_ptr<SecretStore> createDefault();
 };

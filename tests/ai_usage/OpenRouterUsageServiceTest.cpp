@@ -197,6 +197,19 @@ TEST_F(OpenRouterUsageServiceTest, KeyringThatRefusesOrIsMissing)
     EXPECT_FALSE(s->error()->contains("sk-or-secret"));
     EXPECT_FALSE(s->loading());
 
+    // A keyring that answers late: the key is in use meanwhile and taken back when it refuses.
+    store->status = Status::Ok;
+    store->deferred = true;
+    s->connect("sk-or-late");
+    EXPECT_TRUE(s->hasKey());
+    EXPECT_EQ(s->error(), std::nullopt);
+    store->status = Status::Failed;
+    store->answerAll();
+    EXPECT_FALSE(s->hasKey());
+    EXPECT_EQ(s->error(), "The keyring didn't save the key.");
+    EXPECT_FALSE(s->loading());
+    store->deferred = false;
+
     // Without a keyring the key is used for this run and said to be unsaved.
     store->status = Status::Unavailable;
     Keychain memoryOnly(*store);

@@ -13,8 +13,21 @@ namespace {
 
 const QString kService = "com.orvinta.keys";
 
+// What set reported, when it has.
+std::optional<Keychain::SetResult> set(Keychain& keychain, const QString& value, const QString& key)
+{
+    std::optional<Keychain::SetResult> result;
+    keychain.set(value, key, nullptr, [&result](Keychain::SetResult heard) { result = heard; });
+    return result;
+}
+
 class KeychainTest : public ::testing::Test {
 protected:
+    std::optional<Keychain::SetResult> set(const QString& value, const QString& key)
+    {
+        return ::set(keychain, value, key);
+    }
+
     FakeSecretStore store;
     Keychain keychain { store };
 };
@@ -40,8 +53,8 @@ TEST_F(KeychainTest, StoredItemIsReadOnceThenFromMemory)
 
 TEST_F(KeychainTest, SetIsReadBackWithoutAQueryAndLeavesOneItem)
 {
-    EXPECT_EQ(keychain.set("first", "ga_service_account"), Keychain::SetResult::Saved);
-    EXPECT_EQ(keychain.set("second ✓", "ga_service_account"), Keychain::SetResult::Saved);
+    EXPECT_EQ(set("first", "ga_service_account"), Keychain::SetResult::Saved);
+    EXPECT_EQ(set("second ✓", "ga_service_account"), Keychain::SetResult::Saved);
     EXPECT_EQ(keychain.get("ga_service_account"), QString("second ✓"));
     EXPECT_EQ(store.finds, 0);
     EXPECT_EQ(store.items.size(), 1);
@@ -53,7 +66,7 @@ TEST_F(KeychainTest, EmptyValueDeletesTheItem)
 {
     store.items.insert({ kService, "datafast" }, "df-key");
     EXPECT_EQ(keychain.get("datafast"), QString("df-key"));
-    EXPECT_EQ(keychain.set("", "datafast"), Keychain::SetResult::Saved);
+    EXPECT_EQ(set("", "datafast"), Keychain::SetResult::Saved);
     EXPECT_TRUE(store.items.isEmpty());
     EXPECT_EQ(keychain.get("datafast"), std::nullopt);
     EXPECT_EQ(store.finds, 1);
@@ -73,11 +86,11 @@ TEST_F(KeychainTest, FailedStoreIsReportedAndChangesNothing)
     store.items.insert({ kService, "datafast" }, "old");
     EXPECT_EQ(keychain.get("datafast"), QString("old"));
     store.status = Status::Failed;
-    EXPECT_EQ(keychain.set("new", "datafast"), Keychain::SetResult::Failed);
-    EXPECT_EQ(keychain.set("", "datafast"), Keychain::SetResult::Failed);
+    EXPECT_EQ(set("new", "datafast"), Keychain::SetResult::Failed);
+    EXPECT_EQ(set("", "datafast"), Keychain::SetResult::Failed);
     EXPECT_EQ(keychain.get("datafast"), QString("old"));
     // A key never read before does not look saved either.
-    EXPECT_EQ(keychain.set("fresh", "revenuecat"), Keychain::SetResult::Failed);
+    EXPECT_EQ(set("fresh", "revenuecat"), Keychain::SetResult::Failed);
     store.status = Status::Ok;
     EXPECT_EQ(keychain.get("revenuecat"), std::nullopt);
     EXPECT_EQ(store.items.value({ kService, "datafast" }), "old");
@@ -99,10 +112,10 @@ TEST_F(KeychainTest, WithoutASecretStoreKeysLiveInMemoryOnly)
     store.status = Status::Unavailable;
     EXPECT_EQ(keychain.get("datafast"), std::nullopt);
     EXPECT_FALSE(keychain.persistent());
-    EXPECT_EQ(keychain.set("df-key", "datafast"), Keychain::SetResult::MemoryOnly);
+    EXPECT_EQ(set("df-key", "datafast"), Keychain::SetResult::MemoryOnly);
     EXPECT_EQ(keychain.get("datafast"), QString("df-key"));
     EXPECT_EQ(keychain.get("other"), std::nullopt);
-    EXPECT_EQ(keychain.set("", "datafast"), Keychain::SetResult::MemoryOnly);
+    EXPECT_EQ(set("", "datafast"), Keychain::SetResult::MemoryOnly);
     EXPECT_EQ(keychain.get("datafast"), std::nullopt);
     // Nothing is asked of the missing store again, and nothing reached it.
     EXPECT_EQ(store.finds, 1);
@@ -116,7 +129,7 @@ TEST_F(KeychainTest, PersistentAsksTheStoreBeforeAnyKeyIsUsed)
     missing.status = Status::Unavailable;
     Keychain memoryOnly(missing);
     EXPECT_FALSE(memoryOnly.persistent());
-    EXPECT_EQ(memoryOnly.set("k", "datafast"), Keychain::SetResult::MemoryOnly);
+    EXPECT_EQ(::set(memoryOnly, "k", "datafast"), Keychain::SetResult::MemoryOnly);
     EXPECT_EQ(missing.stores, 0);
     EXPECT_TRUE(keychain.persistent());
 }
@@ -124,11 +137,99 @@ TEST_F(KeychainTest, PersistentAsksTheStoreBeforeAnyKeyIsUsed)
 TEST_F(KeychainTest, SetDuringALookupWinsOverTheLookupsOlderAnswer)
 {
     store.items.insert({ kService, "datafast" }, "old");
-    // Another thread stores a new key while this lookup is on its way back with the old one.
-    store.duringFind = [this] { EXPECT_EQ(keychain.set("new", "datafast"), Keychain::SetResult::Saved); };
-    keychain.get("datafast");
+    store.deferred = true;
+    std::optional<QString> heard;
+    keychain.fetch("datafast", nullptr, [&](const std::optional<QString>& value) { heard = value; });
+    // The write is asked for while the lookup is on its way back with the old key.
+    keychain.set("new", "datafast");
+    store.answerAll();
+    EXPECT_EQ(heard, QString("new"));
     EXPECT_EQ(keychain.get("datafast"), QString("new"));
+    EXPECT_EQ(store.items.value({ kService, "datafast" }), "new");
     EXPECT_EQ(store.finds, 1);
+}
+
+// A keyring that takes its time: the write reads back at once, and when the keyring fails it the
+// key reads as before again.
+TEST_F(KeychainTest, WriteOnItsWayReadsAsWrittenAndIsUndoneWhenItFails)
+{
+    struct Case {
+        const char* name;
+        QString value;
+        Status status;
+        std::optional<QString> after;
+        Keychain::SetResult result;
+    };
+    const Case cases[] = {
+        { "saved", "new", Status::Ok, QString("new"), Keychain::SetResult::Saved },
+        { "removed", "", Status::Ok, std::nullopt, Keychain::SetResult::Saved },
+        { "save failed", "new", Status::Failed, QString("old"), Keychain::SetResult::Failed },
+        { "removal failed", "", Status::Failed, QString("old"), Keychain::SetResult::Failed },
+        { "no keyring", "new", Status::Unavailable, QString("new"), Keychain::SetResult::MemoryOnly },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSecretStore slow;
+        slow.items.insert({ kService, "datafast" }, "old");
+        Keychain chain(slow);
+        ASSERT_EQ(chain.get("datafast"), QString("old"));
+        slow.deferred = true;
+        QSignalSpy changed(&chain, &Keychain::keyChanged);
+
+        std::optional<Keychain::SetResult> heard;
+        chain.set(c.value, "datafast", nullptr, [&](Keychain::SetResult r) { heard = r; });
+        EXPECT_EQ(heard, std::nullopt);
+        EXPECT_EQ(chain.get("datafast"), c.value.isEmpty() ? std::nullopt : std::optional(c.value));
+        slow.status = c.status;
+        slow.answerAll();
+        EXPECT_EQ(heard, c.result);
+        EXPECT_EQ(chain.get("datafast"), c.after);
+        // Only an undone write is announced.
+        EXPECT_EQ(changed.size(), c.status == Status::Failed ? 1 : 0);
+        EXPECT_EQ(slow.finds, 1);
+    }
+}
+
+TEST_F(KeychainTest, FailedWriteFallsBackToTheLastWriteThatWorked)
+{
+    store.deferred = true;
+    std::vector<Keychain::SetResult> heard;
+    keychain.set("first", "stripe", nullptr, [&](Keychain::SetResult r) { heard.push_back(r); });
+    keychain.set("second", "stripe", nullptr, [&](Keychain::SetResult r) { heard.push_back(r); });
+    EXPECT_EQ(keychain.get("stripe"), QString("second"));
+    store.answerNext();
+    store.status = Status::Failed;
+    store.answerNext();
+    EXPECT_EQ(heard, (std::vector { Keychain::SetResult::Saved, Keychain::SetResult::Failed }));
+    EXPECT_EQ(keychain.get("stripe"), QString("first"));
+
+    // A key never read before reads as unknown again, and is asked for anew.
+    store.status = Status::Ok;
+    keychain.set("fresh", "datafast");
+    store.status = Status::Failed;
+    store.answerAll();
+    store.status = Status::Ok;
+    store.items.insert({ kService, "datafast" }, "kept");
+    EXPECT_EQ(keychain.get("datafast"), std::nullopt);
+    store.answerAll();
+    EXPECT_EQ(keychain.get("datafast"), QString("kept"));
+    EXPECT_EQ(store.finds, 1);
+}
+
+TEST_F(KeychainTest, PersistentAnswersAtOnceAndSettlesWhenTheStoreAnswers)
+{
+    FakeSecretStore missing;
+    missing.status = Status::Unavailable;
+    missing.deferred = true;
+    Keychain chain(missing);
+    QSignalSpy changed(&chain, &Keychain::persistenceChanged);
+    EXPECT_TRUE(chain.persistent());
+    EXPECT_TRUE(chain.persistent());
+    ASSERT_EQ(missing.waiting.size(), 1u);
+    missing.answerAll();
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_FALSE(chain.persistent());
+    EXPECT_TRUE(missing.waiting.empty());
 }
 
 TEST_F(KeychainTest, ReadsReadAsAbsentUntilTheKeyringAnswersThenAllWaitersHearIt)

@@ -309,15 +309,62 @@ TEST_F(AnalyticsServiceTest, StoringAKeyRefreshesWithIt)
 {
     store->items.clear();
     auto service = make();
-    EXPECT_EQ(service->storeKey("df_new"), Keychain::SetResult::Saved);
+    QSignalSpy refused(service.get(), &AnalyticsService::keyNotSaved);
+    service->storeKey("df_new");
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 4; }));
     EXPECT_EQ(server.requests().first().headers.value("authorization"), "Bearer df_new");
     EXPECT_EQ(store->items.value({ "com.orvinta.keys", "datafast" }), "df_new");
+    EXPECT_EQ(refused.size(), 0);
 
     store->status = platform::SecretStore::Status::Failed;
-    EXPECT_EQ(service->storeKey("df_other"), Keychain::SetResult::Failed);
+    service->storeKey("df_other");
+    EXPECT_EQ(refused.size(), 1);
     settle();
     EXPECT_EQ(server.requests().size(), 4);
+    EXPECT_TRUE(service->hasKey());
+}
+
+// The keyring answers late: the key is in use meanwhile, and a refusal takes it back with what
+// was read with it.
+TEST_F(AnalyticsServiceTest, KeyInUseWhileTheKeyringIsAskedAndTakenBackWhenItRefuses)
+{
+    store->items.clear();
+    store->deferred = true;
+    auto service = make();
+    QSignalSpy refused(service.get(), &AnalyticsService::keyNotSaved);
+    service->storeKey("df_new");
+    EXPECT_TRUE(service->hasKey());
+    ASSERT_TRUE(waitUntil([&] { return http->completed() == 4; }));
+    EXPECT_EQ(server.requests().first().headers.value("authorization"), "Bearer df_new");
+    EXPECT_EQ(service->figures(), connected());
+
+    store->status = platform::SecretStore::Status::Failed;
+    store->answerAll();
+    EXPECT_EQ(refused.size(), 1);
+    AnalyticsFigures expected = connected();
+    expected.liveVisitors.reset();
+    expected.pages.clear();
+    expected.referrers.clear();
+    EXPECT_EQ(service->figures(), expected);
+    store->status = platform::SecretStore::Status::Ok;
+    store->answerAll();
+    EXPECT_FALSE(service->hasKey());
+}
+
+TEST_F(AnalyticsServiceTest, KeyTheKeyringKeptOnDisconnectComesBackWithAnError)
+{
+    auto service = make();
+    refreshAndWait(*service);
+    store->deferred = true;
+    service->clearKey();
+    EXPECT_FALSE(service->hasKey());
+    EXPECT_EQ(service->figures().error, std::nullopt);
+
+    store->status = platform::SecretStore::Status::Failed;
+    store->answerAll();
+    EXPECT_TRUE(service->hasKey());
+    EXPECT_EQ(service->figures().error, "Couldn't remove the key from your keyring");
+    EXPECT_EQ(store->items.value({ "com.orvinta.keys", "datafast" }), "df_secret");
 }
 
 TEST_F(AnalyticsServiceTest, StartingTwiceRefreshesOnce)

@@ -135,6 +135,19 @@ TEST_F(AnalyticsViewTest, ConnectingAndDisconnectingDataFast)
     QTest::mouseClick(panel.connectButton(), Qt::LeftButton);
     EXPECT_FALSE(panel.showsDashboard());
     EXPECT_EQ(panel.message()->text(), "Couldn't save the key to your keyring.");
+
+    // A keyring that answers late: the dashboard at once, the form and the message on refusal.
+    store->status = platform::SecretStore::Status::Ok;
+    store->deferred = true;
+    panel.keyField()->setText("df_late");
+    QTest::mouseClick(panel.connectButton(), Qt::LeftButton);
+    EXPECT_TRUE(panel.showsDashboard());
+    EXPECT_FALSE(panel.message()->isVisibleTo(&panel));
+    store->status = platform::SecretStore::Status::Failed;
+    store->answerAll();
+    EXPECT_FALSE(panel.showsDashboard());
+    EXPECT_EQ(panel.message()->text(), "Couldn't save the key to your keyring.");
+    EXPECT_TRUE(panel.message()->isVisibleTo(&panel));
 }
 
 TEST_F(AnalyticsViewTest, GoogleSetUpTurnsIntoTheDashboard)

@@ -12,6 +12,7 @@
 #include "support/fakes/FakeSecretStore.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -405,8 +406,40 @@ TEST_F(GoogleAnalyticsServiceTest, SavingAKey)
     settle();
     EXPECT_TRUE(signIn.requests().isEmpty());
 
+    QSignalSpy notSaved(service.get(), &GoogleAnalyticsService::keyNotSaved);
     store->status = platform::SecretStore::Status::Failed;
-    EXPECT_EQ(service->saveKey(file), "Couldn't save the key to your keyring.");
+    EXPECT_EQ(service->saveKey(file), std::nullopt);
+    EXPECT_EQ(notSaved.size(), 1);
+    EXPECT_EQ(service->connectedEmail(), loginfixture::kEmail);
+}
+
+// The keyring answers late: the key is loaded meanwhile and taken back when it refuses.
+TEST_F(GoogleAnalyticsServiceTest, KeyringThatAnswersLateAndRefuses)
+{
+    store->items.clear();
+    store->deferred = true;
+    auto service = make();
+    QSignalSpy refused(service.get(), &GoogleAnalyticsService::keyNotSaved);
+    EXPECT_EQ(service->saveKey(QString::fromUtf8(loginfixture::keyFile())), std::nullopt);
+    EXPECT_EQ(service->connectedEmail(), loginfixture::kEmail);
+    store->status = platform::SecretStore::Status::Failed;
+    store->answerAll();
+    EXPECT_EQ(refused.size(), 1);
+    EXPECT_EQ(service->connectedEmail(), std::nullopt);
+}
+
+TEST_F(GoogleAnalyticsServiceTest, KeyTheKeyringKeptOnClearingComesBackWithAnError)
+{
+    auto service = make();
+    ASSERT_EQ(service->connectedEmail(), loginfixture::kEmail);
+    store->deferred = true;
+    service->clear();
+    EXPECT_EQ(service->connectedEmail(), std::nullopt);
+    store->status = platform::SecretStore::Status::Failed;
+    store->answerAll();
+    EXPECT_EQ(service->connectedEmail(), loginfixture::kEmail);
+    EXPECT_EQ(service->figures().error, "Couldn't remove the key from your keyring");
+    EXPECT_TRUE(store->items.contains(kItem));
 }
 
 TEST_F(GoogleAnalyticsServiceTest, ClearingDropsAnswersOnTheirWay)

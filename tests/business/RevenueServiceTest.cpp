@@ -342,6 +342,17 @@ TEST_F(RevenueServiceTest, SavedKeysAreTrimmedAndARefusingKeyringKeepsTheOldOne)
     EXPECT_EQ(store->items.value({ "com.orvinta.keys", "stripe" }), "rk_live_abc");
     EXPECT_EQ(keychain->get("stripe"), "rk_live_abc");
 
+    // A keyring that answers late: gone at once, back with an error when it keeps the key.
+    store->deferred = true;
+    s.clearKey();
+    EXPECT_EQ(keychain->get("stripe"), std::nullopt);
+    store->status = platform::SecretStore::Status::Failed;
+    store->answerAll();
+    EXPECT_EQ(s.error(), "Couldn't remove the key from your keyring");
+    EXPECT_EQ(keychain->get("stripe"), "rk_live_abc");
+    store->status = platform::SecretStore::Status::Ok;
+    store->deferred = false;
+
     s.saveKey(" \t\n");
     EXPECT_FALSE(store->items.contains({ "com.orvinta.keys", "stripe" }));
 }

@@ -293,16 +293,52 @@ public:
     void findLater(const QString& service, const QString& account, QObject* context,
         std::function<void(const Lookup&)> done) override
     {
+        later<Lookup>([service, account] { return lookUp(service, account); }, context, std::move(done));
+    }
+
+    void storeLater(const QString& service, const QString& account, const QByteArray& data, QObject* context,
+        std::function<void(Status)> done) override
+    {
+        later<Status>([service, account, data] { return write(service, account, data); }, context,
+            std::move(done));
+    }
+
+    void removeLater(const QString& service, const QString& account, QObject* context,
+        std::function<void(Status)> done) override
+    {
+        later<Status>([service, account] { return erase(service, account); }, context, std::move(done));
+    }
+
+    void availableLater(QObject* context, std::function<void(bool)> done) override
+    {
+        later<bool>([] { return SecretService().present(); }, context, std::move(done));
+    }
+
+    Status store(const QString& service, const QString& account, const QByteArray& data) override
+    {
+        return write(service, account, data);
+    }
+
+    Status remove(const QString& service, const QString& account) override { return erase(service, account); }
+
+    bool available() override { return SecretService().present(); }
+
+private:
+    // Runs work on the keyring's queue and hands its result to done on the main thread. Work
+    // uses no member: the store may be gone before it runs.
+    template <typename Result>
+    static void later(std::function<Result()> work, QObject* context, std::function<void(const Result&)> done)
+    {
         SerialQueue::named(QStringLiteral("orvinta.keychain"))
-            .async([service, account, guard = QPointer(context), done = std::move(done)]() mutable {
-                MainQueue::async([found = lookUp(service, account), guard = std::move(guard), done = std::move(done)] {
+            .async([work = std::move(work), guard = QPointer(context), done = std::move(done)]() mutable {
+                MainQueue::async([result = work(), guard = std::move(guard), done = std::move(done)] {
                     if (guard)
-                        done(found);
+                        done(result);
                 });
             });
     }
 
-    Status store(const QString& service, const QString& account, const QByteArray& data) override
+    static Status write(const QString& service, const QString& account, const QByteArray& data)
     {
         SecretService secrets;
         if (!secrets.connected())
@@ -319,7 +355,7 @@ public:
         return Status::Ok;
     }
 
-    Status remove(const QString& service, const QString& account) override
+    static Status erase(const QString& service, const QString& account)
     {
         SecretService secrets;
         if (!secrets.connected())
@@ -345,9 +381,6 @@ public:
         return Status::Ok;
     }
 
-    bool available() override { return SecretService().present(); }
-
-private:
     static Lookup lookUp(const QString& service, const QString& account)
     {
         SecretService secrets;

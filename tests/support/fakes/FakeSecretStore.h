@@ -13,8 +13,8 @@ namespace testing::orvinta {
 
 // An in-memory keyring that counts its calls. `status` makes every call fail that way (Ok means
 // work normally); `duringFind` runs inside find, after the item was read, to model a call
-// that overlaps the lookup. With `deferred`, findLater keeps its answers until answerAll(), like
-// a keyring that takes its time.
+// that overlaps the lookup. With `deferred`, the …Later calls keep their work and answers until
+// answerAll(), like a keyring that takes its time; they run in the order asked.
 class FakeSecretStore : public platform::SecretStore {
 public:
     using Key = std::pair<QString, QString>;
@@ -38,21 +38,37 @@ public:
     void findLater(const QString& service, const QString& account, QObject* context,
         std::function<void(const Lookup&)> done) override
     {
-        if (!deferred) {
-            done(find(service, account));
-            return;
-        }
-        waiting.push_back([this, service, account, guard = QPointer(context), done = std::move(done)] {
-            const Lookup found = find(service, account);
-            if (guard)
-                done(found);
-        });
+        later([this, service, account] { return find(service, account); }, context, std::move(done));
+    }
+
+    void storeLater(const QString& service, const QString& account, const QByteArray& data, QObject* context,
+        std::function<void(Status)> done) override
+    {
+        later([this, service, account, data] { return store(service, account, data); }, context, std::move(done));
+    }
+
+    void removeLater(const QString& service, const QString& account, QObject* context,
+        std::function<void(Status)> done) override
+    {
+        later([this, service, account] { return remove(service, account); }, context, std::move(done));
+    }
+
+    void availableLater(QObject* context, std::function<void(bool)> done) override
+    {
+        later([this] { return available(); }, context, std::move(done));
     }
 
     void answerAll()
     {
         for (const auto& answer : std::exchange(waiting, {}))
             answer();
+    }
+
+    void answerNext()
+    {
+        const auto answer = waiting.front();
+        waiting.erase(waiting.begin());
+        answer();
     }
 
     Status store(const QString& service, const QString& account, const QByteArray& data) override
@@ -79,6 +95,20 @@ public:
     {
         std::lock_guard lock(mutex);
         return status != Status::Unavailable;
+    }
+
+    template <typename Work, typename Done>
+    void later(Work work, QObject* context, Done done)
+    {
+        if (!deferred) {
+            done(work());
+            return;
+        }
+        waiting.push_back([work = std::move(work), guard = QPointer(context), done = std::move(done)] {
+            const auto result = work();
+            if (guard)
+                done(result);
+        });
     }
 
     std::mutex mutex;
