@@ -3,7 +3,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
 #include "platform/SerialQueue.h"
-#include "platform/linux/PulseOutputVolume.h"
+#include "platform/linux/sound/PulseOutputVolume.h"
 #include "support/PulseServer.h"
 #include "support/SilentSocketServer.h"
 #include "support/TestEnvironment.h"

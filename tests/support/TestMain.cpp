@@ -106,6 +106,9 @@ int main(int argc, char** argv)
     }
     QFile::setPermissions(g_home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir().mkpath(g_home + "/Desktop");
+    // The program finds it beside itself; the tests beside the program.
+    if (qEnvironmentVariableIsEmpty("ORVINTA_SOUND_MODULE"))
+        qputenv("ORVINTA_SOUND_MODULE", QFile::encodeName(testing::orvinta::binaryDir() + "/src/shell/orvinta-sound.so"));
     // Never reach the developer's own session bus or display by accident.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 

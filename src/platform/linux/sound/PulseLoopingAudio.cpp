@@ -3,6 +3,7 @@
 // to the samples here rather than by the server, so a fade moves smoothly and volume() always says
 // what is heard. Nothing talks to the sound server until a player first plays.
 #include "platform/LoopingAudio.h"
+#include "platform/linux/sound/SoundModule.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -368,9 +369,9 @@ private:
 
 } // namespace
 
-std::shared_ptr<LoopingAudio> LoopingAudio::createDefault()
+std::unique_ptr<LoopingAudio> sound::makePulseLoopingAudio()
 {
-    return std::make_shared<PulseLoopingAudio>();
+    return std::make_unique<PulseLoopingAudio>();
 }
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/linux/PulseOutputVolume.h"
+#include "platform/linux/sound/PulseOutputVolume.h"
 
 #include <QDeadlineTimer>
 #include <pulse/pulseaudio.h>
@@ -144,11 +144,6 @@ bool PulseOutputVolume::run(pa_operation* op, const std::function<bool()>& done)
     if (!finished)
         disconnect();
     return finished;
-}
-
-std::shared_ptr<OutputVolume> OutputVolume::createDefault()
-{
-    return std::make_shared<PulseOutputVolume>();
 }
 
 } // namespace platform

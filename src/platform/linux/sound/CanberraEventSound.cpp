@@ -1,4 +1,5 @@
 #include "platform/EventSound.h"
+#include "platform/linux/sound/SoundModule.h"
 
 #include <canberra.h>
 
@@ -32,9 +33,9 @@ private:
 
 } // namespace
 
-std::shared_ptr<EventSound> EventSound::createDefault()
+std::unique_ptr<EventSound> sound::makeCanberraEventSound()
 {
-    return std::make_shared<CanberraEventSound>();
+    return std::make_unique<CanberraEventSound>();
 }
 
 } // namespace platform
