@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
+#include "shell/DisplayConnection.h"
 #include "shell/OverlayManager.h"
 
 #include <QApplication>
@@ -141,8 +142,10 @@ int main(int argc, char** argv)
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/.local/share"));
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    // As the program connects.
+    DisplayConnection::prepare();
     QApplication app(argc, argv);
+    DisplayConnection::connected();
     QApplication::setApplicationName("Orvinta");
     const QByteArray mode = argv[1];
     bool ok = false;

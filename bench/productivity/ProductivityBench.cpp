@@ -9,6 +9,7 @@
 #include "productivity/NoteSearch.h"
 #include "productivity/NotesLogic.h"
 #include "productivity/TimersStore.h"
+#include "shell/DisplayConnection.h"
 #include "shell/OverlayManager.h"
 
 #include <QApplication>
@@ -155,8 +156,10 @@ int main(int argc, char** argv)
         return search(n);
     }
     if (mode == "pomodoro" || mode == "countdown") {
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        // As the program connects.
+        DisplayConnection::prepare();
         QApplication app(argc, argv);
+        DisplayConnection::connected();
         QApplication::setApplicationName("Orvinta");
         return mode == "pomodoro" ? runningTimer("pomodoro", &TimersStore::pomodoroStartPause, n)
                                   : runningTimer("countdown", &TimersStore::countdownStartPause, n);

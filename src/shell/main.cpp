@@ -4,6 +4,7 @@
 #include "platform/SingleInstance.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommandLine.h"
+#include "shell/DisplayConnection.h"
 #include "shell/FirstFrameReporter.h"
 #include "shell/QuitSignals.h"
 
@@ -34,8 +35,9 @@ int main(int argc, char** argv)
     }
 
     // The overlay relies on X11 (global pointer, key grabs, stacking), so Wayland is not an option.
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    DisplayConnection::prepare();
     QApplication app(argc, argv);
+    DisplayConnection::connected();
     QApplication::setApplicationName("Orvinta");
     QApplication::setOrganizationName("Orvinta");
     QApplication::setQuitOnLastWindowClosed(false);
