@@ -1,8 +1,5 @@
 #include "platform/Camera.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLibrary>
+#include "platform/linux/ModuleEntry.h"
 
 namespace platform {
 
@@ -30,18 +27,10 @@ private:
 
 std::shared_ptr<Camera> Camera::createDefault()
 {
-    QStringList candidates;
-    if (const QString chosen = qEnvironmentVariable("ORVINTA_CAMERA_MODULE"); !chosen.isEmpty())
-        candidates << chosen;
-    candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/orvinta-camera.so");
-    for (const QString& path : candidates) {
-        if (!QFileInfo(path).isFile())
-            continue;
-        // Never unloaded: the camera's objects come from its code.
-        QLibrary library(path);
-        if (auto create = reinterpret_cast<OrvintaCameraFactory>(library.resolve("orvinta_camera_create")))
-            return std::shared_ptr<Camera>(create());
-    }
+    const auto create = reinterpret_cast<OrvintaCameraFactory>(
+        moduleEntry("ORVINTA_CAMERA_MODULE", QStringLiteral("orvinta-camera.so"), "orvinta_camera_create"));
+    if (create)
+        return std::shared_ptr<Camera>(create());
     return std::make_shared<NoCamera>();
 }
 

@@ -3,12 +3,10 @@
 #include "platform/EventSound.h"
 #include "platform/LoopingAudio.h"
 #include "platform/OutputVolume.h"
+#include "platform/linux/ModuleEntry.h"
 #include "platform/linux/sound/SoundModule.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLibrary>
-#include <QStringList>
+#include <QString>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,19 +20,9 @@ namespace {
 template <class T>
 std::unique_ptr<T> makeFromModule(const char* entry)
 {
-    QStringList candidates;
-    if (const QString chosen = qEnvironmentVariable("ORVINTA_SOUND_MODULE"); !chosen.isEmpty())
-        candidates << chosen;
-    candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/orvinta-sound.so");
-    for (const QString& path : candidates) {
-        if (!QFileInfo(path).isFile())
-            continue;
-        // Never unloaded: the objects it makes run its code.
-        QLibrary library(path);
-        if (auto make = reinterpret_cast<T* (*)()>(library.resolve(entry)))
-            return std::unique_ptr<T>(make());
-    }
-    return nullptr;
+    const auto make = reinterpret_cast<T* (*)()>(
+        moduleEntry("ORVINTA_SOUND_MODULE", QStringLiteral("orvinta-sound.so"), entry));
+    return make ? std::unique_ptr<T>(make()) : nullptr;
 }
 
 // The module's object, made by whichever thread first needs it.
