@@ -67,3 +67,16 @@ function(orvinta_tests folder)
       ENVIRONMENT "ORVINTA_SOURCE_DIR=${ORVINTA_ROOT};ORVINTA_BINARY_DIR=${CMAKE_BINARY_DIR}")
   endforeach()
 endfunction()
+
+# Qt WebEngine (libQt6WebEngineCore) frees memory in its own teardown with a sized delete of a
+# different size than it was allocated with; AddressSanitizer cannot suppress that by library,
+# so under the sanitizers the check is off for a test that loads the web engine, and for no other.
+function(orvinta_web_engine_test test)
+  if(NOT ORVINTA_SANITIZE)
+    return()
+  endif()
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web_engine_sanitizer.cmake
+    "set_tests_properties(${test} PROPERTIES ENVIRONMENT_MODIFICATION \"ASAN_OPTIONS=string_prepend:new_delete_type_mismatch=0:\")\n")
+  # After the discovered tests' own include file, so the test exists when this runs.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/web_engine_sanitizer.cmake)
+endfunction()

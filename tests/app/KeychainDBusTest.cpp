@@ -42,6 +42,15 @@ struct SilentKeyring {
     QObject context;
 };
 
+// A real keyring (gnome-keyring) on a private bus.
+struct RealKeyring {
+    bool ready() const { return bus.isRunning() && keyring.isRunning(); }
+
+    DBusSession bus;
+    testing::orvinta::GnomeKeyring keyring { bus };
+    std::shared_ptr<platform::SecretStore> store = platform::SecretStore::createDefault();
+};
+
 } // namespace
 
 TEST(KeychainDBusTest, KeyringThatNeverAnswersLeavesTheMainThreadFreeAndEndsInNoValue)
@@ -71,11 +80,9 @@ TEST(KeychainDBusTest, KeyringThatNeverAnswersLeavesTheMainThreadFreeAndEndsInNo
 
 TEST(KeychainDBusTest, RealKeyringsAnswerArrivesOnTheMainThread)
 {
-    DBusSession bus;
-    ASSERT_TRUE(bus.isRunning());
-    testing::orvinta::GnomeKeyring keyring(bus);
-    ASSERT_TRUE(keyring.isRunning());
-    const auto store = platform::SecretStore::createDefault();
+    RealKeyring real;
+    ASSERT_TRUE(real.ready());
+    const auto& store = real.store;
     ASSERT_EQ(store->store("com.orvinta.keys", "datafast", "df-key"), platform::SecretStore::Status::Ok);
     Keychain keychain(*store);
     QSignalSpy changed(&keychain, &Keychain::keyChanged);
@@ -130,11 +137,9 @@ TEST(KeychainDBusTest, WritesToAKeyringThatNeverAnswersLeaveTheMainThreadFreeAnd
 
 TEST(KeychainDBusTest, RealKeyringReadsBackWhatWasWrittenEvenWhenAskedAtOnce)
 {
-    DBusSession bus;
-    ASSERT_TRUE(bus.isRunning());
-    testing::orvinta::GnomeKeyring keyring(bus);
-    ASSERT_TRUE(keyring.isRunning());
-    const auto store = platform::SecretStore::createDefault();
+    RealKeyring real;
+    ASSERT_TRUE(real.ready());
+    const auto& store = real.store;
     ASSERT_EQ(store->store("com.orvinta.keys", "datafast", "old"), platform::SecretStore::Status::Ok);
     Keychain writer(*store);
     QObject context;
