@@ -455,6 +455,11 @@ QWidget* RevenueView::buildDashboard()
     m_moreButton->setAccessibleName(QStringLiteral("More"));
     m_moreButton->setPopupMode(QToolButton::InstantPopup);
     m_moreButton->setMenu(new QMenu(m_moreButton));
+    m_currencies = new QMenu(QStringLiteral("Show amounts in"), m_moreButton->menu());
+    // Filled as they open, never while open: entries replaced under the pointer lose the submenu
+    // it opened, and the next one opens over its own entry.
+    connect(m_storeButton->menu(), &QMenu::aboutToShow, this, &RevenueView::fillStoreMenu);
+    connect(m_moreButton->menu(), &QMenu::aboutToShow, this, &RevenueView::fillMoreMenu);
     for (QToolButton* b : { m_hideButton, m_refreshButton, m_storeButton, m_moreButton })
         header->addWidget(b, 0, Qt::AlignVCenter);
     ccol->addLayout(header);
@@ -630,13 +635,13 @@ void RevenueView::syncDashboard()
             calendar.timeZone));
         paintLabel(m_axis[i], faintColor(this));
     }
-    fillMenus(merged);
 }
 
-void RevenueView::fillMenus(const QList<Sale>& merged)
+void RevenueView::fillStoreMenu()
 {
     QMenu* stores = m_storeButton->menu();
     stores->clear();
+    qDeleteAll(stores->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
     stores->addSection(QStringLiteral("Sell through"));
     auto* storeGroup = new QActionGroup(stores);
     for (RevenueProvider p : RevenueProviders::allCases()) {
@@ -646,14 +651,20 @@ void RevenueView::fillMenus(const QList<Sale>& merged)
         storeGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, p] { m_service.setProvider(p); });
     }
+}
 
+void RevenueView::fillMoreMenu()
+{
     QMenu* more = m_moreButton->menu();
     more->clear();
     const QString display = m_defaults.stringValue(kCurrencyKey, QStringLiteral("USD"));
-    QMenu* currencies = more->addMenu(QStringLiteral("Show amounts in"));
-    auto* currencyGroup = new QActionGroup(currencies);
+    m_currencies->clear();
+    qDeleteAll(m_currencies->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
+    more->addMenu(m_currencies);
+    auto* currencyGroup = new QActionGroup(m_currencies);
+    const QList<Sale> merged = SalesLogic::merged(m_service.history(), m_service.sales());
     for (const QString& code : currencyChoices(merged, m_rates.rates(), display)) {
-        QAction* a = currencies->addAction(code);
+        QAction* a = m_currencies->addAction(code);
         a->setCheckable(true);
         a->setChecked(code == display);
         currencyGroup->addAction(a);

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedLayout;
+class QMenu;
 class QToolButton;
 class RatesService;
 class RevenueService;
@@ -82,7 +83,8 @@ private:
     QWidget* buildDashboard();
     void sync();
     void syncDashboard();
-    void fillMenus(const QList<Sale>& merged);
+    void fillStoreMenu();
+    void fillMoreMenu();
     void askForRates();
     void connectKey();
     QString money(double amount) const;
@@ -117,6 +119,7 @@ private:
     RoundButton* m_refreshButton = nullptr;
     RoundButton* m_storeButton = nullptr;
     RoundButton* m_moreButton = nullptr;
+    QMenu* m_currencies = nullptr;
     Chart* m_chart = nullptr;
     QList<QLabel*> m_axis;
     bool m_changeRises = true;

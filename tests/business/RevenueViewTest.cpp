@@ -34,8 +34,10 @@ QJsonObject charge(const QString& id, int cents, int daysAgo, int hour = 1, cons
     return { { "id", id }, { "paid", true }, { "amount", cents }, { "currency", currency }, { "created", at.toSecsSinceEpoch() } };
 }
 
+// The menu as it opens: it is filled then.
 QAction* action(QMenu* menu, const QString& text)
 {
+    emit menu->aboutToShow();
     for (QAction* a : menu->actions()) {
         if (a->text() == text)
             return a;
@@ -49,6 +51,7 @@ QAction* action(QMenu* menu, const QString& text)
 
 QStringList actionTexts(QMenu* menu)
 {
+    emit menu->aboutToShow();
     QStringList out;
     for (QAction* a : menu->actions())
         out << a->text();

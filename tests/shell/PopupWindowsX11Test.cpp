@@ -3,6 +3,7 @@
 // it, above the panel, in the theme's colours; the panel stays open under it, and Escape closes
 // the pop-up alone. The program's delegate runs in this process; the hand works from a thread of
 // its own, because an open menu runs an event loop of its own in the program's thread.
+#include "RunningProgram.h"
 #include "ShownWidgets.h"
 #include "app/PanelScaleLogic.h"
 #include "app/PanelStyle.h"
@@ -17,6 +18,8 @@
 #include "shell/AppDelegate.h"
 #include "shell/ContentView.h"
 #include "shell/OverlayManager.h"
+#include "support/DBusSession.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/ScreenReader.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Driver.h"
@@ -25,11 +28,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFontMetrics>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <thread>
@@ -71,6 +77,51 @@ bool isTooltip(xcb_connection_t* c, uint32_t window)
     }
     free(type);
     return found;
+}
+
+// A window of its own that came up since before was taken: a menu, a list, not a tooltip.
+std::optional<X11Driver::TopLevel> newPopup(X11Driver& hand, const QSet<uint32_t>& before)
+{
+    std::optional<X11Driver::TopLevel> popup;
+    waitUntil([&] {
+        for (const auto& top : hand.topLevels())
+            if (!before.contains(top.window) && top.overrideRedirect && !isTooltip(hand.connection(), top.window))
+                popup = top;
+        return popup.has_value();
+    }, 10000);
+    return popup;
+}
+
+QSet<uint32_t> windowsOnScreen(X11Driver& hand)
+{
+    QSet<uint32_t> out;
+    for (const auto& top : hand.topLevels())
+        out << top.window;
+    return out;
+}
+
+// Whatever the hand left open is closed from the program's own thread, so that no event loop of a
+// menu outlives the hand's steps.
+void closePopups()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Popup)
+            w->close();
+}
+
+// What the hand does runs on a thread of its own, while the program runs here, menus' own event
+// loops included.
+void withHand(const std::function<void()>& steps)
+{
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        steps();
+        QMetaObject::invokeMethod(qApp, closePopups, Qt::QueuedConnection);
+        done = true;
+    });
+    waitUntil([&] { return done.load(); }, 60000);
+    worker.join();
+    closePopups();
 }
 
 QComboBox* pickerStartingWith(const QString& first)
@@ -171,21 +222,14 @@ struct Round {
 
     void operator()()
     {
-        QSet<uint32_t> before;
-        for (const auto& top : hand.topLevels())
-            before << top.window;
+        const QSet<uint32_t> before = windowsOnScreen(hand);
         hand.glideTo(trigger, 6);
         ASSERT_TRUE(waitUntil([&] { return hand.takesPointerAt(panel, trigger); }));
         hand.press(button);
         hand.release(button);
 
-        std::optional<X11Driver::TopLevel> popup;
-        ASSERT_TRUE(waitUntil([&] {
-            for (const auto& top : hand.topLevels())
-                if (!before.contains(top.window) && top.overrideRedirect && !isTooltip(hand.connection(), top.window))
-                    popup = top;
-            return popup.has_value();
-        }, 10000)) << "no window of its own";
+        const std::optional<X11Driver::TopLevel> popup = newPopup(hand, before);
+        ASSERT_TRUE(popup) << "no window of its own";
         const QRect r = popup->geometry;
         SCOPED_TRACE(QString("at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString());
         EXPECT_TRUE(kScreen.contains(r));
@@ -240,25 +284,9 @@ TEST_P(PopupWindowsX11Test, OpensWholeAsAWindowOfItsOwn)
               if (!open)
                   panelClosed = true;
           });
-    std::atomic<bool> done = false;
     Round round { hand, uint32_t(overlay()->window()->winId()), at, popup().button, popup().entries * kMinRowHeight,
         widest, PanelStyle::popupPalette(PanelStyle::palette(AppTheme::Neon)).color(QPalette::Window), panelClosed };
-    // Whatever the hand left open is closed once it is done, from the program's own thread, so
-    // that no event loop of a menu outlives the round.
-    auto closePopups = [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->windowType() == Qt::Popup)
-                w->close();
-    };
-    std::thread worker([&] {
-        round();
-        QMetaObject::invokeMethod(qApp, closePopups, Qt::QueuedConnection);
-        done = true;
-    });
-    // The program runs here, menus' own event loops included, until the hand is done.
-    waitUntil([&] { return done.load(); }, 60000);
-    worker.join();
-    closePopups();
+    withHand(round);
     QObject::disconnect(watch);
     EXPECT_TRUE(center.panelOpen());
 }
@@ -270,3 +298,109 @@ INSTANTIATE_TEST_SUITE_P(Popups, PopupWindowsX11Test,
         const Desk& desk = std::get<1>(info.param);
         return std::string(std::get<0>(info.param).name) + (desk.compositor ? "WithCompositorLarge" : "WithoutCompositor");
     });
+
+namespace {
+
+// The program started as a user starts it, with a revenue store of this machine that never
+// answers, so that its figures are refreshed every few seconds.
+class LaunchedPopupX11Test : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(hand.setCompositor(GetParam()));
+        hand.moveTo(kAway);
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(testing::orvinta::storeSettings(R"({"onboarding_done": true, "welcome_shown": true,
+            "disabled_tabs": "", "selected_tab": "revenue", "selected_theme_v2": "minimal"})"));
+        qputenv("ORVINTA_MOCK_REVENUE", "http://127.0.0.1:" + QByteArray::number(store.port()));
+    }
+
+    // The store has been asked for the figures again, and answered, since count requests.
+    bool refreshedSince(qsizetype count)
+    {
+        return waitUntil([&] { return store.requests().size() > count; }, 10000);
+    }
+
+    // The panel window, once it shows the open panel under the pointer at point.
+    std::optional<uint32_t> panelTaking(const QPoint& point)
+    {
+        std::optional<uint32_t> panel;
+        waitUntil([&] {
+            for (const auto& top : hand.topLevels())
+                if (top.overrideRedirect && top.geometry.size() == QSize(962, 635) && hand.takesPointerAt(top.window, point))
+                    panel = top.window;
+            return panel.has_value();
+        }, 10000);
+        return panel;
+    }
+
+    testing::orvinta::DBusSession bus;
+    testing::orvinta::LoopbackHttpServer store;
+    X11Driver hand;
+};
+
+} // namespace
+
+// The revenue's "…" menu, its figures refreshed while it and its submenu of currencies are open:
+// the submenu opens beside the menu, over none of it, and stays there under the pointer.
+TEST_P(LaunchedPopupX11Test, RevenueCurrencySubmenuOpensBesideItsMenuAfterARefresh)
+{
+    testing::orvinta::RunningProgram program({});
+    ASSERT_TRUE(program.showedFirstFrame());
+    hand.glideTo(QPoint(720, 6), 20);
+    ASSERT_TRUE(panelTaking(QPoint(720, 150)));
+    // The dashboard's "…" button, last of the round buttons at the top right of its chart.
+    const QPoint more(1012, 63);
+    hand.glideTo(more, 10);
+    ASSERT_TRUE(panelTaking(more));
+    const QSet<uint32_t> before = windowsOnScreen(hand);
+    hand.press();
+    hand.release();
+    const std::optional<X11Driver::TopLevel> menu = newPopup(hand, before);
+    ASSERT_TRUE(menu) << "no menu";
+    const QRect m = menu->geometry;
+    // The submenu's place once it has settled: the one window besides the menu that came up.
+    const auto submenu = [&] {
+        QRect sub;
+        waitUntil([&] {
+            QRect now;
+            for (const auto& top : hand.topLevels())
+                if (!before.contains(top.window) && top.window != menu->window && !isTooltip(hand.connection(), top.window))
+                    now = top.geometry;
+            const bool same = now.isValid() && now == sub;
+            sub = now;
+            return same;
+        }, 5000);
+        return sub;
+    };
+    const auto beside = [&](const QRect& sub) {
+        const bool right = std::abs(sub.left() - (m.right() + 1)) <= 4;
+        const bool left = std::abs(sub.right() + 1 - m.left()) <= 4;
+        return kScreen.contains(sub) && (right || left) && std::abs(sub.top() - m.top()) <= 24;
+    };
+    const auto where = [&](const QRect& sub) {
+        return QString("menu at %1,%2 %3x%4, submenu at %5,%6 %7x%8")
+            .arg(m.x()).arg(m.y()).arg(m.width()).arg(m.height())
+            .arg(sub.x()).arg(sub.y()).arg(sub.width()).arg(sub.height()).toStdString();
+    };
+    // "Show amounts in" is its first entry, "Disconnect …" its last.
+    const QPoint entry(m.left() + 30, m.top() + 12);
+    const QPoint last(m.left() + 30, m.bottom() - 12);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(refreshedSince(store.requests().size())) << "no refresh while the menu was open";
+        hand.moveTo(entry);
+        const QRect opened = submenu();
+        EXPECT_TRUE(beside(opened)) << where(opened);
+        // The figures come again while the submenu is open, and the hand moves a little on the entry.
+        ASSERT_TRUE(refreshedSince(store.requests().size())) << "no refresh while the submenu was open";
+        hand.moveTo(entry + QPoint(6, 0));
+        const QRect after = submenu();
+        EXPECT_TRUE(beside(after)) << where(after);
+        hand.moveTo(last);
+        EXPECT_TRUE(waitUntil([&] { return !submenu().isValid(); })) << "the submenu stayed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositor, LaunchedPopupX11Test, ::testing::Bool(),
+    [](const auto& info) { return info.param ? "WithCompositor" : "WithoutCompositor"; });
