@@ -2,6 +2,8 @@
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QStyleOptionGraphicsItem>
 #include <QWidget>
 
 ContainerItem::ContainerItem(QGraphicsItem* parent)
@@ -59,6 +61,26 @@ PanelWidgetItem::PanelWidgetItem(QWidget* widget, QGraphicsItem* parent)
     : QGraphicsProxyWidget(parent)
 {
     setWidget(widget);
+}
+
+void PanelWidgetItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    QWidget* held = this->widget();
+    if (!painter->hasClipping() || !held || !held->isVisible()) {
+        QGraphicsProxyWidget::paint(painter, option, widget);
+        return;
+    }
+    // The outline's clip on the painter would stand in for the clip each of the widget's own
+    // widgets gets while it is drawn: a list scrolled inside a scroll area would then be drawn
+    // past the area, over the header or the tab bar, wherever the panel draws it whole. The
+    // outline limits what is drawn instead, and the painter carries no clip.
+    const QRegion exposed = painter->clipRegion() & (option->exposedRect & rect()).toAlignedRect();
+    if (exposed.isEmpty())
+        return;
+    painter->save();
+    painter->setClipping(false);
+    held->render(painter, exposed.boundingRect().topLeft(), exposed);
+    painter->restore();
 }
 
 void PanelWidgetItem::mousePressEvent(QGraphicsSceneMouseEvent* event)

@@ -51,10 +51,13 @@ private:
 // One of the panel's widgets in the scene, kept as much like a widget in a window of its own as
 // the scene allows: a press is taken as a window takes it, so the widget under the pointer gets
 // the moves and the release that follow even when it leaves the press unanswered; the scene
-// would otherwise send them nowhere.
+// would otherwise send them nowhere. Drawn inside the panel's outline, with what a scroll area
+// scrolled out of its view kept out of sight.
 class PanelWidgetItem : public QGraphicsProxyWidget {
 public:
     PanelWidgetItem(QWidget* widget, QGraphicsItem* parent);
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;

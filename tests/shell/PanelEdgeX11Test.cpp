@@ -8,7 +8,6 @@
 #include "platform/Defaults.h"
 #include "platform/Platform.h"
 #include "settings/DisplaySettings.h"
-#include "settings/SettingsWindowController.h"
 #include "settings/ToolsSettings.h"
 #include "shell/AppDelegate.h"
 #include "shell/ContentView.h"
@@ -53,16 +52,6 @@ protected:
         ContentView* view = PanelX11Fixture::openPanel(tab, true);
         EXPECT_TRUE(view);
         return view;
-    }
-
-    void openSettings(const QString& page)
-    {
-        defaults.setString("settings_page", page);
-        openPanel("home");
-        SettingsWindowController::show(center);
-        EXPECT_TRUE(waitUntil([&] { return center.settingsOpen(); }));
-        ContentView* view = overlay()->window()->findChild<ContentView*>();
-        EXPECT_TRUE(waitUntil([&] { return view->settingsPage() && view->settingsPage()->isVisible() && settled(view); }));
     }
 
 };
@@ -110,7 +99,7 @@ TEST_P(PanelEdgeX11Test, FilesDroppedFromAnotherProgramLand)
 // dragged below the next one, a click on a display's tile chooses it.
 TEST_P(PanelEdgeX11Test, SettingsTakePointerDrags)
 {
-    openSettings("tabs");
+    ASSERT_TRUE(openSettings("tabs"));
     QList<ToolsSettingsRow*> rows;
     ASSERT_TRUE(waitUntil([&] {
         rows.clear();
@@ -133,7 +122,7 @@ TEST_P(PanelEdgeX11Test, SettingsTakePointerDrags)
     })) << defaults.stringValue("tab_order", "").toStdString();
 
     center.setSettingsOpen(false);
-    openSettings("display");
+    ASSERT_TRUE(openSettings("display"));
     DisplayPicture* picture = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (picture = shown<DisplayPicture>()) != nullptr; }));
     clickOn(picture->mapToGlobal(picture->tileRect(0).center().toPoint()));

@@ -6,6 +6,7 @@
 #include "ShownWidgets.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
+#include "settings/SettingsWindowController.h"
 #include "shell/AppDelegate.h"
 #include "shell/ContentView.h"
 #include "shell/OverlayManager.h"
@@ -66,6 +67,36 @@ protected:
             return nullptr;
         ContentView* view = overlay()->window()->findChild<ContentView*>();
         return waitUntil([&] { return view && view->isShown() && settled(view); }, 10000) ? view : nullptr;
+    }
+
+    // The panel opened on tab by resting on the notch, as a user opens it: it does not take the
+    // keyboard until it is clicked. Pinned, it stays open while the pointer works elsewhere.
+    ContentView* openByHover(const QString& tab)
+    {
+        defaults.setString("selected_tab", tab);
+        if (!launch())
+            return nullptr;
+        center.setPinned(true);
+        hand.glideTo(QPoint(720, 6), 20);
+        if (!waitUntil([&] { return center.panelOpen(); }, 10000))
+            return nullptr;
+        ContentView* view = overlay()->window()->findChild<ContentView*>();
+        return waitUntil([&] { return view && view->isShown() && settled(view); }, 10000) ? view : nullptr;
+    }
+
+    // The panel open on a page of the settings, pinned, its animation at rest.
+    QWidget* openSettings(const QString& page)
+    {
+        defaults.setString("settings_page", page);
+        ContentView* view = openPanel("home", true);
+        if (!view)
+            return nullptr;
+        SettingsWindowController::show(center);
+        if (!waitUntil([&] { return center.settingsOpen(); }))
+            return nullptr;
+        return waitUntil([&] { return view->settingsPage() && view->settingsPage()->isVisible() && settled(view); })
+            ? view->settingsPage()
+            : nullptr;
     }
 
     OverlayManager* overlay() const { return delegate->overlayManager(); }
