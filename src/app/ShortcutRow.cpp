@@ -92,9 +92,22 @@ private:
     const ShortcutRow& m_row;
 };
 
+// A flat text button as wide as its text: the style's least width for push buttons would leave
+// the plate too little of the row for a long shortcut.
+class CaptionButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override
+    {
+        return { fontMetrics().horizontalAdvance(text()) + 12, QPushButton::sizeHint().height() };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 QPushButton* captionButton(QWidget* parent)
 {
-    auto* button = new QPushButton(parent);
+    auto* button = new CaptionButton(parent);
     button->setFont(captionFont());
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);

@@ -20,6 +20,7 @@ public:
     const std::optional<Shortcut>& current() const { return m_current; }
     bool recording() const { return m_recording; }
     QString badgeText() const;
+    QWidget* badge() const { return m_badge; }
 
     void startRecording();
     void stopRecording();

@@ -8,6 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -44,4 +47,26 @@ void MailFallbackNote::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_copy->setText(kCopy);
+    // The note comes below the button that brought it up, where the page may end below what its
+    // scroll area shows: once the area has grown for it, it scrolls the note into view, so the
+    // press is seen to have done something. An area that does not grow shows the whole page.
+    QScrollArea* area = nullptr;
+    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    if (!area || m_roomMade)
+        return;
+    m_roomMade = connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, area] {
+        disconnect(m_roomMade);
+        // The page settles in the area once the range is set.
+        QTimer::singleShot(0, this, [this, area] {
+            if (isVisible())
+                area->ensureWidgetVisible(this, 0, 8);
+        });
+    });
+}
+
+void MailFallbackNote::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    disconnect(m_roomMade);
 }

@@ -17,8 +17,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QLabel* m_label;
     QPushButton* m_copy;
+    // Waits for the scroll area around the note to make room for it, to bring it into view.
+    QMetaObject::Connection m_roomMade;
 };

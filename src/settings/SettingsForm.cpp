@@ -29,7 +29,11 @@ QLabel* caption(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setFont(font(11));
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // As high as its lines at the width it gets: a policy without height-for-width would keep the
+    // height of the label's own preferred width and cut the first and last lines.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     setTextAlpha(label, 0.55);
     return label;
 }
