@@ -1,5 +1,6 @@
 #include "app/PanelStyle.h"
 
+#include "app/PanelPopups.h"
 #include "app/UiFont.h"
 
 #include <QAbstractScrollArea>
@@ -12,11 +13,13 @@
 #include <QFocusEvent>
 #include <QFocusFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QToolTip>
 #include <QStyleOption>
 #include <QTextEdit>
 #include <QWidget>
@@ -184,9 +187,11 @@ QPalette PanelStyle::popupPalette(const QPalette& panel)
     // A touch of the accent, so the ground belongs to the theme.
     const QColor ground = QColor::fromRgbF(grey.redF() * 0.92f + accent.redF() * 0.08f,
         grey.greenF() * 0.92f + accent.greenF() * 0.08f, grey.blueF() * 0.92f + accent.blueF() * 0.08f);
-    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
-        for (auto role : { QPalette::Window, QPalette::Base, QPalette::AlternateBase })
+    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        for (auto role : { QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::ToolTipBase })
             p.setColor(group, role, ground);
+        p.setColor(group, QPalette::ToolTipText, panel.color(QPalette::Active, QPalette::WindowText));
+    }
     // Every role counts as chosen here, the inherited ones too: a picker's list resolves its
     // entries' colours against the application's menu palette, which would fill in the rest.
     p.setResolveMask(~QPalette::ResolveMask(0));
@@ -204,6 +209,9 @@ void PanelStyle::apply(QWidget* root, AppTheme theme)
     install();
     root->setPalette(palette(theme));
     root->setFont(QApplication::font());
+    // Tooltips are windows of their own that take the one tooltip palette: the theme's pop-up
+    // colours rather than the desktop's default yellow.
+    QToolTip::setPalette(popupPalette(palette(theme)));
 }
 
 void PanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
@@ -406,6 +414,15 @@ void PanelStyle::polish(QWidget* widget)
     // menu kept from before a change of theme shows the new one.
     if (widget->windowType() == Qt::Popup)
         widget->installEventFilter(this);
+    // A menu is fitted to the panel's scale before it places itself; other pop-ups as they show.
+    if (auto* menu = qobject_cast<QMenu*>(widget))
+        connect(menu, &QMenu::aboutToShow, this, &PanelStyle::scaleMenu, Qt::UniqueConnection);
+}
+
+void PanelStyle::scaleMenu()
+{
+    if (auto* menu = qobject_cast<QMenu*>(sender()))
+        PanelPopups::scale(menu);
 }
 
 // A pop-up of panel content (whose ground is clear) takes the panel's colours on an opaque
@@ -438,8 +455,11 @@ void PanelStyle::unpolish(QWidget* widget)
 
 bool PanelStyle::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show && static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
+    if (event->type() == QEvent::Show && static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
         colourPopup(static_cast<QWidget*>(watched));
+        if (!qobject_cast<QMenu*>(watched))
+            PanelPopups::scale(static_cast<QWidget*>(watched));
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         followFocus(static_cast<QWidget*>(watched), event);
     // A wheel over a slider in a scrolling column scrolls the column: ignored here, the event

@@ -64,6 +64,8 @@ private:
     static QRect scrollBarRect(const QStyleOptionSlider* bar, SubControl sub);
     void followFocus(QWidget* widget, QEvent* event);
     static void colourPopup(QWidget* popup);
+    // The menu about to show (the sender) takes the scale of the panel it opens from.
+    void scaleMenu();
 
     // The one focus ring, moved to whichever control took the keyboard.
     QPointer<QFocusFrame> m_focusRing;

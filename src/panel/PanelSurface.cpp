@@ -8,6 +8,11 @@ NotchShape PanelSurface::outline() const
     return NotchShape { theme == AppTheme::Glass ? 32.0 : 26.0, 6, 2.5 };
 }
 
+QRectF PanelSurface::outlineFrame(const QSizeF& body)
+{
+    return { -(body.width() + 12) / 2, -2, body.width() + 12, body.height() + 2 };
+}
+
 QColor PanelSurface::fill() const
 {
     switch (theme) {

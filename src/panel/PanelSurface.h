@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QSizeF>
 #include <optional>
 
 class QPainter;
@@ -22,6 +23,10 @@ struct PanelSurface {
 
     // The panel outline of the theme: rounder bottom corners for glass.
     NotchShape outline() const;
+    // The rectangle the outline of a panel body of that size is drawn in, with the body hung from
+    // (0, 0): 12 wider than the body for its two flares, reaching 2 above it, beyond the top of
+    // the screen.
+    static QRectF outlineFrame(const QSizeF& body);
     // The surface fill; glass has no blur here, so it is a translucent dark tint.
     QColor fill() const;
     // The backdrop is the outline filled black under this shadow; none in the neon theme.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
+#include <QUrl>
 #include <memory>
 
 namespace platform {
@@ -21,9 +23,10 @@ public:
     // Where moves must be seen promptly even when the input device reports none (absolute
     // devices, remote desktops): the monitor looks more closely while the pointer is there.
     virtual void setWatchArea(const QRectF& area) = 0;
-    // Where a drag from another program meets the overlay (the closed notch): while a drag is
-    // under way the area takes part in it, so the drag's source says what it carries, and it
-    // refuses the drop. Moves into the area are reported once the source has said so.
+    // Where a drag from another program meets the overlay (the notch): while a drag is under way
+    // the area takes part in it, so the drag's source says what it carries. It takes files let go
+    // of there (filesDropped) and refuses anything else. Moves into the area are reported once the
+    // source has said what it carries.
     virtual void setDropArea(const QRectF& area) = 0;
     // Reads the pointer now and reports a move if it changed (for periodic callers).
     virtual void probe() = 0;
@@ -34,6 +37,8 @@ signals:
     // The pointer moved; dragging is true while the left button is held.
     void moved(bool dragging);
     void leftPressed();
+    // Local files let go of over the drop area.
+    void filesDropped(const QList<QUrl>& files);
 };
 
 } // namespace platform

@@ -505,11 +505,7 @@ void ContentView::retireTabContent()
 void ContentView::refreshGeometry()
 {
     const PanelSurface surface { m_themes.currentTheme() };
-    const double w = m_size.value(0);
-    const double h = m_size.value(1);
-    // The outline is 12 wider than the body for its two flares and reaches 2 above the frame,
-    // beyond the top of the screen.
-    const QRectF rect(-(w + 12) / 2, -2, w + 12, h + 2);
+    const QRectF rect = PanelSurface::outlineFrame({ m_size.value(0), m_size.value(1) });
     m_backdrop->setLook(surface, rect);
     m_backdrop->setOpacity(std::clamp(m_size.value(2), 0.0, 1.0));
     m_surface->setLook(surface, rect);

@@ -13,7 +13,9 @@
 #include "business/GoogleAnalyticsService.h"
 #include "business/RevenueService.h"
 #include "clipboard/ClipboardStore.h"
+#include "clipboard/ShelfStore.h"
 #include "panel/LiveActivityCenter.h"
+#include "panel/PanelSurface.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationHub.h"
@@ -27,6 +29,9 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QTransform>
 #include <QKeyEvent>
 #include <QWindow>
 #include <QVBoxLayout>
@@ -115,6 +120,8 @@ OverlayManager::OverlayManager(
     };
     connect(&m_center, &LiveActivityCenter::settingsOpenChanged, this, resized, Qt::QueuedConnection);
     connect(&m_center, &LiveActivityCenter::panelScaleChanged, this, resized, Qt::QueuedConnection);
+    // Each theme rounds the panel's corners its own way.
+    connect(&m_themeManager, &ThemeManager::currentThemeChanged, this, &OverlayManager::applyPanelDrawnRegion);
     // Translucent pixels come out black once a compositor quits, so the windows are cut afresh.
     overlayWindows().onTranslucentChanged = [self = QPointer(this)] {
         if (!self)
@@ -131,6 +138,12 @@ OverlayManager::OverlayManager(
     platform::PointerMonitor& monitor = pointer();
     connect(&monitor, &platform::PointerMonitor::moved, this, &OverlayManager::handleMouseMoved);
     connect(&monitor, &platform::PointerMonitor::leftPressed, this, &OverlayManager::handleClick);
+    // Files let go of over the notch land on the shelf, whether or not the panel has opened by then.
+    connect(&monitor, &platform::PointerMonitor::filesDropped, this, [this](const QList<QUrl>& files) {
+        for (const QUrl& file : files)
+            ShelfStore::shared().add(file);
+        m_defaults.setString(QStringLiteral("selected_tab"), QStringLiteral("shelf"));
+    });
     m_fullscreenWatch.start();
     holdWarm(4);
 
@@ -212,6 +225,9 @@ void OverlayManager::setupWindow()
         return;
     auto* w = new PanelWindow();
     overlayWindows().prepare(w, true);
+    // A panel opened by hover never becomes the active window, and its controls' tips show all
+    // the same.
+    w->setAttribute(Qt::WA_AlwaysShowToolTips);
     w->setGeometry(screens().toWindowSystem(NotchGeometry::panelWindowRect(screen->frame)));
     auto* layout = new QVBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -496,10 +512,31 @@ void OverlayManager::applyPanelDrawnRegion()
         panel = panel.expandedTo(m_settledPanelSize);
     else
         m_settledPanelSize = panel;
-    const QRectF drawn = m_center.panelOpen() || m_closeSettle.isActive()
-        ? OverlayRules::grownPanelRect(screen->frame, panel, 2)
-        : NotchGeometry::notchRect(screen->frame, m_center.notchSize());
-    overlayWindows().setDrawnRegion(m_window, QRegion(inWindow(drawn, windowFrame)));
+    if (m_center.panelOpen() || m_closeSettle.isActive()) {
+        // A compositor shows the clear pixels beside the corners as they are: the window is not cut.
+        overlayWindows().setDrawnRegion(m_window, overlayWindows().translucent()
+                ? QRegion(inWindow(OverlayRules::grownPanelRect(screen->frame, panel, 2), windowFrame))
+                : panelOutline(panel, windowFrame.width()));
+        return;
+    }
+    const QRectF notch = NotchGeometry::notchRect(screen->frame, m_center.notchSize());
+    overlayWindows().setDrawnRegion(m_window, QRegion(inWindow(notch, windowFrame)));
+}
+
+// The open panel's outline in its window, where it hangs from the middle of the top edge at the
+// panel's scale; a pixel wider all round for the border stroked along it. Cut to this, the
+// window shows what lies beside the bottom corners rather than black.
+QRegion OverlayManager::panelOutline(const QSizeF& panel, double windowWidth) const
+{
+    const double scale = m_center.panelScale() > 0 ? m_center.panelScale() : 1.0;
+    const PanelSurface surface { m_themeManager.currentTheme() };
+    QTransform place;
+    place.translate(windowWidth / 2, 0);
+    place.scale(scale, scale);
+    const QPainterPath outline = place.map(surface.outline().path(PanelSurface::outlineFrame(panel / scale)));
+    QPainterPathStroker border;
+    border.setWidth(2);
+    return QRegion(outline.united(border.createStroke(outline)).toFillPolygon().toPolygon(), Qt::WindingFill);
 }
 
 void OverlayManager::schedulePillShape()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRegion>
+#include <QSizeF>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
@@ -82,6 +83,7 @@ private:
     void shapePill();
     // A y-up rectangle in the coordinates of a window whose y-up frame is windowFrame.
     static QRect inWindow(const QRectF& rect, const QRectF& windowFrame);
+    QRegion panelOutline(const QSizeF& panel, double windowWidth) const;
 
     platform::Defaults& m_defaults;
     LiveActivityCenter& m_center;

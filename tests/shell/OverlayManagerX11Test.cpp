@@ -1,5 +1,6 @@
 // The overlay on a real X server: pointer, keyboard and buttons come through XTest, other programs
 // are separate X clients.
+#include "PanelOutline.h"
 #include "app/ThemeManager.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
@@ -195,8 +196,9 @@ TEST_F(OverlayManagerX11Test, FileDraggedOntoTheNotchOpensOnTheShelf)
         EXPECT_EQ(defaults.stringValue("selected_tab", ""), c.tab);
         // The source announced its types the way this case is about.
         EXPECT_EQ(hasTypeList(input.connection(), xdndOwner(input.connection())), c.typeList);
+        // Files let go of over the notch are taken; anything else is refused.
         input.release();
-        EXPECT_FALSE(source.outcome().isEmpty());
+        EXPECT_EQ(source.outcome(), c.tab == "shelf" ? "copy" : "ignore");
         input.moveTo(kFarAway);
         EXPECT_TRUE(closes());
     }
@@ -221,7 +223,10 @@ TEST_F(OverlayManagerX11Test, WithoutWindowManagerOrCompositorTheClosedOverlayIs
 
     input.moveTo(kOnNotch);
     ASSERT_TRUE(opens());
-    EXPECT_TRUE(waitUntil([&] { return screen.boundingShape(panel) == QRegion(481 - 242, 0, 484, 302); }));
+    // The open panel's outline, its corners round.
+    EXPECT_TRUE(waitUntil([&] {
+        return testing::orvinta::cutToOutline(screen.boundingShape(panel), 962, center.panelSize.toSize(), 26);
+    }));
     input.moveTo(kFarAway);
     ASSERT_TRUE(closes());
     EXPECT_TRUE(waitUntil([&] { return screen.boundingShape(panel) == QRegion(481 - 73, 0, 146, 24); }));

@@ -1,5 +1,6 @@
 // The real program on a real display: what its panel window puts on the screen, read back from
 // the X server (window shape and pixels), with and without a compositor.
+#include "PanelOutline.h"
 #include "support/DBusSession.h"
 #include "support/ScreenReader.h"
 #include "support/TestEnvironment.h"
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+using testing::orvinta::cutToOutline;
 using testing::orvinta::ScreenReader;
 using testing::orvinta::shareNear;
 using testing::orvinta::waitUntil;
@@ -91,9 +93,9 @@ protected:
 
 } // namespace
 
-// Without a compositor the panel window is cut to what the panel draws. The first open comes
-// before the panel's root view was ever shown; the window must be cut to the open panel all the
-// same, not to a guess of its size.
+// Without a compositor the panel window is cut to the panel's outline: clear pixels would come out
+// black. The first open comes before the panel's root view was ever shown; the window must be cut
+// to the open panel all the same, not to a guess of its size.
 TEST_F(PanelDrawingX11Test, FirstOpenWithoutACompositorShowsTheWholePanel)
 {
     ASSERT_TRUE(bus.isRunning());
@@ -104,9 +106,8 @@ TEST_F(PanelDrawingX11Test, FirstOpenWithoutACompositorShowsTheWholePanel)
     screen.moveTo(kOnNotch);
     const xcb_window_t panel = program.panelWindow(screen);
     ASSERT_NE(panel, XCB_NONE);
-    // 640 by 284 and two points all round, cut at the top of the window.
-    const QRegion open(481 - 322, 0, 644, 286);
-    EXPECT_TRUE(waitUntil([&] { return screen.boundingShape(panel) == open; }, 8000))
+    // 640 by 284, hung from the middle of the window's top edge.
+    EXPECT_TRUE(waitUntil([&] { return cutToOutline(screen.boundingShape(panel), kPanelWindow.width(), QSize(640, 284), 26); }, 8000))
         << "shape " << screen.boundingShape(panel).boundingRect().width() << " x "
         << screen.boundingShape(panel).boundingRect().height();
     // The panel's black surface reaches its left and right edges.
@@ -117,8 +118,25 @@ TEST_F(PanelDrawingX11Test, FirstOpenWithoutACompositorShowsTheWholePanel)
     }
     // The settings pages make the open panel 760 by 520: the window follows.
     Program::launchAgain({ "--settings" });
-    const QRegion settings(481 - 382, 0, 764, 522);
-    EXPECT_TRUE(waitUntil([&] { return screen.boundingShape(panel) == settings; }, 8000))
+    EXPECT_TRUE(waitUntil([&] { return cutToOutline(screen.boundingShape(panel), kPanelWindow.width(), QSize(760, 520), 26); }, 8000))
         << "shape " << screen.boundingShape(panel).boundingRect().width() << " x "
         << screen.boundingShape(panel).boundingRect().height();
+}
+
+// The open panel's bottom corners are round on the screen too: without a compositor, what lies
+// beside them shows through the window rather than black. Glass rounds them more.
+TEST_F(PanelDrawingX11Test, WithoutACompositorTheOpenPanelsCornersAreRound)
+{
+    ASSERT_TRUE(bus.isRunning());
+    ASSERT_TRUE(screen.stopCompositor());
+    for (const auto& [theme, radius] : { std::pair { "neon", 26 }, std::pair { "glass", 32 } }) {
+        SCOPED_TRACE(theme);
+        screen.moveTo(kFarAway);
+        Program program(settings(theme, "home"));
+        ASSERT_TRUE(program.started());
+        screen.moveTo(kOnNotch);
+        const xcb_window_t panel = program.panelWindow(screen);
+        ASSERT_NE(panel, XCB_NONE);
+        EXPECT_TRUE(waitUntil([&] { return cutToOutline(screen.boundingShape(panel), kPanelWindow.width(), QSize(640, 284), radius); }, 8000));
+    }
 }

@@ -95,6 +95,33 @@ TEST_P(PanelEdgeX11Test, FilesDroppedFromAnotherProgramLand)
     }
 }
 
+// A file dragged onto the closed notch opens the panel there; let go of over the notch once the
+// panel is open, without a further move, it lands on the shelf.
+TEST_P(PanelEdgeX11Test, FilesLetGoOfOverTheNotchOfTheOpenedPanelLandOnTheShelf)
+{
+    const QString picture = testing::orvinta::homeDir() + "/Desktop/notch.png";
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    ASSERT_TRUE(image.save(picture));
+    const QUrl url = QUrl::fromLocalFile(picture);
+
+    defaults.setString("selected_tab", "home");
+    ASSERT_TRUE(launch());
+    DragSourceProgram source("files", picture);
+    ASSERT_TRUE(source.ready());
+    hand.moveTo(source.centre());
+    hand.press();
+    // The simulated notch hangs from the middle of the 1440-wide screen's top edge.
+    hand.glideTo(QPoint(720, 10));
+    ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 10000));
+    ContentView* view = overlay()->window()->findChild<ContentView*>();
+    ASSERT_TRUE(waitUntil([&] { return view && view->isShown() && settled(view); }, 10000));
+    hand.release();
+    EXPECT_EQ(source.outcome(), "copy");
+    EXPECT_TRUE(waitUntil([&] { return ShelfStore::shared().files().contains(url); }));
+    EXPECT_EQ(defaults.stringValue("selected_tab", ""), "shelf");
+}
+
 // Pointer drags in the settings reach the widget under the pointer: a row of the Tabs page is
 // dragged below the next one, a click on a display's tile chooses it.
 TEST_P(PanelEdgeX11Test, SettingsTakePointerDrags)

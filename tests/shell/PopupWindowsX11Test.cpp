@@ -3,8 +3,10 @@
 // it, above the panel, in the theme's colours; the panel stays open under it, and Escape closes
 // the pop-up alone. The program's delegate runs in this process; the hand works from a thread of
 // its own, because an open menu runs an event loop of its own in the program's thread.
+#include "PanelX11Fixture.h"
 #include "RunningProgram.h"
 #include "ShownWidgets.h"
+#include "app/PanelScale.h"
 #include "app/PanelScaleLogic.h"
 #include "app/PanelStyle.h"
 #include "clipboard/ShelfItemView.h"
@@ -24,6 +26,7 @@
 #include "support/TestEnvironment.h"
 #include "support/X11Driver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -41,6 +44,7 @@
 #include <thread>
 #include <xcb/xcb.h>
 
+using testing::orvinta::centreOf;
 using testing::orvinta::named;
 using testing::orvinta::ScreenReader;
 using testing::orvinta::settled;
@@ -298,6 +302,116 @@ INSTANTIATE_TEST_SUITE_P(Popups, PopupWindowsX11Test,
         const Desk& desk = std::get<1>(info.param);
         return std::string(std::get<0>(info.param).name) + (desk.compositor ? "WithCompositorLarge" : "WithoutCompositor");
     });
+
+namespace {
+
+// The program as launched, with a panel size and a compositor or none.
+class PanelPopupX11Test : public ::testing::TestWithParam<bool>, protected testing::orvinta::PanelX11Fixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(hand.setCompositor(GetParam()));
+        hand.moveTo(kAway);
+        testing::orvinta::prepareLaunch(defaults);
+        defaults.setString("selected_theme_v2", "neon");
+        // The revenue tab shows its dashboard, and its menu, with a store of this machine that
+        // never answers.
+        qputenv("ORVINTA_MOCK_REVENUE", "http://127.0.0.1:9");
+    }
+
+    void setScale(PanelScale scale)
+    {
+        auto& screens = platform::Platform::get<platform::Screens>();
+        const QString screen = screens.screens().at(screens.mainScreen().value_or(0)).name;
+        defaults.setString("panel_scales", PanelScaleLogic::serialize({ { screen, scale } }));
+    }
+
+    // The panel at rest at the scale it has now.
+    void settle()
+    {
+        ContentView* view = overlay()->window()->findChild<ContentView*>();
+        ASSERT_TRUE(waitUntil([&] { return view && view->isShown() && settled(view); }, 10000));
+    }
+};
+
+} // namespace
+
+// Menus and lists are drawn at the panel's size: at the small size their entries are as much
+// lower than at the large one as the panel is, and they are narrower.
+TEST_P(PanelPopupX11Test, MenusAndListsScaleWithThePanel)
+{
+    const struct {
+        const char* tab;
+        std::function<QWidget*()> trigger;
+    } cases[] = {
+        { "ai_usage", [] { return named("chooseCards"); } },
+        { "files", [] { return shown<QComboBox>([](QComboBox* c) { return c->count() > 0 && c->itemText(0) == "Original size"; }); } },
+    };
+    const double expected = PanelScales::factor(PanelScale::Small) / PanelScales::factor(PanelScale::Large);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        QList<QSize> sizes;
+        for (PanelScale scale : { PanelScale::Large, PanelScale::Small }) {
+            setScale(scale);
+            ASSERT_TRUE(openPanel(c.tab, true));
+            settle();
+            QWidget* trigger = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (trigger = c.trigger()) != nullptr; }, 10000));
+            const QPoint at = centreOf(trigger);
+            withHand([&] {
+                const QSet<uint32_t> before = windowsOnScreen(hand);
+                pointAt(at);
+                hand.press();
+                hand.release();
+                const std::optional<X11Driver::TopLevel> popup = newPopup(hand, before);
+                ASSERT_TRUE(popup) << "nothing opened";
+                sizes << popup->geometry.size();
+                hand.key(kEscape);
+                waitUntil([&] { return !hand.topLevel(popup->window); }, 2000);
+            });
+        }
+        ASSERT_EQ(sizes.size(), 2);
+        EXPECT_NEAR(double(sizes[1].height()) / sizes[0].height(), expected, 0.08)
+            << "large " << sizes[0].height() << ", small " << sizes[1].height();
+        // A menu's check marks keep their size: its width follows the text only.
+        EXPECT_LT(double(sizes[1].width()) / sizes[0].width(), 0.9)
+            << "large " << sizes[0].width() << ", small " << sizes[1].width();
+    }
+}
+
+// Resting on a control of a panel the pointer opened shows its tooltip, though the panel never
+// took the keyboard; in the theme's colours, not the desktop's default yellow.
+TEST_P(PanelPopupX11Test, TooltipsShowOnAHoverOpenedPanelInTheThemesColours)
+{
+    ASSERT_TRUE(launch());
+    hand.glideTo(QPoint(720, 6), 20);
+    ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 10000));
+    settle();
+    ASSERT_NE(hand.focus(), panelWindow()) << "the hover gave the panel the keyboard";
+    QAbstractButton* feedback = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (feedback = shown<QAbstractButton>([](QAbstractButton* b) { return b->toolTip() == "Send feedback"; })) != nullptr;
+    }));
+    const QSet<uint32_t> before = windowsOnScreen(hand);
+    hand.glideTo(centreOf(feedback), 8);
+    std::optional<X11Driver::TopLevel> tip;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& top : hand.topLevels())
+            if (!before.contains(top.window) && isTooltip(hand.connection(), top.window))
+                tip = top;
+        return tip.has_value();
+    }, 8000)) << "no tooltip";
+    if (!tip)
+        return;
+    ScreenReader screen;
+    const QColor ground = PanelStyle::popupPalette(PanelStyle::palette(AppTheme::Neon)).color(QPalette::ToolTipBase);
+    const QRect inside = tip->geometry.adjusted(1, 1, -1, -1);
+    EXPECT_TRUE(waitUntil([&] { return shareNear(screen.pixels(inside), ground, 10) > 0.5; }))
+        << "ground " << ground.name().toStdString() << " covers " << shareNear(screen.pixels(inside), ground, 10) * 100 << " %";
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositor, PanelPopupX11Test, ::testing::Bool(),
+    [](const auto& info) { return info.param ? "WithCompositor" : "WithoutCompositor"; });
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <array>
+#include <utility>
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
@@ -20,6 +21,10 @@ constexpr int kPollMs = 1000 / 30;
 // How long a move into the drop area waits for the drag's source to say what it carries.
 constexpr int kTypesWaitMs = 250;
 constexpr uint32_t kXdndVersion = 5;
+// How long a drop waits for its source to hand over the files.
+constexpr int kDropDataWaitMs = 3000;
+// The most of a file list read from a drop's source, in 32-bit units.
+constexpr uint32_t kDropDataMaxWords = 1 << 18;
 // How long the pointer keeps being polled near the notch after a move no event announced.
 constexpr qint64 kSilentMoveWindowMs = 2000;
 
@@ -31,7 +36,8 @@ constexpr qint64 kSilentMoveWindowMs = 2000;
 // never selected. A drag starts when the XDND selection gets an owner while the left button is
 // held; during it an input-only window over the drop area takes part in XDND, so the source tells
 // it the drag's types when the pointer enters it (in XdndEnter itself, or in XdndTypeList on the
-// source's window when there are more than three).
+// source's window when there are more than three). Files let go of over it are asked of the
+// source as a text/uri-list and handed on; the source hears that they were copied.
 class X11PointerMonitor : public PointerMonitor, public QAbstractNativeEventFilter {
 public:
     X11PointerMonitor()
@@ -45,6 +51,9 @@ public:
         m_typesWait.setInterval(kTypesWaitMs);
         // A source that never enters our window has told us nothing: no files.
         connect(&m_typesWait, &QTimer::timeout, this, [this] { typesKnown(false); });
+        m_dropDataWait.setSingleShot(true);
+        m_dropDataWait.setInterval(kDropDataWaitMs);
+        connect(&m_dropDataWait, &QTimer::timeout, this, [this] { finishDrop(); });
         m_silentMove.invalidate();
 
         m_c = x11::connection();
@@ -82,6 +91,7 @@ public:
         m_dropArea = area;
         if (!m_dropTarget)
             return;
+        updateDropTarget();
         const QRect r = x11::toPixelRect(Platform::get<Screens>().toWindowSystem(area));
         const uint32_t geometry[] = { uint32_t(r.x()), uint32_t(r.y()), uint32_t(qMax(1, r.width())),
             uint32_t(qMax(1, r.height())) };
@@ -134,6 +144,13 @@ public:
             if (cm->window != m_dropTarget || m_dropTarget == XCB_NONE)
                 return false;
             xdndMessage(*cm);
+            return true;
+        }
+        if (kind == XCB_SELECTION_NOTIFY) {
+            auto* sn = reinterpret_cast<xcb_selection_notify_event_t*>(ev);
+            if (sn->requestor != m_dropTarget || m_dropTarget == XCB_NONE)
+                return false;
+            dropDataArrived(*sn);
             return true;
         }
         return false;
@@ -237,13 +254,91 @@ private:
             } else {
                 types.assign(data + 2, data + 5);
             }
-            typesKnown(containsUriList(types));
+            m_enteredWithFiles = containsUriList(types);
+            m_offered.clear();
+            typesKnown(m_enteredWithFiles);
         } else if (cm.type == x11::atom("XdndPosition")) {
             // The source waits for an answer to each position before it moves on.
-            reply(source, "XdndStatus", { m_dropTarget, 0, 0, 0, XCB_NONE });
+            if (m_enteredWithFiles)
+                reply(source, "XdndStatus", { m_dropTarget, 1, 0, 0, x11::atom("XdndActionCopy") });
+            else
+                reply(source, "XdndStatus", { m_dropTarget, 0, 0, 0, XCB_NONE });
+            // The files are read as the drag comes in: a source may hold them only while it drags.
+            if (m_enteredWithFiles && m_offered.isEmpty() && !m_asking)
+                askForFiles(data[3]);
+        } else if (cm.type == x11::atom("XdndLeave")) {
+            m_enteredWithFiles = false;
+            m_offered.clear();
         } else if (cm.type == x11::atom("XdndDrop")) {
-            reply(source, "XdndFinished", { m_dropTarget, 0, XCB_NONE, 0, 0 });
+            if (!std::exchange(m_enteredWithFiles, false) || m_dropSource != XCB_NONE) {
+                reply(source, "XdndFinished", { m_dropTarget, 0, XCB_NONE, 0, 0 });
+                return;
+            }
+            m_dropSource = source;
+            if (!m_offered.isEmpty()) {
+                finishDrop();
+                return;
+            }
+            // Not read yet: asked for once more, with the drop's time, as the protocol has it.
+            if (!m_asking)
+                askForFiles(data[2]);
+            m_dropDataWait.start();
         }
+    }
+
+    // Asks the drag's source for its files as a text/uri-list; the answer is a SelectionNotify.
+    void askForFiles(xcb_timestamp_t time)
+    {
+        m_asking = true;
+        xcb_convert_selection(m_c, m_dropTarget, m_xdndSelection, x11::atom("text/uri-list"), x11::atom("ORVINTA_DROP"), time);
+        xcb_flush(m_c);
+    }
+
+    void dropDataArrived(const xcb_selection_notify_event_t& sn)
+    {
+        m_asking = false;
+        if (sn.property != XCB_NONE) {
+            x11::Reply<xcb_get_property_reply_t> data(xcb_get_property_reply(m_c,
+                xcb_get_property(m_c, 1, m_dropTarget, sn.property, XCB_GET_PROPERTY_TYPE_ANY, 0, kDropDataMaxWords),
+                nullptr));
+            // A list handed over in pieces (INCR) or cut short by the bound is not taken.
+            if (data && data->format == 8 && data->bytes_after == 0 && data->type != x11::atom("INCR"))
+                m_offered = localFiles(QByteArray(static_cast<const char*>(xcb_get_property_value(data.get())),
+                    xcb_get_property_value_length(data.get())));
+        }
+        if (m_dropSource != XCB_NONE)
+            finishDrop();
+    }
+
+    // Tells the source of the drop whether it was taken, and hands the files on.
+    void finishDrop()
+    {
+        m_dropDataWait.stop();
+        const xcb_window_t source = std::exchange(m_dropSource, XCB_NONE);
+        const QList<QUrl> files = std::exchange(m_offered, {});
+        if (source == XCB_NONE)
+            return;
+        if (files.isEmpty()) {
+            reply(source, "XdndFinished", { m_dropTarget, 0, XCB_NONE, 0, 0 });
+            return;
+        }
+        reply(source, "XdndFinished", { m_dropTarget, 1, x11::atom("XdndActionCopy"), 0, 0 });
+        emit filesDropped(files);
+    }
+
+    // The local files of a text/uri-list: one address a line, lines starting with # are comments.
+    static QList<QUrl> localFiles(const QByteArray& list)
+    {
+        QList<QUrl> out;
+        for (const QByteArray& line : list.split('\n')) {
+            const QByteArray address = line.trimmed();
+            if (address.isEmpty() || address.startsWith('#'))
+                continue;
+            const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
+            if (url.isValid() && url.isLocalFile())
+                out << url;
+        }
+        return out;
     }
 
     void reply(xcb_window_t source, const char* type, const std::array<uint32_t, 5>& data)
@@ -335,6 +430,14 @@ private:
     xcb_window_t m_dropTarget = XCB_NONE;
     bool m_dropTargetShown = false;
     QRectF m_dropArea;
+    // The drag over the drop area offers files (since its XdndEnter), and those read of it so far.
+    bool m_enteredWithFiles = false;
+    QList<QUrl> m_offered;
+    // A request for the files is under way.
+    bool m_asking = false;
+    // The source of a drop whose files are on their way, else none.
+    xcb_window_t m_dropSource = XCB_NONE;
+    QTimer m_dropDataWait;
     bool m_dragging = false;
     bool m_typesKnown = false;
     bool m_offersFiles = false;
