@@ -47,14 +47,6 @@ protected:
         qunsetenv("ORVINTA_MOCK_GA");
     }
 
-    QList<QByteArray> reportPaths() const
-    {
-        QList<QByteArray> out;
-        for (const auto& r : reports.requests())
-            out << r.path;
-        return out;
-    }
-
     LoopbackHttpServer signIn;
     LoopbackHttpServer reports;
 };
@@ -84,8 +76,8 @@ TEST_P(AnalyticsSetUpX11Test, ThePropertyIdIsTypedWholeAndTakenOnReturn)
     EXPECT_EQ(defaults.stringValue("ga_property_id"), "123456789");
     // The reports are asked for the whole id at once.
     ASSERT_TRUE(waitUntil([&] { return reports.requests().size() >= 4; }));
-    for (const QByteArray& path : reportPaths())
-        EXPECT_TRUE(path.startsWith("/v1beta/properties/123456789:")) << path.toStdString();
+    for (const auto& request : reports.requests())
+        EXPECT_TRUE(request.path.startsWith("/v1beta/properties/123456789:")) << request.path.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositor, AnalyticsSetUpX11Test, ::testing::Bool(),
