@@ -1,5 +1,6 @@
 #include "clipboard/ClipboardStore.h"
 
+#include "app/ClipboardSecrets.h"
 #include "app/Haptics.h"
 #include "clipboard/ClipLogic.h"
 #include "clipboard/ClipboardRules.h"
@@ -75,6 +76,7 @@ ClipboardStore::ClipboardStore(platform::Pasteboard& pasteboard, platform::Works
     connect(&m_saveTimer, &QTimer::timeout, this, &ClipboardStore::writeSave);
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &ClipboardStore::flush);
+    connect(&ClipboardSecrets::shared(), &ClipboardSecrets::secretTaken, this, &ClipboardStore::forget);
     load();
 }
 
@@ -423,6 +425,21 @@ void ClipboardStore::clear()
     m_items.removeIf([](const ClipItem& item) { return !item.isPinned(); });
     emit itemsChanged();
     scheduleSave();
+}
+
+void ClipboardStore::forget(const QString& secret)
+{
+    const QString key = secret.trimmed();
+    const qsizetype before = m_items.size();
+    m_items.removeIf([&](const ClipItem& item) {
+        return (item.kind == ClipItem::Kind::Text || item.kind == ClipItem::Kind::Link) && item.text
+            && item.text->trimmed() == key;
+    });
+    if (m_items.size() == before)
+        return;
+    emit itemsChanged();
+    m_saveTimer.stop();
+    writeSave();
 }
 
 void ClipboardStore::setJustCopied(std::optional<QUuid> id)

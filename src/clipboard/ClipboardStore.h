@@ -63,6 +63,9 @@ public:
     void togglePin(const ClipItem& item);
     // Deletes every unpinned clip.
     void clear();
+    // Drops the clips that hold secret (a key the panel took from the clipboard), pinned ones too,
+    // and writes the history without them at once.
+    void forget(const QString& secret);
 
     // The clipboard folder, made on the way.
     QString folder() const;

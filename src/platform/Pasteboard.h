@@ -33,6 +33,8 @@ public:
     virtual void writeText(const QString& text) = 0;
     virtual void writeImage(const QImage& image) = 0;
     virtual void writeFiles(const QStringList& paths) = 0;
+    // Leaves the clipboard empty.
+    virtual void clear() = 0;
 
     static std::shared_ptr<Pasteboard> createDefault();
 };

@@ -112,9 +112,12 @@ public:
         write(mime);
     }
 
+    void clear() override { write(nullptr); }
+
 private:
     static const QMimeData* current() { return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard); }
 
+    // No data at all gives the clipboard up: then nobody owns it.
     void write(QMimeData* mime)
     {
         m_writing = true;
