@@ -192,13 +192,6 @@ bool ClipboardStore::isConcealed() const
     return types.contains(kPasswordHint) && m_pasteboard.data(kPasswordHint).trimmed() == "secret";
 }
 
-// A text never shorter in UTF-8 than in UTF-16 code units: the long ones are refused unconverted.
-bool ClipboardStore::tooLong(const QString& text) const
-{
-    const qint64 limit = m_defaults.intValue(QStringLiteral("clip_max_text_bytes"), defaultMaxTextBytes);
-    return text.size() > limit || text.toUtf8().size() > limit;
-}
-
 void ClipboardStore::poll()
 {
     const qint64 count = m_pasteboard.changeCount();
@@ -233,9 +226,11 @@ void ClipboardStore::poll()
         return;
     }
 
-    const auto text = m_pasteboard.text();
+    // A text over the limit is seen without being read in full: the copy has text all the same.
+    const auto offered = m_pasteboard.textUpTo(m_defaults.intValue(QStringLiteral("clip_max_text_bytes"), defaultMaxTextBytes));
+    const std::optional<QString>& text = offered.text;
     const QStringList types = m_pasteboard.types();
-    if (!text || types.contains("image/png") || types.contains("image/tiff")) {
+    if ((!text && !offered.tooLong) || types.contains("image/png") || types.contains("image/tiff")) {
         if (const auto image = m_pasteboard.image()) {
             if (auto clip = saveImage(*image, source, bundle)) {
                 add(std::move(*clip));
@@ -244,7 +239,7 @@ void ClipboardStore::poll()
         }
     }
 
-    if (!text || tooLong(*text))
+    if (!text)
         return;
     const QString trimmed = ClipLogic::trimWhiteSpace(*text);
     if (trimmed.isEmpty())

@@ -91,7 +91,6 @@ signals:
 private:
     void load();
     bool isConcealed() const;
-    bool tooLong(const QString& text) const;
     void add(ClipItem item);
     std::optional<ClipItem> saveImage(const QImage& image, const QString& source, const std::optional<QString>& bundle);
     void trim();
