@@ -65,9 +65,14 @@ CaptureService::~CaptureService()
 
 CaptureService& CaptureService::shared()
 {
-    static CaptureService* service = new CaptureService(platform::Defaults::shared(),
-        { QCoreApplication::applicationDirPath() + QStringLiteral("/orvinta-capture"), platform::Paths::desktopDir() });
+    static CaptureService* service
+        = new CaptureService(platform::Defaults::shared(), { defaultToolPath(), platform::Paths::desktopDir() });
     return *service;
+}
+
+QString CaptureService::defaultToolPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/orvinta-capture");
 }
 
 bool CaptureService::screenCaptureAllowed()
@@ -183,9 +188,19 @@ void CaptureService::finishRecording()
 
 void CaptureService::stopLeftoverRecordings()
 {
-    QThreadPool::globalInstance()->start([self = QPointer(this), tool = m_options.toolPath] {
+    stopLeftovers(m_options.toolPath, [self = QPointer(this)] { return self.data(); });
+}
+
+void CaptureService::stopLeftoverRecordingsAtLaunch()
+{
+    stopLeftovers(defaultToolPath(), [] { return &shared(); });
+}
+
+void CaptureService::stopLeftovers(const QString& toolPath, std::function<CaptureService*()> service)
+{
+    QThreadPool::globalInstance()->start([toolPath, service = std::move(service)] {
         QStringList finished;
-        for (const platform::LeftoverProcesses::Process& leftover : platform::LeftoverProcesses::find(tool)) {
+        for (const platform::LeftoverProcesses::Process& leftover : platform::LeftoverProcesses::find(toolPath)) {
             const auto request = CaptureToolRequest::parse(leftover.arguments);
             if (request && request->kind == CaptureToolRequest::Kind::recording
                 && platform::LeftoverProcesses::interruptAndWait(leftover.pid, kLeftoverFinishMs))
@@ -193,7 +208,8 @@ void CaptureService::stopLeftoverRecordings()
         }
         if (finished.isEmpty())
             return;
-        platform::MainQueue::async([self, finished] {
+        platform::MainQueue::async([service, finished] {
+            CaptureService* self = service();
             for (const QString& file : finished) {
                 if (self && QFileInfo::exists(file))
                     self->remember(file);

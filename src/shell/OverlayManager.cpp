@@ -168,7 +168,7 @@ void OverlayManager::startServices()
 
     ScreenTimeService::shared().start();
     ClipboardStore::shared().start();
-    CaptureService::shared().stopLeftoverRecordings();
+    CaptureService::stopLeftoverRecordingsAtLaunch();
     // The keyring may have to be started before it answers, so its answers come later.
     auto& keychain = Keychain::shared();
     keychain.fetch(QStringLiteral("datafast"), this, [](const std::optional<QString>& key) {
