@@ -45,7 +45,8 @@ protected:
 
 private:
     void render();
-    void save(const QString& text);
+    // False when the text is no key (the reason is shown).
+    bool save(const QString& text);
     // Stores the typed property id when it is usable, else says why not.
     void useProperty();
 
