@@ -56,16 +56,6 @@ BackgroundWork::~BackgroundWork()
     m_pending->waitUntilNone();
 }
 
-void BackgroundWork::run(std::function<void()> work, QObject* context, std::function<void()> done)
-{
-    run<bool>(
-        [work = std::move(work)] {
-            work();
-            return true;
-        },
-        context, [done = std::move(done)](bool) { done(); });
-}
-
 void BackgroundWork::Pending::add()
 {
     std::lock_guard lock(mutex);

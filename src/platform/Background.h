@@ -53,8 +53,6 @@ public:
         });
     }
 
-    void run(std::function<void()> work, QObject* context, std::function<void()> done);
-
 private:
     struct Pending {
         void add();

@@ -47,7 +47,6 @@ public:
     // None when the text is not a rule we can follow.
     static std::optional<RecurrenceRule> parse(QByteArrayView text);
 
-    Frequency frequency() const { return m_frequency; }
     const std::optional<Until>& until() const { return m_until; }
 
     // Hands take() each time of the rule later than start, in order, that lies in [from, to) and
