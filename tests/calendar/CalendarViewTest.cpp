@@ -225,6 +225,7 @@ TEST_F(CalendarViewTest, DemoModeShowsTheDemoEventsInAnyMonth)
     view.show();
     view.shiftMonth(5);
     ASSERT_TRUE(waitUntil([&] { return view.monthEvents().size() == 5; }));
-    EXPECT_EQ(listed(view).size(), 2);
+    // Today lies outside August: its own read lists it.
+    EXPECT_TRUE(waitUntil([&] { return listed(view).size() == 2; }));
     EXPECT_EQ(store.calls, 0);
 }
