@@ -29,7 +29,7 @@ constexpr int kRuns = 5;
 constexpr double kColdLimit = 1.5;
 constexpr double kWarmLimit = 0.1;
 constexpr int kLargeEvents = 50000;
-constexpr double kLargeLimitMiB = 40;
+constexpr double kLargeLimitMiB = 35;
 
 QByteArray eventFile(int i, bool weekly, bool utc)
 {
