@@ -478,6 +478,13 @@ private:
             minutes = f <= Frequency::minutely ? all(60) : m_minutes;
         if (seconds.empty())
             seconds = f == Frequency::secondly ? all(60) : m_seconds;
+        // Each period begins at a whole hour, minute or second; its times lie these seconds on.
+        const std::vector<int> periodMinutes = f == Frequency::hourly ? std::vector<int> { 0 } : minutes;
+        const std::vector<int> periodSeconds = f == Frequency::secondly ? seconds : std::vector<int> { 0 };
+        std::vector<int> offsets;
+        for (const int m : (f == Frequency::hourly ? minutes : std::vector<int> { 0 }))
+            for (const int sec : (f == Frequency::secondly ? std::vector<int> { 0 } : seconds))
+                offsets.push_back(m * 60 + sec);
         std::vector<WallTime> kept;
         Walk result = Walk::complete;
         for (qint64 day = mayJump() ? m_from.day : m_start.day; day <= m_lastDay; ++day) {
@@ -495,24 +502,17 @@ private:
                 continue;
             }
             for (const int h : hours) {
-                for (const int m : (f == Frequency::hourly ? std::vector<int> { -1 } : minutes)) {
-                    for (const int s : (f == Frequency::secondly ? seconds : std::vector<int> { -1 })) {
+                for (const int m : periodMinutes) {
+                    for (const int sec : periodSeconds) {
                         // The start of this hour, minute or second, on the grid or not.
-                        const qint64 period = dayStart + h * 3600 + std::max(m, 0) * 60 + std::max(s, 0);
+                        const qint64 period = dayStart + h * 3600 + m * 60 + sec;
                         if (!spend())
                             return Walk::cutShort;
                         if (floorMod(period - origin, step) != 0)
                             continue;
-                        if (f == Frequency::secondly) {
-                            if (!put(WallTime::fromSeconds(period), kept, result))
+                        for (const int within : offsets)
+                            if (!put(WallTime::fromSeconds(period + within), kept, result))
                                 return result;
-                        } else {
-                            const std::vector<int>& within = f == Frequency::hourly ? minutes : std::vector<int> { m };
-                            for (const int mm : within)
-                                for (const int ss : seconds)
-                                    if (!put(WallTime::fromSeconds(dayStart + h * 3600 + mm * 60 + ss), kept, result))
-                                        return result;
-                        }
                         if (!flush(kept, result))
                             return result;
                     }
