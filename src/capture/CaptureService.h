@@ -53,6 +53,9 @@ public:
     void forget(const QString& path);
     // Finishes a running recording and waits briefly for its file (at quit).
     void finishRecording();
+    // At launch: recordings an earlier run left going (it died while recording) are asked to
+    // finish their files, which then join the recent captures. Looks and waits off the main thread.
+    void stopLeftoverRecordings();
 
     // Whether the program may capture the screen. X11 lets every client read the screen.
     static bool screenCaptureAllowed();
