@@ -1,5 +1,6 @@
 #include "business/RevenueView.h"
 
+#include "app/ClipboardSecrets.h"
 #include "app/PaintHelpers.h"
 #include "business/RevenueService.h"
 #include "business/SalesLogic.h"
@@ -193,6 +194,7 @@ RevenueView::RevenueView(RevenueService& service, RatesService& rates, platform:
     , m_rates(rates)
     , m_defaults(defaults)
     , m_ratesSeen(rates.updated())
+    , m_shownProvider(service.provider())
 {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -330,6 +332,7 @@ QWidget* RevenueView::buildConnect()
     m_note->setWordWrap(true);
     m_keyField = new QLineEdit(face);
     m_keyField->setEchoMode(QLineEdit::Password);
+    ClipboardSecrets::shared().guardKeyField(m_keyField);
     m_connect = new QPushButton(face);
     m_connect->setCursor(Qt::PointingHandCursor);
     connect(m_keyField, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -347,6 +350,11 @@ QWidget* RevenueView::buildConnect()
     column->addWidget(m_note);
     column->addWidget(m_keyField);
     column->addWidget(m_connect, 0, Qt::AlignLeft);
+    // Why the last key was not taken (a keyring that refused it, say).
+    m_keyMessage = label(face, 11);
+    m_keyMessage->setWordWrap(true);
+    paintLabel(m_keyMessage, kRed);
+    column->addWidget(m_keyMessage);
     column->addStretch(1);
     return face;
 }
@@ -518,10 +526,14 @@ void RevenueView::sync()
 
     const bool dashboard = m_service.hasKey();
     const bool switched = dashboard && !showsDashboard();
+    const bool storeChanged = provider != m_shownProvider;
+    m_shownProvider = provider;
     m_faces->setCurrentWidget(dashboard ? m_dashboardFace : m_connectFace);
+    m_keyMessage->setVisible(!dashboard && m_service.error());
+    m_keyMessage->setText(dashboard ? QString() : m_service.error().value_or(QString()));
     if (!dashboard)
         return;
-    if (switched && isVisible()) {
+    if ((switched || storeChanged) && isVisible()) {
         // The key may have come from the keyring after the view was shown.
         m_service.loadHistory(false);
         askForRates();
@@ -540,7 +552,8 @@ void RevenueView::syncDashboard()
     const QList<Sale> merged = SalesLogic::merged(m_service.history(), m_service.sales());
     const auto converted = SalesLogic::converted(merged, display, m_rates.rates());
     const bool converting = !converted;
-    const SalesSummary summary = SalesLogic::summary(converted.value_or(QList<Sale>()), chosen, now, calendar);
+    const SalesSummary summary
+        = SalesLogic::summary(converted.value_or(QList<Sale>()), chosen, now, calendar, m_service.historyFrom());
 
     for (Chip* chip : m_chips) {
         chip->chosen = chip->range == chosen;
@@ -564,8 +577,10 @@ void RevenueView::syncDashboard()
     if (converting) {
         m_changeVs->setText(m_rates.failed() ? QStringLiteral("Couldn't load exchange rates")
                                              : QStringLiteral("Converting currencies\u2026"));
+    } else if (!summary.previousComplete) {
+        m_changeVs->setText(QStringLiteral("Only part of the sales history loaded"));
     } else if (summary.previousTotal <= 0) {
-        m_changeVs->setText("No sales in the " + SalesRanges::previousLabel(chosen));
+        m_changeVs->setText(SalesRanges::noPreviousSales(chosen));
     } else {
         const double pct = (summary.total - summary.previousTotal) / summary.previousTotal * 100;
         if (const auto text = SalesLogic::changeText(pct)) {

@@ -29,8 +29,8 @@ QLabel* caption(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setFont(font(11));
     label->setWordWrap(true);
-    // As high as its lines at the width it gets: a policy without height-for-width would keep the
-    // height of the label's own preferred width and cut the first and last lines.
+    // Its height follows the width it is given: without that, the lines are counted for a guessed
+    // width and a long caption loses its first and last.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     label->setSizePolicy(policy);
