@@ -329,7 +329,7 @@ void OverlayManager::handleMouseMoved(bool dragging)
     s.settingsOpen = m_center.settingsOpen();
     // A menu or list of the panel lies partly outside it, and a dialog of the panel has the
     // pointer while it is up: the panel stays open under either.
-    s.holdOpen = m_center.holdOpen || QApplication::activePopupWidget() || overlayWindows().dialogShown();
+    s.holdOpen = m_center.heldOpen() || QApplication::activePopupWidget() || overlayWindows().dialogShown();
     if (m_center.lastTabSwitch.isValid())
         s.secondsSinceTabSwitch = m_center.lastTabSwitch.msecsTo(platform::Clock::currentTime()) / 1000.0;
 

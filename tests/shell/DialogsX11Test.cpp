@@ -14,14 +14,10 @@
 #include "support/SilentDBusService.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Driver.h"
+#include "support/fakes/FakeFileChooserPortal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDBusArgument>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusVirtualObject>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -49,49 +45,6 @@ QAbstractButton* button(const QString& name)
 {
     return shown<QAbstractButton>([&](QAbstractButton* b) { return b->text() == name || b->accessibleName() == name; });
 }
-
-// A desktop portal whose file chooser answers every request at once with one file, as a user
-// who picks it would; it keeps what it was asked.
-class StandInPortal : public QDBusVirtualObject {
-public:
-    StandInPortal(QDBusConnection bus, const QString& chosen)
-        : m_bus(std::move(bus))
-        , m_chosen(chosen)
-    {
-        registered = m_bus.registerVirtualObject("/org/freedesktop/portal/desktop", this)
-            && m_bus.registerService("org.freedesktop.portal.Desktop");
-    }
-    ~StandInPortal() override
-    {
-        m_bus.unregisterService("org.freedesktop.portal.Desktop");
-        m_bus.unregisterObject("/org/freedesktop/portal/desktop");
-    }
-
-    bool handleMessage(const QDBusMessage& call, const QDBusConnection& connection) override
-    {
-        if (call.interface() != "org.freedesktop.portal.FileChooser" || call.member() != "OpenFile")
-            return false;
-        parentWindow = call.arguments().value(0).toString();
-        title = call.arguments().value(1).toString();
-        const QVariantMap options = qdbus_cast<QVariantMap>(call.arguments().value(2));
-        const QString handle = QString("/org/freedesktop/portal/desktop/request/%1/%2")
-                                   .arg(call.service().mid(1).replace('.', '_'), options.value("handle_token").toString());
-        connection.send(call.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
-        QDBusMessage response = QDBusMessage::createSignal(handle, "org.freedesktop.portal.Request", "Response");
-        response << 0u << QVariantMap { { "uris", QStringList { QUrl::fromLocalFile(m_chosen).toString() } } };
-        connection.send(response);
-        return true;
-    }
-    QString introspect(const QString&) const override { return {}; }
-
-    bool registered = false;
-    QString parentWindow;
-    QString title;
-
-private:
-    QDBusConnection m_bus;
-    QString m_chosen;
-};
 
 class DialogsX11Test : public ::testing::TestWithParam<bool>, protected testing::orvinta::PanelX11Fixture {
 protected:
@@ -221,8 +174,9 @@ TEST_P(DialogsX11Test, TheDesktopsFileChooserAsksWhereThereIsOne)
     image.fill(Qt::darkCyan);
     ASSERT_TRUE(image.save(picture));
     {
-        StandInPortal portal(bus.connection("portal"), picture);
-        ASSERT_TRUE(portal.registered);
+        testing::orvinta::FakeFileChooserPortal portal(
+            bus.connection("portal"), testing::orvinta::FakeFileChooserPortal::Mode::answer, { picture });
+        ASSERT_TRUE(portal.registered());
         openPanel("files");
         ASSERT_FALSE(HasFatalFailure());
         const QList<uint32_t> before = windowsOnScreen();
@@ -238,7 +192,7 @@ TEST_P(DialogsX11Test, TheDesktopsFileChooserAsksWhereThereIsOne)
     clickOn(button("Choose files…"));
     const auto dialog = dialogAbovePanel(before);
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(hung.calls(), 1);
+    EXPECT_TRUE(waitUntil([&] { return hung.calls() == 2; })) << "the request, then its closing: " << hung.calls();
     hand.key(kEscape);
     EXPECT_TRUE(waitUntil([&] { return !hand.topLevel(dialog->window); }));
 }
