@@ -98,6 +98,8 @@ private:
     QTimer m_fullscreenWatch;
     QTimer m_prewarmOff;
     bool m_dismissedByKey = false;
+    // The panel asked for the keyboard while a menu of it had it.
+    bool m_keyboardAfterPopup = false;
     QString m_lastDisplayChoice;
     std::pair<QDateTime, bool> m_fullscreenCache;
 
