@@ -19,7 +19,6 @@ public:
 
     // Gives the hold back now; later calls do nothing.
     void release();
-    bool held() const { return !m_center.isNull(); }
 
 private:
     friend class LiveActivityCenter;

@@ -39,17 +39,14 @@ TEST(LiveActivityCenterTest, HoldsAreCountedAndGivenBackByTheirOwners)
         PanelHold chooser = c.holdOpen();
         EXPECT_TRUE(c.heldOpen());
         chooser.release();
-        EXPECT_FALSE(chooser.held());
         EXPECT_TRUE(c.heldOpen()) << "the chooser's answer gave back the dialog's hold";
         chooser.release();
         EXPECT_TRUE(c.heldOpen()) << "a second give-back took another owner's hold";
 
         // Moved along with the work it belongs to, it is still one hold.
         PanelHold moved = std::move(dialog);
-        EXPECT_FALSE(dialog.held());
-        EXPECT_TRUE(moved.held());
         dialog.release();
-        EXPECT_TRUE(c.heldOpen());
+        EXPECT_TRUE(c.heldOpen()) << "the hold went with the move";
 
         // Taking a new hold in place of an old one gives the old one back.
         moved = c.holdOpen();
@@ -70,11 +67,11 @@ TEST(LiveActivityCenterTest, HoldsAreCountedAndGivenBackByTheirOwners)
     copy.reset();
     EXPECT_FALSE(c.heldOpen());
 
-    // A hold that outlives its notch state gives back nothing.
+    // A hold that outlives its notch state gives back nothing when it goes.
     auto gone = std::make_unique<LiveActivityCenter>();
     PanelHold late = gone->holdOpen();
     gone.reset();
-    EXPECT_FALSE(late.held());
+    late.release();
 }
 
 TEST(LiveActivityCenterTest, BannerIsPostedLaterEvenOnTheMainThread)

@@ -265,7 +265,11 @@ TEST_P(DialogsX11Test, OpenSettingsShowsThePanelAboveTheWelcomeTour)
     ASSERT_TRUE(waitUntil([&] { return (welcome = newWindow(before)).has_value(); }, 15000));
     QAbstractButton* openSettings = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (openSettings = button("Open Settings")) != nullptr; }));
-    hand.click(openSettings->mapToGlobal(openSettings->rect().center()));
+    // Where the window manager has put the tour, once it has taken it on.
+    ASSERT_TRUE(waitUntil([&] { return hand.focus() == welcome->window; }));
+    welcome = hand.topLevel(welcome->window);
+    ASSERT_TRUE(welcome);
+    hand.click(welcome->geometry.topLeft() + openSettings->mapTo(openSettings->window(), openSettings->rect().center()));
     ASSERT_TRUE(waitUntil([&] { return center.panelOpen() && center.settingsOpen(); }, 10000));
     ContentView* view = overlay()->window()->findChild<ContentView*>();
     ASSERT_TRUE(waitUntil([&] { return view && view->isShown() && settled(view); }, 10000));
