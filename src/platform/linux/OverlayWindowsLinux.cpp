@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <xcb/shape.h>
 #include <xcb/xfixes.h>
 
