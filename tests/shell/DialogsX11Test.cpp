@@ -313,6 +313,26 @@ TEST_P(DialogsX11Test, TheDesktopsFileChooserAsksWhereThereIsOne)
     EXPECT_TRUE(waitUntil([&] { return !hand.topLevel(dialog->window); }));
 }
 
+// While the desktop's chooser asks, the panel stays open with the pointer elsewhere; a portal
+// that leaves the bus before the user answers lets go of the panel, which then closes as the
+// pointer moves on.
+TEST_P(DialogsX11Test, APortalThatLeavesTheBusLetsGoOfThePanel)
+{
+    testing::orvinta::FakeFileChooserPortal portal(
+        bus.connection("portal"), testing::orvinta::FakeFileChooserPortal::Mode::takeOnly);
+    ASSERT_TRUE(portal.registered());
+    openPanel("files");
+    ASSERT_FALSE(HasFatalFailure());
+    clickOn(button("Choose files…"));
+    ASSERT_TRUE(waitUntil([&] { return portal.requests == 1; }));
+    hand.glideTo(kAway, 10);
+    EXPECT_FALSE(waitUntil([&] { return !center.panelOpen(); }, 1500)) << "the panel closed under the chooser";
+
+    portal.leaveBus();
+    hand.glideTo(kAway - QPoint(200, 100), 10);
+    EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); })) << "the panel stays held for a portal that has gone";
+}
+
 // An update alert closes the panel; once it is closed with Return, a later launch with
 // --settings opens the panel on the settings again.
 TEST_P(DialogsX11Test, SettingsLaunchOpensThePanelAfterAnUpdateAlertClosedWithReturn)
