@@ -290,7 +290,7 @@ TEST_P(PopupWindowsX11Test, OpensWholeAsAWindowOfItsOwn)
 }
 
 // The panel opened by hovering alone, never clicked before: once Escape has closed a pop-up of
-// the panel, the next Escape closes the panel, as it does before any pop-up.
+// the panel, the keyboard is the panel's, and the next Escape closes the panel.
 TEST_P(PopupEscapeX11Test, EscapeClosesThePanelOnceThePopupHasClosed)
 {
     openPanel(true);
@@ -304,6 +304,8 @@ TEST_P(PopupEscapeX11Test, EscapeClosesThePanelOnceThePopupHasClosed)
         ASSERT_TRUE(popup);
         escapeFrom(hand, *popup);
         ASSERT_FALSE(panelClosed.load()) << "Escape closed the panel with the pop-up";
+        // The keyboard is back on the panel before a hand could press again.
+        EXPECT_TRUE(waitUntil([&] { return hand.focus() == panel; })) << "the keyboard did not come back to the panel";
         hand.key(kEscape);
         EXPECT_TRUE(waitUntil([&] { return panelClosed.load(); }, 5000)) << "the second Escape left the panel open";
     });
