@@ -46,11 +46,16 @@ public:
     // The window itself has the keyboard, whatever the toolkit last heard.
     virtual bool hasKeyboardFocus(QWidget* window) const;
 
-    // Shows a top-level dialog (one without a parent widget) as a window of its own above the
-    // panel: transient for it, above it until it closes, and activated.
+    // Shows a top-level dialog the panel opened (one without a parent widget) as a window of its
+    // own above the panel: transient for it, above it until it closes, and activated. The panel
+    // stays open while it is up.
     virtual void presentDialog(QWidget* dialog);
     // A dialog shown with presentDialog is on screen.
     bool dialogShown() const;
+    // Shows a window of the program that is not the panel's (the welcome tour, the About box, an
+    // update alert) as an ordinary window, in front and activated. It neither holds the panel
+    // open nor stays above other programs' windows.
+    static void presentWindow(QWidget* window);
     // The window dialogs belong to: the overlay's focusable window, once prepared.
     virtual QWidget* dialogOwner() const { return nullptr; }
 

@@ -7,7 +7,6 @@
 #include "platform/MainQueue.h"
 #include "platform/NotificationHub.h"
 #include "platform/OverlayWindows.h"
-#include "platform/Platform.h"
 #include "platform/SaveProblems.h"
 #include "settings/AppUpdater.h"
 #include "settings/SettingsWindowController.h"
@@ -172,7 +171,7 @@ void AppDelegate::showAbout()
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setInformativeText(aboutInformativeText);
     alert->setWindowModality(Qt::ApplicationModal);
-    platform::Platform::get<platform::OverlayWindows>().presentDialog(alert);
+    platform::OverlayWindows::presentWindow(alert);
 }
 
 void AppDelegate::quitApp()

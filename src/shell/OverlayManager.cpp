@@ -331,7 +331,7 @@ void OverlayManager::handleMouseMoved(bool dragging)
     s.settingsOpen = m_center.settingsOpen();
     // A menu or list of the panel lies partly outside it, and a dialog of the panel has the
     // pointer while it is up: the panel stays open under either.
-    s.holdOpen = m_center.holdOpen || QApplication::activePopupWidget() || overlayWindows().dialogShown();
+    s.holdOpen = m_center.heldOpen() || QApplication::activePopupWidget() || overlayWindows().dialogShown();
     if (m_center.lastTabSwitch.isValid())
         s.secondsSinceTabSwitch = m_center.lastTabSwitch.msecsTo(platform::Clock::currentTime()) / 1000.0;
 
@@ -433,10 +433,22 @@ void OverlayManager::toggleFromShortcut()
 
 void OverlayManager::takeKeyboardFocus()
 {
-    QMetaObject::invokeMethod(this, [this] {
-        if (isOverlayVisible && m_window)
-            overlayWindows().takeKeyboardFocus(m_window);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &OverlayManager::giveKeyboardToPanel, Qt::QueuedConnection);
+}
+
+void OverlayManager::giveKeyboardToPanel()
+{
+    if (!isOverlayVisible || !m_window)
+        return;
+    // A menu or list of the panel has the keyboard until it closes. Given to the panel
+    // meanwhile, the keyboard would reach it unannounced to the application, which then no
+    // longer counts the panel as its active window, and Escape would stop closing it.
+    if (QApplication::activePopupWidget()) {
+        m_keyboardAfterPopup = true;
+        return;
+    }
+    m_keyboardAfterPopup = false;
+    overlayWindows().takeKeyboardFocus(m_window);
 }
 
 void OverlayManager::updatePrewarm(bool near)
@@ -586,6 +598,12 @@ bool OverlayManager::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    case QEvent::Hide:
+        // The keyboard asked for while a menu was up comes to the panel as the last menu closes,
+        // right away: a second Escape pressed straight after the first then reaches the panel.
+        if (m_keyboardAfterPopup && watched->isWidgetType() && static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
+            giveKeyboardToPanel();
+        return false;
     case QEvent::Paint:
         if (watched == m_pillContent && !m_grabbingPill) {
             // Under a compositor the whole window stays, whatever it draws.

@@ -65,6 +65,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // At once, unless a menu of the panel has the keyboard: then as the last menu closes.
+    void giveKeyboardToPanel();
     void setupWindow();
     void setupPill();
     // The rest of the launch, once the pill's first frame is out: start-up shows the pill sooner.
@@ -98,6 +100,8 @@ private:
     QTimer m_fullscreenWatch;
     QTimer m_prewarmOff;
     bool m_dismissedByKey = false;
+    // The panel asked for the keyboard while a menu of it had it.
+    bool m_keyboardAfterPopup = false;
     QString m_lastDisplayChoice;
     std::pair<QDateTime, bool> m_fullscreenCache;
 

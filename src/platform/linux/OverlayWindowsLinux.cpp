@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <xcb/shape.h>
 #include <xcb/xfixes.h>
 
@@ -44,8 +45,12 @@ public:
         w->setAttribute(Qt::WA_ShowWithoutActivating);
         w->setAttribute(Qt::WA_X11DoNotAcceptFocus, !focusable);
         w->setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
-        if (focusable)
+        if (focusable) {
             m_owner = w;
+        } else {
+            m_companions.removeAll(nullptr);
+            m_companions << w;
+        }
     }
 
     void orderFront(QWidget* w) override
@@ -235,7 +240,8 @@ public:
     }
 
 private:
-    // The panel goes right below the lowest of its dialogs on screen.
+    // The panel goes right below the lowest of its dialogs on screen, and the overlay's other
+    // windows (the pill) right below the panel, which covers them while open.
     void placeBelowDialogs()
     {
         xcb_connection_t* c = x11::connection();
@@ -256,9 +262,42 @@ private:
         }
         if (lowest == count)
             return;
-        const uint32_t values[] = { children[lowest], XCB_STACK_MODE_BELOW };
-        xcb_configure_window(c, xcb_window_t(m_owner->winId()), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        const xcb_window_t panel = xcb_window_t(m_owner->winId());
+        placeBelow(c, panel, children[lowest]);
+        for (const QPointer<QWidget>& companion : std::as_const(m_companions))
+            if (companion && companion->isVisible())
+                placeBelow(c, xcb_window_t(companion->winId()), panel);
+        m_companionsLowered = true;
+        watchOwnerHiding();
         xcb_flush(c);
+    }
+
+    static void placeBelow(xcb_connection_t* c, xcb_window_t window, xcb_window_t sibling)
+    {
+        const uint32_t values[] = { sibling, XCB_STACK_MODE_BELOW };
+        xcb_configure_window(c, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+
+    // The overlay's other windows, put below a dialog with the panel, come back above the
+    // desktop's windows once the panel is gone or its dialogs are.
+    void raiseCompanions()
+    {
+        if (!std::exchange(m_companionsLowered, false))
+            return;
+        for (const QPointer<QWidget>& companion : std::as_const(m_companions))
+            if (companion && companion->isVisible())
+                companion->raise();
+    }
+
+    void watchOwnerHiding()
+    {
+        if (m_watchingOwner || !m_owner->windowHandle())
+            return;
+        m_watchingOwner = true;
+        QObject::connect(m_owner->windowHandle(), &QWindow::visibleChanged, m_owner, [this](bool visible) {
+            if (!visible)
+                raiseCompanions();
+        });
     }
 
     // The root's child that holds window: the window manager's frame, or the window itself.
@@ -276,7 +315,10 @@ private:
     // keyboard as before.
     void dialogClosed()
     {
-        if (!dialogShown() && m_owner && m_owner->isVisible())
+        if (dialogShown())
+            return;
+        raiseCompanions();
+        if (m_owner && m_owner->isVisible())
             m_owner->raise();
     }
 
@@ -351,6 +393,10 @@ private:
 
     // The panel, which dialogs belong to.
     QPointer<QWidget> m_owner;
+    // The overlay's windows that take no keyboard (the pill), and whether they lie below a dialog.
+    QList<QPointer<QWidget>> m_companions;
+    bool m_companionsLowered = false;
+    bool m_watchingOwner = false;
     // Floating windows, and whether the window manager has them in its care.
     std::unordered_map<xcb_window_t, bool> m_managed;
     bool m_watching = false;
