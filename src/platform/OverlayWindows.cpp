@@ -15,7 +15,7 @@ void OverlayWindows::prepareFloating(QWidget* w)
     w->setAttribute(Qt::WA_X11DoNotAcceptFocus);
 }
 
-void OverlayWindows::orderFrontFloating(QWidget* w)
+void OverlayWindows::showFloatingOnTop(QWidget* w)
 {
     if (!w->isVisible())
         w->show();
