@@ -1,6 +1,15 @@
 #include "shell/AppDelegate.h"
 
+#include "app/HotKeyManager.h"
+#include "app/Keychain.h"
 #include "app/UiFont.h"
+#include "business/AnalyticsService.h"
+#include "business/GAReports.h"
+#include "business/GoogleAnalyticsService.h"
+#include "business/RevenueService.h"
+#include "capture/CaptureService.h"
+#include "clipboard/ClipboardStore.h"
+#include "clipboard/ShelfStore.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
@@ -8,17 +17,20 @@
 #include "platform/NotificationHub.h"
 #include "platform/OverlayWindows.h"
 #include "platform/Platform.h"
+#include "platform/PointerMonitor.h"
 #include "platform/SaveProblems.h"
 #include "settings/AppUpdater.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/WelcomeWindowController.h"
 #include "shell/SaveProblemBanners.h"
+#include "widgets/ScreenTimeService.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPointer>
 #include <QShortcut>
 #include <QSystemTrayIcon>
 
@@ -56,12 +68,20 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_overlayManager = std::make_unique<AppOverlayManager>();
+    // Files let go of over the notch land on the shelf, whether or not the panel has opened by then.
+    connect(&platform::Platform::get<platform::PointerMonitor>(), &platform::PointerMonitor::filesDropped, this,
+        [this](const QList<QUrl>& files) {
+            for (const QUrl& file : files)
+                ShelfStore::shared().add(file);
+            m_defaults.setString(QStringLiteral("selected_tab"), QStringLiteral("shelf"));
+        });
     // Made at launch; its first look for a due check comes well after start-up.
     AppUpdater::shared().startSchedule();
     // The status item and the panel's typeface follow the pill's first frame, which start-up shows
     // first: finding the typeface reads the whole font configuration, and a resting pill draws no
     // text.
     connect(m_overlayManager.get(), &OverlayManager::launchSettled, this, [this] {
+        startServices();
         UiFont::install();
         setupMenuBar();
     }, Qt::SingleShotConnection);
@@ -77,6 +97,34 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     if (m_arguments.contains(kWelcomeFlag))
         scheduleWelcome();
+}
+
+// What runs from launch but does not show in the pill's first frame starts right after it.
+void AppDelegate::startServices()
+{
+    RevenueService::shared().start();
+
+    HotKeyManager& hotKeys = HotKeyManager::shared();
+    hotKeys.onPress = [overlay = QPointer(m_overlayManager.get())] {
+        if (overlay)
+            overlay->toggleFromShortcut();
+    };
+    hotKeys.registerHotKey();
+
+    ScreenTimeService::shared().start();
+    ClipboardStore::shared().start();
+    CaptureService::stopLeftoverRecordingsAtLaunch();
+    // The keyring may have to be started before it answers, so its answers come later.
+    auto& keychain = Keychain::shared();
+    keychain.fetch(QStringLiteral("datafast"), this, [](const std::optional<QString>& key) {
+        if (key && !key->isEmpty())
+            AnalyticsService::shared().start();
+    });
+    keychain.fetch(QStringLiteral("ga_service_account"), this, [this](const std::optional<QString>& keyFile) {
+        if (keyFile && !keyFile->isEmpty() && GoogleAnalyticsService::shared().account()
+            && GAReports::propertyID(m_defaults.stringValue(QStringLiteral("ga_property_id"), QString())))
+            GoogleAnalyticsService::shared().start();
+    });
 }
 
 void AppDelegate::launchedAgain(const QStringList& arguments)
@@ -102,12 +150,8 @@ void AppDelegate::scheduleWelcome()
 
 void AppDelegate::runFirstRunStep()
 {
-    auto* overlay = m_overlayManager.get();
-    if (!overlay || overlay->isOverlayVisible)
-        return;
-    overlay->forcedOpen = true;
-    overlay->isOverlayVisible = true;
-    overlay->showOverlay(true);
+    if (m_overlayManager)
+        m_overlayManager->openUntilVisited();
 }
 
 void AppDelegate::setupMenuBar()
@@ -172,7 +216,7 @@ void AppDelegate::showAbout()
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setInformativeText(aboutInformativeText);
     alert->setWindowModality(Qt::ApplicationModal);
-    platform::Platform::get<platform::OverlayWindows>().presentDialog(alert);
+    platform::OverlayWindows::presentWindow(alert);
 }
 
 void AppDelegate::quitApp()
