@@ -58,14 +58,25 @@ protected:
 
 } // namespace
 
+namespace {
+
+// A small picture on the test home's desktop, for a drag source to offer; empty if not saved.
+QString desktopPicture(const QString& name)
+{
+    const QString path = testing::orvinta::homeDir() + "/Desktop/" + name;
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image.save(path) ? path : QString();
+}
+
+} // namespace
+
 // Files dragged from another program onto each of the panel's drop targets are taken: the
 // source hears that they were copied, and the target has them.
 TEST_P(PanelEdgeX11Test, FilesDroppedFromAnotherProgramLand)
 {
-    const QString picture = testing::orvinta::homeDir() + "/Desktop/photo.png";
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(picture));
+    const QString picture = desktopPicture("photo.png");
+    ASSERT_FALSE(picture.isEmpty());
     const QUrl url = QUrl::fromLocalFile(picture);
 
     const struct {
@@ -99,10 +110,8 @@ TEST_P(PanelEdgeX11Test, FilesDroppedFromAnotherProgramLand)
 // panel is open, without a further move, it lands on the shelf.
 TEST_P(PanelEdgeX11Test, FilesLetGoOfOverTheNotchOfTheOpenedPanelLandOnTheShelf)
 {
-    const QString picture = testing::orvinta::homeDir() + "/Desktop/notch.png";
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkMagenta);
-    ASSERT_TRUE(image.save(picture));
+    const QString picture = desktopPicture("notch.png");
+    ASSERT_FALSE(picture.isEmpty());
     const QUrl url = QUrl::fromLocalFile(picture);
 
     defaults.setString("selected_tab", "home");
