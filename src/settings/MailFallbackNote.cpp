@@ -60,7 +60,7 @@ void MailFallbackNote::showEvent(QShowEvent* event)
         // The page settles in the area once the range is set.
         QTimer::singleShot(0, this, [this, area] {
             if (isVisible())
-                area->ensureWidgetVisible(this, 0, 8);
+                area->ensureWidgetVisible(this, 0, 16);
         });
     });
 }
