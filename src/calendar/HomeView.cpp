@@ -19,6 +19,7 @@
 #include "platform/Icons.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
+#include "platform/SerialQueue.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -261,13 +262,26 @@ void HomeView::reload()
 
 void HomeView::launch(const Launcher& launcher)
 {
+    // Finding the application reads every desktop entry: that happens on a queue of its own, one
+    // click after the other, and the answer comes back here.
     auto& workspace = platform::Platform::get<platform::Workspace>();
-    const auto app = workspace.application(launcher.role);
-    QString problem;
-    if (!app)
-        problem = QStringLiteral("No %1 is installed").arg(launcher.kind);
-    else if (!workspace.launch(*app))
-        problem = QStringLiteral("The %1 could not start").arg(launcher.kind);
+    QPointer<HomeView> self(this);
+    platform::SerialQueue::named(QStringLiteral("orvinta.launch")).async([&workspace, self, launcher] {
+        const auto app = workspace.application(launcher.role);
+        QString problem;
+        if (!app)
+            problem = QStringLiteral("No %1 is installed").arg(launcher.kind);
+        else if (!workspace.launch(*app))
+            problem = QStringLiteral("The %1 could not start").arg(launcher.kind);
+        platform::MainQueue::async([self, problem] {
+            if (self)
+                self->showLaunchProblem(problem);
+        });
+    });
+}
+
+void HomeView::showLaunchProblem(const QString& problem)
+{
     m_launchProblem->setText(problem);
     m_launchProblem->setVisible(!problem.isEmpty());
     if (problem.isEmpty())
