@@ -1,35 +1,56 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 
-#include <QDir>
+#include <QStringList>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::AtomicFile {
 
 namespace {
 
-// The bytes reach the disk, or the reason they did not. Unbuffered, because QSaveFile::commit()
-// renames the temporary file over the old one even when its own last flush failed (a full disk);
-// the sync catches a file system that only finds out it is full when the data is written back.
-bool writeThrough(QSaveFile& file, const QByteArray& bytes, QString* error)
+QString reason(int error)
 {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()) {
-        *error = file.errorString();
-        return false;
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Makes the missing folders of a path, each open to this user only.
+void makeFolders(const QString& folder)
+{
+    QStringList missing;
+    for (QString f = folder; !QFileInfo(f).isDir();) {
+        missing.prepend(f);
+        const QString up = QFileInfo(f).absolutePath();
+        if (up == f)
+            break;
+        f = up;
     }
-    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
+    for (const QString& f : missing)
+        ::mkdir(QFile::encodeName(f).constData(), 0700);
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        left -= n;
     }
     return true;
 }
@@ -38,24 +59,59 @@ bool writeThrough(QSaveFile& file, const QByteArray& bytes, QString* error)
 
 bool write(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    QString reason;
-    if (writeThrough(file, bytes, &reason))
+    const QFileInfo info(path);
+    makeFolders(info.absolutePath());
+    // A temporary file of our own beside the target, renamed over it: rename replaces whatever
+    // is at path (a link included) and never follows it.
+    QByteArray temp = QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    int failure = 0;
+    if (fd < 0) {
+        failure = errno;
+    } else {
+        // The sync catches a file system that only finds out it is full when the data is
+        // written back.
+        if (!writeAll(fd, bytes) || (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS))
+            failure = errno;
+        if (::close(fd) != 0 && failure == 0 && errno != EINTR)
+            failure = errno;
+        if (failure == 0 && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
+            failure = errno;
+        if (failure != 0)
+            ::unlink(temp.constData());
+    }
+    if (failure == 0)
         return true;
-    file.cancelWriting();
     if (error)
-        *error = reason;
+        *error = reason(failure);
     return false;
+}
+
+bool makeOwnFolder(const QString& path, QString* keptAt)
+{
+    makeFolders(QFileInfo(path).absolutePath());
+    if (Paths::isPrivateFolder(path))
+        return true;
+    struct stat st {};
+    // A real folder that is not ours stays where it is: it may hold someone else's files.
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    const QString kept = moveAside(path);
+    if (kept.isEmpty())
+        return false;
+    if (keptAt)
+        *keptAt = kept;
+    return Paths::isPrivateFolder(path);
 }
 
 QString moveAside(const QString& path)
 {
     const QString stamp = Clock::currentTime().toLocalTime().toString("yyyyMMdd-HHmmss");
     QString target = path + ".unreadable-" + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n)
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = path + ".unreadable-" + stamp + "-" + QString::number(n);
-    return QFile::rename(path, target) ? target : QString();
+    // The name itself moves, be it a file or a link, never what a link names.
+    return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0 ? target : QString();
 }
 
 } // namespace platform::AtomicFile

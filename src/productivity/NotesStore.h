@@ -16,7 +16,9 @@ class Defaults;
 
 // The notes and the selected note. Loaded from notes.json (or made from the older single-note
 // settings), written 0.4 s after the last change, and at quit when a save is still pending.
-// Main thread only.
+// Main thread only; the file is read, decoded and written on the file store's thread. Notes made
+// while the file is still loading stay on top of the loaded ones, and nothing is written before
+// the file has been read.
 class NotesStore : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +28,8 @@ public:
     static NotesStore& shared();
 
     const QList<Note>& notes() const { return m_notes; }
+    // Whether the file has been read (or found missing or unreadable).
+    bool isLoaded() const { return m_loaded; }
     // Replaces the list order (a re-sorted list); saved with the next change.
     void setNotes(const QList<Note>& notes);
     const std::optional<QUuid>& selectedID() const { return m_selectedID; }
@@ -50,8 +54,10 @@ signals:
     void selectedIDChanged();
     // A snapshot went to the file (the debounce ran out, or at quit).
     void saveQueued();
+    void loadedChanged();
 
 private:
+    void finishLoading(const QList<Note>& loaded, const std::optional<Note>& migrated);
     void scheduleSave();
     void writeSnapshot();
 
@@ -60,4 +66,6 @@ private:
     std::optional<QUuid> m_selectedID;
     QTimer m_saveTimer;
     QList<Note> m_snapshot;
+    bool m_loaded = false;
+    bool m_changedWhileLoading = false;
 };

@@ -11,6 +11,7 @@
 #include "productivity/PanelText.h"
 #include "productivity/NotesLogic.h"
 #include "productivity/NotesStore.h"
+#include "productivity/WordCounter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +43,7 @@ QLabel* label(const QString& text, const QFont& font, double opacity, QWidget* p
 NotesView::NotesView(NotesStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_words(new WordCounter(this))
 {
     PanelText::apply(this);
     auto* columns = new QHBoxLayout(this);
@@ -165,13 +167,16 @@ NotesView::NotesView(NotesStore& store, QWidget* parent)
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loading || !m_shownId)
             return;
-        m_store.update(*m_shownId, m_editor->toPlainText());
-        refreshFooter();
+        const QString text = m_editor->toPlainText();
+        m_store.update(*m_shownId, text);
+        m_words->count(text);
     });
+    connect(m_words, &WordCounter::counted, this, &NotesView::refreshFooter);
     connect(&m_store, &NotesStore::notesChanged, this, [this] {
         refreshList();
         refreshFooter();
     });
+    connect(&m_store, &NotesStore::loadedChanged, this, &NotesView::refreshList);
     connect(&m_store, &NotesStore::selectedIDChanged, this, [this] {
         reloadDraft();
         refreshList();
@@ -204,6 +209,7 @@ void NotesView::reloadDraft()
         m_editor->setPlainText(body);
         m_loading = false;
     }
+    m_words->count(body);
     refreshFooter();
 }
 
@@ -214,7 +220,10 @@ void NotesView::refreshList()
     const bool none = visible.isEmpty();
     m_emptyList->setVisible(none);
     m_scroll->setVisible(!none);
-    m_emptyList->setText(m_store.notes().isEmpty() ? QStringLiteral("No notes yet.") : QStringLiteral("No matches."));
+    // A large file takes a moment to read: the list says so rather than "No notes yet.".
+    m_emptyList->setText(!m_store.isLoaded() ? QStringLiteral("Loading…")
+            : m_store.notes().isEmpty()      ? QStringLiteral("No notes yet.")
+                                             : QStringLiteral("No matches."));
 }
 
 void NotesView::refreshFooter()
@@ -223,7 +232,7 @@ void NotesView::refreshFooter()
     if (!note)
         return;
     m_footer->setText(QStringLiteral("%1 words · edited %2")
-                          .arg(NotesLogic::wordCount(m_editor->toPlainText()))
+                          .arg(m_words->words())
                           .arg(NotesLogic::updatedText(note->updated, platform::Clock::currentTime(), platform::Calendar::current())));
 }
 

@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class WordCounter;
 
 // The notes tab: a searchable list on the left, the selected note's editor on the right.
 // Every keystroke goes into the note shown in the editor, which is always the note it loaded.
@@ -44,6 +45,7 @@ private:
     void sortThen(const std::function<void()>& action);
 
     NotesStore& m_store;
+    WordCounter* m_words;
     QLineEdit* m_search;
     NoteList* m_list;
     QScrollArea* m_scroll;

@@ -3,6 +3,7 @@
 #include "productivity/NotesStore.h"
 #include "productivity/NotesView.h"
 #include "StoreTestSupport.h"
+#include "support/TestEnvironment.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@ struct NotesViewTest : testing::orvinta::StoreFixture {
         if (!file.isEmpty())
             write("notes.json", file);
         store = std::make_unique<NotesStore>(path("notes.json"), *defaults);
+        ASSERT_TRUE(testing::orvinta::waitUntil([&] { return store->isLoaded(); }));
         view = std::make_unique<NotesView>(*store);
         view->resize(600, 260);
         view->show();
