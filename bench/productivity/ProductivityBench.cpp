@@ -5,14 +5,23 @@
 //   productivity_bench pomodoro SECONDS  CPU of the program with a pomodoro running and the panel
 //                                      closed, against the same program idle (needs $DISPLAY)
 //   productivity_bench countdown SECONDS the same with a countdown running
+//   productivity_bench todos ROUNDS    opening the To-Dos tab on 10,000 to-dos and adding one there,
+//                                      against the same with 10 to-dos
 #include "../BenchSupport.h"
 #include "productivity/NoteSearch.h"
 #include "productivity/NotesLogic.h"
+#include "platform/Defaults.h"
+#include "platform/JsonFileStore.h"
 #include "productivity/TimersStore.h"
+#include "productivity/TodoItem.h"
+#include "productivity/TodosStore.h"
+#include "productivity/TodosView.h"
 #include "shell/DisplayConnection.h"
 #include "shell/OverlayManager.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
@@ -91,6 +100,74 @@ int search(int rounds)
     return ratio <= 2.0 ? 0 : 1;
 }
 
+// A to-do file of `count` open items with titles of a few words, one in five long enough to wrap.
+QString writeTodos(const QString& folder, int count)
+{
+    const QStringList words { "Buy", "milk", "call", "the", "bank", "about", "invoice", "book", "dentist", "water", "plants",
+        "review", "draft", "plan", "holiday", "train", "tickets", "garden" };
+    QRandomGenerator random(7);
+    QList<TodoItem> items;
+    for (int i = 0; i < count; ++i) {
+        QString title;
+        const int length = i % 5 == 0 ? 24 : 3 + random.bounded(4);
+        for (int w = 0; w < length; ++w)
+            title += (w ? " " : "") + words.at(random.bounded(int(words.size())));
+        items.append({ QUuid::createUuid(), title, i % 7 == 0, i % 3 == 0, QDateTime::currentDateTimeUtc(), std::nullopt });
+        if (items.last().done)
+            items.last().finished = QDateTime::currentDateTimeUtc();
+    }
+    const QString path = folder + QString("/todos-%1.json").arg(count);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(TodoItem::encode(items).toJson(QJsonDocument::Compact));
+    return path;
+}
+
+struct TodoCosts {
+    double open = 0;
+    double add = 0;
+};
+
+// The tab opened on a loaded list, laid out and painted; then one entry added through its line,
+// until the list shows it.
+TodoCosts todoCosts(const QString& path, platform::Defaults& defaults, int rounds)
+{
+    TodosStore store(path);
+    QEventLoop loop;
+    while (!store.isLoaded())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    TodoCosts costs;
+    costs.open = medianMs(rounds, [&] {
+        TodosView view(store, defaults);
+        view.resize(560, 300);
+        view.show();
+        view.grab();
+    });
+    TodosView view(store, defaults);
+    view.resize(560, 300);
+    view.show();
+    view.grab();
+    costs.add = medianMs(rounds, [&] {
+        view.entry()->setText(QStringLiteral("One more thing"));
+        emit view.entry()->returnPressed();
+        view.grab();
+    });
+    platform::JsonFileStore::flushAll();
+    return costs;
+}
+
+int todos(int rounds)
+{
+    constexpr double kLimit = 4.0;
+    QTemporaryDir dir;
+    platform::Defaults defaults(dir.path() + "/settings.json");
+    const TodoCosts few = todoCosts(writeTodos(dir.path(), 10), defaults, rounds);
+    const TodoCosts many = todoCosts(writeTodos(dir.path(), 10000), defaults, rounds);
+    int status = BenchSupport::report("to-dos tab opened on 10,000 to-dos (baseline: 10)", many.open, few.open, kLimit);
+    status |= BenchSupport::report("a to-do added among 10,000 (baseline: among 10)", many.add, few.add, kLimit);
+    return status;
+}
+
 // The pill shows the running timer's text, which changes once a second. Idle and running windows
 // alternate (the timer paused and started again), so that a change in the machine's load during
 // the run falls on both alike; each window starts once the pill has settled after the switch.
@@ -154,6 +231,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         return search(n);
+    }
+    if (mode == "todos") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return todos(n);
     }
     if (mode == "pomodoro" || mode == "countdown") {
         // As the program connects.
