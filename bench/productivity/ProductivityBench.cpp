@@ -5,6 +5,8 @@
 //   productivity_bench pomodoro SECONDS  CPU of the program with a pomodoro running and the panel
 //                                      closed, against the same program idle (needs $DISPLAY)
 //   productivity_bench countdown SECONDS the same with a countdown running
+//   productivity_bench longnote ROUNDS a keystroke in a note of 20 MB, against reading the editor's
+//                                      text once (what each keystroke must do to keep the note)
 //   productivity_bench todos ROUNDS    opening the To-Dos tab on 10,000 to-dos and adding one there,
 //                                      against the same with 10 to-dos
 #include "../BenchSupport.h"
@@ -12,6 +14,8 @@
 #include "productivity/NotesLogic.h"
 #include "platform/Defaults.h"
 #include "platform/JsonFileStore.h"
+#include "productivity/NotesStore.h"
+#include "productivity/NotesView.h"
 #include "productivity/TimersStore.h"
 #include "productivity/TodoItem.h"
 #include "productivity/TodosStore.h"
@@ -22,6 +26,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
@@ -100,6 +105,36 @@ int search(int rounds)
     return ratio <= 2.0 ? 0 : 1;
 }
 
+// A keystroke hands the editor's change to the note in place: it must not cost what reading the
+// whole text does, let alone copying it.
+int longNote(int rounds)
+{
+    constexpr double kLimit = 0.25;
+    QTemporaryDir dir;
+    platform::Defaults defaults(dir.path() + "/settings.json");
+    NotesStore store(dir.path() + "/notes.json", defaults);
+    QEventLoop loop;
+    while (!store.isLoaded())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    store.newNote();
+    store.update(*store.selectedID(), QStringLiteral("Shopping list for the week, and what to cook each day\n").repeated(400000));
+    NotesView view(store);
+    view.resize(600, 260);
+    view.show();
+    view.grab();
+    QPlainTextEdit* editor = view.editor();
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    const double keystroke = medianMs(rounds, [&] {
+        editor->insertPlainText(QStringLiteral("x"));
+        view.grab();
+    });
+    volatile qsizetype sink = 0;
+    const double read = medianMs(rounds, [&] { sink = editor->toPlainText().size(); });
+    platform::JsonFileStore::flushAll();
+    return BenchSupport::report("a keystroke in a 20 MB note (baseline: reading the editor's text once)", keystroke, read, kLimit);
+}
+
 // A to-do file of `count` open items with titles of a few words, one in five long enough to wrap.
 QString writeTodos(const QString& folder, int count)
 {
@@ -158,13 +193,15 @@ TodoCosts todoCosts(const QString& path, platform::Defaults& defaults, int round
 
 int todos(int rounds)
 {
-    constexpr double kLimit = 4.0;
+    // Opening builds the rows in sight only; an entry still orders the whole list once.
+    constexpr double kOpenLimit = 3.0;
+    constexpr double kAddLimit = 6.0;
     QTemporaryDir dir;
     platform::Defaults defaults(dir.path() + "/settings.json");
     const TodoCosts few = todoCosts(writeTodos(dir.path(), 10), defaults, rounds);
     const TodoCosts many = todoCosts(writeTodos(dir.path(), 10000), defaults, rounds);
-    int status = BenchSupport::report("to-dos tab opened on 10,000 to-dos (baseline: 10)", many.open, few.open, kLimit);
-    status |= BenchSupport::report("a to-do added among 10,000 (baseline: among 10)", many.add, few.add, kLimit);
+    int status = BenchSupport::report("to-dos tab opened on 10,000 to-dos (baseline: 10)", many.open, few.open, kOpenLimit);
+    status |= BenchSupport::report("a to-do added among 10,000 (baseline: among 10)", many.add, few.add, kAddLimit);
     return status;
 }
 
@@ -231,6 +268,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         return search(n);
+    }
+    if (mode == "longnote") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return longNote(n);
     }
     if (mode == "todos") {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QStringView>
 
 namespace {
 constexpr int kSaveDelayMs = 400;
@@ -59,10 +60,8 @@ void NotesStore::finishLoading(const QList<Note>& loaded, const std::optional<No
         setSelectedID(m_notes.first().id);
     // A migrated note is written at once, as are changes made while loading. An unreadable file
     // is moved aside by the file store before this first write.
-    if (migrated || m_changedWhileLoading) {
-        m_snapshot = m_notes;
+    if (migrated || m_changedWhileLoading)
         writeSnapshot();
-    }
     emit loadedChanged();
 }
 
@@ -134,6 +133,24 @@ void NotesStore::update(const QUuid& id, const QString& body)
     }
 }
 
+bool NotesStore::edit(const QUuid& id, qsizetype position, qsizetype removed, const QString& text)
+{
+    for (Note& n : m_notes) {
+        if (n.id != id)
+            continue;
+        if (position < 0 || removed < 0 || position + removed > n.body.size())
+            return false;
+        if (removed == text.size() && QStringView(n.body).mid(position, removed) == text)
+            return true;
+        n.body.replace(position, removed, text);
+        n.updated = platform::Clock::currentTime();
+        emit noteEdited(id);
+        scheduleSave();
+        return true;
+    }
+    return false;
+}
+
 void NotesStore::deleteNote(QUuid id)
 {
     qsizetype position = -1;
@@ -175,12 +192,13 @@ void NotesStore::scheduleSave()
         m_changedWhileLoading = true;
         return;
     }
-    m_snapshot = m_notes;
     m_saveTimer.start();
 }
 
 void NotesStore::writeSnapshot()
 {
-    m_file.save([notes = m_snapshot] { return Note::encode(notes); });
+    // Taken when the delay runs out rather than at each change: a copy held meanwhile would make
+    // the next keystroke copy the whole note it edits.
+    m_file.save([notes = m_notes] { return Note::encode(notes); });
     emit saveQueued();
 }

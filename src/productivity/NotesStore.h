@@ -41,6 +41,10 @@ public:
     void newNote();
     // Makes body the note's text and its edit time now; nothing when the body is unchanged.
     void update(const QUuid& id, const QString& body);
+    // The same for one edit of the body: `removed` characters at position replaced by text, in
+    // place, so that a keystroke in a long note copies none of it. Announced by noteEdited alone.
+    // False when the span lies outside the body (nothing changes then).
+    bool edit(const QUuid& id, qsizetype position, qsizetype removed, const QString& text);
     // Removes the note; a deleted selection moves to the note that followed it. The id is taken
     // by value: callers often pass one that lives in the list being changed.
     void deleteNote(QUuid id);
@@ -51,6 +55,8 @@ public:
 
 signals:
     void notesChanged();
+    // One note's body changed through edit(); the list and its order are as they were.
+    void noteEdited(const QUuid& id);
     void selectedIDChanged();
     // A snapshot went to the file (the debounce ran out, or at quit).
     void saveQueued();
@@ -59,13 +65,13 @@ signals:
 private:
     void finishLoading(const QList<Note>& loaded, const std::optional<Note>& migrated);
     void scheduleSave();
+    // Hands a copy of the list, as it is now, to the file.
     void writeSnapshot();
 
     platform::JsonFileStore m_file;
     QList<Note> m_notes;
     std::optional<QUuid> m_selectedID;
     QTimer m_saveTimer;
-    QList<Note> m_snapshot;
     bool m_loaded = false;
     bool m_changedWhileLoading = false;
 };

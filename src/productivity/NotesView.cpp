@@ -23,6 +23,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,7 +45,12 @@ QLabel* label(const QString& text, const QFont& font, double opacity, QWidget* p
 NotesView::NotesView(NotesStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_words(new WordCounter(this))
+    , m_words(new WordCounter(
+          [this] {
+              const auto note = m_store.selected();
+              return note ? note->body : QString();
+          },
+          this))
 {
     PanelText::apply(this);
     auto* columns = new QHBoxLayout(this);
@@ -164,16 +171,27 @@ NotesView::NotesView(NotesStore& store, QWidget* parent)
     });
     connect(m_list, &NoteList::noteClicked, this, [this](const QUuid& id) { sortThen([this, id] { m_store.setSelectedID(id); }); });
     connect(m_search, &QLineEdit::textChanged, this, &NotesView::refreshList);
+    connect(m_editor->document(), &QTextDocument::contentsChange, this, &NotesView::followEdit);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loading || !m_shownId)
             return;
-        const QString text = m_editor->toPlainText();
-        m_store.update(*m_shownId, text);
-        m_words->count(text);
+        m_words->textChanged();
     });
     connect(m_words, &WordCounter::counted, this, &NotesView::refreshFooter);
     connect(&m_store, &NotesStore::notesChanged, this, [this] {
         refreshList();
+        refreshFooter();
+    });
+    connect(&m_store, &NotesStore::noteEdited, this, [this](const QUuid& id) {
+        // A search may now match the note or no longer: the list is filtered again then.
+        if (!m_search->text().trimmed().isEmpty()) {
+            refreshList();
+        } else {
+            for (const Note& note : m_store.notes()) {
+                if (note.id == id)
+                    m_list->updateNote(note);
+            }
+        }
         refreshFooter();
     });
     connect(&m_store, &NotesStore::loadedChanged, this, &NotesView::refreshList);
@@ -201,16 +219,61 @@ void NotesView::reloadDraft()
 {
     const auto note = m_store.selected();
     m_editorStack->setCurrentIndex(note ? 0 : 1);
+    const std::optional<QUuid> shownBefore = m_shownId;
     m_shownId = note ? std::optional<QUuid>(note->id) : std::nullopt;
     const QString body = note ? note->body : QString();
-    if (m_editor->toPlainText() != body) {
+    // The editor holds the note already when it was the one shown and every edit since went in.
+    const bool held = note && shownBefore == note->id && m_inStep && body.size() == m_editor->document()->characterCount() - 1;
+    if (!held) {
         // Loading a note is not an edit of it.
         m_loading = true;
         m_editor->setPlainText(body);
         m_loading = false;
+        // The editor gives every line break back as a line feed: a body with others is written
+        // whole at its first edit.
+        m_inStep = m_editor->toPlainText() == body;
     }
-    m_words->count(body);
+    m_words->textChanged();
     refreshFooter();
+}
+
+void NotesView::followEdit(int position, int removed, int added)
+{
+    if (m_loading || !m_shownId)
+        return;
+    // Only the changed span is read and handed on: a keystroke in a note of many megabytes moves
+    // one character, not the whole text. It reads as the editor's plain text does.
+    const int end = m_editor->document()->characterCount() - 1;
+    if (m_inStep && position + added <= end) {
+        QTextCursor span(m_editor->document());
+        span.setPosition(position);
+        span.setPosition(position + added, QTextCursor::KeepAnchor);
+        QString text = span.selectedText();
+        for (QChar& c : text) {
+            switch (c.unicode()) {
+            case 0xFDD0: // the beginning and end of a frame
+            case 0xFDD1:
+            case QChar::ParagraphSeparator:
+            case QChar::LineSeparator:
+                c = u'\n';
+                break;
+            case QChar::Nbsp:
+                c = u' ';
+                break;
+            default:
+                break;
+            }
+        }
+        if (m_store.edit(*m_shownId, position, removed, text)) {
+            const auto note = m_store.selected();
+            if (note && note->id == *m_shownId && note->body.size() == end)
+                return;
+        }
+    }
+    // A change of the whole document counts its closing block too, and a body whose line breaks
+    // the editor changed is out of step: the whole text then.
+    m_store.update(*m_shownId, m_editor->toPlainText());
+    m_inStep = true;
 }
 
 void NotesView::refreshList()

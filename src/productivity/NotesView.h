@@ -40,6 +40,8 @@ protected:
 
 private:
     void reloadDraft();
+    // Hands one edit of the editor's document to the shown note.
+    void followEdit(int position, int removed, int added);
     void refreshList();
     void refreshFooter();
     void sortThen(const std::function<void()>& action);
@@ -58,6 +60,8 @@ private:
     QPushButton* m_emptyNew;
     // The note the editor's text belongs to; edits go to it alone.
     std::optional<QUuid> m_shownId;
+    // Whether the editor's plain text is the shown note's body, so that edits go in one by one.
+    bool m_inStep = false;
     NoteSearch m_searchCache;
     bool m_loading = false;
 };

@@ -7,24 +7,25 @@
 #include <QThreadPool>
 #include <utility>
 
-WordCounter::WordCounter(QObject* parent)
+WordCounter::WordCounter(std::function<QString()> source, QObject* parent)
     : QObject(parent)
+    , m_source(std::move(source))
 {
 }
 
-void WordCounter::count(const QString& text)
+void WordCounter::textChanged()
 {
-    if (text.size() <= kInlineLength && !m_running) {
-        m_words = NotesLogic::wordCount(text);
-        emit counted();
-        return;
-    }
     if (m_running) {
-        m_next = text;
-        m_hasNext = true;
+        m_stale = true;
         return;
     }
-    start(text);
+    const QString text = m_source();
+    if (text.size() > kInlineLength) {
+        start(text);
+        return;
+    }
+    m_words = NotesLogic::wordCount(text);
+    emit counted();
 }
 
 void WordCounter::start(const QString& text)
@@ -37,10 +38,9 @@ void WordCounter::start(const QString& text)
             if (!self)
                 return;
             self->m_running = false;
-            // A newer text came meanwhile: this count is already out of date.
-            if (self->m_hasNext) {
-                self->m_hasNext = false;
-                self->count(std::exchange(self->m_next, QString()));
+            // The text changed meanwhile: this count is out of date already.
+            if (std::exchange(self->m_stale, false)) {
+                self->textChanged();
                 return;
             }
             self->m_words = words;

@@ -5,6 +5,8 @@
 #include "StoreTestSupport.h"
 #include "support/TestEnvironment.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -65,7 +67,7 @@ TEST_F(NotesViewTest, FirstStartOffersANewNote)
     QTest::mouseClick(view->emptyNewButton(), Qt::LeftButton);
     EXPECT_TRUE(view->editorShown());
     EXPECT_TRUE(view->editor()->toPlainText().isEmpty());
-    ASSERT_EQ(view->list()->notes().size(), 1);
+    ASSERT_EQ(view->list()->rows().size(), 1);
     EXPECT_FALSE(view->emptyListLabel()->isVisible());
 
     type("Groceries\nmilk");
@@ -114,14 +116,14 @@ TEST_F(NotesViewTest, SearchFiltersOnlyTheList)
     EXPECT_EQ(view->emptyListLabel()->text(), "No matches.");
     EXPECT_EQ(view->editor()->toPlainText(), "Alpha") << "the editor keeps its note";
     view->searchField()->setText("CHAR");
-    ASSERT_EQ(view->list()->notes().size(), 1);
-    EXPECT_EQ(view->list()->notes().first().body, "Charlie");
+    ASSERT_EQ(view->list()->rows().size(), 1);
+    EXPECT_EQ(view->list()->rows().first().title, "Charlie");
 
     // Deleting the shown note moves the editor to the next note even when the search hides it.
     QTest::mouseClick(view->deleteButton(), Qt::LeftButton);
     EXPECT_EQ(view->editor()->toPlainText(), "Bravo");
     view->searchField()->clear();
-    EXPECT_EQ(view->list()->notes().size(), 2);
+    EXPECT_EQ(view->list()->rows().size(), 2);
 }
 
 TEST_F(NotesViewTest, HeaderNewTwiceGivesOneEmptyNoteAtTheTop)
@@ -137,6 +139,24 @@ TEST_F(NotesViewTest, HeaderNewTwiceGivesOneEmptyNoteAtTheTop)
     while (!store->notes().isEmpty())
         QTest::mouseClick(view->deleteButton(), Qt::LeftButton);
     EXPECT_FALSE(view->editorShown());
+}
+
+} // namespace
+
+namespace {
+
+// A note of many megabytes: each keystroke goes into the note at once, and its words are counted
+// on a worker thread, so the keystroke never waits for the count; the footer follows when it is in.
+TEST_F(NotesViewTest, ALongNotesWordsAreCountedWithoutHoldingTheKeystroke)
+{
+    const QString body = QStringLiteral("word word word word word word word word word word\n").repeated(40000);
+    open(QJsonDocument(QJsonArray { QJsonObject { { "id", "00000000-0000-4000-8000-000000000001" }, { "body", body }, { "updated", 1 } } })
+             .toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return view->footer()->text().startsWith("400000 words"); }));
+    type(" more");
+    EXPECT_EQ(store->notes().first().body, body + " more") << "the keystroke reaches the note at once";
+    EXPECT_TRUE(view->footer()->text().startsWith("400000 words")) << "counted off the main thread";
+    EXPECT_TRUE(testing::orvinta::waitUntil([&] { return view->footer()->text().startsWith("400001 words"); })) << view->footer()->text().toStdString();
 }
 
 } // namespace
