@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using testing::orvinta::centreOf;
@@ -77,6 +78,18 @@ TEST_P(TodosX11Test, TheListGrowsWithItsItemsWhileTheTabIsOpen)
     ASSERT_TRUE(waitUntil([&] { return store.items().size() == 12; }));
     EXPECT_TRUE(waitUntil([&] { return list->height() == TodoList::kMaxHeight; }));
     EXPECT_GT(list->contentHeight(), TodoList::kMaxHeight);
+
+    // The wheel over the list scrolls the list, down to its last row.
+    pointAt(centreOf(list));
+    QScrollBar* bar = list->verticalScrollBar();
+    for (int n = 0; n < 12 && bar->value() < bar->maximum(); ++n) {
+        const int before = bar->value();
+        hand.press(5);
+        hand.release(5);
+        EXPECT_TRUE(waitUntil([&] { return bar->value() > before; })) << "wheel turn " << n;
+    }
+    EXPECT_TRUE(waitUntil([&] { return view->rows().last()->titleLabel()->text() == "More 7"; }))
+        << "scrolled to " << bar->value() << " of " << bar->maximum();
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositor, TodosX11Test, ::testing::Bool(),
