@@ -163,9 +163,10 @@ TEST(JsonFileStoreTest, FullDiskKeepsTheOldFileAndRetries)
     ASSERT_FALSE(before.isEmpty());
 
     QSignalSpy notices(&SaveProblems::shared(), &SaveProblems::notice);
-    ASSERT_TRUE(disk.fill());
-    store.save(snapshot(2, 20));
+    // Room for part of the new file: the disk fills up in the middle of the write.
+    ASSERT_TRUE(disk.fill(8192));
     testing::internal::CaptureStderr();
+    store.save(snapshot(2, 400));
     EXPECT_FALSE(store.flush());
     // The reason the system gave, not a stand-in.
     const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
@@ -182,7 +183,7 @@ TEST(JsonFileStoreTest, FullDiskKeepsTheOldFileAndRetries)
     EXPECT_EQ(notices.first(), (QVariantList { "Notes can't be saved", "in ~/full-store" }));
 
     ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !store.hasUnsavedChanges(); }, 30000));
-    EXPECT_EQ(JsonFileStore(path).load().document, snapshot(2, 20));
+    EXPECT_EQ(JsonFileStore(path).load().document, snapshot(2, 400));
 }
 
 TEST(JsonFileStoreTest, FlushAllWritesEveryStoreAndReportsTheOnesLost)
