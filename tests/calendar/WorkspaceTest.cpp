@@ -152,13 +152,14 @@ TEST_F(WorkspaceTest, RolesFollowTheDefaultsAndTheInstalledEntries)
     EXPECT_FALSE(workspace.defaultFor("application/x-nothing"));
 }
 
-// An entry that never ends (a pipe no one writes to) or is far larger than any entry is skipped,
-// by the launchers' reader and by the one that names windows' applications alike; the rest are
-// read as ever.
+// An entry that never ends (a link to a pipe no one writes to, as one to a device would be) or is
+// far larger than any entry is skipped, by the launchers' reader and by the one that names
+// windows' applications alike; the rest are read as ever.
 TEST_F(WorkspaceTest, EntriesThatAreNoRegularFileOrTooLargeAreSkipped)
 {
     const QString folder = dir.filePath("home-data/applications");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/endless.desktop").constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(dir.filePath("pipe"), folder + "/endless.desktop"));
     const QByteArray padding = "# " + QByteArray(platform::DesktopFile::maxBytes, 'x') + "\n";
     write(folder + "/huge.desktop", "[Desktop Entry]\nType=Application\nName=Huge\nExec=huge\n" + padding);
     write(folder + "/small.desktop", "[Desktop Entry]\nType=Application\nName=Small\nExec=small\n");

@@ -58,6 +58,18 @@ const QByteArray kThree = R"([
     {"id":"00000000-0000-4000-8000-00000000000C","body":"Charlie","updated":100}
 ])";
 
+// While the file is read the list says so, rather than that there are no notes.
+TEST_F(NotesViewTest, TheListSaysWhileTheNotesLoad)
+{
+    write("notes.json", kThree);
+    store = std::make_unique<NotesStore>(path("notes.json"), *defaults);
+    view = std::make_unique<NotesView>(*store);
+    EXPECT_EQ(view->emptyListLabel()->text(), "Loading…");
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return store->isLoaded(); }));
+    EXPECT_EQ(view->list()->rows().size(), 3);
+    EXPECT_EQ(view->editor()->toPlainText(), "Alpha") << "the newest note is shown once loaded";
+}
+
 TEST_F(NotesViewTest, FirstStartOffersANewNote)
 {
     open();

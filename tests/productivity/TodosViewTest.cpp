@@ -112,6 +112,17 @@ TEST_F(TodosViewTest, ALongTitleIsCutAfterTwoLines)
     EXPECT_LE(row->titleLabel()->height(), 2 * line);
 }
 
+// While the file is read the tab says so, rather than that there is nothing to do.
+TEST_F(TodosViewTest, TheEmptyStateSaysWhileTheListLoads)
+{
+    write("todos.json", "[]");
+    store = std::make_unique<TodosStore>(path("todos.json"));
+    view = std::make_unique<TodosView>(*store, *defaults);
+    EXPECT_EQ(view->emptyText()->text(), "Loading…");
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return store->isLoaded(); }));
+    EXPECT_EQ(view->emptyText()->text(), "Nothing to do");
+}
+
 // Every row the list shows stands whole inside its box, and the box ends with the last one.
 TEST_F(TodosViewTest, TheListGrowsWithItsItemsUpToItsLimit)
 {
