@@ -14,7 +14,9 @@ TodoList::TodoList(TodosStore& store, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Short of room, the box gives way down to one row, so the entry line and the header above it
+    // stay in sight.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
     forgetHeights();
@@ -48,7 +50,7 @@ QSize TodoList::sizeHint() const
 
 QSize TodoList::minimumSizeHint() const
 {
-    return { 0, sizeHint().height() };
+    return { 0, std::min(contentHeight(), m_oneLine) };
 }
 
 void TodoList::resizeEvent(QResizeEvent* event)
@@ -102,8 +104,10 @@ void TodoList::layOut()
     auto* bar = verticalScrollBar();
     bar->setRange(0, std::max(0, contentHeight() - viewport()->height()));
     bar->setPageStep(viewport()->height());
-    if (sizeHint().height() != height())
+    if (const std::pair heights { minimumSizeHint().height(), sizeHint().height() }; heights != m_askedHeights) {
+        m_askedHeights = heights;
         updateGeometry();
+    }
 }
 
 void TodoList::placeRows()

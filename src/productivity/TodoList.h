@@ -13,10 +13,11 @@
 class TodoRow;
 class TodosStore;
 
-// The to-do rows in display order, in a box that grows with them up to kMaxHeight and scrolls
-// beyond, without scroll bars. Only the rows in sight are widgets, handed other items as the list
-// scrolls or changes, and only their titles are measured (a title wraps to two lines at most);
-// rows not yet seen count as one line. So a list of ten thousand costs about what one of ten does.
+// The to-do rows in display order, in a box that grows with them up to kMaxHeight, or the room
+// the tab leaves it, and scrolls beyond, without scroll bars. Only the rows in sight are widgets,
+// handed other items as the list scrolls or changes, and only their titles are measured (a title
+// wraps to two lines at most); rows not yet seen count as one line. So a list of ten thousand
+// costs about what one of ten does.
 class TodoList : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -55,6 +56,8 @@ private:
     // id -> (title, height) of the rows measured at the current width.
     QHash<QUuid, std::pair<QString, int>> m_heights;
     int m_oneLine = 0;
+    // The least and the wished-for height last given to the layout.
+    std::pair<int, int> m_askedHeights { -1, -1 };
     // Rows made so far; those past m_inSight are hidden until needed.
     QList<TodoRow*> m_pool;
     int m_inSight = 0;

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -70,14 +71,24 @@ TEST_P(TodosX11Test, TheListGrowsWithItsItemsWhileTheTabIsOpen)
         shownTitles << row->titleLabel()->text();
     EXPECT_EQ(shownTitles, titles);
 
-    // Past what fits, the box stops growing and the list scrolls.
+    // Past what fits, the box stops growing, at its limit or at the room the panel leaves it,
+    // and the list scrolls: the entry line and the header stay in place, the tab itself does not
+    // scroll.
     for (int n = 0; n < 8; ++n) {
         hand.type(QString("More %1").arg(n));
         hand.key(kReturn);
     }
     ASSERT_TRUE(waitUntil([&] { return store.items().size() == 12; }));
-    EXPECT_TRUE(waitUntil([&] { return list->height() == TodoList::kMaxHeight; }));
-    EXPECT_GT(list->contentHeight(), TodoList::kMaxHeight);
+    EXPECT_TRUE(waitUntil([&] { return list->height() < list->contentHeight(); }));
+    EXPECT_LE(list->height(), TodoList::kMaxHeight);
+    QScrollArea* panelArea = nullptr;
+    for (QWidget* w = view->parentWidget(); w && !panelArea; w = w->parentWidget())
+        panelArea = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(panelArea, nullptr);
+    EXPECT_FALSE(panelArea->verticalScrollBar()->isVisible());
+    QWidget* port = panelArea->viewport();
+    for (QWidget* part : { static_cast<QWidget*>(view->entry()), static_cast<QWidget*>(view->summaryLabel()), static_cast<QWidget*>(list) })
+        EXPECT_TRUE(port->rect().contains(QRect(part->mapTo(port, QPoint()), part->size()))) << part->metaObject()->className();
 
     // The wheel over the list scrolls the list, down to its last row.
     pointAt(centreOf(list));
