@@ -34,7 +34,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,18 +62,28 @@ QList<Note> makeNotes()
     return notes;
 }
 
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+template <class Fn>
+double elapsedMs(Fn fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 template <class Fn>
 double medianMs(int rounds, Fn fn)
 {
     std::vector<double> samples;
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        samples.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
+    for (int r = 0; r < rounds; ++r)
+        samples.push_back(elapsedMs(fn));
+    return median(std::move(samples));
 }
 
 int search(int rounds)
@@ -158,38 +170,42 @@ QString writeTodos(const QString& folder, int count)
     return path;
 }
 
-struct TodoCosts {
-    double open = 0;
-    double add = 0;
-};
+// One list's tab: its store, loaded, and a view kept open on it for the entries.
+class TodoTab {
+public:
+    TodoTab(const QString& path, platform::Defaults& defaults)
+        : m_defaults(defaults)
+        , m_store(path)
+    {
+        QEventLoop loop;
+        while (!m_store.isLoaded())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        m_view = show();
+    }
 
-// The tab opened on a loaded list, laid out and painted; then one entry added through its line,
-// until the list shows it.
-TodoCosts todoCosts(const QString& path, platform::Defaults& defaults, int rounds)
-{
-    TodosStore store(path);
-    QEventLoop loop;
-    while (!store.isLoaded())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    TodoCosts costs;
-    costs.open = medianMs(rounds, [&] {
-        TodosView view(store, defaults);
-        view.resize(560, 300);
-        view.show();
-        view.grab();
-    });
-    TodosView view(store, defaults);
-    view.resize(560, 300);
-    view.show();
-    view.grab();
-    costs.add = medianMs(rounds, [&] {
-        view.entry()->setText(QStringLiteral("One more thing"));
-        emit view.entry()->returnPressed();
-        view.grab();
-    });
-    platform::JsonFileStore::flushAll();
-    return costs;
-}
+    // The tab opened on the list, laid out and painted.
+    std::unique_ptr<TodosView> show()
+    {
+        auto view = std::make_unique<TodosView>(m_store, m_defaults);
+        view->resize(560, 300);
+        view->show();
+        view->grab();
+        return view;
+    }
+
+    // One entry added through the open view's line, until the list shows it.
+    void add()
+    {
+        m_view->entry()->setText(QStringLiteral("One more thing"));
+        emit m_view->entry()->returnPressed();
+        m_view->grab();
+    }
+
+private:
+    platform::Defaults& m_defaults;
+    TodosStore m_store;
+    std::unique_ptr<TodosView> m_view;
+};
 
 int todos(int rounds)
 {
@@ -198,10 +214,19 @@ int todos(int rounds)
     constexpr double kAddLimit = 6.0;
     QTemporaryDir dir;
     platform::Defaults defaults(dir.path() + "/settings.json");
-    const TodoCosts few = todoCosts(writeTodos(dir.path(), 10), defaults, rounds);
-    const TodoCosts many = todoCosts(writeTodos(dir.path(), 10000), defaults, rounds);
-    int status = BenchSupport::report("to-dos tab opened on 10,000 to-dos (baseline: 10)", many.open, few.open, kOpenLimit);
-    status |= BenchSupport::report("a to-do added among 10,000 (baseline: among 10)", many.add, few.add, kAddLimit);
+    TodoTab few(writeTodos(dir.path(), 10), defaults);
+    TodoTab many(writeTodos(dir.path(), 10000), defaults);
+    // The two lists take turns, so that a change in the machine's load falls on both alike.
+    std::vector<double> fewOpen, manyOpen, fewAdd, manyAdd;
+    for (int r = 0; r < rounds; ++r) {
+        fewOpen.push_back(elapsedMs([&] { few.show(); }));
+        manyOpen.push_back(elapsedMs([&] { many.show(); }));
+        fewAdd.push_back(elapsedMs([&] { few.add(); }));
+        manyAdd.push_back(elapsedMs([&] { many.add(); }));
+    }
+    platform::JsonFileStore::flushAll();
+    int status = BenchSupport::report("to-dos tab opened on 10,000 to-dos (baseline: 10)", median(manyOpen), median(fewOpen), kOpenLimit);
+    status |= BenchSupport::report("a to-do added among 10,000 (baseline: among 10)", median(manyAdd), median(fewAdd), kAddLimit);
     return status;
 }
 
