@@ -7,6 +7,7 @@
 #include "business/GAReports.h"
 #include "business/GoogleAnalyticsService.h"
 #include "panel/LiveActivityCenter.h"
+#include "panel/PanelHold.h"
 #include "platform/Defaults.h"
 #include "platform/FilePanel.h"
 #include "platform/Pasteboard.h"
@@ -21,6 +22,7 @@
 #include <QStackedWidget>
 #include <QStringDecoder>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -29,7 +31,8 @@ const QString kPropertyKey = QStringLiteral("ga_property_id");
 void chooseKeyFile(std::function<void(const std::optional<QByteArray>&)> answer)
 {
     platform::Platform::get<platform::FilePanel>().open(
-        { QStringLiteral("Choose key file"), QStringLiteral("JSON"), { QStringLiteral("*.json") }, false },
+        { QStringLiteral("Choose key file"), QStringLiteral("JSON"), { QStringLiteral("*.json") }, false,
+            platform::FilePanel::Request::StartIn::home, QStringLiteral("last_key_file_folder") },
         [answer = std::move(answer)](const QStringList& paths) {
             QFile file(paths.value(0));
             if (paths.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -72,9 +75,13 @@ GooglePanel::GooglePanel(GoogleAnalyticsService& service, platform::Defaults& de
                        "computer except the reads."));
     m_hint->setWordWrap(true);
     column->addWidget(m_hint);
+    auto* propertyRow = new QHBoxLayout;
     m_property = new QLineEdit(m_defaults.stringValue(kPropertyKey, QString()), form);
     m_property->setPlaceholderText(QStringLiteral("GA4 property ID (numbers)"));
-    column->addWidget(m_property);
+    propertyRow->addWidget(m_property, 1);
+    m_useProperty = button(QStringLiteral("Connect"), form);
+    propertyRow->addWidget(m_useProperty);
+    column->addLayout(propertyRow);
     auto* buttons = new QHBoxLayout;
     m_choose = button(QStringLiteral("Choose key file…"), form);
     m_paste = button(QStringLiteral("Paste key from clipboard"), form);
@@ -104,16 +111,17 @@ GooglePanel::GooglePanel(GoogleAnalyticsService& service, platform::Defaults& de
     dashColumn->addStretch(1);
     m_pages->addWidget(dashboard);
 
-    connect(m_property, &QLineEdit::textChanged, this, [this](const QString& text) {
-        // Stored as typed; a usable id turns the form into the dashboard at once.
-        m_defaults.setString(kPropertyKey, text);
-        render();
-    });
+    // The id is taken once the user confirms it, not at the first digit typed.
+    connect(m_property, &QLineEdit::textChanged, this,
+        [this](const QString& text) { m_useProperty->setEnabled(!text.trimmed().isEmpty()); });
+    connect(m_property, &QLineEdit::returnPressed, this, &GooglePanel::useProperty);
+    connect(m_useProperty, &QPushButton::clicked, this, &GooglePanel::useProperty);
+    m_useProperty->setEnabled(!m_property->text().trimmed().isEmpty());
     connect(m_choose, &QPushButton::clicked, this, [this] {
         // The panel stays open while the chooser has the pointer.
-        LiveActivityCenter::shared().holdOpen = true;
-        m_chooser([self = QPointer(this)](const std::optional<QByteArray>& bytes) {
-            LiveActivityCenter::shared().holdOpen = false;
+        auto hold = std::make_shared<PanelHold>(LiveActivityCenter::shared().holdOpen());
+        m_chooser([self = QPointer(this), hold](const std::optional<QByteArray>& bytes) {
+            hold->release();
             if (!self || !bytes)
                 return;
             QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
@@ -164,6 +172,24 @@ bool GooglePanel::save(const QString& text)
         m_message->setText(*refused);
     render();
     return !refused;
+}
+
+void GooglePanel::useProperty()
+{
+    const QString typed = m_property->text();
+    if (typed.trimmed().isEmpty())
+        return;
+    if (!GAReports::propertyID(typed)) {
+        m_message->setText(QStringLiteral("A property ID is numbers only, such as 123456789."));
+        render();
+        return;
+    }
+    // Stored as typed; with a key loaded the form turns into the dashboard and asks at once.
+    m_message->clear();
+    m_defaults.setString(kPropertyKey, typed);
+    render();
+    if (showsDashboard())
+        m_service.refresh();
 }
 
 void GooglePanel::render()
