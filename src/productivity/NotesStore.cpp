@@ -8,7 +8,6 @@
 #include "productivity/UnicodeText.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QStringView>
 
 namespace {
@@ -29,8 +28,10 @@ NotesStore::NotesStore(const QString& filePath, platform::Defaults& defaults, QO
     const QString oldTitle = defaults.stringValue(QStringLiteral("notes_title"), QString());
     const QString oldContent = defaults.stringValue(QStringLiteral("notes_content"), QString());
     const QDateTime now = platform::Clock::currentTime();
-    QPointer<NotesStore> self(this);
-    m_file.loadInBackground([self, oldTitle, oldContent, now](const platform::JsonFileStore::LoadResult& loaded) {
+    auto done = platform::MainQueue::callbackIn(this, [this](const std::optional<QList<Note>>& notes, const std::optional<Note>& migrated) {
+        finishLoading(notes.value_or(QList<Note> {}), migrated);
+    });
+    m_file.loadInBackground([oldTitle, oldContent, now, done = std::move(done)](const platform::JsonFileStore::LoadResult& loaded) mutable {
         std::optional<QList<Note>> notes;
         if (loaded.status == platform::JsonFileStore::LoadStatus::Loaded)
             notes = Note::decode(loaded.document);
@@ -40,10 +41,7 @@ NotesStore::NotesStore(const QString& filePath, platform::Defaults& defaults, QO
             notes = NotesLogic::sorted(*notes);
         else
             migrated = NotesLogic::migrated(oldTitle, oldContent, now);
-        platform::MainQueue::async([self, notes = std::move(notes), migrated = std::move(migrated)] {
-            if (self)
-                self->finishLoading(notes.value_or(QList<Note> {}), migrated);
-        });
+        done(std::move(notes), std::move(migrated));
         return readable;
     });
 }

@@ -6,15 +6,14 @@
 #include "platform/Paths.h"
 #include "productivity/TodoLogic.h"
 
-#include <QPointer>
 
 TodosStore::TodosStore(const QString& filePath, QObject* parent)
     : QObject(parent)
     , m_file(filePath, QStringLiteral("To-dos"))
 {
-    QPointer<TodosStore> self(this);
     const QDateTime now = platform::Clock::currentTime();
-    m_file.loadInBackground([self, now](const platform::JsonFileStore::LoadResult& loaded) {
+    auto done = platform::MainQueue::callbackIn(this, [this](std::optional<QList<TodoItem>> items) { finishLoading(std::move(items)); });
+    m_file.loadInBackground([now, done = std::move(done)](const platform::JsonFileStore::LoadResult& loaded) mutable {
         std::optional<QList<TodoItem>> items;
         if (loaded.status == platform::JsonFileStore::LoadStatus::Loaded) {
             items = TodoItem::decode(loaded.document);
@@ -22,10 +21,7 @@ TodosStore::TodosStore(const QString& filePath, QObject* parent)
                 items = TodoLogic::pruned(*items, now);
         }
         const bool readable = loaded.status != platform::JsonFileStore::LoadStatus::Loaded || items;
-        platform::MainQueue::async([self, items = std::move(items)] {
-            if (self)
-                self->finishLoading(std::move(items));
-        });
+        done(std::move(items));
         return readable;
     });
 }

@@ -1,9 +1,8 @@
 #include "productivity/WordCounter.h"
 
-#include "platform/MainQueue.h"
+#include "platform/RunThenCallback.h"
 #include "productivity/NotesLogic.h"
 
-#include <QPointer>
 #include <QThreadPool>
 #include <utility>
 
@@ -31,20 +30,15 @@ void WordCounter::textChanged()
 void WordCounter::start(const QString& text)
 {
     m_running = true;
-    QPointer<WordCounter> self(this);
-    QThreadPool::globalInstance()->start([self, text] {
-        const qint64 words = NotesLogic::wordCount(text);
-        platform::MainQueue::async([self, words] {
-            if (!self)
-                return;
-            self->m_running = false;
+    platform::runThenCallback(
+        *QThreadPool::globalInstance(), [text] { return NotesLogic::wordCount(text); }, this, [this](qint64 words) {
+            m_running = false;
             // The text changed meanwhile: this count is out of date already.
-            if (std::exchange(self->m_stale, false)) {
-                self->textChanged();
+            if (std::exchange(m_stale, false)) {
+                textChanged();
                 return;
             }
-            self->m_words = words;
-            emit self->counted();
+            m_words = words;
+            emit counted();
         });
-    });
 }
