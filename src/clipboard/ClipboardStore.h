@@ -33,8 +33,7 @@ class ClipboardStore : public QObject {
 public:
     static constexpr int maxItems = 150;
     static constexpr int maxImages = 25;
-    static constexpr int pollIntervalMs = 700;
-    // Longer than two polls: copies in quick succession make one write.
+    // Copies in quick succession make one write.
     static constexpr int saveDelayMs = 2000;
     static constexpr qint64 defaultMaxTextBytes = 1024 * 1024;
     static constexpr int justCopiedMs = 1200;
@@ -50,9 +49,10 @@ public:
     const QList<ClipItem>& items() const { return m_items; }
     std::optional<QUuid> justCopied() const { return m_justCopied; }
 
-    // Starts polling the clipboard; a second call does nothing.
+    // Starts watching the clipboard: each copy another program makes is looked at once, as soon
+    // as it is announced (nothing runs while nobody copies). A second call does nothing.
     void start();
-    bool isPolling() const { return m_timer != nullptr; }
+    bool isWatching() const { return m_watching; }
 
     // Puts the clip back on the clipboard. A picture whose file is gone leaves the clipboard as
     // it was and marks nothing.
@@ -68,7 +68,7 @@ public:
     // The full path of a clip's picture; empty when it has none.
     QString imagePath(const ClipItem& item) const;
 
-    // One look at the clipboard; the timer calls it every 0.7 s.
+    // One look at the clipboard; runs after every announced change once started.
     void poll();
     // Writes a pending save now and waits until it is on disk.
     void flush();
@@ -104,7 +104,7 @@ private:
     std::unique_ptr<platform::JsonFileStore> m_file;
     QList<ClipItem> m_items;
     std::optional<QUuid> m_justCopied;
-    QTimer* m_timer = nullptr;
+    bool m_watching = false;
     QTimer m_saveTimer;
     qint64 m_lastChange = 0;
     QString m_movedAside;

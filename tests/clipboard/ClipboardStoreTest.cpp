@@ -516,12 +516,13 @@ TEST_F(ClipboardStoreTest, SavesAfterABurstAndAtTheEnd)
 // Copies found by successive polls, as a user copying one thing after another, make one write.
 TEST_F(ClipboardStoreTest, ABurstOfCopiesIsWrittenOnce)
 {
+    constexpr int kBetweenCopiesMs = 700;
     make();
     const QString path = folder() + "/history.json";
     for (const char* text : { "one", "two", "three", "four" }) {
         copyTextAndPoll(text);
         EXPECT_FALSE(QFile::exists(path)) << "written before " << text;
-        QTest::qWait(ClipboardStore::pollIntervalMs);
+        QTest::qWait(kBetweenCopiesMs);
     }
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }, 10000));
     QFile file(path);
@@ -561,15 +562,28 @@ TEST_F(ClipboardStoreTest, TextsOverTheSizeLimitAreNotRecorded)
     }
 }
 
-TEST_F(ClipboardStoreTest, StartPollsOnATimer)
+// Once started, the store looks at the clipboard when a copy is announced and not in between:
+// nothing runs while nobody copies.
+TEST_F(ClipboardStoreTest, StartedItLooksOnlyWhenACopyIsAnnounced)
 {
     make();
-    EXPECT_FALSE(store->isPolling());
+    EXPECT_FALSE(store->isWatching());
     store->start();
     store->start();
-    EXPECT_TRUE(store->isPolling());
-    pasteboard.copyText("seen by the timer");
-    EXPECT_TRUE(waitUntil([&] { return store->items().size() == 1; }, 5000));
+    EXPECT_TRUE(store->isWatching());
+    const int reads = pasteboard.countReads();
+    QTest::qWait(1500);
+    EXPECT_EQ(pasteboard.countReads(), reads);
+
+    for (const QString& text : { QStringLiteral("first copy"), QStringLiteral("second copy") }) {
+        pasteboard.copyText(text);
+        ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty() && store->items()[0].text == text; }, 5000));
+    }
+    EXPECT_EQ(texts(), QStringList({ "second copy", "first copy" }));
+    // Our own copy back is not announced, so it is not recorded.
+    store->copy(store->items()[1]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->items().size(), 2);
 }
 
 } // namespace
