@@ -183,6 +183,8 @@ int texts(const QString& root)
     constexpr int kCopies = 20;
     constexpr double kMiB = 1024.0 * 1024.0;
     constexpr double kWrittenLimitMiB = 150, kResidentLimitMiB = 120, kFileLimitMiB = 10;
+    // A user copying one thing after another.
+    constexpr int kBetweenCopiesMs = 800;
     platform::Defaults defaults(root + "/settings.json");
     FakeWorkspace workspace;
     platform::Clock clock;
@@ -201,9 +203,9 @@ int texts(const QString& root)
         text.replace(0, 8, QByteArray::number(i).rightJustified(8, '0'));
         pasteboard.bytes = text;
         pasteboard.copyText(QString());
-        BenchSupport::wait(ClipboardStore::pollIntervalMs + 100);
+        BenchSupport::wait(kBetweenCopiesMs);
     }
-    BenchSupport::wait(ClipboardStore::saveDelayMs + ClipboardStore::pollIntervalMs);
+    BenchSupport::wait(ClipboardStore::saveDelayMs + kBetweenCopiesMs);
     store.flush();
     pasteboard.bytes.clear();
     const double written = double(procFigure("/proc/self/io", "wchar") - written0) / kMiB;
