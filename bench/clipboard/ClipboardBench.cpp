@@ -3,8 +3,9 @@
 //                            and building the tab, against reading those files with QFile
 //   clipboard_bench capture  a copied 3840×2160 picture: the poll that decodes it, encodes it as
 //                            PNG and writes it, against QImageWriter encoding the image alone
-//   clipboard_bench texts    20 copies of 5 MB texts, one a poll apart, found by the store's own
-//                            polling: bytes written, resident memory and the history file's size,
+//   clipboard_bench texts    20 copies of 5 MB texts, made by another program (xclip) and refused
+//                            for their size: the main thread's time for each, against a kept 1 kB
+//                            copy's; bytes written, resident memory and the history file's size,
 //                            each against a bound
 // Each timed figure is the median of several rounds; exits non-zero when a figure is over its limit.
 #include "../BenchSupport.h"
@@ -12,6 +13,7 @@
 #include "clipboard/ClipboardView.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/Pasteboard.h"
 #include "support/fakes/FakePasteboard.h"
 #include "support/fakes/FakeWorkspace.h"
 
@@ -23,10 +25,12 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -178,43 +182,98 @@ qint64 procFigure(const char* file, const QByteArray& name)
     return 0;
 }
 
+// The main thread's CPU time so far, in milliseconds.
+double mainThreadMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Another program's copy of text (xclip, which sends a long text in parts); returns once the
+// clipboard has told us.
+bool copyElsewhere(platform::Pasteboard& pasteboard, const QByteArray& text)
+{
+    const qint64 before = pasteboard.changeCount();
+    QProcess xclip;
+    xclip.start("xclip", { "-selection", "clipboard", "-t", "UTF8_STRING", "-i" });
+    if (!xclip.waitForStarted(10000))
+        return false;
+    xclip.write(text);
+    xclip.closeWriteChannel();
+    if (!xclip.waitForFinished(30000))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (pasteboard.changeCount() == before && waited.elapsed() < 10000)
+        BenchSupport::wait(5);
+    return pasteboard.changeCount() != before;
+}
+
+// The i-th copy: size bytes of UTF-8 prose in several scripts, as a page of a document copied whole.
+QByteArray copyText(int i, qsizetype size)
+{
+    const QByteArray line = QString::fromUtf8("Grüße aus Köln, naïve café, Ελληνικά, 数据与文本 ✓ — line ").toUtf8();
+    QByteArray text = QByteArray::number(i).rightJustified(8, '0');
+    text.reserve(size);
+    while (text.size() + line.size() + 9 <= size)
+        text += line + QByteArray::number(text.size() % 100000).rightJustified(8, '0') + '\n';
+    return text.leftJustified(size, '.');
+}
+
+struct PollCost {
+    // The main thread's time for the history to take up a copy, in milliseconds, median of all.
+    double medianMs = 0;
+    // Bytes the process wrote meanwhile (the history's own saves; not the copies handed to xclip).
+    qint64 written = 0;
+};
+
+PollCost pollCost(ClipboardStore& store, platform::Pasteboard& pasteboard, int copies, qsizetype size)
+{
+    PollCost cost;
+    std::vector<double> costs;
+    for (int i = 0; i < copies; ++i) {
+        if (!copyElsewhere(pasteboard, copyText(i, size)))
+            std::abort();
+        const qint64 written = procFigure("/proc/self/io", "wchar");
+        const double before = mainThreadMs();
+        store.poll();
+        QCoreApplication::processEvents();
+        costs.push_back(mainThreadMs() - before);
+        cost.written += procFigure("/proc/self/io", "wchar") - written;
+    }
+    cost.medianMs = median(costs);
+    return cost;
+}
+
 int texts(const QString& root)
 {
     constexpr int kCopies = 20;
     constexpr double kMiB = 1024.0 * 1024.0;
-    constexpr double kWrittenLimitMiB = 150, kResidentLimitMiB = 120, kFileLimitMiB = 10;
-    // A user copying one thing after another.
-    constexpr int kBetweenCopiesMs = 800;
+    constexpr double kWrittenLimitMiB = 150, kResidentLimitMiB = 120, kFileLimitMiB = 10, kCostLimit = 10;
     platform::Defaults defaults(root + "/settings.json");
     FakeWorkspace workspace;
     platform::Clock clock;
-    // Each read decodes the owner's bytes afresh, as the real clipboard does.
-    class Utf8Pasteboard : public FakePasteboard {
-    public:
-        QByteArray bytes;
-        std::optional<QString> text() const override { return QString::fromUtf8(bytes); }
-    } pasteboard;
-    const QString folder = root + "/texts";
-    ClipboardStore store(pasteboard, workspace, defaults, clock, folder);
-    store.start();
+    const std::shared_ptr<platform::Pasteboard> pasteboard = platform::Pasteboard::createDefault();
+    ClipboardStore store(*pasteboard, workspace, defaults, clock, root + "/texts");
+
+    const PollCost kept = pollCost(store, *pasteboard, kCopies, 1000);
+    const PollCost refused = pollCost(store, *pasteboard, kCopies, 5 * 1000 * 1000);
     const qint64 written0 = procFigure("/proc/self/io", "wchar");
-    for (int i = 0; i < kCopies; ++i) {
-        QByteArray text(5 * 1000 * 1000, 'a' + char(i % 26));
-        text.replace(0, 8, QByteArray::number(i).rightJustified(8, '0'));
-        pasteboard.bytes = text;
-        pasteboard.copyText(QString());
-        BenchSupport::wait(kBetweenCopiesMs);
-    }
-    BenchSupport::wait(ClipboardStore::saveDelayMs + kBetweenCopiesMs);
+    // The save pending after the last copy, and a margin.
+    BenchSupport::wait(2 * ClipboardStore::saveDelayMs);
     store.flush();
-    pasteboard.bytes.clear();
-    const double written = double(procFigure("/proc/self/io", "wchar") - written0) / kMiB;
+    const double written
+        = double(kept.written + refused.written + procFigure("/proc/self/io", "wchar") - written0) / kMiB;
     const double resident = double(procFigure("/proc/self/status", "VmRSS")) / 1024.0;
-    const double file = double(QFileInfo(folder + "/history.json").size()) / kMiB;
+    const double file = double(QFileInfo(root + "/texts/history.json").size()) / kMiB;
+    int status = report("main thread per refused 5 MB copy, against a kept 1 kB copy", refused.medianMs, kept.medianMs, kCostLimit);
     std::printf("20 copies of 5 MB texts: %.1f MiB written (limit %.0f), %.1f MiB resident (limit %.0f), "
                 "history file %.2f MiB (limit %.0f)\n",
         written, kWrittenLimitMiB, resident, kResidentLimitMiB, file, kFileLimitMiB);
-    return written < kWrittenLimitMiB && resident < kResidentLimitMiB && file < kFileLimitMiB ? 0 : 1;
+    if (written >= kWrittenLimitMiB || resident >= kResidentLimitMiB || file >= kFileLimitMiB)
+        status = 1;
+    return status;
 }
 
 } // namespace

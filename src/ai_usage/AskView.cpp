@@ -10,7 +10,6 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +30,8 @@ namespace {
 
 const QString kDraftKey = QStringLiteral("ask_draft");
 constexpr int kReadyHeight = 178;
+// Amber, readable on every theme's dark panel.
+const QColor kWarningInk(255, 196, 80);
 
 // Whitespace without line breaks, as the Send button judges the draft.
 bool blankOnSpaces(const QString& text)
@@ -335,12 +336,16 @@ QWidget* AskView::buildReady()
     sparkle->setEnabled(false);
     sparkle->setCursor(Qt::ArrowCursor);
     title->addWidget(sparkle);
-    title->addWidget(label(QStringLiteral("Private, on-device chat"), 13, QFont::DemiBold, white(1), m_welcome));
+    m_title = label(QString(), 13, QFont::DemiBold, white(1), m_welcome);
+    title->addWidget(m_title);
     title->addStretch(1);
     welcome->addLayout(title);
     m_note = label(QString(), 11, QFont::Normal, white(0.55), m_welcome);
     m_note->setAlignment(Qt::AlignCenter);
     welcome->addWidget(m_note);
+    m_warning = label(QString(), 11, QFont::Normal, kWarningInk, m_welcome);
+    m_warning->setAlignment(Qt::AlignCenter);
+    welcome->addWidget(m_warning);
     m_powered = label(QString(), 10, QFont::Normal, white(0.35), m_welcome);
     m_powered->setAlignment(Qt::AlignCenter);
     welcome->addWidget(m_powered);
@@ -360,6 +365,14 @@ QWidget* AskView::buildReady()
     m_area->addWidget(m_welcome);
 
     m_chat = new QWidget(area);
+    auto* chatLayout = new QVBoxLayout(m_chat);
+    chatLayout->setContentsMargins(0, 0, 0, 0);
+    chatLayout->setSpacing(4);
+    // "New chat" keeps a strip of its own at the top-right: floating over the messages, it hid
+    // whichever bubble was scrolled under it, often the newest question above a long answer.
+    m_newChat = new CapsuleButton(QStringLiteral("New chat"), 10, QFont::Normal, 20, QColor(0, 0, 0, 153), white(0.6), m_chat);
+    connect(m_newChat, &QAbstractButton::clicked, &m_store, &AskStore::newChat);
+    chatLayout->addWidget(m_newChat, 0, Qt::AlignRight);
     m_scroll = new QScrollArea(m_chat);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -373,15 +386,7 @@ QWidget* AskView::buildReady()
     m_rows->setSpacing(8);
     m_rows->addStretch(1);
     m_scroll->setWidget(rows);
-    auto* chatLayout = new QGridLayout(m_chat);
-    chatLayout->setContentsMargins(0, 0, 0, 0);
-    chatLayout->addWidget(m_scroll, 0, 0);
-    m_newChat = new CapsuleButton(QStringLiteral("New chat"), 10, QFont::Normal, 20, QColor(0, 0, 0, 153), white(0.6), m_chat);
-    connect(m_newChat, &QAbstractButton::clicked, &m_store, &AskStore::newChat);
-    chatLayout->addWidget(m_newChat, 0, 0, Qt::AlignTop | Qt::AlignRight);
-    // The first message starts below the button floating over the corner, so a trailing bubble
-    // at the top is not hidden under it.
-    m_rows->setContentsMargins(0, m_newChat->height() + 6, 0, 0);
+    chatLayout->addWidget(m_scroll, 1);
     m_area->addWidget(m_chat);
     // Keep the newest message in view as it grows.
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
@@ -492,9 +497,19 @@ QStringList AskView::bubbleTexts() const
     return out;
 }
 
+QString AskView::welcomeTitle() const
+{
+    return m_title->text();
+}
+
 QString AskView::welcomeNote() const
 {
     return m_note->text();
+}
+
+QString AskView::welcomeWarning() const
+{
+    return m_warning->isVisibleTo(m_welcome) ? m_warning->text() : QString();
 }
 
 QString AskView::poweredBy() const
@@ -524,9 +539,14 @@ void AskView::syncStatus()
         break;
     }
     const QUrl address = m_store.modelAddress();
-    m_note->setText(platform::Http::isLoopback(address)
-            ? QStringLiteral("Nothing you type leaves this computer.")
-            : QStringLiteral("Questions go to %1.").arg(address.host()));
+    const bool here = platform::Http::isLoopback(address);
+    m_title->setText(here ? QStringLiteral("Private, on-device chat") : QStringLiteral("Chat with your model server"));
+    m_note->setText(here ? QStringLiteral("Nothing you type leaves this computer.")
+                         : QStringLiteral("Questions go to %1.").arg(address.host()));
+    // Over plain http to another machine, anyone on the way can read the questions and answers.
+    const bool plain = !here && address.scheme() == QLatin1String("http");
+    m_warning->setText(plain ? QStringLiteral("Sent over plain http: others on the network can read the chat.") : QString());
+    m_warning->setVisible(plain);
     m_powered->setText(m_store.modelName().isEmpty() ? QString() : "Powered by " + m_store.modelName());
     syncButtons();
 }

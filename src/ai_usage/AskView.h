@@ -45,7 +45,10 @@ public:
     QScrollArea* messageArea() const { return m_scroll; }
     // The texts of the bubbles, oldest first.
     QStringList bubbleTexts() const;
+    QString welcomeTitle() const;
     QString welcomeNote() const;
+    // The warning under the note; empty when none shows.
+    QString welcomeWarning() const;
     QString poweredBy() const;
 
 protected:
@@ -70,7 +73,9 @@ private:
     QWidget* m_ready = nullptr;
     QLabel* m_checkingLabel = nullptr;
     QLabel* m_reason = nullptr;
+    QLabel* m_title = nullptr;
     QLabel* m_note = nullptr;
+    QLabel* m_warning = nullptr;
     QLabel* m_powered = nullptr;
     QAbstractButton* m_checkAgain = nullptr;
     QStackedLayout* m_area = nullptr;

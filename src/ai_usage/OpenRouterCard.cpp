@@ -4,6 +4,7 @@
 #include "ai_usage/AIUsageLogic.h"
 #include "ai_usage/LimitBar.h"
 #include "ai_usage/OpenRouterUsageService.h"
+#include "app/ClipboardSecrets.h"
 #include "app/UiFont.h"
 #include "widgets/InfoStyle.h"
 
@@ -34,6 +35,7 @@ OpenRouterCard::OpenRouterCard(OpenRouterUsageService& service, const UrlOpener&
     m_key = new QLineEdit(m_form);
     m_key->setObjectName(QStringLiteral("keyField"));
     m_key->setEchoMode(QLineEdit::Password);
+    ClipboardSecrets::shared().guardKeyField(m_key);
     m_key->setFont(UiFont::font(11));
     m_key->setPlaceholderText(AIProviderDisplay::kOpenRouterKeyPrefix + QStringLiteral("…"));
     m_key->setAccessibleName(QStringLiteral("OpenRouter key"));

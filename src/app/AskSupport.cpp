@@ -26,9 +26,13 @@ void AskSupport::check()
         if (QObject* done = m_running.release())
             done->deleteLater();
         const bool supported = a.kind == Availability::Kind::available;
-        if (supported == m_supported)
-            return;
+        const bool first = !m_answered;
+        const bool changed = supported != m_supported;
+        m_answered = true;
         m_supported = supported;
-        emit supportedChanged(supported);
+        if (first)
+            emit answeredChanged();
+        if (changed)
+            emit supportedChanged(supported);
     });
 }

@@ -1,5 +1,6 @@
 #include "business/DataFastPanel.h"
 
+#include "app/ClipboardSecrets.h"
 #include "app/UiFont.h"
 #include "business/AnalyticsCaption.h"
 #include "business/AnalyticsService.h"
@@ -44,6 +45,7 @@ DataFastPanel::DataFastPanel(AnalyticsService& service, QWidget* parent)
     column->addWidget(m_hint);
     m_key = new QLineEdit(form);
     m_key->setEchoMode(QLineEdit::Password);
+    ClipboardSecrets::shared().guardKeyField(m_key);
     m_key->setPlaceholderText(kKeyPrefix);
     column->addWidget(m_key);
     m_connect = new QPushButton(QStringLiteral("Connect DataFast"), form);

@@ -1,5 +1,6 @@
 #include "business/GooglePanel.h"
 
+#include "app/ClipboardSecrets.h"
 #include "app/UiFont.h"
 #include "business/AnalyticsCaption.h"
 #include "business/AnalyticsStatsView.h"
@@ -121,7 +122,11 @@ GooglePanel::GooglePanel(GoogleAnalyticsService& service, platform::Defaults& de
                 self->save(text);
         });
     });
-    connect(m_paste, &QPushButton::clicked, this, [this] { save(m_pasteboard.text().value_or(QString())); });
+    connect(m_paste, &QPushButton::clicked, this, [this] {
+        const QString text = m_pasteboard.text().value_or(QString());
+        if (save(text))
+            ClipboardSecrets::shared().taken(text);
+    });
     connect(m_disconnect, &QPushButton::clicked, this, [this] {
         m_service.clear();
         m_message->clear();
@@ -151,12 +156,14 @@ void GooglePanel::showEvent(QShowEvent* event)
     m_service.start();
 }
 
-void GooglePanel::save(const QString& text)
+bool GooglePanel::save(const QString& text)
 {
     m_message->clear();
-    if (const auto refused = m_service.saveKey(text))
+    const auto refused = m_service.saveKey(text);
+    if (refused)
         m_message->setText(*refused);
     render();
+    return !refused;
 }
 
 void GooglePanel::render()

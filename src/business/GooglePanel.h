@@ -43,7 +43,8 @@ protected:
 
 private:
     void render();
-    void save(const QString& text);
+    // False when the text is no key (the reason is shown).
+    bool save(const QString& text);
 
     GoogleAnalyticsService& m_service;
     platform::Defaults& m_defaults;

@@ -1,5 +1,6 @@
 #include "business/RevenueView.h"
 
+#include "app/ClipboardSecrets.h"
 #include "app/PaintHelpers.h"
 #include "business/RevenueService.h"
 #include "business/SalesLogic.h"
@@ -330,6 +331,7 @@ QWidget* RevenueView::buildConnect()
     m_note->setWordWrap(true);
     m_keyField = new QLineEdit(face);
     m_keyField->setEchoMode(QLineEdit::Password);
+    ClipboardSecrets::shared().guardKeyField(m_keyField);
     m_connect = new QPushButton(face);
     m_connect->setCursor(Qt::PointingHandCursor);
     connect(m_keyField, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -1,10 +1,13 @@
 #include "capture/CaptureService.h"
 
 #include "capture/CaptureLogic.h"
+#include "capture/CaptureToolRequest.h"
 #include "capture/RecentCaptures.h"
 #include "platform/ChildProcess.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/LeftoverProcesses.h"
+#include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/RunningChild.h"
@@ -13,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QPointer>
+#include <QThreadPool>
 #include <QStringDecoder>
 
 namespace {
@@ -20,6 +25,8 @@ namespace {
 const QString kRecentKey = QStringLiteral("recent_captures");
 const QString kAskedKey = QStringLiteral("screen_access_asked");
 constexpr int kRecentLimit = 8;
+// The encoder writes the movie's index when it stops; a long recording takes a moment.
+constexpr int kLeftoverFinishMs = 30000;
 
 QString decodeError(const QByteArray& bytes)
 {
@@ -58,9 +65,14 @@ CaptureService::~CaptureService()
 
 CaptureService& CaptureService::shared()
 {
-    static CaptureService* service = new CaptureService(platform::Defaults::shared(),
-        { QCoreApplication::applicationDirPath() + QStringLiteral("/orvinta-capture"), platform::Paths::desktopDir() });
+    static CaptureService* service
+        = new CaptureService(platform::Defaults::shared(), { defaultToolPath(), platform::Paths::desktopDir() });
     return *service;
+}
+
+QString CaptureService::defaultToolPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/orvinta-capture");
 }
 
 bool CaptureService::screenCaptureAllowed()
@@ -172,6 +184,38 @@ void CaptureService::finishRecording()
     // The movie is only readable once the encoder has written its index.
     if (recorder->waitForFinished(5000))
         m_defaults.flush();
+}
+
+void CaptureService::stopLeftoverRecordings()
+{
+    stopLeftovers(m_options.toolPath, [self = QPointer(this)] { return self.data(); });
+}
+
+void CaptureService::stopLeftoverRecordingsAtLaunch()
+{
+    stopLeftovers(defaultToolPath(), [] { return &shared(); });
+}
+
+void CaptureService::stopLeftovers(const QString& toolPath, std::function<CaptureService*()> service)
+{
+    QThreadPool::globalInstance()->start([toolPath, service = std::move(service)] {
+        QStringList finished;
+        for (const platform::LeftoverProcesses::Process& leftover : platform::LeftoverProcesses::find(toolPath)) {
+            const auto request = CaptureToolRequest::parse(leftover.arguments);
+            if (request && request->kind == CaptureToolRequest::Kind::recording
+                && platform::LeftoverProcesses::interruptAndWait(leftover.pid, kLeftoverFinishMs))
+                finished << request->path;
+        }
+        if (finished.isEmpty())
+            return;
+        platform::MainQueue::async([service, finished] {
+            CaptureService* self = service();
+            for (const QString& file : finished) {
+                if (self && QFileInfo::exists(file))
+                    self->remember(file);
+            }
+        });
+    });
 }
 
 void CaptureService::requestAccess()

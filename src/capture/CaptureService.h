@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,12 @@ public:
     void forget(const QString& path);
     // Finishes a running recording and waits briefly for its file (at quit).
     void finishRecording();
+    // At launch: recordings an earlier run left going (it died while recording) are asked to
+    // finish their files, which then join the recent captures. Looks and waits off the main thread.
+    void stopLeftoverRecordings();
+    // The same for the program's own helper, at launch: the service is only built when a
+    // leftover was found, so a launch without one costs no more than the look.
+    static void stopLeftoverRecordingsAtLaunch();
 
     // Whether the program may capture the screen. X11 lets every client read the screen.
     static bool screenCaptureAllowed();
@@ -61,6 +68,8 @@ signals:
     void changed();
 
 private:
+    static QString defaultToolPath();
+    static void stopLeftovers(const QString& toolPath, std::function<CaptureService*()> service);
     // A free name on the Desktop for a new capture of that kind.
     QString newTarget(const QString& prefix, const QString& ext) const;
     void remember(const QString& path);

@@ -1,5 +1,6 @@
 #include "clipboard/ClipboardStore.h"
 
+#include "app/ClipboardSecrets.h"
 #include "app/Haptics.h"
 #include "clipboard/ClipLogic.h"
 #include "clipboard/ClipboardRules.h"
@@ -75,6 +76,7 @@ ClipboardStore::ClipboardStore(platform::Pasteboard& pasteboard, platform::Works
     connect(&m_saveTimer, &QTimer::timeout, this, &ClipboardStore::writeSave);
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &ClipboardStore::flush);
+    connect(&ClipboardSecrets::shared(), &ClipboardSecrets::secretTaken, this, &ClipboardStore::forget);
     load();
 }
 
@@ -189,13 +191,6 @@ bool ClipboardStore::isConcealed() const
     return types.contains(kPasswordHint) && m_pasteboard.data(kPasswordHint).trimmed() == "secret";
 }
 
-// A text never shorter in UTF-8 than in UTF-16 code units: the long ones are refused unconverted.
-bool ClipboardStore::tooLong(const QString& text) const
-{
-    const qint64 limit = m_defaults.intValue(QStringLiteral("clip_max_text_bytes"), defaultMaxTextBytes);
-    return text.size() > limit || text.toUtf8().size() > limit;
-}
-
 void ClipboardStore::poll()
 {
     const qint64 count = m_pasteboard.changeCount();
@@ -230,9 +225,11 @@ void ClipboardStore::poll()
         return;
     }
 
-    const auto text = m_pasteboard.text();
+    // A text over the limit is seen without being read in full: the copy has text all the same.
+    const auto offered = m_pasteboard.textUpTo(m_defaults.intValue(QStringLiteral("clip_max_text_bytes"), defaultMaxTextBytes));
+    const std::optional<QString>& text = offered.text;
     const QStringList types = m_pasteboard.types();
-    if (!text || types.contains("image/png") || types.contains("image/tiff")) {
+    if ((!text && !offered.tooLong) || types.contains("image/png") || types.contains("image/tiff")) {
         if (const auto image = m_pasteboard.image()) {
             if (auto clip = saveImage(*image, source, bundle)) {
                 add(std::move(*clip));
@@ -241,7 +238,7 @@ void ClipboardStore::poll()
         }
     }
 
-    if (!text || tooLong(*text))
+    if (!text)
         return;
     const QString trimmed = ClipLogic::trimWhiteSpace(*text);
     if (trimmed.isEmpty())
@@ -422,6 +419,21 @@ void ClipboardStore::clear()
     m_items.removeIf([](const ClipItem& item) { return !item.isPinned(); });
     emit itemsChanged();
     scheduleSave();
+}
+
+void ClipboardStore::forget(const QString& secret)
+{
+    const QString key = secret.trimmed();
+    const qsizetype before = m_items.size();
+    m_items.removeIf([&](const ClipItem& item) {
+        return (item.kind == ClipItem::Kind::Text || item.kind == ClipItem::Kind::Link) && item.text
+            && item.text->trimmed() == key;
+    });
+    if (m_items.size() == before)
+        return;
+    emit itemsChanged();
+    m_saveTimer.stop();
+    writeSave();
 }
 
 void ClipboardStore::setJustCopied(std::optional<QUuid> id)

@@ -26,15 +26,17 @@ class Workspace;
 // (files, then a picture, then text or a link), keeps the newest 150 (pinned clips always stay)
 // and at most 25 pictures, and copies clips back. Texts longer than the "clip_max_text_bytes"
 // setting (UTF-8 bytes, default 1 MiB) are not recorded. The list is saved to
-// clipboard/history.json 2 s after the last change, so a burst of copies found by successive
-// polls is written once; pictures are PNG files beside it. Main thread only.
+// clipboard/history.json 0.5 s after the last change, so a burst of changes is written once and
+// copies made one after another are each on disk before the next; pictures are PNG files beside
+// it. Main thread only.
 class ClipboardStore : public QObject {
     Q_OBJECT
 public:
     static constexpr int maxItems = 150;
     static constexpr int maxImages = 25;
-    // Copies in quick succession make one write.
-    static constexpr int saveDelayMs = 2000;
+    // Shorter than the gap between one copy and the next a user makes: steady copying never keeps
+    // the history from the disk.
+    static constexpr int saveDelayMs = 500;
     static constexpr qint64 defaultMaxTextBytes = 1024 * 1024;
     static constexpr int justCopiedMs = 1200;
 
@@ -62,6 +64,9 @@ public:
     void togglePin(const ClipItem& item);
     // Deletes every unpinned clip.
     void clear();
+    // Drops the clips that hold secret (a key the panel took from the clipboard), pinned ones too,
+    // and writes the history without them at once.
+    void forget(const QString& secret);
 
     // The clipboard folder, made on the way.
     QString folder() const;
@@ -87,7 +92,6 @@ signals:
 private:
     void load();
     bool isConcealed() const;
-    bool tooLong(const QString& text) const;
     void add(ClipItem item);
     std::optional<ClipItem> saveImage(const QImage& image, const QString& source, const std::optional<QString>& bundle);
     void trim();

@@ -9,17 +9,13 @@
 
 using PaintHelpers::white;
 
-namespace {
-
-QFont emojiFont(const QFont& base)
+QFont EmojiGrid::emojiFont(int pixelSize)
 {
-    QFont f = base;
-    f.setFamilies({ QStringLiteral("Noto Color Emoji"), base.family() });
-    f.setPixelSize(22);
+    QFont f;
+    f.setFamilies({ QStringLiteral("Noto Color Emoji") });
+    f.setPixelSize(pixelSize);
     return f;
 }
-
-} // namespace
 
 EmojiGrid::Cell::Cell(QWidget* parent)
     : QAbstractButton(parent)
@@ -49,9 +45,9 @@ void EmojiGrid::Cell::paintEvent(QPaintEvent*)
         painter.setBrush(white(0.25));
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
     }
-    painter.setFont(emojiFont(font()));
+    painter.setFont(emojiFont(22));
     painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter, m_item.emoji);
+    painter.drawText(rect(), Qt::AlignCenter, EmojiPickerLogic::drawable(m_item.emoji));
 }
 
 EmojiGrid::EmojiGrid(QWidget* parent)

@@ -3,6 +3,7 @@
 #include "launchers/EmojiLibrary.h"
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QList>
 #include <QScrollArea>
 #include <optional>
@@ -19,6 +20,9 @@ public:
     class Cell;
 
     explicit EmojiGrid(QWidget* parent = nullptr);
+
+    // The colour emoji font at a pixel size; draw EmojiPickerLogic::drawable text with it.
+    static QFont emojiFont(int pixelSize);
 
     void setItems(const QList<EmojiItem>& items);
     void setCopied(const std::optional<EmojiItem>& item);

@@ -10,6 +10,13 @@ bool isBlank(const QString& query)
     return true;
 }
 
+QString drawable(const QString& emoji)
+{
+    QString out = emoji;
+    out.remove(QChar(0xFE0F));
+    return out;
+}
+
 QList<EmojiItem> recents(const QString& raw)
 {
     QList<EmojiItem> out;

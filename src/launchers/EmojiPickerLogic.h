@@ -28,5 +28,10 @@ QString emptyText(const QString& query);
 QString title(const QString& name);
 // Whether the query, trimmed of blanks and tabs, is empty.
 bool isBlank(const QString& query);
+// The emoji as the colour emoji font draws it in one piece: without the emoji presentation
+// selector U+FE0F. That font draws emoji presentation anyway and has no glyph of its own for the
+// selector, so text layout would take it from another font, which splits a joined emoji (heart
+// on fire, couple with heart) into its parts.
+QString drawable(const QString& emoji);
 
 } // namespace EmojiPickerLogic

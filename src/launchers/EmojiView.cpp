@@ -70,9 +70,19 @@ EmojiView::EmojiView(platform::Defaults& defaults, platform::Pasteboard& pastebo
 
     const auto search = LauncherWidgets::searchBar(QStringLiteral("Search emoji\u2026"), 34, 12, 13, this);
     m_search = search.field;
-    m_copiedLabel = LauncherWidgets::caption(QString(), 12, 0.75, search.bar);
-    m_copiedLabel->hide();
-    search.bar->layout()->addWidget(m_copiedLabel);
+    m_confirmation = new QWidget(search.bar);
+    auto* confirmation = new QHBoxLayout(m_confirmation);
+    confirmation->setContentsMargins(0, 0, 0, 0);
+    confirmation->setSpacing(4);
+    m_copiedLabel = LauncherWidgets::caption(QStringLiteral("Copied"), 12, 0.75, m_confirmation);
+    confirmation->addWidget(m_copiedLabel);
+    // In the emoji font of its own, so a joined emoji shows whole.
+    m_copiedEmoji = new QLabel(m_confirmation);
+    m_copiedEmoji->setTextFormat(Qt::PlainText);
+    m_copiedEmoji->setFont(EmojiGrid::emojiFont(13));
+    confirmation->addWidget(m_copiedEmoji);
+    m_confirmation->hide();
+    search.bar->layout()->addWidget(m_confirmation);
     column->addWidget(search.bar);
     connect(m_search, &QLineEdit::textChanged, this, [this] { refresh(); });
     // Return takes the best match, so search, Return, paste needs no pointer.
@@ -153,14 +163,14 @@ void EmojiView::pick(const EmojiItem& item)
     m_defaults.setString(kRecentsKey, EmojiPickerLogic::picking(m_defaults.stringValue(kRecentsKey, QString()), item));
     m_copied = item;
     const quint64 pickNumber = ++m_pickCount;
-    m_copiedLabel->setText(QStringLiteral("Copied ") + item.emoji);
-    m_copiedLabel->show();
+    m_copiedEmoji->setText(EmojiPickerLogic::drawable(item.emoji));
+    m_confirmation->show();
     // A later pick keeps its own confirmation for its full time.
     QTimer::singleShot(kConfirmationMs, this, [this, pickNumber] {
         if (pickNumber != m_pickCount)
             return;
         m_copied.reset();
-        m_copiedLabel->hide();
+        m_confirmation->hide();
         m_grid->setCopied(std::nullopt);
     });
     // The shown list changes only when the recents are on screen.

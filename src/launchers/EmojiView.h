@@ -38,7 +38,9 @@ public:
     QAbstractButton* chip(const QString& name) const;
     EmojiGrid* grid() const { return m_grid; }
     QLabel* emptyLabel() const { return m_empty; }
+    // "Copied" and the emoji beside it, while the confirmation shows.
     QLabel* copiedLabel() const { return m_copiedLabel; }
+    QLabel* copiedEmoji() const { return m_copiedEmoji; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,7 +57,9 @@ private:
     quint64 m_pickCount = 0;
     bool m_appeared = false;
     QLineEdit* m_search;
+    QWidget* m_confirmation;
     QLabel* m_copiedLabel;
+    QLabel* m_copiedEmoji;
     QWidget* m_chipRow;
     QList<Chip*> m_chips;
     EmojiGrid* m_grid;

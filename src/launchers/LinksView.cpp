@@ -1,6 +1,7 @@
 #include "launchers/LinksView.h"
 
 #include "app/PaintHelpers.h"
+#include "app/RoundedFill.h"
 #include "app/ThemeManager.h"
 #include "app/TileStyle.h"
 #include "app/UiFont.h"
@@ -216,14 +217,20 @@ LinksView::LinksView(platform::Defaults& defaults, platform::Pasteboard& pastebo
     auto* previewLayout = new QVBoxLayout(m_previewFrame);
     previewLayout->setContentsMargins(0, 0, 0, 0);
     auto* corner = new QWidget(m_previewFrame);
-    auto* cornerRow = new QHBoxLayout(corner);
-    cornerRow->setContentsMargins(6, 6, 6, 6);
+    auto* cornerInset = new QHBoxLayout(corner);
+    cornerInset->setContentsMargins(6, 6, 6, 6);
+    // White buttons over a dark capsule, so they show on a white page as on a dark one.
+    auto* backdrop = new RoundedFill(QColor(0, 0, 0, 150), std::nullopt, corner);
+    backdrop->setObjectName(QStringLiteral("previewButtonsBackdrop"));
+    cornerInset->addWidget(backdrop);
+    auto* cornerRow = new QHBoxLayout(backdrop);
+    cornerRow->setContentsMargins(4, 2, 4, 2);
     cornerRow->setSpacing(6);
     m_openPreview = new LauncherWidgets::SymbolButton(QStringLiteral("arrow.up.right.square.fill"), 14, Qt::white,
-        QStringLiteral("Open in browser"), corner);
+        QStringLiteral("Open in browser"), backdrop);
     m_savePreview
-        = new LauncherWidgets::SymbolButton(QStringLiteral("star.fill"), 14, Qt::white, QStringLiteral("Save link"), corner);
-    m_closePreview = new LauncherWidgets::SymbolButton(QStringLiteral("xmark.circle.fill"), 14, Qt::white, QString(), corner);
+        = new LauncherWidgets::SymbolButton(QStringLiteral("star.fill"), 14, Qt::white, QStringLiteral("Save link"), backdrop);
+    m_closePreview = new LauncherWidgets::SymbolButton(QStringLiteral("xmark.circle.fill"), 14, Qt::white, QString(), backdrop);
     m_closePreview->setAccessibleName(QStringLiteral("Close preview"));
     for (QAbstractButton* b : { m_openPreview, m_savePreview, m_closePreview })
         cornerRow->addWidget(b);

@@ -83,10 +83,12 @@ void AudioViewModel::togglePlayPause()
             controls.settle();
             const NowPlayingInfo fresh = controls.bridgeInfo();
             service->apply(fresh);
-            platform::MainQueue::async([guard, outcome, playing = fresh.playing] {
+            platform::MainQueue::async([guard, outcome, playing = fresh.playing, track = !fresh.title.isEmpty()] {
                 if (!guard)
                     return;
-                if (!outcome.player)
+                // A player the table does not know may have answered by now (one that hung a
+                // moment ago, say): then a music app was found after all.
+                if (!outcome.player && !track && !playing)
                     guard->setNote(QStringLiteral("No music app found. Install Spotify or Rhythmbox."));
                 else if (outcome.empty && !playing)
                     guard->setNote(outcome.player->name + " has nothing to play. Add some music.");

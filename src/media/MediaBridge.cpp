@@ -98,6 +98,8 @@ NowPlayingInfo info()
             info.rate = DecimalText::readOrZero(value);
         else if (key == "playing")
             info.playing = value == "1";
+        else if (key == "silent")
+            info.silentPlayers = value.split(u' ', Qt::SkipEmptyParts);
         else if (key == "timestamp") {
             const double seconds = DecimalText::readOrZero(value);
             // Beyond the year 9999 is no real moment either.

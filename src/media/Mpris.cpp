@@ -72,12 +72,14 @@ std::optional<double> number(const QVariant& raw)
 }
 
 std::optional<QVariant> property(const QDBusConnection& bus, const QString& busName, const QString& interface,
-    const QString& name)
+    const QString& name, bool* noAnswer = nullptr)
 {
     QDBusMessage message
         = QDBusMessage::createMethodCall(busName, kPath, "org.freedesktop.DBus.Properties", "Get");
     message << interface << name;
     const QDBusMessage reply = bus.call(message, QDBus::Block, kCallTimeoutMs);
+    if (noAnswer)
+        *noAnswer = timedOut(reply);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     return unwrap(reply.arguments().first());
@@ -143,7 +145,14 @@ std::optional<PlayerState> read(const QDBusConnection& bus, const QString& busNa
     return state;
 }
 
-QString activePlayer(const QDBusConnection& bus)
+bool timedOut(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ErrorMessage
+        && (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+            || reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout"));
+}
+
+QString activePlayer(const QDBusConnection& bus, QStringList* silent)
 {
     if (hasOwner(bus, kPlayerctld)) {
         std::optional<QVariant> names
@@ -159,7 +168,10 @@ QString activePlayer(const QDBusConnection& bus)
     const QStringList players = playerNames(bus);
     QString paused;
     for (const QString& name : players) {
-        const std::optional<QVariant> status = property(bus, name, kPlayerInterface, "PlaybackStatus");
+        bool noAnswer = false;
+        const std::optional<QVariant> status = property(bus, name, kPlayerInterface, "PlaybackStatus", &noAnswer);
+        if (noAnswer && silent)
+            *silent << name;
         const QString value = status ? status->toString() : QString();
         if (value == "Playing")
             return name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -37,8 +38,11 @@ QStringList playerNames(const QDBusConnection& bus);
 bool hasOwner(const QDBusConnection& bus, const QString& name);
 std::optional<PlayerState> read(const QDBusConnection& bus, const QString& busName);
 // The player media keys act on: the one the playerctl daemon names when it runs, else the first
-// that plays, else the first that is paused; empty when there is none.
-QString activePlayer(const QDBusConnection& bus);
+// that plays, else the first that is paused; empty when there is none. Players that gave no answer
+// in time (a hung or stopped process) are added to silent when given.
+QString activePlayer(const QDBusConnection& bus, QStringList* silent = nullptr);
+// The reply is the bus's time-out: the peer did not answer in time.
+bool timedOut(const QDBusMessage& reply);
 // Calls a method of the player interface; true when the player answered without an error.
 bool call(const QDBusConnection& bus, const QString& busName, const QString& method, const QVariantList& args = {});
 // Moves the current track to seconds: SetPosition when the track has an id, else a relative Seek.

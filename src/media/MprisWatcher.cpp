@@ -3,6 +3,7 @@
 #include "media/Mpris.h"
 
 #include <QDBusArgument>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QVariantMap>
 
@@ -11,6 +12,8 @@ namespace {
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 constexpr char kPropertiesChanged[] = "PropertiesChanged";
 constexpr char kSeeked[] = "Seeked";
+// How long a silent player is waited for before it is read (and so asked) again.
+constexpr int kAwaitMs = 60000;
 
 } // namespace
 
@@ -46,11 +49,36 @@ void MprisWatcher::stop()
     if (!m_watching)
         return;
     m_watching = false;
+    m_awaiting.clear();
+    ++m_round;
     delete m_names;
     m_names = nullptr;
     m_bus.disconnect(QString(), Mpris::kPath, kProperties, kPropertiesChanged, { Mpris::kPlayerInterface },
         QString(), this, SLOT(onPropertiesChanged(QDBusMessage)));
     m_bus.disconnect(QString(), Mpris::kPath, Mpris::kPlayerInterface, kSeeked, this, SLOT(onSeeked(QDBusMessage)));
+}
+
+void MprisWatcher::awaitAnswer(const QStringList& busNames)
+{
+    if (!m_watching)
+        return;
+    for (const QString& name : busNames) {
+        if (!name.startsWith(QLatin1String(Mpris::kPrefix)) || m_awaiting.contains(name))
+            continue;
+        m_awaiting.insert(name);
+        QDBusMessage ask = QDBusMessage::createMethodCall(name, Mpris::kPath, kProperties, QStringLiteral("Get"));
+        ask << QString(Mpris::kPlayerInterface) << QStringLiteral("PlaybackStatus");
+        auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(ask, kAwaitMs), this);
+        connect(pending, &QDBusPendingCallWatcher::finished, this, [this, name, round = m_round](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            if (round != m_round)
+                return;
+            m_awaiting.remove(name);
+            // Whatever the answer (or none after the long wait), a new reading shows where the
+            // player stands, and asks again if it is still silent.
+            emit changed();
+        });
+    }
 }
 
 bool MprisWatcher::mattersForReading(const QStringList& properties)

@@ -3,7 +3,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class QDBusServiceWatcher;
 
@@ -20,6 +22,9 @@ public:
     void start();
     void stop();
     bool isWatching() const { return m_watching; }
+    // Asks each of these players, which did not answer a reading, once more with a long wait and
+    // tells of a change when it answers: a player stopped and continued announces nothing.
+    void awaitAnswer(const QStringList& busNames);
 
     // The player properties whose change a reading shows.
     static bool mattersForReading(const QStringList& properties);
@@ -35,4 +40,8 @@ private:
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_names = nullptr;
     bool m_watching = false;
+    // Players asked once more and not answered yet.
+    QSet<QString> m_awaiting;
+    // Counts stops, so an answer to a question asked before one goes unheard.
+    quint64 m_round = 0;
 };

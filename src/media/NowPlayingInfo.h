@@ -24,6 +24,8 @@ struct NowPlayingInfo {
     QDateTime stamp = platform::distantPast();
     bool fromPlayer = false;
     QString artworkURL;
+    // Players that did not answer the reading in time (hung or stopped); asked again until they do.
+    QStringList silentPlayers;
 
     bool operator==(const NowPlayingInfo&) const = default;
 

@@ -116,8 +116,10 @@ NowPlayingInfo NowPlayingService::read()
     if (!bridge.title.isEmpty() && (!bridge.isWebSession() || bridge.playing))
         return bridge;
     if (m_sources.playerSnapshot) {
-        if (std::optional<NowPlayingInfo> snapshot = m_sources.playerSnapshot())
+        if (std::optional<NowPlayingInfo> snapshot = m_sources.playerSnapshot()) {
+            snapshot->silentPlayers = bridge.silentPlayers;
             return *snapshot;
+        }
     }
     return bridge;
 }
@@ -137,7 +139,14 @@ void NowPlayingService::apply(NowPlayingInfo info)
     }
     const QString key = trackKey(info);
     QMetaObject::invokeMethod(
-        this, [this, info] { setInfo(info); }, Qt::QueuedConnection);
+        this,
+        [this, info] {
+            setInfo(info);
+            // A player that hung through the reading announces nothing when it goes on.
+            if (!info.silentPlayers.isEmpty() && m_users > 0 && m_changes)
+                m_changes->awaitAnswer(info.silentPlayers);
+        },
+        Qt::QueuedConnection);
     updateArtwork(key, info);
 }
 

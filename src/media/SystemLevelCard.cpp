@@ -10,12 +10,22 @@
 
 #include <QStackedLayout>
 
+namespace {
+
+double startingPercent(const SystemLevelCard::Level& level)
+{
+    const std::optional<double> known = level.lastKnown ? level.lastKnown() : std::nullopt;
+    return known ? SystemLevelLogic::clamp(*known) * 100 : 50;
+}
+
+} // namespace
+
 SystemLevelCard::SystemLevelCard(ThemeManager& themes, Level level, const QString& title,
     const QString& noticeSymbol, const QString& noticeText, QWidget* parent)
     : QWidget(parent)
     , m_level(std::move(level))
     , m_stack(new QStackedLayout(this))
-    , m_percent(50)
+    , m_percent(startingPercent(m_level))
     , m_available(true)
     , m_lastUserChange(platform::distantPast())
 {

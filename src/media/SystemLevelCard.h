@@ -26,6 +26,8 @@ public:
         std::function<void(double)> write;
         // The slider's symbol for a percent.
         std::function<QString(double)> icon;
+        // Where a new card starts until read answers; half way when empty or when it knows nothing.
+        std::function<std::optional<double>()> lastKnown = {};
     };
 
     bool available() const { return m_available; }

@@ -19,6 +19,9 @@ platform::SerialQueue& soundServer()
     return platform::SerialQueue::named(QStringLiteral("orvinta.volume"));
 }
 
+// Main thread only.
+std::optional<double> g_lastKnown;
+
 std::mutex g_mutex;
 // The latest value asked for and not yet handed to the sound server.
 std::optional<double> g_pendingWrite;
@@ -30,6 +33,7 @@ void read(QObject* context, std::function<void(std::optional<double>)> answer)
     soundServer().async([guard = QPointer<QObject>(context), answer = std::move(answer)] {
         const std::optional<double> level = platform::Platform::get<platform::OutputVolume>().get();
         platform::MainQueue::async([guard, answer, level] {
+            g_lastKnown = level;
             if (guard)
                 answer(level);
         });
@@ -38,6 +42,7 @@ void read(QObject* context, std::function<void(std::optional<double>)> answer)
 
 void write(double volume)
 {
+    g_lastKnown = SystemLevelLogic::clamp(volume);
     {
         std::lock_guard lock(g_mutex);
         const bool queued = g_pendingWrite.has_value();
@@ -54,6 +59,11 @@ void write(double volume)
         if (latest)
             platform::Platform::get<platform::OutputVolume>().set(*latest);
     });
+}
+
+std::optional<double> lastKnown()
+{
+    return g_lastKnown;
 }
 
 } // namespace SystemVolume

@@ -14,5 +14,8 @@ void read(QObject* context, std::function<void(std::optional<double>)> answer);
 // Clamped to 0...1. Values asked for while an earlier one is still being written replace each
 // other: only the latest follows.
 void write(double volume);
+// The level of the latest answer or write, so that a card built later starts where the last one
+// was; nothing before the first answer and after a failed one. Main thread.
+std::optional<double> lastKnown();
 
 } // namespace SystemVolume

@@ -9,7 +9,7 @@ VolumeView::VolumeView(QWidget* parent)
 }
 
 VolumeView::VolumeView(ThemeManager& themes, QWidget* parent)
-    : SystemLevelCard(themes, { &SystemVolume::read, &SystemVolume::write, &VolumeView::iconFor },
+    : SystemLevelCard(themes, { &SystemVolume::read, &SystemVolume::write, &VolumeView::iconFor, &SystemVolume::lastKnown },
         "Sound", "speaker.slash.fill", kNotice, parent)
 {
 }

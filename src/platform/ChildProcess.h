@@ -12,7 +12,8 @@ namespace platform {
 class RunningChild;
 
 // Runs a program as a child and collects what it prints. Programs get an argument list (never a
-// shell); their standard error is thrown away.
+// shell); their standard error is thrown away. Every child ends with the program: it gets SIGTERM
+// when the program ends, however it ends.
 class ChildProcess {
 public:
     struct Request {

@@ -29,10 +29,27 @@ public:
     // The plain text on offer; none when there is none.
     virtual std::optional<QString> text() const = 0;
 
+    struct BoundedText {
+        std::optional<QString> text;
+        // A text was offered, longer than asked for; it was not converted.
+        bool tooLong = false;
+    };
+    // The plain text on offer when it is at most maxBytes long in UTF-8.
+    virtual BoundedText textUpTo(qint64 maxBytes) const
+    {
+        std::optional<QString> offered = text();
+        // Never shorter in UTF-8 than in UTF-16 code units: a long one needs no conversion.
+        if (offered && (offered->size() > maxBytes || offered->toUtf8().size() > maxBytes))
+            return { std::nullopt, true };
+        return { std::move(offered), false };
+    }
+
     // Each write replaces what the clipboard held.
     virtual void writeText(const QString& text) = 0;
     virtual void writeImage(const QImage& image) = 0;
     virtual void writeFiles(const QStringList& paths) = 0;
+    // Leaves the clipboard empty.
+    virtual void clear() = 0;
 
     static std::shared_ptr<Pasteboard> createDefault();
 

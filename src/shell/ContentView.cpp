@@ -254,11 +254,10 @@ void ContentView::connectState()
             refreshHeader();
         }
     });
-    // The assistant's tab comes and goes with the local model server.
-    connect(&AskSupport::shared(), &AskSupport::supportedChanged, this, [this] {
-        refreshTabs();
-        refreshHeader();
-    });
+    // The assistant's tab comes and goes with the local model server, whose answer often comes
+    // after the panel was built on the tab chosen before.
+    connect(&AskSupport::shared(), &AskSupport::answeredChanged, this, &ContentView::onAskSupportChanged);
+    connect(&AskSupport::shared(), &AskSupport::supportedChanged, this, &ContentView::onAskSupportChanged);
 }
 
 QString ContentView::selectedTab() const
@@ -340,8 +339,21 @@ void ContentView::setVisibleState(bool visible)
     refreshContent();
 }
 
+void ContentView::onAskSupportChanged()
+{
+    refreshTabs();
+    if (m_appeared)
+        ensureValidSelection();
+    refreshHeader();
+    refreshContent();
+}
+
 void ContentView::ensureValidSelection()
 {
+    // Whether the assistant's tab exists is known only once the model server answered; until
+    // then a choice of it stands.
+    if (selectedTab() == Logic::kAskID && !AskSupport::shared().answered())
+        return;
     const QString valid = Logic::validSelection(selectedTab(), enabledTabs());
     if (valid != selectedTab())
         selectTab(valid);
@@ -459,7 +471,14 @@ void ContentView::refreshContent()
     const bool onboarded = m_defaults.boolValue(kOnboardingDone, false);
     const bool expanded = onboarded && tab == Logic::kHomeID && m_lyrics.expanded();
     // Rebuild only when what the area should show changed; a rebuild starts the tools afresh.
-    const QString key = !laidOut ? QString() : !onboarded ? QStringLiteral("onboarding") : expanded ? QStringLiteral("expanded") : "tab:" + tab;
+    const QList<AnyTool> tools = toolsForSelectedTab();
+    QStringList toolIDs;
+    for (const AnyTool& tool : tools)
+        toolIDs << tool.id;
+    const QString key = !laidOut ? QString()
+        : !onboarded             ? QStringLiteral("onboarding")
+        : expanded               ? QStringLiteral("expanded")
+                                 : "tab:" + tab + ":" + toolIDs.join(u',');
     if (m_tabContent && m_tabContent->property("contentKey").toString() == key)
         return;
     if (key.isEmpty()) {
@@ -478,7 +497,7 @@ void ContentView::refreshContent()
     } else if (expanded) {
         layout->addWidget(ToolRegistry::nowPlayingExpandedView(stack));
     } else {
-        for (const AnyTool& tool : toolsForSelectedTab()) {
+        for (const AnyTool& tool : tools) {
             if (QWidget* view = tool.view ? tool.view(stack) : nullptr) {
                 view->setProperty("toolID", tool.id);
                 layout->addWidget(view);

@@ -73,6 +73,7 @@ private:
     void setShown(bool shown, bool animated, const SpringParams& spring);
     void setVisibleState(bool visible);
     void ensureValidSelection();
+    void onAskSupportChanged();
     void selectTab(const QString& id);
     void move(int step);
     void onSelectedTabChanged();

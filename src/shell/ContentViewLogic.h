@@ -15,6 +15,7 @@ namespace ContentViewLogic {
 inline const QString kSettingsID = QStringLiteral("settings");
 inline const QString kFeedbackID = QStringLiteral("feedback");
 inline const QString kHomeID = QStringLiteral("home");
+inline const QString kAskID = QStringLiteral("ask");
 
 // Width the tab bar may use, and the width of one tab button.
 constexpr double kTabBarBudget = 608;

@@ -1,6 +1,8 @@
 #include "shell/DisplayConnection.h"
 
+#include <QByteArray>
 #include <QtGlobal>
+#include <optional>
 
 namespace {
 
@@ -10,7 +12,36 @@ namespace {
 // cost more than copying the digits through the socket. Large paints only come while the user
 // opens or closes the panel.
 constexpr char kNoSharedMemory[] = "QT_XCB_NO_MITSHM";
-bool g_setHere = false;
+constexpr char kPlatform[] = "QT_QPA_PLATFORM";
+
+// What the user's environment held before prepare, for the variables prepare changed.
+struct Saved {
+    bool changed = false;
+    std::optional<QByteArray> value;
+};
+Saved g_noSharedMemory;
+Saved g_platform;
+
+void set(const char* name, const QByteArray& value, Saved& saved)
+{
+    const std::optional<QByteArray> before
+        = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    if (before == value)
+        return;
+    saved = { true, before };
+    qputenv(name, value);
+}
+
+void restore(const char* name, Saved& saved)
+{
+    if (!saved.changed)
+        return;
+    if (saved.value)
+        qputenv(name, *saved.value);
+    else
+        qunsetenv(name);
+    saved = {};
+}
 
 } // namespace
 
@@ -18,18 +49,15 @@ namespace DisplayConnection {
 
 void prepare()
 {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    if (!qEnvironmentVariableIsSet(kNoSharedMemory)) {
-        qputenv(kNoSharedMemory, "1");
-        g_setHere = true;
-    }
+    set(kPlatform, "xcb", g_platform);
+    if (!qEnvironmentVariableIsSet(kNoSharedMemory))
+        set(kNoSharedMemory, "1", g_noSharedMemory);
 }
 
 void connected()
 {
-    if (g_setHere)
-        qunsetenv(kNoSharedMemory);
-    g_setHere = false;
+    restore(kPlatform, g_platform);
+    restore(kNoSharedMemory, g_noSharedMemory);
 }
 
 } // namespace DisplayConnection

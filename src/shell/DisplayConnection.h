@@ -7,7 +7,8 @@ namespace DisplayConnection {
 // stacking), and sends its paints as plain requests rather than through shared memory.
 void prepare();
 // Once it exists: what prepare set for this connection is not handed on to the programs it
-// starts (a Qt program the user opens from the panel keeps its shared memory).
+// starts (a program the user opens from the panel chooses its own display server and keeps its
+// shared memory); the user's own values are handed on as they were.
 void connected();
 
 } // namespace DisplayConnection

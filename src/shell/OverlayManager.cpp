@@ -12,6 +12,7 @@
 #include "business/GAReports.h"
 #include "business/GoogleAnalyticsService.h"
 #include "business/RevenueService.h"
+#include "capture/CaptureService.h"
 #include "clipboard/ClipboardStore.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Clock.h"
@@ -178,6 +179,7 @@ void OverlayManager::startServices()
 
     ScreenTimeService::shared().start();
     ClipboardStore::shared().start();
+    CaptureService::stopLeftoverRecordingsAtLaunch();
     // The keyring may have to be started before it answers, so its answers come later.
     auto& keychain = Keychain::shared();
     keychain.fetch(QStringLiteral("datafast"), this, [](const std::optional<QString>& key) {

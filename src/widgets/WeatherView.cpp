@@ -227,12 +227,11 @@ void WeatherView::buildPromptPage(QWidget* page)
     auto* title = InfoStyle::label(QStringLiteral("Show local weather in the notch"), 14, QFont::DemiBold, Qt::white, page);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* explanation = InfoStyle::label(
-        QStringLiteral("Orvinta needs your location to show current conditions and the forecast."), 11, QFont::Normal,
-        InfoStyle::textWhite(0.55), page);
-    explanation->setAlignment(Qt::AlignCenter);
-    explanation->setWordWrap(true);
-    column->addWidget(explanation);
+    m_explanation = InfoStyle::label(QString(), 11, QFont::Normal, InfoStyle::textWhite(0.55), page);
+    m_explanation->setObjectName("explanation");
+    m_explanation->setAlignment(Qt::AlignCenter);
+    m_explanation->setWordWrap(true);
+    column->addWidget(m_explanation);
     m_access = new CapsuleTextButton(QStringLiteral("Grant Access"), 26, 16, UiFont::font(12, QFont::DemiBold), page);
     m_access->setObjectName("access");
     m_access->setColors(Qt::white, Qt::black);
@@ -305,8 +304,14 @@ void WeatherView::sync()
         m_pages->setCurrentWidget(m_reportPage);
     } else if (m_model.needsAccess()) {
         const auto status = m_model.authorizationStatus();
-        const bool refused = status == platform::Location::denied || status == platform::Location::restricted;
-        m_access->setText(refused ? QStringLiteral("Open Settings") : QStringLiteral("Grant Access"));
+        // Without a location service no settings page can help; once one runs, asking again does.
+        const bool noService = status == platform::Location::restricted;
+        m_explanation->setText(noService
+                ? QStringLiteral("No location service is running on this computer, so Orvinta can't find where you are.")
+                : QStringLiteral("Orvinta needs your location to show current conditions and the forecast."));
+        m_access->setText(noService                         ? QStringLiteral("Try Again")
+                : status == platform::Location::denied ? QStringLiteral("Open Settings")
+                                                       : QStringLiteral("Grant Access"));
         m_access->updateGeometry();
         m_pages->setCurrentWidget(m_promptPage);
         return;

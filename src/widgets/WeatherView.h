@@ -58,6 +58,7 @@ private:
     CapsuleTextButton* m_hourly = nullptr;
     CapsuleTextButton* m_week = nullptr;
     CapsuleTextButton* m_unit = nullptr;
+    QLabel* m_explanation = nullptr;
     CapsuleTextButton* m_access = nullptr;
     QScrollArea* m_hoursArea = nullptr;
     QHBoxLayout* m_hours = nullptr;

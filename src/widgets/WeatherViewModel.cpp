@@ -68,11 +68,12 @@ void WeatherViewModel::refreshIfNeeded()
 
 void WeatherViewModel::requestAccess()
 {
-    const auto status = m_location.status();
-    if (status == platform::Location::denied || status == platform::Location::restricted) {
+    if (m_location.status() == platform::Location::denied) {
         m_openSettings();
         return;
     }
+    // Without a location service (restricted) there is nothing to open: ask again, in case one
+    // has started since.
     m_coordinate.reset();
     // Starting the client is what asks the desktop for permission on Linux.
     startResolving();

@@ -42,7 +42,7 @@ public:
     // Called each time the view comes on screen.
     void refreshIfNeeded();
     // The access button: asks for the position again, or opens the privacy settings when the
-    // service refused or is missing.
+    // service refused.
     void requestAccess();
     // Stands in for opening the location privacy settings (tests record the call).
     void setSettingsOpener(std::function<bool()> open) { m_openSettings = std::move(open); }

@@ -8,6 +8,7 @@
 #include "ai_usage/PriceFeed.h"
 #include "ai_usage/UsageRows.h"
 #include "ai_usage/UsageTrendView.h"
+#include "app/ClipboardSecrets.h"
 #include "app/Keychain.h"
 #include "platform/Defaults.h"
 #include "platform/Platform.h"
@@ -17,15 +18,18 @@
 #include "support/fakes/FakeSecretStore.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -452,6 +456,13 @@ TEST_F(AIUsageViewTest, ConnectFormStoresTheKeyAndShowsTheSpending)
     menuAction("Disconnect OpenRouter")->trigger();
     EXPECT_TRUE(card->findChild<QWidget*>("connectForm")->isVisibleTo(card));
     EXPECT_EQ(card->plan(), "");
+
+    // A key pasted into the field is one the clipboard history must not keep.
+    QSignalSpy taken(&ClipboardSecrets::shared(), &ClipboardSecrets::secretTaken);
+    QGuiApplication::clipboard()->setText("sk-or-v1-pasted");
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_EQ(taken.first().first().toString(), "sk-or-v1-pasted");
 }
 
 // Return in the key field does what "Connect" does; with no key it does nothing.

@@ -214,6 +214,70 @@ TEST_F(AskViewTest, NewChatLeavesTheTopBubbleUncovered)
     EXPECT_FALSE(text.intersects(newChat->geometry())) << "text " << text.y() << " button bottom " << newChat->geometry().bottom();
 }
 
+// However long the answer, the question above it is never under "New chat": the chat scrolls
+// to its newest line, which may leave the question at the top edge, where the button is.
+TEST_F(AskViewTest, NewChatCoversNoQuestionWhenTheAnswerFillsTheChat)
+{
+    AskView& v = show();
+    QAbstractButton* newChat = v.newChatButton();
+    for (int lines = 1; lines <= 12; ++lines) {
+        SCOPED_TRACE(lines);
+        store->newChat();
+        const QString asked = QString("question %1, long enough to reach the corner").arg(lines);
+        v.field()->setText(asked);
+        defaults->setString("ask_draft", asked);
+        v.send();
+        QStringList answer;
+        for (int i = 0; i < lines; ++i)
+            answer << QString("Line %1 of the answer.").arg(i + 1);
+        model.session()->stream(answer.join('\n'));
+        model.session()->finish();
+        QScrollBar* bar = v.messageArea()->verticalScrollBar();
+        QLabel* question = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            question = nullptr;
+            for (QLabel* l : v.messageArea()->widget()->findChildren<QLabel*>())
+                if (l->text() == asked && l->isVisible())
+                    question = l;
+            return question && bar->value() == bar->maximum();
+        }));
+        QWidget* common = newChat->parentWidget();
+        const QWidget* port = v.messageArea()->viewport();
+        const QRect seen = QRect(question->mapTo(common, QPoint(0, 0)), question->size())
+                               .intersected(QRect(port->mapTo(common, QPoint(0, 0)), port->size()));
+        EXPECT_FALSE(seen.intersects(newChat->geometry()))
+            << "question " << seen.top() << "-" << seen.bottom() << ", button to " << newChat->geometry().bottom();
+    }
+}
+
+// The welcome line says where questions go: "on-device" only for a server on this computer, and
+// a warning where they travel over plain http to another one.
+TEST_F(AskViewTest, WelcomeSaysWhereQuestionsGo)
+{
+    const struct {
+        const char* url;
+        const char* title;
+        const char* note;
+        const char* warning;
+    } cases[] = {
+        { "http://127.0.0.1:11434", "Private, on-device chat", "Nothing you type leaves this computer.", "" },
+        { "http://192.0.2.2:11434", "Chat with your model server", "Questions go to 192.0.2.2.",
+            "Sent over plain http: others on the network can read the chat." },
+        { "https://gpu-box.lan", "Chat with your model server", "Questions go to gpu-box.lan.", "" },
+    };
+    model.availability = { Kind::available, "tiny" };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        model.url = QUrl(c.url);
+        view.reset();
+        AskView& v = show();
+        ASSERT_EQ(v.body(), "ready");
+        EXPECT_EQ(v.welcomeTitle(), c.title);
+        EXPECT_EQ(v.welcomeNote(), c.note);
+        EXPECT_EQ(v.welcomeWarning(), c.warning);
+    }
+}
+
 TEST(AskToolTest, Entry)
 {
     const AnyTool tool = AskTool::make();

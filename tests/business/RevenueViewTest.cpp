@@ -1,10 +1,13 @@
 #include "RevenueFixture.h"
 #include "app/AppTheme.h"
+#include "app/ClipboardSecrets.h"
 #include "app/PanelStyle.h"
 #include "business/RevenueService.h"
 #include "business/RevenueView.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +16,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
 #include <algorithm>
@@ -167,6 +172,13 @@ TEST_F(RevenueViewTest, ConnectFormTakesAKeyForTheChosenStore)
     // Disconnecting brings the form back.
     action(v.moreMenuButton()->menu(), "Disconnect Shopify")->trigger();
     EXPECT_FALSE(v.showsDashboard());
+
+    // A key pasted into the field is one the clipboard history must not keep.
+    QSignalSpy taken(&ClipboardSecrets::shared(), &ClipboardSecrets::secretTaken);
+    QGuiApplication::clipboard()->setText("shpat_pasted");
+    QTest::keyClick(v.keyField(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_EQ(taken.first().first().toString(), "shpat_pasted");
 }
 
 TEST_F(RevenueViewTest, UnknownRangeReadsAsTheMonth)

@@ -1,8 +1,12 @@
 // The capture helper on a private X server: the screen, the clipboard, a dragged selection, a
-// clicked window, a cancel and a recording, driven through XTest (xdotool).
+// clicked window, a cancel and a recording, driven through XTest (xdotool); and a recording whose
+// program dies, or that an earlier run left going.
+#include "capture/CaptureService.h"
+#include "platform/Defaults.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPoint>
@@ -14,11 +18,65 @@
 #include <csignal>
 #include <memory>
 #include <gmock/gmock.h>
+#include <xcb/xcb.h>
 
 using testing::orvinta::binaryDir;
 using testing::orvinta::waitUntil;
 
 namespace {
+
+QString processFile(qint64 pid, const char* name)
+{
+    return QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name));
+}
+
+// Still running: there, and not a zombie waiting for a parent to collect it.
+bool alive(qint64 pid)
+{
+    QFile stat(processFile(pid, "stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// The processes whose parent is pid.
+QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == pid)
+            children << entry.toLongLong();
+    }
+    return children;
+}
+
+// Ends, when the test does, processes no QProcess of the test holds.
+struct Reaper {
+    ~Reaper()
+    {
+        for (qint64 pid : pids) {
+            if (alive(pid))
+                ::kill(pid_t(pid), SIGKILL);
+        }
+    }
+    QList<qint64> pids;
+};
+
+// Lets a recording run for two seconds from its file's first write (the encoder keeps its frames
+// until it has a buffer's worth, so the file does not grow with each).
+bool recordingRuns(const QString& path)
+{
+    if (!waitUntil([&] { return QFileInfo(path).size() > 0; }, 20000))
+        return false;
+    QTest::qWait(2000);
+    return true;
+}
 
 class CaptureHelperX11Test : public ::testing::Test {
 protected:
@@ -41,7 +99,8 @@ protected:
         EXPECT_TRUE(p->waitForStarted(5000)) << program.toStdString();
         return p;
     }
-    QProcess* helper(const QStringList& args) { return start(binaryDir() + "/src/shell/orvinta-capture", args); }
+    static QString helperPath() { return binaryDir() + "/src/shell/orvinta-capture"; }
+    QProcess* helper(const QStringList& args) { return start(helperPath(), args); }
 
     static QByteArray run(const QString& program, const QStringList& args)
     {
@@ -52,14 +111,42 @@ protected:
     }
     static void xdotool(const QStringList& args) { run("xdotool", args); }
 
-    // Waits until the helper's overlay covers the screen and holds the pointer.
+    // The top-level window under the pointer: the one that takes a click there.
+    static xcb_window_t windowUnderPointer()
+    {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+        const xcb_window_t under = pointer ? pointer->child : XCB_NONE;
+        free(pointer);
+        xcb_disconnect(c);
+        return under;
+    }
+
+    // Waits until the helper's overlay covers the screen: it is the window under the pointer.
     static bool overlayShown()
     {
-        const bool found = waitUntil(
-            [] { return !run("xdotool", { "search", "--onlyvisible", "--name", "Orvinta capture" }).trimmed().isEmpty(); },
-            10000);
-        QTest::qWait(400);
-        return found;
+        QByteArray found;
+        if (!waitUntil(
+                [&] {
+                    found = run("xdotool", { "search", "--onlyvisible", "--name", "Orvinta capture" }).trimmed();
+                    return !found.isEmpty();
+                },
+                10000))
+            return false;
+        const xcb_window_t overlay = found.split('\n').first().toUInt();
+        return waitUntil([&] { return windowUnderPointer() == overlay; }, 10000);
+    }
+
+    // A movie that plays: its codec, width and length in seconds.
+    static void expectMovie(const QString& path, double atLeastSeconds)
+    {
+        const QByteArray probe = run("ffprobe", { "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                    "stream=codec_name,width,height:format=duration", "-of", "default=nw=1", path });
+        EXPECT_THAT(probe.toStdString(), ::testing::HasSubstr("codec_name=h264"));
+        EXPECT_THAT(probe.toStdString(), ::testing::HasSubstr("width=1440"));
+        const double duration = probe.mid(probe.indexOf("duration=") + 9).trimmed().toDouble();
+        EXPECT_GT(duration, atLeastSeconds);
     }
 
     static bool finished(QProcess* p)
@@ -73,9 +160,17 @@ protected:
     void showMessageWindow(const QString& geometry)
     {
         start("xmessage", { "-geometry", geometry, "a window to capture" });
+        QByteArray window;
         ASSERT_TRUE(waitUntil(
-            [] { return !run("xdotool", { "search", "--onlyvisible", "--class", "Xmessage" }).trimmed().isEmpty(); }, 10000));
-        QTest::qWait(300);
+            [&] {
+                window = run("xdotool", { "search", "--onlyvisible", "--class", "Xmessage" }).trimmed();
+                return !window.isEmpty();
+            },
+            10000));
+        // The window manager has framed and placed it.
+        ASSERT_TRUE(waitUntil(
+            [&] { return run("xprop", { "-id", QString::fromLatin1(window.split('\n').first()), "WM_STATE" }).contains("Normal"); },
+            10000));
     }
 
     // Captures the window under the given point by clicking it; a null image when the helper failed.
@@ -178,8 +273,9 @@ TEST_F(CaptureHelperX11Test, ClickedWindowUnderOverlaysAndTheCallersOwnWindows)
     const auto panel = overlay(QRect(239, 0, 962, 635), false);
     const auto pill = overlay(QRect(500, 90, 440, 60), true);
     const auto foreign = overlay(QRect(0, 0, 1440, 900), false);
-    run("xprop", { "-id", QString::number(foreign->winId()), "-f", "_NET_WM_PID", "32c", "-set", "_NET_WM_PID", "1" });
-    QTest::qWait(300);
+    const QString foreignId = QString::number(foreign->winId());
+    run("xprop", { "-id", foreignId, "-f", "_NET_WM_PID", "32c", "-set", "_NET_WM_PID", "1" });
+    ASSERT_TRUE(waitUntil([&] { return run("xprop", { "-id", foreignId, "_NET_WM_PID" }).contains("= 1"); }));
 
     const QImage image = captureClickedWindow({ 700, 120 });
     // The message window with whatever frame the window manager gave it.
@@ -200,12 +296,44 @@ TEST_F(CaptureHelperX11Test, RecordingStoppedByInterruptIsAMovie)
     ::kill(pid_t(p->processId()), SIGINT);
     ASSERT_TRUE(finished(p));
     EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-    const QByteArray probe = run("ffprobe", { "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                                "stream=codec_name,width,height:format=duration", "-of", "default=nw=1", path });
-    EXPECT_THAT(probe.toStdString(), ::testing::HasSubstr("codec_name=h264"));
-    EXPECT_THAT(probe.toStdString(), ::testing::HasSubstr("width=1440"));
-    const double duration = probe.mid(probe.indexOf("duration=") + 9).trimmed().toDouble();
-    EXPECT_GT(duration, 1.5);
+    expectMovie(path, 1.5);
+}
+
+// The program dies while recording, as in a crash: the helper and its encoder end with it, and
+// the movie they wrote is finished.
+TEST_F(CaptureHelperX11Test, ARecordingEndsWithItsProgramAndItsMovieIsFinished)
+{
+    const QString path = dir.filePath("movie.mov");
+    QProcess* program = start(binaryDir() + "/tests/capture/child_starter", { helperPath(), "-v", "-x", path });
+    ASSERT_TRUE(recordingRuns(path));
+    const QList<qint64> helpers = childrenOf(program->processId());
+    ASSERT_EQ(helpers.size(), 1);
+    const QList<qint64> encoders = childrenOf(helpers.first());
+    ASSERT_EQ(encoders.size(), 1);
+    const Reaper reaper { { helpers.first(), encoders.first() } };
+
+    ::kill(pid_t(program->processId()), SIGKILL);
+    EXPECT_TRUE(waitUntil([&] { return !alive(helpers.first()) && !alive(encoders.first()); }, 30000));
+    expectMovie(path, 0);
+}
+
+// A recorder that an earlier run left going (it died before recorders ended with it) is stopped
+// by the next run, and its movie joins the recent captures.
+TEST_F(CaptureHelperX11Test, ALaterRunStopsARecordingLeftGoingAndKeepsItsMovie)
+{
+    const QString path = dir.filePath("left.mov");
+    qint64 leftover = 0;
+    ASSERT_TRUE(QProcess::startDetached(helperPath(), { "-v", "-x", path }, {}, &leftover));
+    const Reaper reaper { { leftover } };
+    ASSERT_TRUE(recordingRuns(path));
+
+    platform::Defaults defaults(testing::orvinta::freshPath("capture-leftover"));
+    CaptureService service(defaults, { helperPath(), dir.path() });
+    service.stopLeftoverRecordings();
+    EXPECT_TRUE(waitUntil([&] { return service.recent().contains(path); }, 40000));
+    EXPECT_FALSE(alive(leftover));
+    EXPECT_FALSE(service.recording());
+    expectMovie(path, 0);
 }
 
 TEST_F(CaptureHelperX11Test, BadArgumentsAreAnError)

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gmock/gmock.h>
 
 using testing::orvinta::FakeClock;
@@ -513,23 +514,25 @@ TEST_F(ClipboardStoreTest, SavesAfterABurstAndAtTheEnd)
     EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-// Copies found by successive polls, as a user copying one thing after another, make one write.
-TEST_F(ClipboardStoreTest, ABurstOfCopiesIsWrittenOnce)
+// A user copying one thing after another, a little more than a poll apart, for as long as it
+// takes: what was copied reaches the disk while the copying goes on.
+TEST_F(ClipboardStoreTest, SteadyCopyingIsSavedWhileItGoesOn)
 {
-    constexpr int kBetweenCopiesMs = 700;
     make();
+    store->start();
     const QString path = folder() + "/history.json";
-    for (const char* text : { "one", "two", "three", "four" }) {
-        copyTextAndPoll(text);
-        EXPECT_FALSE(QFile::exists(path)) << "written before " << text;
-        QTest::qWait(kBetweenCopiesMs);
-    }
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }, 10000));
+    int copies = 0;
+    QTimer copying;
+    QObject::connect(&copying, &QTimer::timeout, [&] { pasteboard.copyText(QString("copy %1").arg(++copies)); });
+    copying.start(800);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }, 20000)) << copies << " copies, nothing written";
+    EXPECT_TRUE(copying.isActive());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto written = ClipRecord::decode(file.readAll());
     ASSERT_TRUE(written);
-    EXPECT_EQ(written->size(), 4);
+    ASSERT_FALSE(written->isEmpty());
+    EXPECT_EQ(written->last().text, "copy 1");
 }
 
 TEST_F(ClipboardStoreTest, TextsOverTheSizeLimitAreNotRecorded)

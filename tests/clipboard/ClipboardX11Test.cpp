@@ -9,6 +9,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -164,3 +165,54 @@ TEST_F(ClipboardX11Test, RecordsOtherProgramsCopies)
 }
 
 } // namespace
+
+// A long text from another program costs no more than its size to refuse, whether its owner
+// sends it in one piece (a Qt program) or in parts (xclip); one under the limit arrives whole.
+TEST_F(ClipboardX11Test, TextsOverTheLimitAreRefusedAndOthersArriveWhole)
+{
+    const qint64 mib = 1024 * 1024;
+    struct Case {
+        const char* owner;
+        qint64 size;
+        qint64 limit;
+        bool recorded;
+    };
+    const Case cases[] = {
+        { "qt", 2 * mib, mib, false },
+        { "qt", 600 * 1024, mib, true },
+        { "xclip", 5 * mib, mib, false },
+        { "xclip", 3 * mib, 8 * mib, true },
+        { "xclip", 3 * mib, 3 * mib - 1, false },
+    };
+    ClipboardStore history(*pasteboard, *workspace, *defaults, platform::Platform::get<platform::Clock>(), dir.path() + "/clipboard");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1, %2 bytes, limit %3").arg(c.owner).arg(c.size).arg(c.limit).toStdString());
+        defaults->setInt("clip_max_text_bytes", c.limit);
+        QByteArray text(c.size, 'a' + char(n % 26));
+        text.replace(0, 8, QByteArray::number(++n).rightJustified(8, '0'));
+        if (QString(c.owner) == "xclip") {
+            xclip("UTF8_STRING", text);
+        } else {
+            const QString file = dir.filePath(QString("text%1").arg(n));
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(text);
+            out.close();
+            const qint64 count = pasteboard->changeCount();
+            QProcess* offer = spawn(binaryDir() + "/tests/clipboard/clip_offer", { "text/plain=@" + file });
+            ASSERT_TRUE(offer->waitForReadyRead(10000));
+            ASSERT_TRUE(waitUntil([&] { return pasteboard->changeCount() > count; }));
+        }
+        history.poll();
+        QCoreApplication::processEvents();
+        const bool recorded = !history.items().isEmpty() && history.items()[0].text == QString::fromLatin1(text);
+        EXPECT_EQ(recorded, c.recorded);
+        // A refused text takes nothing with it: a short copy afterwards is recorded.
+        xclip("UTF8_STRING", QByteArray("after ") + QByteArray::number(n));
+        history.poll();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(history.items().isEmpty());
+        EXPECT_EQ(history.items()[0].text, "after " + QString::number(n));
+    }
+}

@@ -14,7 +14,10 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QImage>
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 
 using testing::orvinta::waitUntil;
 
@@ -94,7 +97,8 @@ TEST_F(EmojiViewTest, ClickCopiesRemembersAndConfirmsForItsOwnFullTime)
     EXPECT_EQ(defaults->stringValue("emoji_recents", ""), "👌");
     EXPECT_EQ(haptics->taps.size(), 1u);
     EXPECT_TRUE(view->copiedLabel()->isVisible());
-    EXPECT_EQ(view->copiedLabel()->text(), "Copied 👌");
+    EXPECT_EQ(view->copiedLabel()->text(), "Copied");
+    EXPECT_EQ(view->copiedEmoji()->text(), "👌");
 
     // A second pick half-way through takes the confirmation over and keeps it 1.2 s from then.
     QTest::qWait(600);
@@ -102,11 +106,66 @@ TEST_F(EmojiViewTest, ClickCopiesRemembersAndConfirmsForItsOwnFullTime)
     const EmojiItem grin = *EmojiLibrary::item("😀");
     view->pick(grin);
     const qint64 secondPick = clock.elapsed();
-    EXPECT_EQ(view->copiedLabel()->text(), "Copied 😀");
+    EXPECT_EQ(view->copiedEmoji()->text(), "😀");
     EXPECT_EQ(defaults->stringValue("emoji_recents", ""), "😀 👌");
     ASSERT_TRUE(waitUntil([&] { return !view->copied().has_value(); }, 5000));
     EXPECT_GE(clock.elapsed() - secondPick, 1150);
     EXPECT_FALSE(view->copiedLabel()->isVisible());
+}
+
+namespace {
+
+// Where a widget drew on its own, on a clear image.
+QImage inkOf(QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The columns of an image that hold ink, as [first, last]; none when it is blank.
+std::optional<std::pair<int, int>> inkColumns(const QImage& image)
+{
+    std::optional<std::pair<int, int>> out;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qAlpha(image.pixel(x, y)) > 60) {
+                out = std::pair(out ? out->first : x, x);
+                break;
+            }
+    return out;
+}
+
+} // namespace
+
+// Emoji joined from several (a selector and joiners between them) are drawn as the one picture
+// they are, inside their cell and in the confirmation, not as their parts side by side.
+TEST_F(EmojiViewTest, JoinedEmojiShowWholeInTheirCellAndTheConfirmation)
+{
+    auto view = open();
+    const char* joined[] = { "❤️‍🔥", "❤️‍🩹", "👩‍❤️‍👨", "👩‍❤️‍💋‍👨", "🏳️‍🌈", "😶‍🌫️", "#️⃣", "☺️", "🚀" };
+    for (const char* text : joined) {
+        const QString emoji = QString::fromUtf8(text);
+        SCOPED_TRACE(text);
+        const auto item = EmojiLibrary::item(emoji);
+        ASSERT_TRUE(item.has_value());
+        view->setQuery(item->name);
+        QAbstractButton* cell = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (cell = view->grid()->cell(emoji)) != nullptr; }));
+        const auto columns = inkColumns(inkOf(cell));
+        ASSERT_TRUE(columns.has_value()) << "nothing drawn";
+        // One 22-point picture, centred: clear of the cell's edges.
+        EXPECT_GE(columns->first, 2);
+        EXPECT_LE(columns->second, cell->width() - 3);
+
+        view->pick(*item);
+        QLabel* copied = view->copiedEmoji();
+        ASSERT_TRUE(copied->isVisible());
+        const auto confirmed = inkColumns(inkOf(copied));
+        ASSERT_TRUE(confirmed.has_value());
+        EXPECT_LE(confirmed->second - confirmed->first, 20) << "parts side by side";
+    }
 }
 
 TEST_F(EmojiViewTest, GridBuildsOnlyTheCellsInView)

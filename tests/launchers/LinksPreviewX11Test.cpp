@@ -10,7 +10,9 @@
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakePasteboard.h"
 
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -64,6 +66,14 @@ TEST(LinksPreviewX11Test, LoadsALoopbackPageAndRefusesFileAddresses)
     ASSERT_TRUE(waitUntil([&] { return paths().contains("/still-here"); }, 60000)) << paths().join(' ').toStdString();
     EXPECT_EQ(view.webView()->currentAddress(), address);
     EXPECT_FALSE(paths().contains("/popup"));
+
+    // The page sets no background: it shows on white, as in a browser, not on the dark panel.
+    QWidget* shown = view.webView()->page();
+    auto corner = [&] {
+        const QImage shot = shown->grab().toImage();
+        return shot.isNull() ? QColor() : QColor::fromRgba(shot.pixel(shot.width() - 4, shot.height() - 4));
+    };
+    EXPECT_TRUE(waitUntil([&] { return corner() == QColor(Qt::white); }, 10000)) << corner().name(QColor::HexArgb).toStdString();
 
     // A file address asked of the page directly is refused too.
     QMetaObject::invokeMethod(view.webView()->page(), "showAddress", Q_ARG(QString, QString("file:///etc/hostname")));

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -164,6 +165,34 @@ TEST_F(LinksViewTest, PeekShowsThePageInThePanelAndKeepsTheWords)
     EXPECT_EQ(stored("links_preview"), "");
     EXPECT_FALSE(view->previewFrame()->isVisible());
     EXPECT_TRUE(page.isNull());
+}
+
+// The corner buttons are white; over a white page they still show, on a backdrop of their own.
+TEST_F(LinksViewTest, CornerButtonsShowOverAWhitePage)
+{
+    defaults->setString("links_preview", "https://example.com/");
+    auto view = make();
+    ASSERT_TRUE(page);
+    page->setAutoFillBackground(true);
+    QPalette white = page->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    page->setPalette(white);
+    const QImage shot = view->previewFrame()->grab().toImage();
+    for (QAbstractButton* button : { view->openPreviewButton(), view->savePreviewButton(), view->closePreviewButton() }) {
+        SCOPED_TRACE(button->accessibleName().toStdString());
+        const QRect area(button->mapTo(view->previewFrame(), QPoint(0, 0)), button->size());
+        int dark = 0;
+        int light = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const int level = qGray(shot.pixel(x * shot.width() / view->previewFrame()->width(),
+                    y * shot.height() / view->previewFrame()->height()));
+                dark += level < 128;
+                light += level > 200;
+            }
+        EXPECT_GT(dark, area.width() * area.height() / 8) << "no backdrop behind the white glyph";
+        EXPECT_GT(light, 10) << "no glyph";
+    }
 }
 
 TEST_F(LinksViewTest, PageIsMadeOnlyWhileAPreviewIsOnScreen)

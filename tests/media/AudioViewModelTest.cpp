@@ -225,6 +225,8 @@ TEST_F(AudioViewModelTest, PlayWithNothingToResumeStartsAPlayer)
     const Case cases[] = {
         { "no player at all", false, false, false, "Starting music\u2026",
             "No music app found. Install Spotify or Rhythmbox." },
+        // A player the table does not know, stuck a moment ago, answers again by now.
+        { "no known player, but one plays", false, false, true, "Starting music\u2026", "" },
         { "player with nothing queued", true, true, false, "Starting Spotify\u2026",
             "Spotify has nothing to play. Add some music." },
         { "empty but something plays after all", true, true, true, "Starting Spotify\u2026", "" },
@@ -248,6 +250,7 @@ TEST_F(AudioViewModelTest, PlayWithNothingToResumeStartsAPlayer)
     // A failure note stays until the next ordinary press clears it.
     players.preferred = std::nullopt;
     players.outcome = { std::nullopt, false };
+    players.afterStart = reading("", "", false);
     show(reading("", "", false));
     model->togglePlayPause();
     drain();

@@ -2,6 +2,7 @@
 #include "media/MediaBridge.h"
 #include "support/DBusSession.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/SilentDBusService.h"
 #include "support/fakes/FakeMprisPlayer.h"
 
 #include <QBuffer>
@@ -16,6 +17,7 @@ using media_test::offMain;
 using testing::orvinta::DBusSession;
 using testing::orvinta::FakeMprisPlayer;
 using testing::orvinta::homeDir;
+using testing::orvinta::SilentDBusService;
 
 namespace {
 
@@ -101,7 +103,7 @@ TEST_F(MediaBridgeHelperTest, InfoReadsThePlayingPlayerBeforeAPausedOne)
 
     // The whole answer keeps to one line per key even though the title held a line break.
     const QString raw = offMain([] { return MediaBridge::run("ov_info").value_or(QString()); });
-    EXPECT_EQ(raw.count(u'\n'), 10) << raw.toStdString();
+    EXPECT_EQ(raw.count(u'\n'), 11) << raw.toStdString();
 }
 
 TEST_F(MediaBridgeHelperTest, ThePlayerctlDaemonChoosesThePlayer)
@@ -145,6 +147,21 @@ TEST_F(MediaBridgeHelperTest, InfoOfAPausedPlayerAndOfNone)
     EXPECT_TRUE(none.title.isEmpty());
     EXPECT_TRUE(none.bundle.isEmpty());
     EXPECT_EQ(none.stamp, platform::distantPast());
+}
+
+// A player that takes the call and never answers (a stopped process) is named, so the program
+// can ask it again; the one that answers is read.
+TEST_F(MediaBridgeHelperTest, InfoNamesThePlayersThatDidNotAnswer)
+{
+    FakeMprisPlayer paused(m_session, "rhythmbox");
+    paused.setTrack("Quiet", "Someone", "", 1000000);
+    paused.setPlaybackStatus("Paused");
+    SilentDBusService hung(m_session.connection("hung-player"), "org.mpris.MediaPlayer2.hung");
+    ASSERT_TRUE(hung.isRegistered());
+
+    const NowPlayingInfo info = offMain([] { return MediaBridge::info(); });
+    EXPECT_EQ(info.title, "Quiet");
+    EXPECT_EQ(info.silentPlayers, QStringList { "org.mpris.MediaPlayer2.hung" });
 }
 
 TEST_F(MediaBridgeHelperTest, ArtworkIsCopiedIntoThePrivateRuntimeFolder)

@@ -81,15 +81,40 @@ protected:
 
 TEST_F(VolumeViewTest, StartsFromTheSystemOrFromHalfWhenItCannotBeRead)
 {
+    output->level.reset();
+    VolumeView unreadable(themes);
+    settle();
+    VolumeView stillUnreadable(themes);
+    settle();
+    EXPECT_DOUBLE_EQ(stillUnreadable.volume(), 50);
+    EXPECT_DOUBLE_EQ(stillUnreadable.card()->slider()->value(), 50);
     output->level = 0.3;
     VolumeView readable(themes);
     settle();
     EXPECT_DOUBLE_EQ(readable.volume(), 30);
-    output->level.reset();
-    VolumeView unreadable(themes);
+}
+
+// A card built again (the Home tab builds its own each time) shows the level the last one knew
+// from its first frame, rather than half way until the sound server answers.
+TEST_F(VolumeViewTest, ANewCardStartsAtTheLastKnownLevel)
+{
+    output->level = 0.3;
+    auto first = std::make_unique<VolumeView>(themes);
+    first->show();
     settle();
-    EXPECT_DOUBLE_EQ(unreadable.volume(), 50);
-    EXPECT_DOUBLE_EQ(unreadable.card()->slider()->value(), 50);
+    first.reset();
+    VolumeView second(themes);
+    EXPECT_DOUBLE_EQ(second.volume(), 30);
+    EXPECT_DOUBLE_EQ(second.card()->slider()->value(), 30);
+
+    // The user's own move is the level known from then on.
+    second.show();
+    settle();
+    emit second.card()->slider()->valueEdited(70);
+    VolumeView third(themes);
+    EXPECT_DOUBLE_EQ(third.volume(), 70);
+    settle();
+    EXPECT_DOUBLE_EQ(third.volume(), 70);
 }
 
 TEST_F(VolumeViewTest, TheIconShowsSilenceBelowOnePercent)

@@ -67,12 +67,18 @@ protected:
         closedCount = shown();
     }
 
-    // The program's window has the X keyboard focus.
-    bool hasKeyboard()
+    xcb_window_t focusedWindow()
     {
         xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
         const xcb_window_t w = focus ? focus->focus : XCB_NONE;
         free(focus);
+        return w;
+    }
+
+    // The program's window has the X keyboard focus.
+    bool hasKeyboard()
+    {
+        const xcb_window_t w = focusedWindow();
         if (w == XCB_NONE || w == XCB_INPUT_FOCUS_POINTER_ROOT)
             return false;
         xcb_intern_atom_reply_t* pidAtom = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, 11, "_NET_WM_PID"), nullptr);
@@ -94,7 +100,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return hasKeyboard(); }));
         ASSERT_TRUE(moveTo(kOnPanel));
         // The program sees the keyboard arrive after the server gives it.
-        QTest::qWait(300);
+        ASSERT_TRUE(testing::orvinta::caughtUp(focusedWindow()));
         ASSERT_TRUE(xdotool({ "key", "Escape" }));
         ASSERT_TRUE(closes());
     }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
 
 namespace testing::orvinta {
@@ -48,6 +49,53 @@ inline int windowsShownBy(xcb_connection_t* c, qint64 pid)
     free(tree);
     free(pidAtom);
     return count;
+}
+
+// Waits until the program that owns window has handled every X event sent to it before now: it
+// answers a window manager's ping (_NET_WM_PING) only once it has got that far.
+inline bool caughtUp(xcb_window_t window, int timeoutMs = 10000)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // The answer goes to the root window.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_NONE;
+        free(r);
+        return a;
+    };
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = atom("_NET_WM_PING");
+    static uint32_t serial = 0;
+    const uint32_t mine = ++serial;
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = protocols;
+    message.data.data32[0] = ping;
+    message.data.data32[1] = mine;
+    message.data.data32[2] = window;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    bool answered = false;
+    waitUntil(
+        [&] {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                    const auto* reply = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                    answered = answered
+                        || (reply->type == protocols && reply->data.data32[0] == ping && reply->data.data32[1] == mine);
+                }
+                free(event);
+            }
+            return answered;
+        },
+        timeoutMs);
+    xcb_disconnect(c);
+    return answered;
 }
 
 class RunningProgram {

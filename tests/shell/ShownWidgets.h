@@ -2,6 +2,7 @@
 
 // The program's widgets as a test that runs the program in its own process finds them, and the
 // common start of such a test.
+#include "app/Animation.h"
 #include "platform/Defaults.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/Platform.h"
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QTest>
 #include <QWidget>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -45,12 +47,19 @@ inline void prepareLaunch(platform::Defaults& defaults)
     defaults.setString("disabled_tabs", "");
 }
 
-// The panel's open and close animation has come to rest.
+// The panel's open and close animation has come to rest, open: no spring moves and every eased
+// value has reached its target.
 inline bool settled(ContentView* view)
 {
-    const QSizeF before = view->drawnSize();
-    QTest::qWait(120);
-    return before == view->drawnSize() && before.height() > 100;
+    for (const Spring* spring : view->findChildren<Spring*>(Qt::FindDirectChildrenOnly)) {
+        if (spring->isRunning())
+            return false;
+    }
+    for (const Tween* tween : view->findChildren<Tween*>(Qt::FindDirectChildrenOnly)) {
+        if (std::abs(tween->value() - tween->target()) > 1e-9)
+            return false;
+    }
+    return view->drawnSize().height() > 100;
 }
 
 } // namespace testing::orvinta

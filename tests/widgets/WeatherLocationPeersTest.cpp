@@ -21,8 +21,8 @@ constexpr int kNoFixTimeout = 600000;
 
 } // namespace
 
-// "Grant Access" without a system bus: no location service, so the button turns into "Open
-// Settings" at once instead of loading until the wait for a position runs out.
+// "Grant Access" without a system bus: no location service, so the prompt says so at once
+// instead of loading until the wait for a position runs out, and its button asks again.
 TEST(WeatherLocationPeersTest, NoSystemBusIsNoLocationService)
 {
     platform::Defaults defaults(testing::orvinta::freshPath("weather"));
@@ -43,7 +43,9 @@ TEST(WeatherLocationPeersTest, NoSystemBusIsNoLocationService)
     EXPECT_TRUE(model.needsAccess());
     EXPECT_FALSE(location.isUpdating());
     model.requestAccess();
-    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_TRUE(waitUntil([&] { return !model.resolvingLocation(); }, 30000));
+    EXPECT_EQ(model.authorizationStatus(), platform::Location::restricted);
+    EXPECT_EQ(settingsOpened, 0);
     QDBusConnection::disconnectFromBus("no-system-bus");
 }
 

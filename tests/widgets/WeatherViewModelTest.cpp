@@ -140,14 +140,22 @@ TEST_F(WeatherViewModelTest, ARefusalTurnsTheButtonIntoOpenSettings)
     EXPECT_EQ(geoclue->starts(), 1);
 }
 
-TEST_F(WeatherViewModelTest, NoLocationServiceReadsAsRestricted)
+// Without a location service no settings page helps: the button asks again, and finds the
+// position once a service has started.
+TEST_F(WeatherViewModelTest, NoLocationServiceReadsAsRestrictedAndTheButtonAsksAgain)
 {
     make(false);
     model->requestAccess();
     ASSERT_TRUE(waitUntil([&] { return model->authorizationStatus() == platform::Location::restricted; }));
     EXPECT_TRUE(model->needsAccess());
+    EXPECT_FALSE(model->resolvingLocation());
+
+    geoclue = std::make_unique<FakeGeoClue>(bus.connection("geoclue"));
+    ASSERT_TRUE(geoclue->start());
+    geoclue->fixOnStart = true;
     model->requestAccess();
-    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_TRUE(waitUntil([&] { return model->report().has_value(); }));
+    EXPECT_EQ(settingsOpened, 0);
 }
 
 TEST_F(WeatherViewModelTest, APositionThatNeverComesFailsAndStopsTheService)

@@ -119,6 +119,23 @@ TEST_F(WeatherViewFixture, PromptButtonFollowsTheAccessState)
     EXPECT_TRUE(button("access")->isVisible());
 }
 
+// No location service on the bus: the prompt says so and offers to try again rather than a
+// settings page that cannot help.
+TEST_F(WeatherViewFixture, WithoutALocationServiceThePromptSaysSo)
+{
+    geoclue.reset();
+    view->show();
+    button("access")->click();
+    ASSERT_TRUE(waitUntil([&] { return button("access")->text() == "Try Again"; }));
+    EXPECT_EQ(text("explanation"), "No location service is running on this computer, so Orvinta can't find where you are.");
+
+    geoclue = std::make_unique<FakeGeoClue>(bus.connection("geoclue-later"));
+    ASSERT_TRUE(geoclue->start());
+    geoclue->fixOnStart = true;
+    button("access")->click();
+    EXPECT_TRUE(waitUntil([&] { return model->report().has_value(); }));
+}
+
 TEST_F(WeatherViewFixture, ReportInTheLocalesUnitsAndTheUnitSwitchStoresTheOther)
 {
     view->show();

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -49,6 +49,9 @@ int record(const QString& path)
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // The program that reads our standard error may be gone: a note to it must not end us before
+    // the file is finished. The encoder inherits this.
+    signal(SIGPIPE, SIG_IGN);
 
     const QString display = qEnvironmentVariable("DISPLAY");
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -80,20 +83,23 @@ int record(const QString& path)
         argv.push_back(b.data());
     argv.push_back(nullptr);
 
-    posix_spawnattr_t attrs;
-    posix_spawnattr_init(&attrs);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigmask(&attrs, &none);
-    posix_spawnattr_setsigdefault(&attrs, &defaults);
-    posix_spawnattr_setflags(&attrs, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], nullptr, &attrs, argv.data(), environ);
-    posix_spawnattr_destroy(&attrs);
-    if (spawned != 0) {
+    // The encoder finishes its file when this helper ends, however it ends (the parent-death
+    // signal), and so does this helper when the program ends (set where the program starts it).
+    const pid_t self = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        prctl(PR_SET_PDEATHSIG, SIGINT);
+        if (getppid() != self)
+            _exit(127);
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+    }
+    if (pid < 0) {
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         return fail(QStringLiteral("could not start ffmpeg"));
     }

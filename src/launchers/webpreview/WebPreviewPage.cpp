@@ -34,7 +34,9 @@ public:
         s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
         s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
-        setBackgroundColor(Qt::transparent);
+        // A page without a background of its own is white, as in a browser: left clear, its
+        // usually black text would sit on the dark panel.
+        setBackgroundColor(Qt::white);
         connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl& origin, QWebEnginePage::Feature feature) {
                 setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);

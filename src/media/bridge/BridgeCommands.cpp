@@ -30,12 +30,16 @@ QString number(double value)
     return QString::number(value, 'f', 6);
 }
 
-std::optional<Mpris::PlayerState> activeState(const QDBusConnection& bus)
+std::optional<Mpris::PlayerState> activeState(const QDBusConnection& bus, QStringList* silent = nullptr)
 {
-    const QString player = Mpris::activePlayer(bus);
+    const QString player = Mpris::activePlayer(bus, silent);
     if (player.isEmpty())
         return std::nullopt;
-    return Mpris::read(bus, player);
+    std::optional<Mpris::PlayerState> state = Mpris::read(bus, player);
+    // It answered a moment ago; no answer now is most likely a player that just hung.
+    if (!state && silent)
+        *silent << player;
+    return state;
 }
 
 void info()
@@ -45,7 +49,8 @@ void info()
         line("error", "nolib");
         return;
     }
-    const std::optional<Mpris::PlayerState> state = activeState(bus);
+    QStringList silent;
+    const std::optional<Mpris::PlayerState> state = activeState(bus, &silent);
     const Mpris::PlayerState s = state.value_or(Mpris::PlayerState {});
     const bool playing = state && s.isPlaying();
     line("title", s.title);
@@ -58,6 +63,8 @@ void info()
     line("bundle", state ? Mpris::flatten(Mpris::appId(s.busName)) : QString());
     line("playing", playing ? "1" : "0");
     line("hasinfo", state && s.hasMetadata ? "1" : "0");
+    // Bus names hold no blanks.
+    line("silent", silent.join(u' '));
 }
 
 void art()

@@ -1,4 +1,5 @@
 #include "platform/ChildProcess.h"
+#include "platform/linux/ChildLifetime.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -20,6 +21,7 @@ void prepare(QProcess& process, const ChildProcess::Request& request)
         process.setProcessEnvironment(env);
     }
     process.setStandardInputFile(QProcess::nullDevice());
+    endWithThisProcess(process);
 }
 
 class QProcessChild : public ChildProcess {

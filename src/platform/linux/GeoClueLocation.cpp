@@ -130,12 +130,16 @@ void Location::onError(const QString& name, const QString& message)
         || name == QLatin1String("org.freedesktop.DBus.Error.Disconnected");
     const bool refused = name == QLatin1String("org.freedesktop.DBus.Error.AccessDenied");
     stopUpdating();
-    if (noService)
-        setStatus(restricted);
-    else if (refused)
-        setStatus(denied);
-    else
+    if (noService || refused) {
+        const Status status = noService ? restricted : denied;
+        // A new attempt that ends as the last one did is still news to whoever waits for it.
+        if (status == m_status)
+            emit statusChanged(status);
+        else
+            setStatus(status);
+    } else {
         emit failed(message.isEmpty() ? name : message);
+    }
 }
 
 void Location::onLocationUpdated(const QDBusObjectPath&, const QDBusObjectPath& newPath)

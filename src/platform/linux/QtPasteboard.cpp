@@ -1,4 +1,5 @@
 #include "platform/Pasteboard.h"
+#include "platform/linux/ClipboardTextReader.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -89,6 +90,27 @@ public:
         return mime->text();
     }
 
+    // Another program's text is read with its size known first, so a long one costs no copy and
+    // no conversion; what that way cannot read goes through Qt's clipboard as before.
+    BoundedText textUpTo(qint64 maxBytes) const override
+    {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || clipboard->ownsClipboard())
+            return Pasteboard::textUpTo(maxBytes);
+        const ClipboardTextReader::Answer answer = m_reader.read(maxBytes, kReadTimeoutMs);
+        switch (answer.status) {
+        case ClipboardTextReader::Status::Read:
+            return { QString::fromUtf8(answer.utf8), false };
+        case ClipboardTextReader::Status::TooLong:
+            return { std::nullopt, true };
+        case ClipboardTextReader::Status::NotOffered:
+            return Pasteboard::textUpTo(maxBytes);
+        case ClipboardTextReader::Status::Failed:
+            break;
+        }
+        return {};
+    }
+
     void writeText(const QString& text) override
     {
         auto* mime = new QMimeData;
@@ -113,9 +135,12 @@ public:
         write(mime);
     }
 
+    void clear() override { write(nullptr); }
+
 private:
     static const QMimeData* current() { return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard); }
 
+    // No data at all gives the clipboard up: then nobody owns it.
     void write(QMimeData* mime)
     {
         m_writing = true;
@@ -124,8 +149,12 @@ private:
         ++m_count;
     }
 
+    // As long as Qt waits for a clipboard owner.
+    static constexpr int kReadTimeoutMs = 5000;
+
     qint64 m_count = 0;
     bool m_writing = false;
+    mutable ClipboardTextReader m_reader;
 };
 
 } // namespace

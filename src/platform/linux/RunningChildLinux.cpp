@@ -1,5 +1,6 @@
 #include "platform/ChildProcess.h"
 #include "platform/RunningChild.h"
+#include "platform/linux/ChildLifetime.h"
 
 #include <QProcess>
 #include <csignal>
@@ -14,6 +15,7 @@ std::unique_ptr<RunningChild> ChildProcess::start(const StartRequest& request)
     process->setArguments(request.arguments);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
+    endWithThisProcess(*process);
     process->start(QIODevice::ReadOnly);
     if (!process->waitForStarted(10000)) {
         process->kill();

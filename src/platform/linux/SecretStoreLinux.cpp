@@ -5,10 +5,13 @@
 #include "platform/linux/SecretServiceTypes.h"
 #include "platform/linux/SecretTransferCipher.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QPointer>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 
 // The keyring is reached through the freedesktop Secret Service on the session bus.
 namespace platform {
@@ -61,6 +65,62 @@ public slots:
         }
         loop.quit();
     }
+};
+
+// Quitting never waits for the keyring: from then on every call fails at once, and a call or a
+// prompt waiting for its answer gives up, so work still queued for the keyring ends in no time.
+class Quitting {
+public:
+    static Quitting& shared()
+    {
+        static auto* quitting = new Quitting();
+        return *quitting;
+    }
+
+    // Quits the program's waits from the first call of a program that has an application object.
+    void watchApplication()
+    {
+        std::call_once(m_watching, [this] {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] { begin(); });
+        });
+    }
+
+    bool started() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_started;
+    }
+
+    // Runs loop until it is quit, unless the program quits first; false when it did.
+    bool wait(QEventLoop& loop)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_started)
+                return false;
+            m_waiting.insert(&loop);
+        }
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        std::lock_guard lock(m_mutex);
+        m_waiting.erase(&loop);
+        return !m_started;
+    }
+
+private:
+    void begin()
+    {
+        std::lock_guard lock(m_mutex);
+        m_started = true;
+        // Each loop lives in the keyring's thread: the quit reaches it there.
+        for (QEventLoop* loop : m_waiting)
+            QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+
+    mutable std::mutex m_mutex;
+    std::once_flag m_watching;
+    bool m_started = false;
+    std::set<QEventLoop*> m_waiting;
 };
 
 // One conversation with the secrets service; every failed or malformed reply ends it as a failure.
@@ -145,7 +205,7 @@ public:
         QDBusMessage message = QDBusMessage::createMethodCall(kBusName, kServicePath, kServiceInterface, "OpenSession");
         message.setArguments({ QString::fromLatin1(SecretTransferCipher::kAlgorithm),
             QVariant::fromValue(QDBusVariant(cipher->publicKey())) });
-        const QDBusMessage reply = m_bus.call(message, QDBus::Block, kCallTimeoutMs);
+        const QDBusMessage reply = exchange(message);
         if (reply.type() == QDBusMessage::ErrorMessage && refusedByService(QDBusError(reply)))
             return openPlainSession();
         if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("vo"))
@@ -239,10 +299,30 @@ private:
     {
         QDBusMessage message = QDBusMessage::createMethodCall(kBusName, path, interface, method);
         message.setArguments(arguments);
-        const QDBusMessage reply = m_bus.call(message, QDBus::Block, kCallTimeoutMs);
+        const QDBusMessage reply = exchange(message);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String(signature))
             return std::nullopt;
         return reply.arguments();
+    }
+
+    // The reply, or an error when the call failed, timed out or the program quit meanwhile.
+    QDBusMessage exchange(const QDBusMessage& message)
+    {
+        const QDBusMessage gaveUp = message.createErrorReply(QDBusError::NoReply, QString());
+        if (Quitting::shared().started())
+            return gaveUp;
+        // The blocking calls are for callers that chose to wait; the main thread runs no loop here.
+        if (MainQueue::isMainThread())
+            return m_bus.call(message, QDBus::Block, kCallTimeoutMs);
+        QDBusPendingCall pending = m_bus.asyncCall(message, kCallTimeoutMs);
+        if (!pending.isFinished()) {
+            QDBusPendingCallWatcher watcher(pending);
+            QEventLoop loop;
+            QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+            if (!Quitting::shared().wait(loop) || !pending.isFinished())
+                return gaveUp;
+        }
+        return pending.reply();
     }
 
     // Lets the user answer the prompt at this path ("/" means none is needed). The value it
@@ -258,9 +338,10 @@ private:
             return std::nullopt;
         if (call(path.path(), kPromptInterface, "Prompt", { QString() }, "")) {
             QTimer::singleShot(kPromptTimeoutMs, &waiter.loop, &QEventLoop::quit);
-            waiter.loop.exec(QEventLoop::ExcludeUserInputEvents);
+            Quitting::shared().wait(waiter.loop);
+            // Not waited for: the answer changes nothing, and quitting must not wait either.
             if (!waiter.completed)
-                call(path.path(), kPromptInterface, "Dismiss", {}, "");
+                m_bus.send(QDBusMessage::createMethodCall(kBusName, path.path(), kPromptInterface, "Dismiss"));
         }
         m_bus.disconnect(kBusName, path.path(), kPromptInterface, "Completed", &waiter,
             SLOT(onCompleted(QDBusMessage)));
@@ -329,6 +410,7 @@ private:
     template <typename Result>
     static void later(std::function<Result()> work, QObject* context, std::function<void(const Result&)> done)
     {
+        Quitting::shared().watchApplication();
         SerialQueue::named(QStringLiteral("orvinta.keychain"))
             .async([work = std::move(work), guard = QPointer(context), done = std::move(done)]() mutable {
                 MainQueue::async([result = work(), guard = std::move(guard), done = std::move(done)] {
@@ -409,6 +491,8 @@ private:
     // A failed call means "no store here" only when the session has no secrets service at all.
     static Status failure(const SecretService& secrets)
     {
+        if (Quitting::shared().started())
+            return Status::Failed;
         return secrets.present() ? Status::Failed : Status::Unavailable;
     }
 };

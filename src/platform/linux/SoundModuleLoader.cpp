@@ -3,6 +3,7 @@
 #include "platform/EventSound.h"
 #include "platform/LoopingAudio.h"
 #include "platform/OutputVolume.h"
+#include "platform/SerialQueue.h"
 #include "platform/linux/ModuleEntry.h"
 #include "platform/linux/sound/SoundModule.h"
 
@@ -15,14 +16,26 @@ namespace platform {
 
 namespace {
 
+void tellOnce(const QString& whyNot)
+{
+    static std::once_flag told;
+    std::call_once(told, [&] { qWarning("Orvinta: no sound output or volume control: %s", qPrintable(whyNot)); });
+}
+
 // Makes an object through one of the module's entry points; null when the module cannot be
-// loaded, which sounds and reads like a session without a sound server.
+// loaded, which sounds and reads like a session without a sound server. Why it could not be
+// loaded is told once a run.
 template <class T>
 std::unique_ptr<T> makeFromModule(const char* entry)
 {
+    QString whyNot;
     const auto make = reinterpret_cast<T* (*)()>(
-        moduleEntry("ORVINTA_SOUND_MODULE", QStringLiteral("orvinta-sound.so"), entry));
-    return make ? std::unique_ptr<T>(make()) : nullptr;
+        moduleEntry("ORVINTA_SOUND_MODULE", QStringLiteral("orvinta-sound.so"), entry, &whyNot));
+    if (!make) {
+        tellOnce(whyNot);
+        return nullptr;
+    }
+    return std::unique_ptr<T>(make());
 }
 
 // The module's object, made by whichever thread first needs it.
@@ -74,16 +87,21 @@ private:
     Loaded<LoopingAudio> m_real { sound::kLoopingAudioEntry };
 };
 
+// Loading the module and the sound theme's first look-up take tens of milliseconds: sounds are
+// played from a queue of their own, never on the caller's thread, in the order asked for.
 class ModuleEventSound : public EventSound {
 public:
     void play(const QString& eventId) override
     {
-        if (EventSound* real = m_real.get())
-            real->play(eventId);
+        SerialQueue::named(QStringLiteral("orvinta.sound")).async([real = m_real, eventId] {
+            if (EventSound* sound = real->get())
+                sound->play(eventId);
+        });
     }
 
 private:
-    Loaded<EventSound> m_real { sound::kEventSoundEntry };
+    // Shared with the sounds still queued, which may outlive this object.
+    std::shared_ptr<Loaded<EventSound>> m_real = std::make_shared<Loaded<EventSound>>(sound::kEventSoundEntry);
 };
 
 } // namespace

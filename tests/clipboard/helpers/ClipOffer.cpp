@@ -1,7 +1,8 @@
 // Another program's copy for the clipboard tests: puts the given formats on the X11 clipboard
-// ("type=value" arguments), prints "ready" and serves them until another program takes the
-// clipboard over, or for at most 60 s.
+// ("type=value" arguments, or "type=@path" for a file's bytes), prints "ready" and serves them
+// until another program takes the clipboard over, or for at most 60 s.
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
@@ -14,8 +15,14 @@ int main(int argc, char** argv)
     auto* mime = new QMimeData;
     for (const QString& arg : app.arguments().mid(1)) {
         const qsizetype eq = arg.indexOf(u'=');
-        if (eq > 0)
-            mime->setData(arg.left(eq), arg.mid(eq + 1).toUtf8());
+        if (eq <= 0)
+            continue;
+        const QString value = arg.mid(eq + 1);
+        QFile file(value.mid(1));
+        if (value.startsWith(u'@') && file.open(QIODevice::ReadOnly))
+            mime->setData(arg.left(eq), file.readAll());
+        else
+            mime->setData(arg.left(eq), value.toUtf8());
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setMimeData(mime, QClipboard::Clipboard);

@@ -72,7 +72,12 @@ private:
 };
 
 FakeMprisPlayer::FakeMprisPlayer(DBusSession& session, const QString& name)
-    : m_connection(session.connection("fake-mpris-" + name))
+    : FakeMprisPlayer(session.connection("fake-mpris-" + name), name)
+{
+}
+
+FakeMprisPlayer::FakeMprisPlayer(QDBusConnection connection, const QString& name)
+    : m_connection(std::move(connection))
     , m_busName("org.mpris.MediaPlayer2." + name)
 {
     new FakeMprisPlayerAdaptor(this);

@@ -19,6 +19,8 @@ class FakeMprisPlayer : public QObject {
     Q_OBJECT
 public:
     FakeMprisPlayer(DBusSession& session, const QString& name);
+    // On a connection of the caller's own (a player in a process of its own).
+    FakeMprisPlayer(QDBusConnection connection, const QString& name);
     ~FakeMprisPlayer() override;
 
     bool isRegistered() const { return m_registered; }

@@ -48,6 +48,7 @@ public:
     void writeText(const QString& text) override { write({ { "text/plain" }, {}, {}, std::nullopt, text }); }
     void writeImage(const QImage& image) override { write({ { "image/png" }, {}, {}, image, std::nullopt }); }
     void writeFiles(const QStringList& paths) override { write({ { "text/uri-list" }, {}, paths, std::nullopt, std::nullopt }); }
+    void clear() override { write({}); }
 
 private:
     void write(Content content)
