@@ -514,7 +514,7 @@ TEST_F(ClipboardStoreTest, SavesAfterABurstAndAtTheEnd)
     EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-// A user copying one thing after another, a little more than a poll apart, for as long as it
+// A user copying one thing after another, 0.8 s apart, for as long as it
 // takes: what was copied reaches the disk while the copying goes on.
 TEST_F(ClipboardStoreTest, SteadyCopyingIsSavedWhileItGoesOn)
 {

@@ -8,10 +8,12 @@
 #include "support/ScreenReader.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Driver.h"
+#include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeSecretStore.h"
 
 #include <QByteArray>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -172,10 +174,13 @@ TEST_F(OverlayManagerX11Test, FullscreenWindowOfAnotherProgramBlocksOpening)
 }
 
 // The window manager makes another program's window full screen and back, as asked: the overlay
-// hears of it from the server without asking it on a clock. A maximized window fills its frame
-// but for the title bar; going full screen it fills the screen in a frame of the same size.
+// hears of it from the server. The program's clock stands still, so nothing that looks again
+// after a while can be what finds it. A maximized window fills its frame but for the title bar;
+// going full screen it fills the screen in a frame of the same size.
 TEST_F(OverlayManagerX11Test, AnotherProgramsWindowGoingFullScreenAndBackIsNoticed)
 {
+    platform::Platform::install<platform::Clock>(std::make_shared<testing::orvinta::FakeClock>());
+    const auto restoreClock = qScopeGuard([] { platform::Platform::install<platform::Clock>(nullptr); });
     OtherProgram other("toggle");
     ASSERT_TRUE(other.ready());
     make();
