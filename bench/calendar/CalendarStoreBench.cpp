@@ -1,8 +1,9 @@
 // A calendar folder of 5,000 events, 500 of them weekly for ten years. Measures a cold six-week
 // read and a second one with the files unchanged against the yardstick of libical alone reading
 // and parsing every file; then the resident memory of a program that has read six weeks from
-// 50,000 events (one in ten weekly) against one that has read them from an empty calendar, each
-// in a process of its own. Prints the figures; exits non-zero when a limit is missed.
+// 50,000 events (one in ten weekly, every other one in UTC as many sync services write them)
+// against one that has read them from an empty calendar, each in a process of its own. Prints
+// the figures; exits non-zero when a limit is missed.
 // (calendar_bench resident FOLDER is that process.)
 #include "platform/Defaults.h"
 #include "platform/linux/VdirEventStore.h"
@@ -28,9 +29,9 @@ constexpr int kRuns = 5;
 constexpr double kColdLimit = 1.5;
 constexpr double kWarmLimit = 0.1;
 constexpr int kLargeEvents = 50000;
-constexpr double kLargeLimitMiB = 40;
+constexpr double kLargeLimitMiB = 35;
 
-QByteArray eventFile(int i, bool weekly)
+QByteArray eventFile(int i, bool weekly, bool utc)
 {
     const QDate day = QDate(2024, 1, 1).addDays(i % 1800);
     const QByteArray date = day.toString("yyyyMMdd").toLatin1();
@@ -38,8 +39,10 @@ QByteArray eventFile(int i, bool weekly)
     QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VEVENT\r\nUID:event-"
         + QByteArray::number(i) + "\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Event " + QByteArray::number(i)
         + "\r\nDESCRIPTION:Some notes that a real event would carry along with it.\r\nLOCATION:Room "
-        + QByteArray::number(i % 40) + "\r\nDTSTART;TZID=Europe/London:" + date + "T" + hour + "0000\r\n"
-        + "DTEND;TZID=Europe/London:" + date + "T" + hour + "4500\r\n";
+        + QByteArray::number(i % 40) + "\r\n"
+        + (utc ? "DTSTART:" + date + "T" + hour + "0000Z\r\nDTEND:" + date + "T" + hour + "4500Z\r\n"
+               : "DTSTART;TZID=Europe/London:" + date + "T" + hour + "0000\r\nDTEND;TZID=Europe/London:" + date + "T" + hour
+                   + "4500\r\n");
     if (weekly)
         text += "RRULE:FREQ=WEEKLY;UNTIL=" + day.addYears(10).toString("yyyyMMdd").toLatin1() + "T235959Z\r\n";
     return text + "END:VEVENT\r\nEND:VCALENDAR\r\n";
@@ -51,8 +54,10 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Writes count event files into four calendar folders under root; weekly says which repeat.
-QStringList writeCalendar(const QString& root, int count, const std::function<bool(int)>& weekly)
+// Writes count event files into four calendar folders under root; weekly says which repeat,
+// utc which have their times in UTC.
+QStringList writeCalendar(const QString& root, int count, const std::function<bool(int)>& weekly,
+    const std::function<bool(int)>& utc = [](int) { return false; })
 {
     QStringList files;
     for (int i = 0; i < count; ++i) {
@@ -62,7 +67,7 @@ QStringList writeCalendar(const QString& root, int count, const std::function<bo
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
             return {};
-        f.write(eventFile(i, weekly(i)));
+        f.write(eventFile(i, weekly(i), utc(i)));
         files << path;
     }
     return files;
@@ -105,7 +110,7 @@ int largeCalendarMemory()
 {
     QTemporaryDir empty, large;
     QDir().mkpath(empty.filePath("calendar-0"));
-    if (writeCalendar(large.path(), kLargeEvents, [](int i) { return i % 10 == 0; }).isEmpty())
+    if (writeCalendar(large.path(), kLargeEvents, [](int i) { return i % 10 == 0; }, [](int i) { return i % 4 >= 2; }).isEmpty())
         return 2;
     const auto bare = residentKiB(empty.path());
     const auto full = residentKiB(large.path());

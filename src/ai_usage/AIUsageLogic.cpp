@@ -99,8 +99,15 @@ BarFigures claudeWindow(const QString& title, const std::optional<ClaudeWindowEs
     return bar;
 }
 
-BarFigures codexWindow(const RateWindow& window, bool isPrimary, const QDateTime& now)
+BarFigures codexWindow(const RateWindow& logged, bool isPrimary, const QDateTime& now)
 {
+    // Once its reset time has passed, the logged window is over: until a new event says more, the
+    // window in force is a fresh one, nothing used and its end not yet known.
+    RateWindow window = logged;
+    if (window.resetsAt && *window.resetsAt <= now) {
+        window.usedPercent = 0;
+        window.resetsAt.reset();
+    }
     BarFigures bar;
     const std::optional<qint64> left = UsageText::leftAtReset(window, now);
     bar.warn = left && *left < 0;

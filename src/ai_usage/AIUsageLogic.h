@@ -52,7 +52,8 @@ struct BarFigures {
 // A Claude window as a bar: its cost against its reference, the reset time, "Limit in …" when
 // the pace reaches the reference before the reset, and where in the window now lies.
 BarFigures claudeWindow(const QString& title, const std::optional<ClaudeWindowEstimate>& estimate, const QDateTime& now);
-// A Codex window as a bar: red and "on pace to run out" when the projection ends below zero.
+// A Codex window as a bar: red and "on pace to run out" when the projection ends below zero; a
+// window whose reset time has passed shows as the new one, empty and without a reset time.
 BarFigures codexWindow(const RateWindow& window, bool isPrimary, const QDateTime& now);
 
 // The chart's days: the last 30 values.

@@ -1,7 +1,6 @@
 #include "ai_usage/CodexLogScanner.h"
 
 #include "ai_usage/LogTree.h"
-#include "ai_usage/PriceList.h"
 
 #include <QFile>
 #include <QHash>
@@ -24,13 +23,15 @@ bool CodexLogScanner::read(const std::string& path, quint64 offset)
         ::close(fd);
         return false;
     }
-    // Read to the end, however far that is now: the file may have grown since it was listed.
+    // Read to the end, however far that is now: the file may have grown since it was listed. The
+    // one byte beyond its known size is where the end shows, so a file that did not grow is read
+    // into a buffer of its size, once, and the buffer grows only for one that did.
     qsizetype got = 0;
-    qsizetype want = std::max<qsizetype>(qsizetype(st.st_size) - qsizetype(offset), 0) + 1;
+    m_buffer.resize(std::max<qsizetype>(qsizetype(st.st_size) - qsizetype(offset), 0) + 1);
     bool ok = true;
     while (true) {
-        if (m_buffer.size() < got + want)
-            m_buffer.resize(got + want);
+        if (got == m_buffer.size())
+            m_buffer.resize(got + 64 * 1024);
         const ssize_t n = ::pread(fd, m_buffer.data() + got, size_t(m_buffer.size() - got), off_t(offset + quint64(got)));
         if (n < 0) {
             ok = false;
@@ -39,7 +40,6 @@ bool CodexLogScanner::read(const std::string& path, quint64 offset)
         if (n == 0)
             break;
         got += n;
-        want = 64 * 1024;
     }
     ::close(fd);
     m_buffer.truncate(got);
@@ -75,7 +75,7 @@ std::optional<CodexSnapshot> CodexLogScanner::snapshot(const std::vector<File>& 
     return result;
 }
 
-CodexUsage CodexLogScanner::scan(const QString& root, const std::optional<QJsonObject>& prices, const QDateTime& now,
+CodexUsage CodexLogScanner::scan(const QString& root, const std::optional<PriceList::Table>& prices, const QDateTime& now,
     const QTimeZone& zone, int days)
 {
     std::vector<File> files;

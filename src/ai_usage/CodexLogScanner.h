@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ai_usage/CodexLogic.h"
+#include "ai_usage/PriceList.h"
 
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QTimeZone>
@@ -36,7 +36,7 @@ public:
     static QString root(const QString& home);
 
     // prices is the model price list, when there is one; days counts in zone as of now.
-    CodexUsage scan(const QString& root, const std::optional<QJsonObject>& prices, const QDateTime& now,
+    CodexUsage scan(const QString& root, const std::optional<PriceList::Table>& prices, const QDateTime& now,
         const QTimeZone& zone, int days);
 
     // Bytes read from log files since the scanner was made.

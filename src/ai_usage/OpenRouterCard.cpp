@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -28,10 +29,10 @@ OpenRouterCard::OpenRouterCard(OpenRouterUsageService& service, const UrlOpener&
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(6);
-    auto* intro = InfoStyle::label(QStringLiteral("Paste an OpenRouter key to see what it has spent."), 10.5, QFont::Normal,
+    m_intro = InfoStyle::label(QStringLiteral("Paste an OpenRouter key to see what it has spent."), 10.5, QFont::Normal,
         textWhite(0.5), m_form);
-    intro->setWordWrap(true);
-    form->addWidget(intro);
+    m_intro->setWordWrap(true);
+    form->addWidget(m_intro);
     m_key = new QLineEdit(m_form);
     m_key->setObjectName(QStringLiteral("keyField"));
     m_key->setEchoMode(QLineEdit::Password);
@@ -50,6 +51,11 @@ OpenRouterCard::OpenRouterCard(OpenRouterUsageService& service, const UrlOpener&
     buttons->addStretch(1);
     buttons->addWidget(new LinkButton(QStringLiteral("Get a key"), AIProviderDisplay::kOpenRouterKeys, opener, m_form));
     form->addLayout(buttons);
+    // Why the last key was not taken, in the intro's room: the card has none for both.
+    m_formMessage = InfoStyle::label(QString(), 10.5, QFont::Normal, textWhite(0.5), m_form);
+    m_formMessage->setObjectName(QStringLiteral("openRouterFormMessage"));
+    m_formMessage->setWordWrap(true);
+    form->addWidget(m_formMessage);
     form->addStretch(1);
     content()->addWidget(m_form, 1);
 
@@ -102,16 +108,31 @@ void OpenRouterCard::sync()
     setBusy(m_service.loading() && info.has_value());
 
     const bool hasKey = m_service.hasKey();
+    const std::optional<QString>& error = m_service.error();
+    // A refused key's figures are no longer its own: the refusal stands in their place.
+    const bool rejected = hasKey && info && m_service.keyRejected();
     m_form->setVisible(!hasKey);
-    m_message->setVisible(hasKey && !info);
-    m_message->setText(m_service.error().value_or(QStringLiteral("Loading…")));
-    m_figures->setVisible(hasKey && info);
+    m_intro->setVisible(!error);
+    m_formMessage->setVisible(error.has_value());
+    m_formMessage->setText(error.value_or(QString()));
+    // With a key, what stands in for the figures until they come, or for a refused key's.
+    m_message->setVisible(hasKey && (!info || rejected));
+    m_message->setText(error.value_or(QStringLiteral("Loading…")));
+    m_figures->setVisible(hasKey && info && !rejected);
+    // Figures kept over a failed fetch are marked, with the failure on hover.
+    const bool outdated = hasKey && info && !rejected && error;
     // Without a keyring the key lives in memory only; the header says so until the program quits.
     const bool notSaved = hasKey && m_service.keyNotSaved();
-    setStatus(notSaved ? std::optional(QStringLiteral("Not saved")) : std::nullopt);
-    setToolTip(notSaved ? QStringLiteral("There is no keyring to save the key in, so it is kept only until Orvinta quits.")
-                        : QString());
-    if (!hasKey || !info)
+    setStatus(outdated ? std::optional(QStringLiteral("Outdated"))
+            : notSaved ? std::optional(QStringLiteral("Not saved"))
+                       : std::nullopt);
+    QStringList tips;
+    if (outdated)
+        tips << *error;
+    if (notSaved)
+        tips << QStringLiteral("There is no keyring to save the key in, so it is kept only until Orvinta quits.");
+    setToolTip(tips.join(u'\n'));
+    if (!hasKey || !info || rejected)
         return;
 
     const auto money = AIUsageLogic::money;

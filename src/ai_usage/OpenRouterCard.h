@@ -22,6 +22,8 @@ private:
 
     OpenRouterUsageService& m_service;
     QWidget* m_form;
+    QLabel* m_intro;
+    QLabel* m_formMessage;
     QLineEdit* m_key;
     QPushButton* m_connect;
     QLabel* m_message;

@@ -60,6 +60,7 @@ void OpenRouterUsageService::connect(const QString& key)
     const quint64 generation = m_generation;
     m_hasKey = !trimmed.isEmpty();
     m_keyNotSaved = false;
+    m_keyRejected = false;
     m_info.reset();
     m_error.reset();
     m_keychain.set(trimmed, kAccount, this, [this, generation, removing = trimmed.isEmpty()](Keychain::SetResult result) {
@@ -70,7 +71,7 @@ void OpenRouterUsageService::connect(const QString& key)
             // Nothing changed in the keyring: whatever key was there still is.
             m_hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
             m_error = removing ? QStringLiteral("The keyring didn't remove the key.")
-                               : QStringLiteral("The keyring didn't save the key.");
+                               : QStringLiteral("Couldn't save the key to your keyring.");
             emit changed();
         } else if (result == Keychain::SetResult::MemoryOnly && m_hasKey) {
             m_keyNotSaved = true;
@@ -90,6 +91,7 @@ void OpenRouterUsageService::disconnect()
     const quint64 generation = m_generation;
     m_hasKey = false;
     m_keyNotSaved = false;
+    m_keyRejected = false;
     m_info.reset();
     m_error.reset();
     m_keychain.set(QString(), kAccount, this, [this, generation](Keychain::SetResult result) {
@@ -129,7 +131,7 @@ void OpenRouterUsageService::request(const QString& key)
     platform::Platform::get<platform::Http>().send(std::move(request), m_fetch.get(),
         [this, generation](const platform::HttpResponse& response) {
             if (response.status == 401 || response.status == 403)
-                return finish(generation, std::nullopt, rejectedText());
+                return finish(generation, std::nullopt, rejectedText(), true);
             if (response.status == 0)
                 return finish(generation, std::nullopt,
                     response.error.isEmpty() ? QStringLiteral("OpenRouter couldn't be reached.") : response.error);
@@ -142,12 +144,14 @@ void OpenRouterUsageService::request(const QString& key)
         });
 }
 
-void OpenRouterUsageService::finish(quint64 generation, std::optional<OpenRouterKeyInfo> info, std::optional<QString> error)
+void OpenRouterUsageService::finish(quint64 generation, std::optional<OpenRouterKeyInfo> info,
+    std::optional<QString> error, bool rejected)
 {
     if (generation != m_generation)
         return;
     m_fetch.release()->deleteLater(); // this completion is running inside it
     m_loading = false;
+    m_keyRejected = rejected;
     if (info) {
         m_info = std::move(info);
         m_error.reset();

@@ -33,6 +33,9 @@ public:
     const std::optional<OpenRouterKeyInfo>& info() const { return m_info; }
     // The message of the last failed fetch or of a keyring that refused the key.
     const std::optional<QString>& error() const { return m_error; }
+    // The last fetch failed because OpenRouter refused the key; the figures belong to a key it no
+    // longer takes.
+    bool keyRejected() const { return m_keyRejected; }
     // A fetch is under way.
     bool loading() const { return m_loading; }
     // A non-empty key is stored.
@@ -54,7 +57,8 @@ signals:
 
 private:
     void request(const QString& key);
-    void finish(quint64 generation, std::optional<OpenRouterKeyInfo> info, std::optional<QString> error);
+    void finish(quint64 generation, std::optional<OpenRouterKeyInfo> info, std::optional<QString> error,
+        bool rejected = false);
     // Drops the running fetch (its reply is never published) and marks every older one stale.
     void abandonFetch();
 
@@ -66,6 +70,7 @@ private:
     bool m_loading = false;
     bool m_hasKey = false;
     bool m_keyNotSaved = false;
+    bool m_keyRejected = false;
     // Bumped whenever the key changes, so a reply asked for with an older key is dropped.
     quint64 m_generation = 0;
     // The running fetch's request lives as long as this object.

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QPointer>
 
 PriceFeed::PriceFeed(QString filePath, QUrl feedUrl, QObject* parent)
@@ -38,7 +37,7 @@ bool PriceFeed::fetching() const
     return m_fetching;
 }
 
-std::optional<QJsonObject> PriceFeed::load()
+std::optional<PriceList::Table> PriceFeed::load()
 {
     std::lock_guard lock(m_lock);
     QDir().mkpath(QFileInfo(m_path).path());
@@ -49,11 +48,8 @@ std::optional<QJsonObject> PriceFeed::load()
         fetch();
     if (!m_cached) {
         QFile file(m_path);
-        if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxBytes) {
-            const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-            if (doc.isObject())
-                m_cached = doc.object();
-        }
+        if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxBytes)
+            m_cached = PriceList::parse(file.readAll());
     }
     return m_cached;
 }
@@ -83,14 +79,14 @@ void PriceFeed::finish(const platform::HttpResponse& response)
     QPointer<PriceFeed> self(this);
     const QByteArray body = response.body;
     m_parser.start([self, body, path = m_path, feed = this] {
-        const QJsonDocument doc = QJsonDocument::fromJson(body);
-        const bool good = doc.isObject() && !doc.object().isEmpty();
+        auto table = PriceList::parse(body);
+        const bool good = table && table->entries > 0;
         if (good)
             platform::AtomicFile::write(path, body); // a failed write leaves the list in memory only
         {
             std::lock_guard lock(feed->m_lock);
             if (good) {
-                feed->m_cached = doc.object();
+                feed->m_cached = std::move(table);
                 feed->m_lastDownload = platform::Clock::currentTime();
             }
             feed->m_fetching = false;

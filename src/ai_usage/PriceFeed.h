@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ai_usage/PriceList.h"
+
 #include <QDateTime>
-#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -15,8 +16,8 @@ struct HttpResponse;
 
 // The model price list on disk ("model_prices.json" in the data folder) and in memory. A scan
 // asks for it with load(), from any thread; a copy older than a day (or none) starts one download
-// in the background, and the list in hand is returned meanwhile. The downloaded bytes are only
-// ever parsed as JSON data.
+// in the background, and the list in hand is returned meanwhile. The file is read once per run;
+// only the rates are kept of it. The downloaded bytes are only ever parsed as JSON data.
 class PriceFeed : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +28,8 @@ public:
 
     static PriceFeed& shared();
 
-    // The parsed list, or nothing until a file or download supplies one. Any thread.
-    std::optional<QJsonObject> load();
+    // The list's rates, or nothing until a file or download supplies them. Any thread.
+    std::optional<PriceList::Table> load();
     bool fetching() const;
 
     static constexpr qint64 kMaxBytes = 50LL * 1000 * 1000;
@@ -46,7 +47,7 @@ private:
     QString m_path;
     QUrl m_url;
     mutable std::mutex m_lock;
-    std::optional<QJsonObject> m_cached;
+    std::optional<PriceList::Table> m_cached;
     bool m_fetching = false;
     // A list that could not be written leaves the file stale; this keeps that from starting a
     // download on every scan.

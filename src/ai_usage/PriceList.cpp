@@ -1,14 +1,21 @@
 #include "ai_usage/PriceList.h"
 
-#include <QJsonValue>
+#include <simdjson.h>
+#include <string_view>
 
 namespace PriceList {
 
 namespace {
 
-std::optional<double> number(const QJsonValue& v)
+namespace dom = simdjson::dom;
+
+// A JSON number (integers converted); text and anything else is no price.
+std::optional<double> number(dom::object entry, std::string_view name)
 {
-    return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
+    double value = 0;
+    if (entry[name].get_double().get(value))
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -20,19 +27,36 @@ QUrl feedURL()
     return url;
 }
 
-std::optional<ModelRates> rates(const QString& model, const QJsonObject& list)
+std::optional<Table> parse(const QByteArray& json)
+{
+    // Parsed once per run, so the parser and its buffers go when this returns.
+    dom::parser parser;
+    dom::object list;
+    if (parser.parse(json.constData(), size_t(json.size())).get_object().get(list))
+        return std::nullopt;
+    Table out;
+    for (const dom::key_value_pair field : list) {
+        ++out.entries;
+        dom::object entry;
+        if (field.value.get_object().get(entry))
+            continue;
+        const auto input = number(entry, "input_cost_per_token");
+        const auto output = number(entry, "output_cost_per_token");
+        if (!input || !output)
+            continue;
+        out.rates.insert(QString::fromUtf8(field.key.data(), qsizetype(field.key.size())),
+            ModelRates { *input, number(entry, "cache_read_input_token_cost").value_or(*input), *output });
+    }
+    return out;
+}
+
+std::optional<ModelRates> rates(const QString& model, const Table& list)
 {
     const QString key = model.toLower();
     for (const QString& name : { key, QStringLiteral("openai/") + key, QStringLiteral("azure/") + key }) {
-        const QJsonValue entry = list.value(name);
-        if (!entry.isObject())
-            continue;
-        const QJsonObject o = entry.toObject();
-        const auto input = number(o.value("input_cost_per_token"));
-        const auto output = number(o.value("output_cost_per_token"));
-        if (!input || !output)
-            continue;
-        return ModelRates { *input, number(o.value("cache_read_input_token_cost")).value_or(*input), *output };
+        const auto found = list.rates.constFind(name);
+        if (found != list.rates.constEnd())
+            return *found;
     }
     return std::nullopt;
 }

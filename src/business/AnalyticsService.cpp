@@ -218,7 +218,12 @@ void AnalyticsService::get(const QString& path, const QMap<QString, QString>& qu
                     done(std::nullopt, response.error);
                 return;
             }
+            // A page in place of the JSON (a proxy's or a login page) is a failure, not zero traffic.
             const QJsonDocument document = QJsonDocument::fromJson(response.body);
-            done(document.isObject() ? std::optional(document.object()) : std::nullopt, std::nullopt);
+            if (!document.isObject()) {
+                done(std::nullopt, QStringLiteral("Unexpected response"));
+                return;
+            }
+            done(document.object(), std::nullopt);
         });
 }

@@ -72,9 +72,13 @@ GooglePanel::GooglePanel(GoogleAnalyticsService& service, platform::Defaults& de
                        "computer except the reads."));
     m_hint->setWordWrap(true);
     column->addWidget(m_hint);
+    auto* propertyRow = new QHBoxLayout;
     m_property = new QLineEdit(m_defaults.stringValue(kPropertyKey, QString()), form);
     m_property->setPlaceholderText(QStringLiteral("GA4 property ID (numbers)"));
-    column->addWidget(m_property);
+    propertyRow->addWidget(m_property, 1);
+    m_useProperty = button(QStringLiteral("Connect"), form);
+    propertyRow->addWidget(m_useProperty);
+    column->addLayout(propertyRow);
     auto* buttons = new QHBoxLayout;
     m_choose = button(QStringLiteral("Choose key file…"), form);
     m_paste = button(QStringLiteral("Paste key from clipboard"), form);
@@ -104,11 +108,12 @@ GooglePanel::GooglePanel(GoogleAnalyticsService& service, platform::Defaults& de
     dashColumn->addStretch(1);
     m_pages->addWidget(dashboard);
 
-    connect(m_property, &QLineEdit::textChanged, this, [this](const QString& text) {
-        // Stored as typed; a usable id turns the form into the dashboard at once.
-        m_defaults.setString(kPropertyKey, text);
-        render();
-    });
+    // The id is taken once the user confirms it, not at the first digit typed.
+    connect(m_property, &QLineEdit::textChanged, this,
+        [this](const QString& text) { m_useProperty->setEnabled(!text.trimmed().isEmpty()); });
+    connect(m_property, &QLineEdit::returnPressed, this, &GooglePanel::useProperty);
+    connect(m_useProperty, &QPushButton::clicked, this, &GooglePanel::useProperty);
+    m_useProperty->setEnabled(!m_property->text().trimmed().isEmpty());
     connect(m_choose, &QPushButton::clicked, this, [this] {
         // The panel stays open while the chooser has the pointer.
         LiveActivityCenter::shared().holdOpen = true;
@@ -164,6 +169,24 @@ bool GooglePanel::save(const QString& text)
         m_message->setText(*refused);
     render();
     return !refused;
+}
+
+void GooglePanel::useProperty()
+{
+    const QString typed = m_property->text();
+    if (typed.trimmed().isEmpty())
+        return;
+    if (!GAReports::propertyID(typed)) {
+        m_message->setText(QStringLiteral("A property ID is numbers only, such as 123456789."));
+        render();
+        return;
+    }
+    // Stored as typed; with a key loaded the form turns into the dashboard and asks at once.
+    m_message->clear();
+    m_defaults.setString(kPropertyKey, typed);
+    render();
+    if (showsDashboard())
+        m_service.refresh();
 }
 
 void GooglePanel::render()

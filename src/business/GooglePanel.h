@@ -32,6 +32,8 @@ public:
     AnalyticsStatsView* dashboard() const { return m_stats; }
     QLabel* readingLine() const { return m_reading; }
     QLineEdit* propertyField() const { return m_property; }
+    // Takes the id typed in the field (Return does the same).
+    QPushButton* usePropertyButton() const { return m_useProperty; }
     QPushButton* chooseButton() const { return m_choose; }
     QPushButton* pasteButton() const { return m_paste; }
     QPushButton* disconnectButton() const { return m_disconnect; }
@@ -45,6 +47,8 @@ private:
     void render();
     // False when the text is no key (the reason is shown).
     bool save(const QString& text);
+    // Stores the typed property id when it is usable, else says why not.
+    void useProperty();
 
     GoogleAnalyticsService& m_service;
     platform::Defaults& m_defaults;
@@ -55,6 +59,7 @@ private:
     QLabel* m_reading;
     QLabel* m_hint;
     QLineEdit* m_property;
+    QPushButton* m_useProperty;
     QPushButton* m_choose;
     QPushButton* m_paste;
     QPushButton* m_disconnect;

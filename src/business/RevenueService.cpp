@@ -49,6 +49,8 @@ struct RevenueService::Walk {
     std::optional<QString> cursor;
     int requests = 0;
     QList<Sale> collected;
+    // The page limit ended the walk with pages left.
+    bool cut = false;
 };
 
 RevenueService::RevenueService(platform::Defaults& defaults, Keychain& keychain, RatesService& rates,
@@ -138,6 +140,9 @@ void RevenueService::setProvider(RevenueProvider provider)
     m_defaults.setString(kProviderKey, RevenueProviders::toRaw(provider));
     ++m_generation;
     reset();
+    // The other store's walk is dropped, so the new store's history can be asked for at once.
+    m_walk = 0;
+    m_historyLoading = false;
     emit changed();
     refresh();
 }
@@ -150,6 +155,7 @@ void RevenueService::reset()
     m_error.reset();
     m_history.clear();
     m_historyLoadedAt.reset();
+    m_historyFrom.reset();
 }
 
 void RevenueService::saveKey(const QString& key)
@@ -161,7 +167,7 @@ void RevenueService::saveKey(const QString& key)
             return;
         // The keyring kept the old key; so does the service, whose sales come with the next poll.
         forget();
-        m_error = QStringLiteral("Couldn't save the key to your keyring");
+        m_error = QStringLiteral("Couldn't save the key to your keyring.");
         emit changed();
     });
     // A keyring that refused at once has been handled.
@@ -338,6 +344,7 @@ void RevenueService::step(std::shared_ptr<Walk> walk)
             step(walk);
             return;
         }
+        walk->cut = next.has_value();
         settle(walk->collected, walk->provider, walk->generation, walk->key, [this, walk](QList<Sale> sales) {
             walk->collected = std::move(sales);
             finishWalk(walk, std::nullopt);
@@ -361,12 +368,22 @@ void RevenueService::finishWalk(const std::shared_ptr<Walk>& walk, const std::op
         } else {
             m_history = SalesLogic::merged(walk->collected, {});
             m_historyLoadedAt = now();
+            m_historyFrom = walk->cut ? std::optional(completeFrom(walk->collected)) : std::nullopt;
             // The history may hold more of today's sales than today's single page.
             if (m_seeded)
                 updateNotchTotal();
         }
     }
     emit changed();
+}
+
+QDateTime RevenueService::completeFrom(const QList<Sale>& pages)
+{
+    // Pages that run newest first lack only what is older than their last sale; pages that run
+    // the other way lack the newest, so nothing of the history can be counted on.
+    if (!pages.isEmpty() && pages.first().date >= pages.last().date)
+        return pages.last().date;
+    return now();
 }
 
 QString RevenueService::currency() const

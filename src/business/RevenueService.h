@@ -62,6 +62,9 @@ public:
     const QList<Sale>& history() const { return m_history; }
     bool historyLoading() const { return m_historyLoading; }
     const std::optional<QDateTime>& historyLoadedAt() const { return m_historyLoadedAt; }
+    // When the page limit cut the last history load short: the history holds every sale only
+    // from this instant on. None when it is whole.
+    const std::optional<QDateTime>& historyFrom() const { return m_historyFrom; }
     // The newest sale's currency, "USD" without sales.
     QString currency() const;
     // Currency text in the user's locale; the service's currency when none is given.
@@ -98,6 +101,8 @@ private:
     void applyToday(const QList<Sale>& received);
     void step(std::shared_ptr<Walk> walk);
     void finishWalk(const std::shared_ptr<Walk>& walk, const std::optional<QString>& error);
+    // From when the pages of a walk cut short hold every sale.
+    static QDateTime completeFrom(const QList<Sale>& pages);
     static Reading read(const platform::HttpResponse& response, RevenueProvider provider, const QDateTime& since);
 
     // Dodo Payments: each sale takes the amount its payment settled at, from the cache or looked up.
@@ -126,6 +131,7 @@ private:
     QList<Sale> m_history;
     bool m_historyLoading = false;
     std::optional<QDateTime> m_historyLoadedAt;
+    std::optional<QDateTime> m_historyFrom;
 
     QSet<QString> m_known;
     bool m_seeded = false;

@@ -194,6 +194,7 @@ RevenueView::RevenueView(RevenueService& service, RatesService& rates, platform:
     , m_rates(rates)
     , m_defaults(defaults)
     , m_ratesSeen(rates.updated())
+    , m_shownProvider(service.provider())
 {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -349,6 +350,11 @@ QWidget* RevenueView::buildConnect()
     column->addWidget(m_note);
     column->addWidget(m_keyField);
     column->addWidget(m_connect, 0, Qt::AlignLeft);
+    // Why the last key was not taken (a keyring that refused it, say).
+    m_keyMessage = label(face, 11);
+    m_keyMessage->setWordWrap(true);
+    paintLabel(m_keyMessage, kRed);
+    column->addWidget(m_keyMessage);
     column->addStretch(1);
     return face;
 }
@@ -515,10 +521,14 @@ void RevenueView::sync()
 
     const bool dashboard = m_service.hasKey();
     const bool switched = dashboard && !showsDashboard();
+    const bool storeChanged = provider != m_shownProvider;
+    m_shownProvider = provider;
     m_faces->setCurrentWidget(dashboard ? m_dashboardFace : m_connectFace);
+    m_keyMessage->setVisible(!dashboard && m_service.error());
+    m_keyMessage->setText(dashboard ? QString() : m_service.error().value_or(QString()));
     if (!dashboard)
         return;
-    if (switched && isVisible()) {
+    if ((switched || storeChanged) && isVisible()) {
         // The key may have come from the keyring after the view was shown.
         m_service.loadHistory(false);
         askForRates();
@@ -537,7 +547,8 @@ void RevenueView::syncDashboard()
     const QList<Sale> merged = SalesLogic::merged(m_service.history(), m_service.sales());
     const auto converted = SalesLogic::converted(merged, display, m_rates.rates());
     const bool converting = !converted;
-    const SalesSummary summary = SalesLogic::summary(converted.value_or(QList<Sale>()), chosen, now, calendar);
+    const SalesSummary summary
+        = SalesLogic::summary(converted.value_or(QList<Sale>()), chosen, now, calendar, m_service.historyFrom());
 
     for (Chip* chip : m_chips) {
         chip->chosen = chip->range == chosen;
@@ -561,8 +572,10 @@ void RevenueView::syncDashboard()
     if (converting) {
         m_changeVs->setText(m_rates.failed() ? QStringLiteral("Couldn't load exchange rates")
                                              : QStringLiteral("Converting currencies\u2026"));
+    } else if (!summary.previousComplete) {
+        m_changeVs->setText(QStringLiteral("Only part of the sales history loaded"));
     } else if (summary.previousTotal <= 0) {
-        m_changeVs->setText("No sales in the " + SalesRanges::previousLabel(chosen));
+        m_changeVs->setText(SalesRanges::noPreviousSales(chosen));
     } else {
         const double pct = (summary.total - summary.previousTotal) / summary.previousTotal * 100;
         if (const auto text = SalesLogic::changeText(pct)) {

@@ -53,6 +53,7 @@ public:
     QLineEdit* keyField() const { return m_keyField; }
     QPushButton* connectButton() const { return m_connect; }
     QLabel* note() const { return m_note; }
+    QLabel* keyMessage() const { return m_keyMessage; }
     QString totalText() const;
     QString changeText() const;
     QString ordersText() const;
@@ -91,6 +92,8 @@ private:
     RatesService& m_rates;
     platform::Defaults& m_defaults;
     std::optional<QDateTime> m_ratesSeen;
+    // The store the view last showed: another one's history is asked for at once.
+    RevenueProvider m_shownProvider;
 
     QStackedLayout* m_faces = nullptr;
     QWidget* m_connectFace = nullptr;
@@ -99,6 +102,7 @@ private:
     QLabel* m_note = nullptr;
     QLineEdit* m_keyField = nullptr;
     QPushButton* m_connect = nullptr;
+    QLabel* m_keyMessage = nullptr;
 
     QList<Chip*> m_chips;
     QLabel* m_total = nullptr;

@@ -88,4 +88,11 @@ QString previousLabel(SalesRange range)
     return QStringLiteral("previous %1 days").arg(days(range));
 }
 
+QString noPreviousSales(SalesRange range)
+{
+    if (range == SalesRange::Today)
+        return QStringLiteral("No sales yesterday");
+    return "No sales in the " + previousLabel(range);
+}
+
 } // namespace SalesRanges

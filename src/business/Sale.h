@@ -41,6 +41,8 @@ QString title(SalesRange range);
 int days(SalesRange range);
 // "yesterday", "previous 7 days", "previous 30 days".
 QString previousLabel(SalesRange range);
+// "No sales yesterday", "No sales in the previous 7 days", …
+QString noPreviousSales(SalesRange range);
 
 } // namespace SalesRanges
 
@@ -58,6 +60,8 @@ struct SalesSummary {
     int orders = 0;
     QList<double> buckets;
     std::optional<BestDay> bestDay;
+    // Whether the sales given reach back over the whole previous window, so the two compare.
+    bool previousComplete = true;
 
     bool operator==(const SalesSummary&) const = default;
 };

@@ -15,7 +15,8 @@ bool inWindow(const QDateTime& t, const QDateTime& from, const QDateTime& to)
 
 } // namespace
 
-SalesSummary summary(const QList<Sale>& sales, SalesRange range, const QDateTime& now, const platform::Calendar& calendar)
+SalesSummary summary(const QList<Sale>& sales, SalesRange range, const QDateTime& now, const platform::Calendar& calendar,
+    const std::optional<QDateTime>& completeFrom)
 {
     const int days = SalesRanges::days(range);
     const QDate today = calendar.dateOf(now);
@@ -28,6 +29,7 @@ SalesSummary summary(const QList<Sale>& sales, SalesRange range, const QDateTime
     if (!windowStart.isValid() || !previousStart.isValid() || !windowEnd.isValid())
         return out;
 
+    out.previousComplete = !completeFrom || *completeFrom <= previousStart;
     out.buckets = QList<double>(range == SalesRange::Today ? 24 : days, 0.0);
     for (const Sale& sale : sales) {
         if (inWindow(sale.date, previousStart, windowStart)) {

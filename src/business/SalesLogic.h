@@ -14,8 +14,10 @@
 namespace SalesLogic {
 
 // The current window (today and the days before it, up to the range's length) against the window
-// of the same length before it. Amounts are added as they are: convert first.
-SalesSummary summary(const QList<Sale>& sales, SalesRange range, const QDateTime& now, const platform::Calendar& calendar);
+// of the same length before it. Amounts are added as they are: convert first. completeFrom, when
+// given, is where the sales start to be whole; a later start leaves the previous window partial.
+SalesSummary summary(const QList<Sale>& sales, SalesRange range, const QDateTime& now, const platform::Calendar& calendar,
+    const std::optional<QDateTime>& completeFrom = std::nullopt);
 
 // One sale per id (the first one met wins), newest first; equal dates keep their order.
 QList<Sale> merged(const QList<Sale>& first, const QList<Sale>& second);

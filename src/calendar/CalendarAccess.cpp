@@ -134,3 +134,13 @@ QList<AgendaEvent> CalendarAccess::events(const QDateTime& from, const QDateTime
     }
     return out;
 }
+
+void CalendarAccess::agendaEventsLater(int days, QObject* context, EventsDone done)
+{
+    m_reads.run<QList<AgendaEvent>>([this, days] { return agendaEvents(days); }, context, std::move(done));
+}
+
+void CalendarAccess::eventsLater(const QDateTime& from, const QDateTime& to, QObject* context, EventsDone done)
+{
+    m_reads.run<QList<AgendaEvent>>([this, from, to] { return events(from, to); }, context, std::move(done));
+}

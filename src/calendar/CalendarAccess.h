@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar/AgendaEvent.h"
+#include "platform/Background.h"
 #include "platform/Calendar.h"
 #include "platform/EventStore.h"
 
@@ -47,6 +48,13 @@ public:
     // The events of a range, each occurrence with its own id (demo: the demo events). Any thread.
     QList<AgendaEvent> events(const QDateTime& from, const QDateTime& to) const;
 
+    // agendaEvents() and events() read in the background, then handed to done on the main thread
+    // while context lives. Quitting waits for none of them; this access, when it goes, waits for
+    // its own.
+    using EventsDone = std::function<void(QList<AgendaEvent>)>;
+    void agendaEventsLater(int days, QObject* context, EventsDone done);
+    void eventsLater(const QDateTime& from, const QDateTime& to, QObject* context, EventsDone done);
+
 signals:
     void stateChanged(CalendarAccess::State state);
 
@@ -57,4 +65,6 @@ private:
     platform::EventStore& m_store;
     CalendarSource m_calendar;
     std::atomic<State> m_state { State::notDetermined };
+    // Last: reads still running end before the rest goes.
+    platform::BackgroundWork m_reads;
 };

@@ -9,15 +9,12 @@
 #include "calendar/MonthGridView.h"
 #include "calendar/MonthLogic.h"
 #include "platform/Clock.h"
-#include "platform/MainQueue.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace CalendarTool {
@@ -132,17 +129,35 @@ void CalendarView::loadMonth()
     const QDateTime from = calendar.startOfDay(first.addDays(-7));
     const QDateTime to = calendar.startOfDay(first.addMonths(1).addDays(7));
     const quint64 generation = ++m_loadGeneration;
-    QPointer<CalendarView> self(this);
-    CalendarAccess* access = &m_access;
-    m_reads.start([self, access, from, to, generation] {
-        QList<AgendaEvent> events = access->events(from, to);
-        platform::MainQueue::async([self, generation, events = std::move(events)] {
-            // A read that a newer one overtook would show the wrong month's marks.
-            if (!self || generation != self->m_loadGeneration)
-                return;
-            self->m_monthEvents = events;
-            self->redraw();
-        });
+    m_askedFrom = from;
+    m_askedTo = to;
+    m_access.eventsLater(from, to, this, [this, generation, from, to](QList<AgendaEvent> events) {
+        // A read that a newer one overtook would show the wrong month's marks.
+        if (generation != m_loadGeneration)
+            return;
+        m_monthEvents = std::move(events);
+        m_monthFrom = from;
+        m_monthTo = to;
+        redraw();
+    });
+    loadDay();
+}
+
+void CalendarView::loadDay()
+{
+    const platform::Calendar calendar = m_access.calendar();
+    const QDate day = calendar.dateOf(m_selectedDay);
+    const QDateTime from = calendar.startOfDay(day);
+    const QDateTime to = calendar.startOfDay(day.addDays(1));
+    if (!day.isValid() || (from >= m_askedFrom && to <= m_askedTo))
+        return;
+    const quint64 generation = ++m_dayGeneration;
+    m_access.eventsLater(from, to, this, [this, generation](QList<AgendaEvent> events) {
+        if (generation != m_dayGeneration)
+            return;
+        m_dayEvents = std::move(events);
+        m_dayLoaded = generation;
+        redraw();
     });
 }
 
@@ -160,6 +175,8 @@ void CalendarView::shiftMonth(int months)
 void CalendarView::selectDay(const QDateTime& day)
 {
     m_selectedDay = day;
+    if (m_appeared)
+        loadDay();
     redraw();
 }
 
@@ -170,8 +187,13 @@ void CalendarView::redraw()
     m_grid->setMonth(m_monthAnchor, m_selectedDay, MonthLogic::busyDays(m_monthEvents, calendar), now, calendar);
 
     m_heading->setText(AgendaLogic::dayLabel(m_selectedDay, now, calendar));
-    const QList<AgendaEvent> events = MonthLogic::events(m_selectedDay, m_monthEvents, calendar);
-    m_nothing->setVisible(events.isEmpty());
+    // The picked day's events come from the month read when it covers the day, else from the
+    // day's own read, whose "Nothing on" waits until it is back.
+    const QDateTime dayStart = calendar.startOfDay(calendar.dateOf(m_selectedDay));
+    const bool inMonth = !m_monthFrom.isValid() || (dayStart >= m_monthFrom && dayStart < m_monthTo);
+    const QList<AgendaEvent> events = MonthLogic::events(m_selectedDay, inMonth ? m_monthEvents : m_dayEvents, calendar);
+    const bool waiting = !inMonth && m_dayLoaded != m_dayGeneration;
+    m_nothing->setVisible(events.isEmpty() && !waiting);
     m_scroll->setVisible(!events.isEmpty());
     while (QLayoutItem* item = m_eventsLayout->takeAt(0)) {
         delete item->widget();

@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QThreadPool>
 #include <QWidget>
 
 class CalendarAccess;
@@ -21,13 +20,15 @@ AnyTool make();
 }
 
 // A month grid with busy marks beside the picked day's events, or a prompt to connect while
-// there is no access. Reads the shown month widened by a week on each side.
+// there is no access. Reads the shown month widened by a week on each side, and the picked day
+// on its own when paging has left it outside that.
 class CalendarView : public QWidget {
     Q_OBJECT
 public:
     explicit CalendarView(CalendarAccess& access, QWidget* parent = nullptr);
 
-    // Reads the events around the month of the anchor in the background.
+    // Reads the events around the month of the anchor in the background, and those of the picked
+    // day when it lies outside.
     void loadMonth();
     // Pages by whole calendar months, then loads.
     void shiftMonth(int months);
@@ -49,14 +50,23 @@ protected:
 
 private:
     void refreshLayout();
+    // Reads the picked day unless the month read asked last holds it.
+    void loadDay();
     void redraw();
 
     CalendarAccess& m_access;
     QDateTime m_monthAnchor;
     QDateTime m_selectedDay;
     QList<AgendaEvent> m_monthEvents;
+    // The range monthEvents covers, and the one the newest month read asks for.
+    QDateTime m_monthFrom, m_monthTo;
+    QDateTime m_askedFrom, m_askedTo;
+    // The picked day's events when it lies outside the month read.
+    QList<AgendaEvent> m_dayEvents;
     // Only the newest load may publish: pages read quickly can come back out of order.
     quint64 m_loadGeneration = 0;
+    quint64 m_dayGeneration = 0;
+    quint64 m_dayLoaded = 0;
     bool m_appeared = false;
 
     QStackedLayout* m_stack;
@@ -69,7 +79,4 @@ private:
     QVBoxLayout* m_eventsLayout;
     QWidget* m_prompt;
     QLabel* m_promptMessage;
-    // Month reads use the access; the pool waits for them before the view (and its caller's
-    // access) goes away. Declared last, so it is destroyed first.
-    QThreadPool m_reads;
 };

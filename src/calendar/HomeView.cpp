@@ -17,7 +17,6 @@
 #include "platform/Calendar.h"
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
-#include "platform/MainQueue.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
@@ -25,9 +24,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -242,20 +239,14 @@ void HomeView::reload()
     m_reminders.refresh();
     m_reminders.load();
     const quint64 generation = ++m_readGeneration;
-    QPointer<HomeView> self(this);
-    CalendarAccess* access = &m_calendar;
-    QThreadPool::globalInstance()->start([self, access, generation] {
-        const platform::Calendar calendar = access->calendar();
-        const QList<AgendaDay> days = AgendaLogic::group(access->agendaEvents(1), platform::Clock::currentTime(), 1, calendar);
-        QList<AgendaEvent> today = days.isEmpty() ? QList<AgendaEvent> {} : days.first().events;
-        platform::MainQueue::async([self, generation, today = std::move(today)] {
-            // An older read that comes back late must not replace a newer one.
-            if (!self || generation != self->m_readGeneration)
-                return;
-            self->m_today = today;
-            self->refreshGreeting();
-            self->rebuildToday();
-        });
+    m_calendar.agendaEventsLater(1, this, [this, generation](QList<AgendaEvent> events) {
+        // An older read that comes back late must not replace a newer one.
+        if (generation != m_readGeneration)
+            return;
+        const QList<AgendaDay> days = AgendaLogic::group(events, platform::Clock::currentTime(), 1, m_calendar.calendar());
+        m_today = days.isEmpty() ? QList<AgendaEvent> {} : days.first().events;
+        refreshGreeting();
+        rebuildToday();
     });
 }
 

@@ -147,9 +147,17 @@ void RemindersAccess::add(const QString& title)
     }
     if (m_state != CalendarAccess::State::authorized)
         return;
-    const auto list = m_store.defaultReminderList();
-    if (!list)
-        return;
-    m_store.addReminder(trimmed, *list);
-    load();
+    // Choosing the list may mean reading every calendar: not on the main thread.
+    platform::EventStore* store = &m_store;
+    m_writes.run<bool>(
+        [store, trimmed] {
+            const auto list = store->defaultReminderList();
+            if (list)
+                store->addReminder(trimmed, *list);
+            return list.has_value();
+        },
+        this, [this](bool listed) {
+            if (listed)
+                load();
+        });
 }

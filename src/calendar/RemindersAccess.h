@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarAccess.h"
 #include "calendar/ReminderItem.h"
+#include "platform/Background.h"
 #include "platform/EventStore.h"
 
 #include <QHash>
@@ -31,7 +32,8 @@ public:
     void load();
     // Takes every entry with the item's id off the list and marks the reminder completed.
     void complete(const ReminderItem& item);
-    // Saves a reminder with the trimmed title into the default list, then loads.
+    // Saves a reminder with the trimmed title into the default list in the background, then
+    // loads.
     void add(const QString& title);
 
 signals:
@@ -49,4 +51,6 @@ private:
     QHash<QString, platform::EventStore::Reminder> m_cache;
     // Only the newest fetch may publish, should the store finish them out of order.
     quint64 m_loadGeneration = 0;
+    // Last: saves still running end before the rest goes.
+    platform::BackgroundWork m_writes;
 };

@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::AtomicFile {
@@ -34,7 +37,71 @@ bool writeThrough(QSaveFile& file, const QByteArray& bytes, QString* error)
     return true;
 }
 
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// mkdir -p, each folder it makes 0700.
+bool makeFolders(const QByteArray& folder)
+{
+    struct stat st;
+    if (folder.isEmpty() || stat(folder.constData(), &st) == 0)
+        return true;
+    const qsizetype slash = folder.lastIndexOf('/');
+    if (slash > 0 && !makeFolders(folder.left(slash)))
+        return false;
+    return mkdir(folder.constData(), 0700) == 0 || errno == EEXIST;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 } // namespace
+
+bool writePrivate(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QByteArray folder = target.left(target.lastIndexOf('/'));
+    QString reason;
+    if (!makeFolders(folder)) {
+        reason = systemError();
+    } else {
+        // mkostemp makes the file 0600; the rename puts it in place of whatever the name held,
+        // a symbolic link included, so a reader sees the old file or the new one.
+        QByteArray temporary = folder + "/.orvinta-XXXXXX";
+        const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) {
+            reason = systemError();
+        } else {
+            const bool written = writeAll(fd, bytes) && (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
+            if (!written)
+                reason = systemError();
+            if (::close(fd) != 0 && written)
+                reason = systemError();
+            if (reason.isEmpty() && ::rename(temporary.constData(), target.constData()) != 0)
+                reason = systemError();
+            if (!reason.isEmpty())
+                ::unlink(temporary.constData());
+        }
+    }
+    if (reason.isEmpty())
+        return true;
+    if (error)
+        *error = reason;
+    return false;
+}
 
 bool write(const QString& path, const QByteArray& bytes, QString* error)
 {

@@ -20,7 +20,8 @@ public:
     // In the order of their raw values 0 to 4.
     enum class AuthorizationStatus { notDetermined, restricted, denied, fullAccess, writeOnly };
 
-    // One event, or one occurrence of a repeating event (occurrences share the identifier).
+    // One event, or one occurrence of a repeating event (occurrences share the identifier). Start
+    // and end are instants, in whatever zone; callers show them in the user's.
     struct Event {
         std::optional<QString> identifier;
         std::optional<QString> title;

@@ -75,6 +75,35 @@ void SaveProblems::changesLost(const QString& what, const QString& path)
     printLine(QStringLiteral("%1 could not be saved to %2; the latest changes are lost").arg(what, path));
 }
 
+void SaveProblems::skipped(const QString& what, const QString& path, const QString& why)
+{
+    leftUnread(path, QStringLiteral("%1 %2 was skipped: %3").arg(what, path, why), QStringLiteral("%1 skipped").arg(what), why);
+}
+
+void SaveProblems::readInPart(const QString& what, const QString& path, const QString& why)
+{
+    leftUnread(path, QStringLiteral("%1 %2 was read in part: %3").arg(what, path, why),
+        QStringLiteral("%1 read in part").arg(what), why);
+}
+
+void SaveProblems::leftUnread(const QString& path, const QString& line, const QString& headline, const QString& why)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_unread.contains(path))
+            return;
+        m_unread.insert(path);
+    }
+    printLine(line);
+    tell(headline, QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), why));
+}
+
+void SaveProblems::readAgain(const QString& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_unread.remove(path);
+}
+
 QString SaveProblems::displayPath(const QString& path)
 {
     const QString home = QDir::homePath();

@@ -9,8 +9,9 @@ namespace platform {
 
 // Where the files that keep the user's data report what went wrong with them, so the user hears of
 // it: a file that cannot be written (once, until a write to it succeeds again), an unreadable file
-// moved aside (where it was kept), and changes lost for good (at quit). Each report is one line on
-// standard error at once and, but for lost changes, a notice for the shell to show.
+// moved aside (where it was kept), a file of theirs left unread or read in part (once, until it
+// is read again), and changes lost for good (at quit). Each report is one line on standard error
+// at once and, but for lost changes, a notice for the shell to show.
 class SaveProblems : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +23,11 @@ public:
     void writeSucceeded(const QString& path);
     void movedAside(const QString& what, const QString& path, const QString& keptAt);
     void changesLost(const QString& what, const QString& path);
+    // why says what made us leave the file, or the part of it, unread ("over 16 MB").
+    void skipped(const QString& what, const QString& path, const QString& why);
+    void readInPart(const QString& what, const QString& path, const QString& why);
+    // The file was read again: a new reason to skip it is told again.
+    void readAgain(const QString& path);
 
     // A path as the user is shown it: the home folder as "~".
     static QString displayPath(const QString& path);
@@ -34,10 +40,12 @@ signals:
 
 private:
     void tell(const QString& headline, const QString& place);
+    void leftUnread(const QString& path, const QString& line, const QString& headline, const QString& why);
 
     std::mutex m_mutex;
     QSet<QString> m_failing;
     QSet<QString> m_lost;
+    QSet<QString> m_unread;
 };
 
 } // namespace platform

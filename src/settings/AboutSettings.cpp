@@ -113,7 +113,8 @@ AboutSettings::AboutSettings(AppUpdater& updater, Actions actions, QWidget* pare
 QString AboutSettings::privacyText(bool updateFeed)
 {
     return QStringLiteral("Everything stays on this computer. Keys you connect live in your desktop keyring. Orvinta goes "
-                          "online only to services you connect, to the exchange-rate service in Units, for stock quotes "
+                          "online only to services you connect, to ExchangeRate-API and Frankfurter for exchange rates in "
+                          "Units, Revenue and Ask Tova, for stock quotes "
                           "while Stocks is open, to Open-Meteo and Nominatim for Weather, to LRCLIB for the lyrics of what "
                           "is playing, and to GitHub for the model price list in AI Usage")
         + (updateFeed ? QStringLiteral(", and to its update feed when it checks for updates") : QString())

@@ -29,7 +29,11 @@ QLabel* caption(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setFont(font(11));
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Its height follows the width it is given: without that, the lines are counted for a guessed
+    // width and a long caption loses its first and last.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     setTextAlpha(label, 0.55);
     return label;
 }

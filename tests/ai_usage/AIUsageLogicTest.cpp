@@ -183,17 +183,23 @@ TEST(AIUsageLogicTest, CodexWindowBars)
         const char* title;
         bool warn;
         const char* footLeft;
+        double percent;
     };
     const QDateTime in150m = kNow.addSecs(9000);
     const Case cases[] {
-        { { 30, 300, in150m }, true, "Session", false, "Resets in 2h 30m" },
-        { { 80, 300, in150m }, true, "Session", true, "Resets in 2h 30m" }, // on pace to run out
-        { { 10, 10080, kNow.addDays(3) }, true, "Weekly", false, "Resets in 3d 0h" },
-        { { 10, 10080, std::nullopt }, false, "Weekly", false, "" },
-        { { 10, 1440, std::nullopt }, false, "Daily", false, "" },
-        { { 10, std::nullopt, std::nullopt }, false, "Limit", false, "" },
-        { { 10, std::nullopt, std::nullopt }, true, "Session", false, "" },
-        { { 112, 300, std::nullopt }, true, "Session", false, "" },
+        { { 30, 300, in150m }, true, "Session", false, "Resets in 2h 30m", 30 },
+        { { 80, 300, in150m }, true, "Session", true, "Resets in 2h 30m", 80 }, // on pace to run out
+        { { 10, 10080, kNow.addDays(3) }, true, "Weekly", false, "Resets in 3d 0h", 10 },
+        { { 10, 10080, std::nullopt }, false, "Weekly", false, "", 10 },
+        { { 10, 1440, std::nullopt }, false, "Daily", false, "", 10 },
+        { { 10, std::nullopt, std::nullopt }, false, "Limit", false, "", 10 },
+        { { 10, std::nullopt, std::nullopt }, true, "Session", false, "", 10 },
+        { { 112, 300, std::nullopt }, true, "Session", false, "", 112 },
+        { { 28, 300, kNow.addMSecs(500) }, true, "Session", false, "Resetting now", 28 },
+        // Past its reset time the window is a new one: nothing used yet, its end unknown.
+        { { 28, 300, kNow }, true, "Session", false, "", 0 },
+        { { 95, 300, kNow.addSecs(-3 * 3600) }, true, "Session", false, "", 0 },
+        { { 60, 10080, kNow.addDays(-1) }, false, "Weekly", false, "", 0 },
     };
     for (const Case& c : cases) {
         const BarFigures bar = codexWindow(c.window, c.primary, kNow);
@@ -201,7 +207,7 @@ TEST(AIUsageLogicTest, CodexWindowBars)
         EXPECT_EQ(bar.warn, c.warn) << c.title << " " << c.window.usedPercent;
         EXPECT_EQ(bar.footRight, c.warn ? std::optional<QString>("on pace to run out") : std::nullopt);
         EXPECT_EQ(bar.footLeft, c.footLeft);
-        EXPECT_DOUBLE_EQ(bar.percent, c.window.usedPercent);
+        EXPECT_DOUBLE_EQ(bar.percent, c.percent);
         EXPECT_EQ(bar.pace, std::nullopt);
     }
 }

@@ -511,6 +511,76 @@ TEST_F(AIUsageViewTest, OpenRouterCardWithoutLimitOrWithAnError)
     EXPECT_EQ(message->text(), *openRouter->error());
 }
 
+// Refresh over figures already shown: a refused key says so in their place; any other failure
+// keeps them, marked outdated, with the failure on hover; the next good answer clears the mark.
+TEST_F(AIUsageViewTest, OpenRouterFiguresAfterAFailedRefresh)
+{
+    LoopbackHttpServer::Reply answer = reply(200, R"({"data":{"usage":12.35,"limit":50}})");
+    server.respond("/api/v1/key", [&](const LoopbackHttpServer::Request&) { return answer; });
+    LoopbackHttpServer::Reply dropped;
+    dropped.reset = true;
+    const struct {
+        const char* name;
+        LoopbackHttpServer::Reply reply;
+        bool rejected;
+    } cases[] = {
+        { "refused", reply(401, "{}"), true },
+        { "server error", reply(500, "<html>oops</html>"), false },
+        { "garbled", reply(200, "<html>busy</html>"), false },
+        { "connection dropped", dropped, false },
+    };
+    make();
+    auto* card = view->card(AIProvider::openrouter);
+    auto* credits = in<LimitBar>(AIProvider::openrouter, "openRouterCredits");
+    auto* message = card->findChild<QLabel*>("openRouterMessage");
+    openRouter->connect("sk-or-v1-abc");
+    ASSERT_TRUE(waitUntil([&] { return openRouter->info().has_value() && !openRouter->loading(); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(credits->footLeft(), "$12.35 of $50.00");
+        answer = c.reply;
+        openRouter->refresh();
+        ASSERT_TRUE(waitUntil([&] { return !openRouter->loading(); }));
+        ASSERT_TRUE(openRouter->error().has_value());
+        if (c.rejected) {
+            EXPECT_FALSE(credits->isVisibleTo(card));
+            EXPECT_TRUE(message->isVisibleTo(card));
+            EXPECT_EQ(message->text(), "OpenRouter didn't accept the key.");
+            EXPECT_EQ(card->statusText(), "");
+        } else {
+            EXPECT_TRUE(credits->isVisibleTo(card));
+            EXPECT_FALSE(message->isVisibleTo(card));
+            EXPECT_EQ(card->statusText(), "Outdated");
+            EXPECT_EQ(card->toolTip(), *openRouter->error());
+        }
+
+        answer = reply(200, R"({"data":{"usage":12.35,"limit":50}})");
+        openRouter->refresh();
+        ASSERT_TRUE(waitUntil([&] { return !openRouter->loading(); }));
+        EXPECT_TRUE(credits->isVisibleTo(card));
+        EXPECT_FALSE(message->isVisibleTo(card));
+        EXPECT_EQ(card->statusText(), "");
+        EXPECT_EQ(card->toolTip(), "");
+    }
+}
+
+// A key the keyring does not take (its unlock prompt cancelled, say) leaves the form up with the
+// reason under it.
+TEST_F(AIUsageViewTest, OpenRouterKeyTheKeyringRefusesIsSaidUnderTheForm)
+{
+    make();
+    auto* card = view->card(AIProvider::openrouter);
+    secrets.deferred = true;
+    card->findChild<QLineEdit*>("keyField")->setText("sk-or-v1-abc");
+    card->findChild<QPushButton*>("connectKey")->click();
+    secrets.status = platform::SecretStore::Status::Failed;
+    secrets.answerAll();
+    EXPECT_TRUE(card->findChild<QWidget*>("connectForm")->isVisibleTo(card));
+    auto* message = card->findChild<QLabel*>("openRouterFormMessage");
+    EXPECT_TRUE(message->isVisibleTo(card));
+    EXPECT_EQ(message->text(), "Couldn't save the key to your keyring.");
+}
+
 TEST_F(AIUsageViewTest, LinkButtonsOpenTheirPages)
 {
     make();

@@ -206,7 +206,7 @@ TEST_F(OpenRouterUsageServiceTest, KeyringThatRefusesOrIsMissing)
     store->status = Status::Failed;
     store->answerAll();
     EXPECT_FALSE(s->hasKey());
-    EXPECT_EQ(s->error(), "The keyring didn't save the key.");
+    EXPECT_EQ(s->error(), "Couldn't save the key to your keyring.");
     EXPECT_FALSE(s->loading());
     store->deferred = false;
 

@@ -28,6 +28,12 @@ LoopbackHttpServer::Reply reply(int status, const QByteArray& body, int delayMs 
 
 const QByteArray kOld = R"({"old-model":{"input_cost_per_token":1,"output_cost_per_token":1}})";
 
+// The models a list in hand prices.
+QStringList models(const std::optional<PriceList::Table>& list)
+{
+    return list ? QStringList(list->rates.keys()) : QStringList();
+}
+
 class PriceFeedTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,7 +69,7 @@ TEST_F(PriceFeedTest, DownloadsAMissingListAndKeepsItsBytes)
     EXPECT_EQ(feed->load(), std::nullopt);
     settle(*feed);
     ASSERT_TRUE(waitUntil([&] { return downloaded.count() == 1; }));
-    EXPECT_EQ(feed->load()->keys(), QStringList { "gpt-5" });
+    EXPECT_EQ(models(feed->load()), QStringList { "gpt-5" });
     QFile f(file());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), kList);
@@ -81,7 +87,7 @@ TEST_F(PriceFeedTest, AgeDecidesTheDownload)
         const int before = int(server.requests().size());
         auto feed = make();
         // A stale list is still handed out at once.
-        EXPECT_EQ(feed->load()->keys(), QStringList { "old-model" }) << c.age;
+        EXPECT_EQ(models(feed->load()), QStringList { "old-model" }) << c.age;
         settle(*feed);
         EXPECT_EQ(server.requests().size() - before, c.downloads) << c.age;
     }
@@ -116,7 +122,7 @@ TEST_F(PriceFeedTest, OneDownloadAtATimeAndNoLoopWhenTheFileCannotBeWritten)
     feed->load();
     EXPECT_TRUE(feed->fetching());
     settle(*feed);
-    EXPECT_EQ(feed->load()->keys(), QStringList { "gpt-5" }); // in memory all the same
+    EXPECT_EQ(models(feed->load()), QStringList { "gpt-5" }); // in memory all the same
     for (int i = 0; i < 3; ++i) {
         feed->load();
         settle(*feed);

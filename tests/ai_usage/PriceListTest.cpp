@@ -8,24 +8,29 @@ namespace {
 
 TEST(PriceListTest, RatesTryThePlainNameThenTheProviderPrefixes)
 {
-    const QJsonObject list = QJsonDocument::fromJson(R"({
+    const auto list = PriceList::parse(R"({
         "gpt-5": {"input_cost_per_token": 1.25e-6, "output_cost_per_token": 1e-5, "cache_read_input_token_cost": 1.25e-7},
         "openai/gpt-5": {"input_cost_per_token": 9, "output_cost_per_token": 9},
         "half": {"input_cost_per_token": 1},
         "azure/half": {"input_cost_per_token": 2, "output_cost_per_token": 3},
         "openai/only-openai": {"input_cost_per_token": 4, "output_cost_per_token": 5},
         "text": {"input_cost_per_token": "1", "output_cost_per_token": 1},
-        "odd": 3})")
-                                 .object();
+        "odd": 3})");
     struct Case {
         const char* model;
         std::optional<ModelRates> rates;
     };
     const Case cases[] { { "GPT-5", ModelRates { 1.25e-6, 1.25e-7, 1e-5 } }, { "half", ModelRates { 2, 2, 3 } },
         { "only-openai", ModelRates { 4, 4, 5 } }, { "text", std::nullopt }, { "odd", std::nullopt }, { "missing", std::nullopt } };
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->entries, 7);
     for (const Case& c : cases)
-        EXPECT_EQ(PriceList::rates(c.model, list), c.rates) << c.model;
+        EXPECT_EQ(PriceList::rates(c.model, *list), c.rates) << c.model;
     EXPECT_EQ(PriceList::feedURL().scheme(), "https");
+    // Only a JSON object is a list.
+    for (const char* bad : { "[1]", "<html></html>", "", "{\"a\":" })
+        EXPECT_EQ(PriceList::parse(bad), std::nullopt) << bad;
+    EXPECT_EQ(PriceList::parse("{}")->entries, 0);
 }
 
 TEST(OpenRouterLogicTest, Parse)

@@ -212,6 +212,11 @@ TEST_F(AnalyticsServiceTest, FailuresResetTheirFiguresAndSayWhy)
         { "totals refused", kOverview, json("{}", 403), "Key rejected (HTTP 403)" },
         { "pages too slow", kPages, json("{}", 200, kTimeoutMs * 4), "The request timed out." },
         { "referrers connection dropped", kReferrers, reset, {} },
+        // A page in place of the JSON is a failure, never zero traffic.
+        { "live count garbled", kRealtime, json("<html>busy</html>"), "Unexpected response" },
+        { "totals garbled", kOverview, json("<html>busy</html>"), "Unexpected response" },
+        { "pages garbled", kPages, json("[1, 2]"), "Unexpected response" },
+        { "referrers empty", kReferrers, json(""), "Unexpected response" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,17 +270,6 @@ TEST_F(AnalyticsServiceTest, TheLiveCountsFailureWins)
     refreshAndWait(*service);
     EXPECT_EQ(service->figures().error, "HTTP 500");
     EXPECT_EQ(service->figures().liveVisitors, 3);
-}
-
-TEST_F(AnalyticsServiceTest, ALiveReplyThatIsNoObjectClearsTheCount)
-{
-    auto service = make();
-    refreshAndWait(*service);
-    server.route(kRealtime, json("<html>busy</html>"));
-    refreshAndWait(*service);
-    EXPECT_EQ(service->figures().liveVisitors, std::nullopt);
-    EXPECT_EQ(live.liveVisitors(), std::nullopt);
-    EXPECT_EQ(service->figures().error, std::nullopt);
 }
 
 TEST_F(AnalyticsServiceTest, DisconnectingDropsAnswersOnTheirWay)

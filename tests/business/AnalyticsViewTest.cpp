@@ -172,12 +172,29 @@ TEST_F(AnalyticsViewTest, GoogleSetUpTurnsIntoTheDashboard)
     EXPECT_TRUE(panel->disconnectButton()->isVisible());
     EXPECT_FALSE(panel->showsDashboard());
 
-    panel->propertyField()->setText("G-ABC");
+    // A measurement id is refused when confirmed, and not stored.
+    QTest::keyClicks(panel->propertyField(), "G-ABC");
+    QTest::mouseClick(panel->usePropertyButton(), Qt::LeftButton);
     EXPECT_FALSE(panel->showsDashboard());
-    panel->propertyField()->setText("properties/123456789");
+    EXPECT_EQ(panel->message()->text(), "A property ID is numbers only, such as 123456789.");
+    EXPECT_TRUE(panel->message()->isVisible());
+    EXPECT_EQ(defaults->stringValue("ga_property_id"), std::nullopt);
+
+    // Typing stays in the form, key by key, until the id is confirmed with Return.
+    panel->propertyField()->clear();
+    EXPECT_FALSE(panel->usePropertyButton()->isEnabled());
+    QTest::keyClicks(panel->propertyField(), "properties/123456789");
+    EXPECT_EQ(panel->propertyField()->text(), "properties/123456789");
+    EXPECT_FALSE(panel->showsDashboard());
+    EXPECT_EQ(defaults->stringValue("ga_property_id"), std::nullopt);
+    const qsizetype asked = server.requests().size();
+    QTest::keyClick(panel->propertyField(), Qt::Key_Return);
     EXPECT_EQ(defaults->stringValue("ga_property_id"), "properties/123456789");
     EXPECT_TRUE(panel->showsDashboard());
+    EXPECT_TRUE(panel->message()->text().isEmpty());
     EXPECT_EQ(panel->readingLine()->text(), "Reading property properties/123456789 as " + loginfixture::kEmail);
+    // Confirming connects at once: the sign-in is asked for.
+    EXPECT_TRUE(waitUntil([&] { return server.requests().size() > asked; }));
 
     // The dashboard's Disconnect goes back to the form and keeps the property id.
     QTest::mouseClick(panel->dashboard()->disconnectButton(), Qt::LeftButton);

@@ -294,6 +294,10 @@ TEST_F(GoogleAnalyticsServiceTest, TheFirstReportFailureIsShownAndNoFigureChange
         { "bad request", json("{}"), json("{}", 400), "Google didn't accept property 123. Check the property ID." },
         { "unauthorised", json("{}", 401), json("{}"), "HTTP 401" },
         { "too slow", json("{}", 200, kTimeoutMs * 4), json("{}"), "The request timed out." },
+        // A page in place of the JSON is a failure, never zero traffic.
+        { "garbled live count", json("<html>busy</html>"), json("{}"), "Unexpected response" },
+        { "garbled reports", json("{}"), json("<html>busy</html>"), "Unexpected response" },
+        { "empty reports", json("{}"), json(""), "Unexpected response" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

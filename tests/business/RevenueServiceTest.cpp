@@ -245,6 +245,8 @@ TEST_F(RevenueServiceTest, HistoryWalkStopsAtTwelveRequests)
     EXPECT_EQ(requestsTo("/v1/charges").size(), 12);
     EXPECT_EQ(s.history().size(), 12);
     ASSERT_TRUE(s.historyLoadedAt());
+    // Pages were left: the history is whole only from the last sale read on.
+    EXPECT_EQ(s.historyFrom(), s.history().last().date);
     // 59 days before today's midnight.
     EXPECT_EQ(item(requestsTo("/v1/charges").first(), "created[gte]"),
         QString::number(QDateTime(QDate(2026, 1, 14), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch()));
@@ -258,6 +260,7 @@ TEST_F(RevenueServiceTest, FailingSeventhPageKeepsThePreviousHistory)
     s.loadHistory(false);
     ASSERT_TRUE(historyDone());
     ASSERT_EQ(s.history().size(), 9);
+    EXPECT_EQ(s.historyFrom(), std::nullopt);
     const QDateTime loadedAt = *s.historyLoadedAt();
 
     failing = 6;
@@ -326,6 +329,43 @@ TEST_F(RevenueServiceTest, LateRepliesAfterSwitchOrDisconnectAreDropped)
     EXPECT_EQ(requestsTo("/v1/orders/").size(), 1);
 }
 
+// Pages that run oldest first and are cut short lack the newest sales: none of the history is whole.
+TEST_F(RevenueServiceTest, AHistoryCutShortOldestFirstIsWholeNowhere)
+{
+    server.respond("/v1/charges", [](const Request& r) {
+        const QString after = item(r, "starting_after");
+        const int page = after.isEmpty() ? 0 : after.mid(1).toInt() + 1;
+        return json(charges({ charge("p" + QString::number(page), 100, page) }, true));
+    });
+    RevenueService& s = make();
+    s.loadHistory(false);
+    ASSERT_TRUE(historyDone());
+    ASSERT_EQ(s.history().size(), 12);
+    EXPECT_EQ(s.historyFrom(), kNow);
+}
+
+// A store chosen while the other store's history is still coming in gets its own history at once;
+// the other store's late pages change nothing.
+TEST_F(RevenueServiceTest, AnotherStoresHistoryIsAskedForAtOnce)
+{
+    server.route("/v1/charges", json(charges({ charge("a", 1000, 60) }), 200, 400));
+    server.route("/v1/orders/", json(R"({"items":[]})", 200, 200));
+    RevenueService& s = make();
+    s.loadHistory(false);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/v1/charges").size() == 1; }));
+    s.setProvider(RevenueProvider::Polar);
+    EXPECT_FALSE(s.historyLoading());
+    s.loadHistory(false);
+    EXPECT_TRUE(s.historyLoading());
+    ASSERT_TRUE(historyDone());
+    ASSERT_TRUE(s.historyLoadedAt());
+    settle(400);
+    EXPECT_TRUE(s.history().isEmpty());
+    EXPECT_FALSE(s.historyLoading());
+    // Today's page and the history's first.
+    EXPECT_EQ(requestsTo("/v1/orders/").size(), 2);
+}
+
 TEST_F(RevenueServiceTest, SavedKeysAreTrimmedAndARefusingKeyringKeepsTheOldOne)
 {
     server.route("/v1/charges", json(charges({})));
@@ -337,7 +377,7 @@ TEST_F(RevenueServiceTest, SavedKeysAreTrimmedAndARefusingKeyringKeepsTheOldOne)
 
     store->status = platform::SecretStore::Status::Failed;
     s.saveKey("rk_live_new");
-    EXPECT_EQ(s.error(), "Couldn't save the key to your keyring");
+    EXPECT_EQ(s.error(), "Couldn't save the key to your keyring.");
     store->status = platform::SecretStore::Status::Ok;
     EXPECT_EQ(store->items.value({ "com.orvinta.keys", "stripe" }), "rk_live_abc");
     EXPECT_EQ(keychain->get("stripe"), "rk_live_abc");

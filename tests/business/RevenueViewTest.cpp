@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QUrlQuery>
 #include <algorithm>
+#include <tuple>
 #include <gtest/gtest.h>
 
 using testing::orvinta::LoopbackHttpServer;
@@ -216,7 +217,7 @@ TEST_F(RevenueViewTest, TodayShowsHoursAndTheChangeSign)
         { 9970, 10000, "+0% vs yesterday", false },
         { 10000, 10000, "+0% vs yesterday", true },
         { 5000, 10000, QString(minus) + "50% vs yesterday", false },
-        { 5000, 0, "No sales in the yesterday", true },
+        { 5000, 0, "No sales yesterday", true },
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.change.toStdString());
@@ -307,6 +308,91 @@ TEST_F(RevenueViewTest, MenusPinSwitchAndChooseTheCurrency)
     action(stores, "Polar")->trigger();
     EXPECT_EQ(service->provider(), RevenueProvider::Polar);
     EXPECT_EQ(v.chip(SalesRange::Month)->text(), "30D");
+}
+
+// Another store chosen from the open dashboard brings its own history at once, with "Loading
+// sales…" meanwhile, not just today's sales against an empty previous period.
+TEST_F(RevenueViewTest, SwitchingTheStoreLoadsItsHistoryAtOnce)
+{
+    server.respond("/payments", [](const LoopbackHttpServer::Request&) {
+        QJsonArray items;
+        for (const auto& [id, daysAgo, cents] : { std::tuple { "pay_today", 0, 1000 }, std::tuple { "pay_old", 40, 500 } })
+            items.append(QJsonObject { { "payment_id", id }, { "status", "succeeded" },
+                { "created_at", kNow.addDays(-daysAgo).toString(Qt::ISODate) }, { "total_amount", cents },
+                { "currency", "USD" } });
+        return Reply { 200, QJsonDocument(QJsonObject { { "items", items } }).toJson(QJsonDocument::Compact),
+            "application/json", 300, {} };
+    });
+    RevenueView& v = make();
+    load({ charge("a", 1000, 0) });
+    ASSERT_EQ(v.changeText(), "No sales in the previous 30 days");
+
+    action(v.storeMenuButton()->menu(), "Dodo")->trigger();
+    EXPECT_EQ(service->provider(), RevenueProvider::Dodo);
+    EXPECT_TRUE(service->historyLoading());
+    EXPECT_EQ(v.statusText(), "Loading sales…");
+    ASSERT_TRUE(waitUntil([&] { return !service->loading() && !service->historyLoading() && service->historyLoadedAt(); }));
+    EXPECT_EQ(v.totalText(), "$10.00");
+    EXPECT_EQ(v.changeText(), "+100% vs previous 30 days");
+}
+
+// A store with more sales than the pages a history load may ask for: where the loaded pages do
+// not reach back over the previous period, no comparison is made.
+TEST_F(RevenueViewTest, AHistoryCutShortMakesNoComparisonItCannotBackUp)
+{
+    // One sale a day, newest first, one page each, and always more pages.
+    server.respond("/v1/charges", [](const LoopbackHttpServer::Request& r) {
+        const QString after = QUrlQuery(QString::fromUtf8(r.query)).queryItemValue("starting_after");
+        const int day = after.isEmpty() ? 0 : after.mid(1).toInt() + 1;
+        const QJsonArray data { charge("d" + QString::number(day), 1000, day) };
+        return Reply { 200, QJsonDocument(QJsonObject { { "data", data }, { "has_more", true } }).toJson(QJsonDocument::Compact),
+            "application/json", 0, {} };
+    });
+    RevenueView& v = make();
+    struct Case {
+        const char* range;
+        QString change;
+    };
+    // Twelve pages reach back to 11 days ago: yesterday is whole, the previous week and month are not.
+    const Case cases[] = {
+        { "today", "+0% vs yesterday" },
+        { "week", "Only part of the sales history loaded" },
+        { "month", "Only part of the sales history loaded" },
+    };
+    v.show();
+    ASSERT_TRUE(waitUntil([&] { return !service->loading() && !service->historyLoading() && service->historyLoadedAt(); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        defaults->setString("revenue_range", c.range);
+        EXPECT_EQ(v.changeText(), c.change);
+    }
+}
+
+// A key the keyring does not keep (it answered late and refused) leaves the connect form up with
+// the reason under it.
+TEST_F(RevenueViewTest, AKeyTheKeyringRefusesIsSaidOnTheConnectForm)
+{
+    RevenueView& v = make(false);
+    v.show();
+    // A store on this machine, so nothing leaves it.
+    v.providerPicker()->setCurrentIndex(6);
+    emit v.providerPicker()->activated(6);
+    store->deferred = true;
+    v.keyField()->setText("127.0.0.1:" + QString::number(server.port()) + ":shpat_x");
+    v.connectButton()->click();
+    EXPECT_TRUE(v.showsDashboard());
+    store->status = platform::SecretStore::Status::Failed;
+    store->answerAll();
+    EXPECT_FALSE(v.showsDashboard());
+    EXPECT_TRUE(v.keyMessage()->isVisible());
+    EXPECT_EQ(v.keyMessage()->text(), "Couldn't save the key to your keyring.");
+
+    // Another store's form starts clean.
+    store->status = platform::SecretStore::Status::Ok;
+    store->deferred = false;
+    v.providerPicker()->setCurrentIndex(1);
+    emit v.providerPicker()->activated(1);
+    EXPECT_FALSE(v.keyMessage()->isVisible());
 }
 
 // Dodo payments of 10.00 USD each settled at 8.50 EUR: more of them today than today's one page

@@ -28,6 +28,9 @@ TEST(SalesLogicTest, RangesHaveTheirTitlesAndPreviousLabels)
     EXPECT_EQ(SalesRanges::previousLabel(SalesRange::Today), "yesterday");
     EXPECT_EQ(SalesRanges::previousLabel(SalesRange::Week), "previous 7 days");
     EXPECT_EQ(SalesRanges::previousLabel(SalesRange::Month), "previous 30 days");
+    EXPECT_EQ(SalesRanges::noPreviousSales(SalesRange::Today), "No sales yesterday");
+    EXPECT_EQ(SalesRanges::noPreviousSales(SalesRange::Week), "No sales in the previous 7 days");
+    EXPECT_EQ(SalesRanges::noPreviousSales(SalesRange::Month), "No sales in the previous 30 days");
     EXPECT_EQ(SalesRanges::fromRaw("Week"), std::nullopt);
     EXPECT_EQ(RevenueProviders::fromRaw("lemon"), RevenueProvider::Lemon);
     EXPECT_EQ(RevenueProviders::fromRaw("square"), std::nullopt);
@@ -91,6 +94,31 @@ TEST(SalesLogicTest, SalesFallIntoTheirWindowAcrossDaylightSaving)
             EXPECT_EQ(s.total, 0);
             EXPECT_EQ(s.previousTotal, k.where == -1 ? 10 : 0);
         }
+    }
+}
+
+// Sales whole only from some instant on compare only where that reaches back over the previous window.
+TEST(SalesLogicTest, ThePreviousWindowIsCompleteOnlyWhereTheSalesReachBack)
+{
+    const auto c = zone("Europe/Berlin");
+    const QDateTime now = at(c, QDate(2026, 3, 14), QTime(12, 0));
+    struct Case {
+        SalesRange range;
+        std::optional<QDateTime> from;
+        bool complete;
+    };
+    const Case cases[] = {
+        { SalesRange::Week, std::nullopt, true },
+        { SalesRange::Week, at(c, QDate(2026, 3, 1), QTime(0, 0)), true },
+        { SalesRange::Week, at(c, QDate(2026, 3, 1), QTime(0, 1)), false },
+        { SalesRange::Today, at(c, QDate(2026, 3, 13), QTime(0, 0)), true },
+        { SalesRange::Today, at(c, QDate(2026, 3, 13), QTime(9, 0)), false },
+        { SalesRange::Month, at(c, QDate(2026, 1, 20), QTime(0, 0)), false },
+        { SalesRange::Month, now, false },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(SalesRanges::toRaw(k.range).toStdString());
+        EXPECT_EQ(SalesLogic::summary({}, k.range, now, c, k.from).previousComplete, k.complete);
     }
 }
 

@@ -2,12 +2,15 @@
 #include "calendar/CalendarTestSupport.h"
 #include "calendar/RemindersAccess.h"
 #include "panel/LiveActivityCenter.h"
+#include "platform/Background.h"
 #include "platform/Platform.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeEventStore.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <condition_variable>
 #include <gmock/gmock.h>
 
 using calendar_test::at;
@@ -226,17 +229,55 @@ TEST_F(AccessTest, AddingSavesTheTrimmedTitleThenLoads)
     CalendarAccess calendarAccess(store, source);
     RemindersAccess reminders(calendarAccess);
     reminders.add(" \t \n");
-    EXPECT_TRUE(store.added.empty());
     reminders.add("  Book flights \n");
+    ASSERT_TRUE(waitUntil([&] { return reminders.reminders().size() == 1; }));
     ASSERT_EQ(store.added.size(), 1u);
     EXPECT_EQ(store.added[0], std::make_pair(QString("Book flights"), QString("reminders")));
-    ASSERT_TRUE(waitUntil([&] { return reminders.reminders().size() == 1; }));
     EXPECT_EQ(reminders.reminders()[0].title, "Book flights");
 
-    // Without a default list nothing is saved.
+    // Without a default list nothing is saved, and nothing is loaded again.
     store.defaultList.reset();
+    const int calls = store.calls;
     reminders.add("Elsewhere");
+    platform::Background::waitForIdle();
+    QCoreApplication::processEvents();
     EXPECT_EQ(store.added.size(), 1u);
+    EXPECT_EQ(store.calls, calls + 1);
+}
+
+// Choosing the list for a new reminder may read the whole calendar: the main thread goes on
+// meanwhile, and the reminder shows once the list is known and the save done.
+TEST_F(AccessTest, AddingLeavesTheMainThreadFree)
+{
+    struct SlowListStore : FakeEventStore {
+        std::optional<QString> defaultReminderList() override
+        {
+            std::unique_lock lock(gateMutex);
+            opened.wait(lock, [&] { return open; });
+            return FakeEventStore::defaultReminderList();
+        }
+        void letThrough()
+        {
+            std::lock_guard lock(gateMutex);
+            open = true;
+            opened.notify_all();
+        }
+        std::mutex gateMutex;
+        std::condition_variable opened;
+        bool open = false;
+    } slow;
+    slow.setStatus(EventStore::EntityType::event, Status::fullAccess);
+    slow.setStatus(EventStore::EntityType::reminder, Status::fullAccess);
+    CalendarAccess calendarAccess(slow, source);
+    RemindersAccess reminders(calendarAccess);
+    // Should add() wait for the list, only this lets it (and the test) go on.
+    calendar_test::Watchdog watchdog([&] { slow.letThrough(); });
+    reminders.add("Book flights");
+    EXPECT_FALSE(watchdog.disarm());
+    EXPECT_TRUE(reminders.reminders().isEmpty());
+    slow.letThrough();
+    ASSERT_TRUE(waitUntil([&] { return reminders.reminders().size() == 1; }));
+    EXPECT_EQ(reminders.reminders()[0].title, "Book flights");
 }
 
 TEST_F(AccessTest, RequestsHoldThePanelOpenAndFollowTheAnswer)

@@ -7,10 +7,10 @@
 
 #include <QLabel>
 #include <QTest>
-#include <QThreadPool>
 
 using calendar_test::at;
 using calendar_test::GatedEventStore;
+using calendar_test::RangedEventStore;
 using testing::orvinta::FakeEventStore;
 using testing::orvinta::waitUntil;
 
@@ -92,9 +92,10 @@ TEST_F(CalendarViewTest, PagesByCalendarMonthsAcrossTheYear)
 
 TEST_F(CalendarViewTest, ADayOfTheNextMonthCanBePickedWithoutPaging)
 {
-    grant(store);
-    store.eventList = { event("dentist", at(london, 2026, 4, 2, 15), at(london, 2026, 4, 2, 16)) };
-    CalendarAccess access(store, source);
+    RangedEventStore ranged;
+    grant(ranged);
+    ranged.eventList = { event("dentist", at(london, 2026, 4, 2, 15), at(london, 2026, 4, 2, 16)) };
+    CalendarAccess access(ranged, source);
     CalendarView view(access);
     view.resize(600, 220);
     view.show();
@@ -104,14 +105,66 @@ TEST_F(CalendarViewTest, ADayOfTheNextMonthCanBePickedWithoutPaging)
     EXPECT_EQ(view.monthGrid()->title(), "March 2026");
     EXPECT_EQ(view.dayHeading()->text(), "Thu 2 Apr");
     EXPECT_EQ(listed(view), QStringList({ QString::fromUtf8("dentist 15:00–16:00") }));
+    // The picked day lies within the month's read: nothing more is read for it.
+    EXPECT_EQ(ranged.ranges.size(), 1u);
+}
 
-    // Two months on, the still-selected day lies outside what was read.
-    store.eventList = {};
-    view.shiftMonth(1);
-    view.shiftMonth(1);
+// Paging away from the picked day leaves it outside the month's read; its events are read on
+// their own, so the day still lists them.
+TEST_F(CalendarViewTest, ThePickedDayKeepsItsEventsWhenPagingAway)
+{
+    RangedEventStore ranged;
+    grant(ranged);
+    for (int i = 0; i < 9; ++i)
+        ranged.eventList << event(QString("meeting %1").arg(i), at(london, 2026, 3, 14, 9 + i), at(london, 2026, 3, 14, 10 + i));
+    ranged.eventList << event("later", at(london, 2026, 5, 20, 9), at(london, 2026, 5, 20, 10));
+    CalendarAccess access(ranged, source);
+    CalendarView view(access);
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return listed(view).size() == 9; }));
+
+    view.monthGrid()->nextButton()->click();
+    EXPECT_EQ(view.monthGrid()->title(), "April 2026");
+    ASSERT_TRUE(waitUntil([&] { return ranged.ranges.size() == 3; }));
     ASSERT_TRUE(waitUntil([&] { return view.monthEvents().isEmpty(); }));
-    EXPECT_FALSE(view.nothingOn()->isHidden());
+    EXPECT_EQ(view.dayHeading()->text(), "Today");
+    EXPECT_TRUE(waitUntil([&] { return listed(view).size() == 9; }));
+    EXPECT_TRUE(view.nothingOn()->isHidden());
+    // Today, read on its own: from its midnight to the next.
+    EXPECT_THAT(ranged.ranges, testing::Contains(std::make_pair(at(london, 2026, 3, 14), at(london, 2026, 3, 15))));
+
+    // Two months on, the same; back to March, the month's read holds the day again.
+    view.shiftMonth(1);
+    ASSERT_TRUE(waitUntil([&] { return view.monthEvents().size() == 1; }));
+    EXPECT_EQ(listed(view).size(), 9);
+    view.shiftMonth(-2);
+    ASSERT_TRUE(waitUntil([&] { return view.monthEvents().size() == 9; }));
+    EXPECT_EQ(listed(view).size(), 9);
+
+    // A day that holds nothing says so once its own read is back.
+    view.selectDay(at(london, 2026, 3, 15));
+    view.shiftMonth(3);
+    ASSERT_TRUE(waitUntil([&] { return view.monthGrid()->title() == "June 2026" && !view.nothingOn()->isHidden(); }));
     EXPECT_TRUE(listed(view).isEmpty());
+}
+
+// Quitting, or switching tabs, never waits for a read: the view goes at once, and the read's
+// answer goes nowhere.
+TEST_F(CalendarViewTest, AViewGoesWithoutWaitingForItsRead)
+{
+    GatedEventStore gated;
+    grant(gated);
+    CalendarAccess access(gated, source);
+    calendar_test::OpenGatesAtEnd gates { gated };
+    // Should the view wait for its read, only this lets the read (and the view) go.
+    calendar_test::Watchdog watchdog([&] { gated.openAll(); });
+    {
+        CalendarView view(access);
+        view.show();
+        EXPECT_TRUE(waitUntil([&] { return gated.startedReads() == 1; }, 30000));
+    }
+    EXPECT_FALSE(watchdog.disarm());
 }
 
 TEST_F(CalendarViewTest, AReadOvertakenByANewerOneIsDropped)
@@ -123,14 +176,15 @@ TEST_F(CalendarViewTest, AReadOvertakenByANewerOneIsDropped)
     calendar_test::OpenGatesAtEnd gates { gated };
     view.show();
     view.shiftMonth(1);
-    ASSERT_TRUE(waitUntil([&] { return gated.startedReads() == 2; }, 30000));
+    // March, April, and today on its own now that it lies outside April's read.
+    ASSERT_TRUE(waitUntil([&] { return gated.startedReads() == 3; }, 30000));
     // April's read returns first, March's after it.
     gated.let(at(london, 2026, 3, 25), { event("april", at(london, 2026, 4, 10, 9), at(london, 2026, 4, 10, 10)) });
     ASSERT_TRUE(waitUntil([&] { return view.monthEvents().size() == 1; }));
     gated.let(at(london, 2026, 2, 22), { event("march-1", at(london, 2026, 3, 10, 9), at(london, 2026, 3, 10, 10)),
                      event("march-2", at(london, 2026, 3, 11, 9), at(london, 2026, 3, 11, 10)) });
-    QTest::qWait(100);
-    QThreadPool::globalInstance()->waitForDone();
+    gated.let(at(london, 2026, 3, 14), {});
+    platform::Background::waitForIdle();
     QCoreApplication::processEvents();
     ASSERT_EQ(view.monthEvents().size(), 1);
     EXPECT_EQ(view.monthEvents()[0].title, "april");
@@ -171,6 +225,7 @@ TEST_F(CalendarViewTest, DemoModeShowsTheDemoEventsInAnyMonth)
     view.show();
     view.shiftMonth(5);
     ASSERT_TRUE(waitUntil([&] { return view.monthEvents().size() == 5; }));
-    EXPECT_EQ(listed(view).size(), 2);
+    // Today lies outside August: its own read lists it.
+    EXPECT_TRUE(waitUntil([&] { return listed(view).size() == 2; }));
     EXPECT_EQ(store.calls, 0);
 }

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QThreadPool>
 
 using calendar_test::at;
 using calendar_test::GatedEventStore;
@@ -140,7 +139,7 @@ TEST_F(HomeViewTest, AnOlderReadThatReturnsLateIsDropped)
     ASSERT_TRUE(waitUntil([&] { return view->today().size() == 1; }));
     gated.let(first, { event("old-1", at(london, 2026, 3, 14, 11), at(london, 2026, 3, 14, 12)),
                      event("old-2", at(london, 2026, 3, 14, 12), at(london, 2026, 3, 14, 13)) });
-    QThreadPool::globalInstance()->waitForDone();
+    platform::Background::waitForIdle();
     QTest::qWait(50);
     EXPECT_EQ(texts(view->todayContent()), QStringList({ "new" }));
 }

@@ -108,14 +108,15 @@ TEST_F(RemindersViewTest, TheDraftIsKeptAndASubmissionAddsAndEmptiesIt)
     QTest::keyClick(view.field(), Qt::Key_Return);
     EXPECT_TRUE(view.field()->text().isEmpty());
     EXPECT_EQ(defaults.stringValue("calendar_new_reminder", "x"), "");
-    ASSERT_EQ(store.added.size(), 1u);
     ASSERT_TRUE(waitUntil([&] { return view.rows().size() == 2; }));
+    ASSERT_EQ(store.added.size(), 1u);
     EXPECT_EQ(titles(view), QStringList({ "Dated", "Water plants" }));
 
     // Only blanks: the field empties and nothing is added.
     QTest::keyClicks(view.field(), "   ");
     QTest::keyClick(view.field(), Qt::Key_Return);
     EXPECT_TRUE(view.field()->text().isEmpty());
+    platform::Background::waitForIdle();
     EXPECT_EQ(store.added.size(), 1u);
 }
 

@@ -1,12 +1,18 @@
+#include "calendar/CalendarTestSupport.h"
 #include "platform/Defaults.h"
+#include "platform/Paths.h"
+#include "platform/SaveProblems.h"
+#include "platform/linux/IcalItems.h"
 #include "platform/linux/VdirEventStore.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <thread>
 
 using platform::EventStore;
@@ -128,6 +134,40 @@ QDateTime london(int month, int day, int h, int m = 0)
     return QDateTime(QDate(2026, month, day), QTime(h, m), kLondon);
 }
 
+// The notices about files so far whose place begins with the file's name.
+QStringList noticesAbout(const QSignalSpy& notices, const QString& file)
+{
+    QStringList out;
+    for (const QList<QVariant>& notice : notices)
+        if (notice.value(1).toString().startsWith(file + ":"))
+            out << notice.value(0).toString() + " / " + notice.value(1).toString();
+    return out;
+}
+
+int modeOf(const QString& path)
+{
+    struct stat st;
+    return lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// count weekly events, each from a Monday in January 2026 at its own minute.
+QByteArray weeklyEvents(int first, int count)
+{
+    QByteArray text;
+    for (int i = first; i < first + count; ++i) {
+        const QByteArray time = QByteArray::number(8 + i % 10).rightJustified(2, '0') + QByteArray::number(i % 60).rightJustified(2, '0');
+        text += "BEGIN:VEVENT\r\nUID:series-" + QByteArray::number(i) + "\r\nSUMMARY:Series " + QByteArray::number(i)
+            + "\r\nDTSTART;TZID=Europe/London:20260105T" + time + "00\r\nDTEND;TZID=Europe/London:20260105T" + time
+            + "30\r\nRRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\n";
+    }
+    return text;
+}
+
+QByteArray calendarOf(const QByteArray& events)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + events + "END:VCALENDAR\r\n";
+}
+
 } // namespace
 
 TEST_F(VdirEventStoreTest, ExpandsAWeeklyRuleWithItsExceptionAndMovedOccurrence)
@@ -206,16 +246,152 @@ TEST_F(VdirEventStoreTest, ReadsAllDayFloatingAndUntitledEventsAndSkipsWhatItCan
     EXPECT_TRUE(eventsOf(*store, "holiday", april, april.addDays(7)).isEmpty());
 }
 
-TEST_F(VdirEventStoreTest, AnEndlessEverySecondRuleIsBounded)
+TEST_F(VdirEventStoreTest, AnEventThatRepeatsEverySecondIsCutShortAndSaidOnce)
 {
+    QSignalSpy notices(&platform::SaveProblems::shared(), &platform::SaveProblems::notice);
     auto store = makeStore();
     const auto all = store->events(march, march.addDays(42));
     const auto ticks = std::count_if(all.begin(), all.end(), [](const auto& e) { return e.identifier == QString("endless"); });
-    EXPECT_GT(ticks, 0);
-    EXPECT_LE(ticks, VdirEventStore::kMaxOccurrencesPerRead);
+    EXPECT_EQ(ticks, platform::Ical::kMaxOccurrencesPerSeries);
     // Everything else is still there.
     EXPECT_EQ(eventsOf(*store, "weekly-1", march, march.addDays(42)).size(), 5);
     EXPECT_EQ(eventsOf(*store, "holiday", march, march.addDays(42)).size(), 1);
+    // Another range cuts it short again, and says nothing more.
+    store->events(march.addDays(7), march.addDays(14));
+    ASSERT_TRUE(waitUntil([&] { return !noticesAbout(notices, "endless.ics").isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(noticesAbout(notices, "endless.ics"),
+        QStringList({ QString::fromUtf8("Calendar file read in part / endless.ics: “Tick” repeats too often") }));
+}
+
+// The rule below sends the calendar library's own iterator into a step that never returns: a
+// read (and anything waiting for the store) would hang for good. Now it is one all-day event a
+// day, found in a few steps, and the other events and reminders are all there.
+TEST_F(VdirEventStoreTest, AHostileRuleCostsLittleAndHidesNothing)
+{
+    QFile::copy(testing::orvinta::sourceDir() + "/tests/calendar/fixtures/hostile-rule.ics", root.filePath("home/hostile.ics"));
+    struct Result {
+        std::atomic<bool> done = false;
+        QList<EventStore::Event> events;
+        std::optional<QList<EventStore::Reminder>> reminders;
+    };
+    auto result = std::make_shared<Result>();
+    std::shared_ptr<VdirEventStore> store = makeStore();
+    // On a thread of its own, so that a read that never ends fails the test rather than hang it.
+    std::thread([store, result, from = march, to = april] {
+        result->events = store->events(from, to);
+        result->reminders = store->incompleteReminders();
+        result->done = true;
+    }).detach();
+    ASSERT_TRUE(waitUntil([&] { return result->done.load(); }, 60000));
+    const QTimeZone local = QTimeZone::systemTimeZone();
+    QSet<QDate> days;
+    for (const auto& e : result->events)
+        if (e.identifier == QString("hostile")) {
+            EXPECT_TRUE(e.allDay);
+            days.insert(e.start.toTimeZone(local).date());
+        }
+    // Every day of the user's that meets the range.
+    QSet<QDate> expected;
+    for (QDate d = march.toTimeZone(local).date(); d.startOfDay(local) < april; d = d.addDays(1))
+        expected.insert(d);
+    EXPECT_EQ(days, expected);
+    EXPECT_EQ(eventsOf(*store, "holiday", march, april).size(), 1);
+    EXPECT_EQ(eventsOf(*store, "weekly-1", march, april).size(), 5);
+    ASSERT_TRUE(result->reminders);
+    EXPECT_EQ(result->reminders->size(), 3);
+}
+
+TEST_F(VdirEventStoreTest, ACalendarFileTooLargeToReadIsSkippedAndSaidOnce)
+{
+    // An exported calendar of some 60,000 weekly events, just over the bound.
+    QByteArray events;
+    for (int first = 0; events.size() <= platform::VdirCalendar::kMaxFileBytes; first += 1000)
+        events += weeklyEvents(first, 1000);
+    write("export/all.ics", calendarOf(events));
+    QSignalSpy notices(&platform::SaveProblems::shared(), &platform::SaveProblems::notice);
+    auto store = makeStore();
+    for (int read = 0; read < 2; ++read) {
+        EXPECT_EQ(eventsOf(*store, "weekly-1", march, april).size(), 5);
+        EXPECT_EQ(eventsOf(*store, "holiday", march, april).size(), 1);
+        EXPECT_TRUE(eventsOf(*store, "series-0", march, april).isEmpty());
+    }
+    EXPECT_EQ(fetch(*store)->size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return !noticesAbout(notices, "all.ics").isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(noticesAbout(notices, "all.ics"), QStringList({ "Calendar file skipped / all.ics: over 10 MB" }));
+
+    // Cut down to size, it is read.
+    write("export/all.ics", calendarOf(weeklyEvents(0, 2)));
+    EXPECT_EQ(eventsOf(*store, "series-0", march, april).size(), 6);
+}
+
+// A calendar far larger than a month shows: every occurrence in the range comes back, whatever
+// the number of series.
+TEST_F(VdirEventStoreTest, EveryOccurrenceOfABigCalendarIsReturned)
+{
+    constexpr int kSeries = 4000;
+    for (int part = 0; part < 4; ++part)
+        write(QString("big-%1/series.ics").arg(part), calendarOf(weeklyEvents(part * kSeries / 4, kSeries / 4)));
+    auto store = makeStore();
+    const QDateTime from = london(3, 2, 0);
+    QHash<QString, int> perSeries;
+    for (const auto& e : store->events(from, from.addDays(42)))
+        if (e.identifier && e.identifier->startsWith("series-"))
+            ++perSeries[*e.identifier];
+    EXPECT_EQ(perSeries.size(), kSeries);
+    EXPECT_TRUE(std::all_of(perSeries.begin(), perSeries.end(), [](int n) { return n == 6; }));
+}
+
+// Files we write are the user's alone, in folders closed to others, and a symbolic link in a
+// calendar is replaced by a file of our own rather than written through.
+TEST_F(VdirEventStoreTest, RemindersAreWrittenForTheUserAloneAndNeverThroughALink)
+{
+    // Our own calendar folder, as an earlier version left it.
+    defaults.remove("calendar_root");
+    const QString ours = platform::Paths::dataDir() + "/calendars";
+    ASSERT_TRUE(QDir().mkpath(ours));
+    chmod(QFile::encodeName(ours).constData(), 0755);
+    {
+        auto store = makeStore();
+        ASSERT_EQ(store->root(), ours);
+        ASSERT_TRUE(store->addReminder("Book flights", "reminders"));
+    }
+    const QStringList files = QDir(ours + "/reminders").entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(modeOf(ours), 0700);
+    EXPECT_EQ(modeOf(ours + "/reminders"), 0700);
+    EXPECT_EQ(modeOf(ours + "/reminders/" + files[0]), 0600);
+    QDir(ours).removeRecursively();
+
+    // A user's folder keeps its own mode; a new list in it is closed to others.
+    defaults.setString("calendar_root", root.path());
+    chmod(QFile::encodeName(root.filePath("work")).constData(), 0755);
+    auto store = makeStore();
+    ASSERT_TRUE(store->addReminder("Water plants", "work"));
+    ASSERT_TRUE(store->addReminder("Call", "new list"));
+    EXPECT_EQ(modeOf(root.filePath("work")), 0755);
+    EXPECT_EQ(modeOf(root.filePath("new list")), 0700);
+
+    // A reminder whose file is a link to one outside the calendars.
+    const QByteArray elsewhere = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:linked\r\nSUMMARY:Linked\r\n"
+                                 "END:VTODO\r\nEND:VCALENDAR\r\n";
+    QTemporaryDir outside;
+    const QString target = outside.filePath("target.ics");
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(elsewhere);
+    file.close();
+    ASSERT_TRUE(QFile::link(target, root.filePath("reminders/linked.ics")));
+    const auto reminders = fetch(*store);
+    const auto linked = std::find_if(reminders->begin(), reminders->end(), [](const auto& r) { return r.identifier == "linked"; });
+    ASSERT_NE(linked, reminders->end());
+    ASSERT_TRUE(store->completeReminder(*linked));
+    EXPECT_FALSE(QFileInfo(root.filePath("reminders/linked.ics")).isSymLink());
+    EXPECT_EQ(modeOf(root.filePath("reminders/linked.ics")), 0600);
+    EXPECT_TRUE(read("reminders/linked.ics").contains("STATUS:COMPLETED"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), elsewhere);
 }
 
 TEST_F(VdirEventStoreTest, ReadsOpenRemindersWithTheirDueComponents)

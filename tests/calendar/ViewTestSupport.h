@@ -4,6 +4,7 @@
 #include "calendar/CalendarAccess.h"
 #include "calendar/CalendarTestSupport.h"
 #include "calendar/RemindersAccess.h"
+#include "platform/Background.h"
 #include "platform/Defaults.h"
 #include "platform/Platform.h"
 #include "support/TestEnvironment.h"
@@ -14,10 +15,22 @@
 
 #include <QLocale>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <gmock/gmock.h>
 
 namespace calendar_test {
+
+// An event store that, as a real one, gives only the events that overlap the range asked.
+class RangedEventStore : public testing::orvinta::FakeEventStore {
+public:
+    QList<Event> events(const QDateTime& start, const QDateTime& end) override
+    {
+        QList<Event> out;
+        for (const Event& e : FakeEventStore::events(start, end))
+            if (e.start < end && (e.end > start || e.start >= start))
+                out << e;
+        return out;
+    }
+};
 
 // An event store whose event reads wait until the test lets the read of their range's start
 // through, so reads can be made to come back in any order.
@@ -65,7 +78,7 @@ struct OpenGatesAtEnd {
     ~OpenGatesAtEnd()
     {
         store.openAll();
-        QThreadPool::globalInstance()->waitForDone();
+        platform::Background::waitForIdle();
     }
 };
 
@@ -85,7 +98,7 @@ protected:
     void TearDown() override
     {
         // Reads still running in the background use the holders of this test.
-        QThreadPool::globalInstance()->waitForDone();
+        platform::Background::waitForIdle();
         QLocale::setDefault(QLocale::c());
         qunsetenv("ORVINTA_DEMO_CALENDAR");
     }

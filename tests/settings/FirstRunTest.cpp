@@ -186,7 +186,9 @@ TEST(AboutSettings, WithoutAnUpdateFeedTheSwitchIsOffAndSaysWhy)
         EXPECT_EQ(texts.contains("This build has no update feed: updates come with your package manager."), !c.offered);
         EXPECT_EQ(texts.join('\n').contains("update feed when it checks"), c.offered);
         // The services contacted without being connected are named.
-        for (const char* service : { "Units", "Stocks", "Open-Meteo", "Nominatim", "LRCLIB", "model price list", "model server" })
+        // Exchange rates are fetched for Revenue and Ask Tova too, with Units switched off.
+        for (const char* service : { "ExchangeRate-API", "Frankfurter", "Units, Revenue and Ask Tova", "Stocks",
+                 "Open-Meteo", "Nominatim", "LRCLIB", "model price list", "model server" })
             EXPECT_TRUE(texts.join('\n').contains(service)) << service;
     }
 }

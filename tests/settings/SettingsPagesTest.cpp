@@ -1,6 +1,7 @@
 #include "app/SegmentedControl.h"
 #include "app/TabCatalog.h"
 #include "app/ThemeManager.h"
+#include "app/UiFont.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationHub.h"
@@ -17,6 +18,7 @@
 #include "support/fakes/FakeLoginItem.h"
 #include "support/fakes/FakeScreens.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -341,4 +343,32 @@ TEST_F(SettingsPagesTest, FrameSwitchesPagesAndLeaves)
     view.backButton()->click();
     EXPECT_FALSE(center.settingsOpen());
     EXPECT_EQ(posts.size(), 1);
+}
+
+// A wrapping text gets the lines it needs at the width its page has, inside the scrolling page,
+// rather than the height of some other width (its last line cut off, or its first).
+TEST_F(SettingsPagesTest, WrappedTextsGetTheLinesTheyNeed)
+{
+    // The program's own font, whose lines wrap where the panel's do.
+    UiFont::install();
+    FakeScreens screens;
+    screens.list = { screen("A", QRectF(0, 0, 1512, 982)) };
+    LiveActivityCenter center;
+    NotchSettingsView view(defaults, themes, center, screens);
+    view.resize(760, 520);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int item = 0; item < view.items().size(); ++item) {
+        QTest::mouseClick(view.items()[item], Qt::LeftButton);
+        QApplication::processEvents();
+        SCOPED_TRACE(view.items()[item]->text().toStdString());
+        int wrapped = 0;
+        for (QLabel* label : view.pageView()->findChildren<QLabel*>()) {
+            if (!label->isVisible() || !label->wordWrap() || label->text().isEmpty())
+                continue;
+            ++wrapped;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+        EXPECT_GT(wrapped, 0);
+    }
 }

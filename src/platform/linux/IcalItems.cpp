@@ -1,5 +1,7 @@
 #include "platform/linux/IcalItems.h"
 
+#include "platform/linux/RecurrenceRule.h"
+
 #include <QHash>
 #include <QSet>
 #include <mutex>
@@ -9,10 +11,12 @@ namespace platform::Ical {
 
 namespace {
 
-// A repeating rule is walked at most this many steps per read and gives at most this many
-// occurrences, so a rule that repeats every second since long ago costs a bounded amount of work.
-constexpr int kMaxStepsPerRule = 200000;
-constexpr int kMaxOccurrencesPerRule = 2000;
+// On Qt 6.4 every QTimeZone::utc() is a zone object of its own: one is shared.
+const QTimeZone& utcZone()
+{
+    static const QTimeZone zone = QTimeZone::utc();
+    return zone;
+}
 
 QString text(const char* s)
 {
@@ -83,39 +87,34 @@ QDateTime toDateTime(icaltimetype t, const TimeBasis& basis, const QTimeZone& lo
     if (t.is_date)
         return date.startOfDay(local);
     const QTime time(t.hour, t.minute, t.second);
+    // A UTC time is kept as such, with no zone object behind it.
     if (basis.utc)
-        return QDateTime(date, time, QTimeZone::utc());
+        return QDateTime(date, time, Qt::UTC);
     if (basis.zone)
         return QDateTime(date, time, *basis.zone);
     if (basis.icalZone) {
         t.zone = basis.icalZone;
         const icaltimetype u = icaltime_convert_to_zone(t, icaltimezone_get_utc_timezone());
-        return QDateTime(QDate(u.year, u.month, u.day), QTime(u.hour, u.minute, u.second), QTimeZone::utc());
+        return QDateTime(QDate(u.year, u.month, u.day), QTime(u.hour, u.minute, u.second), Qt::UTC);
     }
     return QDateTime(date, time, local);
 }
 
-// The wall-clock fields of instant in the basis' zone, for starting a rule's walk there.
-icaltimetype toIcal(const QDateTime& instant, icaltimetype like, const TimeBasis& basis, const QTimeZone& local)
+// The wall clock of instant in the basis' zone, where rules are walked.
+WallTime wallOf(const QDateTime& instant, const TimeBasis& basis, const QTimeZone& local)
 {
     QDateTime wall;
-    if (basis.utc)
+    if (basis.utc) {
         wall = instant.toUTC();
-    else if (basis.zone)
+    } else if (basis.zone) {
         wall = instant.toTimeZone(*basis.zone);
-    else if (basis.icalZone)
-        return like; // No Qt zone to convert into: the walk starts at DTSTART.
-    else
+    } else if (basis.icalZone) {
+        const icaltimetype t = icaltime_from_timet_with_zone(time_t(instant.toSecsSinceEpoch()), 0, basis.icalZone);
+        return WallTime::of(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+    } else {
         wall = instant.toTimeZone(local);
-    like.year = wall.date().year();
-    like.month = wall.date().month();
-    like.day = wall.date().day();
-    if (!like.is_date) {
-        like.hour = wall.time().hour();
-        like.minute = wall.time().minute();
-        like.second = wall.time().second();
     }
-    return like;
+    return WallTime::of(wall.date(), wall.time());
 }
 
 struct Span {
@@ -124,7 +123,7 @@ struct Span {
 };
 
 // Start and end of a VEVENT; an all-day event without an end lasts its day.
-std::optional<Span> spanOf(icalcomponent* c, const QTimeZone& local, TimeBasis* basisOut, bool* allDayOut)
+std::optional<Span> spanOf(icalcomponent* c, const QTimeZone& local, bool* allDayOut)
 {
     icalproperty* startProp = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
     if (!startProp)
@@ -148,8 +147,6 @@ std::optional<Span> spanOf(icalcomponent* c, const QTimeZone& local, TimeBasis* 
     }
     if (!span.end.isValid() || span.end < span.start)
         span.end = span.start;
-    if (basisOut)
-        *basisOut = basis;
     if (allDayOut)
         *allDayOut = start.is_date;
     return span;
@@ -213,9 +210,10 @@ void replaceProperty(icalcomponent* c, icalproperty_kind kind, icalproperty* fre
 } // namespace
 
 struct Recurrence {
-    icaltimetype dtstart {};
+    // DTSTART on its own wall clock; a day for an all-day event, whose days are the user's.
+    WallTime start;
     TimeBasis basis;
-    // RRULE values as written: parsed, a rule weighs some 3 KB.
+    // RRULE values as written: a parsed rule weighs several times its text.
     std::vector<QByteArray> rules;
     std::vector<QDateTime> dates;
     QSet<qint64> exceptions;
@@ -223,16 +221,16 @@ struct Recurrence {
 
 namespace {
 
-std::shared_ptr<const Recurrence> recurrenceOf(icalcomponent* c, const QTimeZone& local)
+std::shared_ptr<const Recurrence> recurrenceOf(icalcomponent* c, const QTimeZone& local, bool allDay)
 {
     auto r = std::make_shared<Recurrence>();
     icalproperty* startProp = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
-    r->dtstart = icalproperty_get_dtstart(startProp);
-    r->basis = basisOf(startProp, r->dtstart);
-    // The zone libical read may be one of the file's VTIMEZONEs, gone with the tree; the basis
-    // says how times map to instants.
-    if (!r->basis.icalZone && !r->basis.utc)
-        r->dtstart.zone = nullptr;
+    const icaltimetype dtstart = icalproperty_get_dtstart(startProp);
+    // A day's occurrences are days on the user's wall clock, whatever zone the file names.
+    if (!allDay)
+        r->basis = basisOf(startProp, dtstart);
+    r->start = allDay ? WallTime::of(QDate(dtstart.year, dtstart.month, dtstart.day))
+                      : WallTime::of(QDate(dtstart.year, dtstart.month, dtstart.day), QTime(dtstart.hour, dtstart.minute, dtstart.second));
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p;
          p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
         char* value = icalproperty_get_value_as_string_r(p);
@@ -257,11 +255,43 @@ std::shared_ptr<const Recurrence> recurrenceOf(icalcomponent* c, const QTimeZone
     return r;
 }
 
+// The instant of a rule's wall-clock time.
+QDateTime instantOf(const WallTime& t, const Recurrence& r, bool allDay, const QTimeZone& local)
+{
+    if (allDay)
+        return t.date().startOfDay(local);
+    icaltimetype ical = icaltime_null_time();
+    const QDate date = t.date();
+    const QTime time = t.time();
+    ical.year = date.year();
+    ical.month = date.month();
+    ical.day = date.day();
+    ical.hour = time.hour();
+    ical.minute = time.minute();
+    ical.second = time.second();
+    return toDateTime(ical, r.basis, local);
+}
+
+// UNTIL on the rule's wall clock: a UTC time moved there, a day taken whole.
+std::optional<WallTime> untilOn(const Ical::RecurrenceRule& rule, const Recurrence& r, bool allDay, const QTimeZone& local)
+{
+    const auto& until = rule.until();
+    if (!until)
+        return std::nullopt;
+    if (!until->time)
+        return WallTime { until->date.toJulianDay(), allDay ? 0 : 86399 };
+    if (until->utc) {
+        const QDateTime instant(until->date, *until->time, Qt::UTC);
+        return allDay ? WallTime::of(instant.toTimeZone(local).date()) : wallOf(instant, r.basis, local);
+    }
+    return allDay ? WallTime::of(until->date) : WallTime::of(until->date, *until->time);
+}
+
 } // namespace
 
-std::unique_ptr<ParsedFile> ParsedFile::parse(const QByteArray& bytes, const QTimeZone& localZone)
+std::shared_ptr<const ParsedFile> ParsedFile::parse(const QByteArray& bytes, const QTimeZone& localZone, const QString& stem)
 {
-    std::unique_ptr<ParsedFile> file(new ParsedFile);
+    auto file = std::make_shared<ParsedFile>(Private {});
     file->m_localZone = localZone;
     icalcomponent* root = icalparser_parse_string(bytes.constData());
     if (!root)
@@ -277,32 +307,35 @@ std::unique_ptr<ParsedFile> ParsedFile::parse(const QByteArray& bytes, const QTi
             components << c;
     }
     bool zoneInFile = false;
+    // The UID, unless the file's name already says it.
+    const auto uidOf = [&stem](icalcomponent* c) {
+        const QString uid = text(icalcomponent_get_uid(c));
+        return uid == stem ? QString() : uid;
+    };
 
     for (icalcomponent* c : components) {
         const icalcomponent_kind kind = icalcomponent_isa(c);
         if (kind == ICAL_VEVENT_COMPONENT) {
             EventItem item;
-            TimeBasis basis;
-            const auto span = spanOf(c, localZone, &basis, &item.allDay);
+            const auto span = spanOf(c, localZone, &item.allDay);
             if (!span)
                 continue; // An event without a readable start is skipped; the others stay.
-            item.uid = text(icalcomponent_get_uid(c));
+            item.uid = uidOf(c);
             item.title = optionalText(icalcomponent_get_summary(c));
-            item.zone = span->start.timeZone();
             item.start = span->start.toUTC();
             item.end = span->end.toUTC();
             if (icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
                 const icaltimetype t = icalproperty_get_recurrenceid(rid);
-                item.recurrenceId = toDateTime(t, basisOf(rid, t), localZone);
+                item.recurrenceId = toDateTime(t, basisOf(rid, t), localZone).toUTC();
             } else if (icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)
                 || icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY)) {
-                item.repeating = recurrenceOf(c, localZone);
+                item.repeating = recurrenceOf(c, localZone, item.allDay);
                 zoneInFile = zoneInFile || item.repeating->basis.icalZone;
             }
             file->m_events.push_back(std::move(item));
         } else if (kind == ICAL_VTODO_COMPONENT) {
             TodoItem item;
-            item.uid = text(icalcomponent_get_uid(c));
+            item.uid = uidOf(c);
             item.title = optionalText(icalcomponent_get_summary(c));
             const icalproperty_status status = icalcomponent_get_status(c);
             item.done = status == ICAL_STATUS_COMPLETED || status == ICAL_STATUS_CANCELLED
@@ -315,12 +348,12 @@ std::unique_ptr<ParsedFile> ParsedFile::parse(const QByteArray& bytes, const QTi
                         const TimeBasis basis = basisOf(dueProp, t);
                         due.time = QTime(t.hour, t.minute, t.second);
                         if (basis.utc) {
-                            due.zone = QTimeZone::utc();
+                            due.zone = utcZone();
                         } else if (basis.zone) {
                             due.zone = basis.zone;
                         } else if (basis.icalZone) {
                             const QDateTime u = toDateTime(t, basis, localZone);
-                            due = { u.date(), u.time(), QTimeZone::utc() };
+                            due = { u.date(), u.time(), utcZone() };
                         }
                     }
                     if (due.date.isValid())
@@ -335,7 +368,6 @@ std::unique_ptr<ParsedFile> ParsedFile::parse(const QByteArray& bytes, const QTi
         file->m_root = root;
     else
         icalcomponent_free(root);
-    file->m_events.shrink_to_fit();
     file->m_todos.shrink_to_fit();
     return file;
 }
@@ -347,8 +379,10 @@ ParsedFile::~ParsedFile()
 }
 
 void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const QString& fallbackId,
-    QList<EventStore::Event>& out, int& budget) const
+    QList<EventStore::Event>& out, QStringList& cutShort) const
 {
+    if (!start.isValid() || !end.isValid() || start >= end)
+        return;
     QHash<QString, QSet<qint64>> overridden;
     if (m_events.size() > 1)
         for (const EventItem& item : m_events)
@@ -356,20 +390,15 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
                 overridden[item.uid].insert(item.recurrenceId->toMSecsSinceEpoch());
 
     for (const EventItem& item : m_events) {
-        // Single events always count; only repeating ones draw on the budget.
         if (!item.repeating) {
             if (overlaps(item.start, item.end, start, end))
-                out.append(toEvent(item, item.start.toTimeZone(item.zone), item.end.toTimeZone(item.zone), fallbackId));
+                out.append(toEvent(item, item.start, item.end, fallbackId));
             continue;
         }
-        if (budget <= 0)
-            continue;
         const Recurrence& recurrence = *item.repeating;
-        const icaltimetype dtstart = recurrence.dtstart;
-        const TimeBasis& basis = recurrence.basis;
         const qint64 lengthSecs = item.start.secsTo(item.end);
         const qint64 lengthDays
-            = item.allDay ? item.start.toTimeZone(item.zone).date().daysTo(item.end.toTimeZone(item.zone).date()) : 0;
+            = item.allDay ? item.start.toTimeZone(m_localZone).date().daysTo(item.end.toTimeZone(m_localZone).date()) : 0;
         auto endOf = [&](const QDateTime& s) { return item.allDay ? s.addDays(lengthDays) : s.addSecs(lengthSecs); };
 
         QSet<qint64> skip = overridden.value(item.uid);
@@ -377,47 +406,48 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
 
         QSet<qint64> seen;
         int given = 0;
+        bool cut = false;
+        // Takes one occurrence; false once the series has given all it may.
         auto add = [&](const QDateTime& s) {
             const qint64 key = s.toMSecsSinceEpoch();
-            if (skip.contains(key) || seen.contains(key))
-                return;
+            if (!s.isValid() || skip.contains(key) || seen.contains(key))
+                return true;
             seen.insert(key);
             const QDateTime e = endOf(s);
-            if (budget > 0 && given < kMaxOccurrencesPerRule && overlaps(s, e, start, end)) {
-                out.append(toEvent(item, s, e, fallbackId));
-                --budget;
-                ++given;
+            if (!overlaps(s, e, start, end))
+                return true;
+            if (given == kMaxOccurrencesPerSeries) {
+                cut = true;
+                return false;
             }
+            out.append(toEvent(item, s.toUTC(), e.toUTC(), fallbackId));
+            ++given;
+            return true;
         };
 
+        // DTSTART is always the first occurrence, whether or not the rule gives it.
+        add(item.start);
         for (const QDateTime& date : recurrence.dates)
             add(date);
 
+        // Walked on the event's wall clock from before the range (by the event's length, so an
+        // occurrence that began earlier and still runs is found) to after it, by a margin that
+        // covers a change of clocks; add() keeps what overlaps exactly.
+        const qint64 margin = 3 * 3600;
+        const WallTime from = WallTime::fromSeconds(wallOf(start, recurrence.basis, m_localZone).seconds()
+            - std::max<qint64>(lengthSecs, lengthDays * 86400) - margin);
+        const WallTime to = WallTime::fromSeconds(wallOf(end, recurrence.basis, m_localZone).seconds() + margin);
         for (const QByteArray& text : recurrence.rules) {
-            const icalrecurrencetype rule = icalrecurrencetype_from_string(text.constData());
-            if (rule.freq == ICAL_NO_RECURRENCE)
-                continue;
-            icalrecur_iterator* it = icalrecur_iterator_new(rule, dtstart);
-            if (!it)
-                continue;
-            // Jump close to the range instead of walking from DTSTART (not allowed with COUNT); the
-            // two hours cover a change of clocks between the zone and the range.
-            const QDateTime from = start.addSecs(-std::max<qint64>(lengthSecs, lengthDays * 86400) - 7200);
-            if (rule.count == 0 && from > item.start)
-                icalrecur_iterator_set_start(it, toIcal(from, dtstart, basis, m_localZone));
-            for (int steps = 0; steps < kMaxStepsPerRule && budget > 0 && given < kMaxOccurrencesPerRule; ++steps) {
-                const icaltimetype next = icalrecur_iterator_next(it);
-                if (icaltime_is_null_time(next))
-                    break;
-                const QDateTime s = toDateTime(next, basis, m_localZone);
-                if (!s.isValid())
-                    continue;
-                if (s >= end)
-                    break;
-                add(s);
-            }
-            icalrecur_iterator_free(it);
+            const auto rule = RecurrenceRule::parse(text);
+            if (!rule)
+                continue; // A rule we cannot follow leaves the event at its start.
+            const auto walked = rule->walk(recurrence.start, item.allDay, untilOn(*rule, recurrence, item.allDay, m_localZone),
+                from, to, kMaxStepsPerSeries,
+                [&](const WallTime& t) { return add(instantOf(t, recurrence, item.allDay, m_localZone)); });
+            cut = cut || walked == RecurrenceRule::Walk::cutShort;
         }
+        if (cut)
+            cutShort << item.title.value_or(item.uid.isEmpty() ? fallbackId : item.uid);
     }
 }
 

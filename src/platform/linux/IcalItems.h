@@ -4,8 +4,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
+#include <QVarLengthArray>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,19 +17,26 @@ struct icalcomponent_impl;
 
 namespace platform::Ical {
 
+// What one read may spend on a repeating event: far more occurrences than a real calendar shows
+// in a range, and enough steps to walk a century of daily periods before the range, so only a
+// rule that repeats every few seconds, or whose filters almost never match, stops at a bound.
+constexpr int kMaxOccurrencesPerSeries = 10000;
+constexpr qint64 kMaxStepsPerSeries = 1'000'000;
+
 // What expanding a repeating event takes: its start as written, its rules and its exceptions.
 struct Recurrence;
 
 // A VEVENT as read from a file: a single event, the master of a repeating one, or an override of
 // one occurrence (RECURRENCE-ID).
 struct EventItem {
+    // Empty when it is the file's name without ".ics", as sync tools name files: most events
+    // then keep no text of their own for it.
     QString uid;
     std::optional<QString> title;
-    // Kept in UTC, which costs no allocation of its own as a time in a zone does; zone is the one
-    // the file gave, and the event is handed out in it.
+    // Kept and handed out in UTC, which costs no allocation of its own as a time in a zone does
+    // (tens of thousands of occurrences are kept for the ranges read last).
     QDateTime start;
     QDateTime end;
-    QTimeZone zone;
     bool allDay = false;
     // Set while it repeats.
     std::shared_ptr<const Recurrence> repeating;
@@ -34,6 +44,7 @@ struct EventItem {
 };
 
 struct TodoItem {
+    // Empty when it is the file's name without ".ics", as for events.
     QString uid;
     std::optional<QString> title;
     std::optional<EventStore::DueComponents> due;
@@ -43,24 +54,32 @@ struct TodoItem {
 // What a calendar needs of one .ics file to find and expand the events of a range, without the
 // file's parsed tree: a large calendar keeps one per file. Floating times are read in localZone.
 class ParsedFile {
-public:
-    static std::unique_ptr<ParsedFile> parse(const QByteArray& bytes, const QTimeZone& localZone);
-    ~ParsedFile();
+    struct Private {};
 
-    const std::vector<EventItem>& events() const { return m_events; }
+public:
+    // stem is the file's name without ".ics".
+    static std::shared_ptr<const ParsedFile> parse(const QByteArray& bytes, const QTimeZone& localZone, const QString& stem);
+    // Made by parse() only; public for make_shared, which puts the count beside the file.
+    explicit ParsedFile(Private) { }
+    ~ParsedFile();
+    ParsedFile(const ParsedFile&) = delete;
+    ParsedFile& operator=(const ParsedFile&) = delete;
+
     const std::vector<TodoItem>& todos() const { return m_todos; }
 
     // Appends the occurrences of this file's events that overlap [start, end) to out: every
-    // single event, and at most budget occurrences of repeating ones (budget is lowered by them).
+    // single event, and every occurrence of a repeating one up to the bounds above; the titles
+    // (or identifiers) of those the bounds cut short go to cutShort. fallbackId stands in for a
+    // missing UID.
     void occurrences(const QDateTime& start, const QDateTime& end, const QString& fallbackId,
-        QList<EventStore::Event>& out, int& budget) const;
+        QList<EventStore::Event>& out, QStringList& cutShort) const;
 
 private:
-    ParsedFile() = default;
     // Kept only while a repeating event's times are in a zone that the file itself defines.
     icalcomponent_impl* m_root = nullptr;
     QTimeZone m_localZone;
-    std::vector<EventItem> m_events;
+    // Most files hold one event: it lives inside the file's own allocation.
+    QVarLengthArray<EventItem, 1> m_events;
     std::vector<TodoItem> m_todos;
 };
 

@@ -100,10 +100,10 @@ public:
     bool addReminder(const QString& title, const QString& list) override
     {
         ++calls;
+        std::lock_guard lock(mutex);
         added.emplace_back(title, list);
         if (failSaves)
             return false;
-        std::lock_guard lock(mutex);
         if (reminderList)
             reminderList->append({ "new-" + title, title, std::nullopt, {} });
         return true;
