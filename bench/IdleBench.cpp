@@ -1,14 +1,17 @@
 // Cost of the whole program at rest, child processes included, on the running X server ($DISPLAY)
 // with a private session bus:
-//   idle_bench SECONDS [PROGRAM]
-// PROGRAM, when given, is another build of Orvinta to measure (an older one, to compare).
+//   idle_bench SECONDS [PROGRAM [TIMERS_BENCH]]
+// PROGRAM and TIMERS_BENCH, when given, are another build's Orvinta and productivity_bench to
+// measure (an older one, to compare).
 // Orvinta and a bare Qt window (the floor) rest side by side over the same seconds, so a change
 // in the machine's load falls on both alike: first with no media player on the bus, then with a
-// paused player. Orvinta opens and closes the panel once before it rests with the pointer away
-// until the one-off work after the close is done. Measured for each: CPU (the threads' time on a
-// CPU, and that of the children they waited for), wake-ups (voluntary context switches of all
-// their threads) and X round trips (through a counting display of their own). Exits 1 when
-// Orvinta uses more than 0.05 % of one core above the bare window in either state.
+// paused player. Then the overlay alone (productivity_bench hold) rests beside itself with a
+// countdown running, and the bare window. Each opens and closes the panel once before it rests
+// with the pointer away until the one-off work after the close is done. Measured for each: CPU
+// (the threads' time on a CPU, and that of the children they waited for), wake-ups (voluntary
+// context switches of all their threads) and X round trips (through a counting display of their
+// own). Exits 1 when Orvinta uses more than 0.05 % of one core above the bare window in either
+// state; what the countdown adds is held to its limit by productivity_bench countdown.
 #include "ProcessActivity.h"
 #include "XRoundTripCounter.h"
 #include "support/DBusSession.h"
@@ -21,11 +24,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QSize>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -79,7 +84,7 @@ bool settledHome(const QTemporaryDir& home)
 // A program in a home of its own, talking to the X server through a counting display.
 class Program {
 public:
-    Program(const QString& path, const QString& home, const XRoundTripCounter& display)
+    Program(const QString& path, const QStringList& arguments, const QString& home, const XRoundTripCounter& display)
         : m_display(display)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -92,7 +97,7 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(path, {});
+        m_process.start(path, arguments);
         m_process.waitForStarted(10000);
     }
     ~Program()
@@ -158,19 +163,34 @@ private:
     QElapsedTimer m_wall;
 };
 
-// Orvinta and the bare window at rest over the same seconds; false when either did not run.
-bool atRest(const QString& program, const char* state, int seconds, int& status)
+struct Command {
+    QString path;
+    QStringList arguments;
+};
+
+// The programs at rest side by side over the same seconds, each in a home of its own; none when
+// one could not be started or did not keep running (what went wrong is printed).
+std::optional<std::vector<Figures>> restTogether(const char* state, const std::vector<Command>& commands, int seconds)
 {
-    QTemporaryDir home, bareHome;
-    XRoundTripCounter orvintaDisplay, bareDisplay;
-    if (!settledHome(home) || !orvintaDisplay.isListening() || !bareDisplay.isListening()) {
-        std::printf("idle, %s: no home or no counting display\n", state);
-        return false;
+    std::vector<std::unique_ptr<QTemporaryDir>> homes;
+    std::vector<std::unique_ptr<XRoundTripCounter>> displays;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        homes.push_back(std::make_unique<QTemporaryDir>());
+        displays.push_back(std::make_unique<XRoundTripCounter>());
+        if (!settledHome(*homes.back()) || !displays.back()->isListening()) {
+            std::printf("%s: no home or no counting display\n", state);
+            return std::nullopt;
+        }
     }
     const QSize screen = screenSize();
     movePointer(100, screen.height() - 100);
-    Program bare(BASELINE_PROGRAM, bareHome.path(), bareDisplay);
-    Program orvinta(program, home.path(), orvintaDisplay);
+    std::vector<std::unique_ptr<Program>> programs;
+    std::vector<const Program*> measured;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        programs.push_back(
+            std::make_unique<Program>(commands[i].path, commands[i].arguments, homes[i]->path(), *displays[i]));
+        measured.push_back(programs.back().get());
+    }
     wait(5000);
     // One open and close, so whatever the panel starts has had its chance to stop again. The
     // measurement starts once the one-off work after a close is over (the panel stays warm for
@@ -181,15 +201,29 @@ bool atRest(const QString& program, const char* state, int seconds, int& status)
     movePointer(100, screen.height() - 100);
     wait(35000);
 
-    const Span span({ &orvinta, &bare });
+    const Span span(measured);
     wait(seconds * 1000);
     const auto figures = span.end();
-    if (!figures[0] || !figures[1]) {
-        std::printf("idle, %s: %s did not keep running\n", state, figures[0] ? "the bare window" : "Orvinta");
-        return false;
+    std::vector<Figures> out;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (!figures[i]) {
+            std::printf("%s: %s did not keep running\n", state, qPrintable(commands[i].path));
+            return std::nullopt;
+        }
+        out.push_back(*figures[i]);
     }
-    const Figures& o = *figures[0];
-    const Figures& b = *figures[1];
+    return out;
+}
+
+// Orvinta and the bare window at rest; false when either did not run.
+bool atRest(const QString& program, const char* state, int seconds, int& status)
+{
+    const QByteArray label = QByteArray("idle, ") + state;
+    const auto figures = restTogether(label.constData(), { { program, {} }, { BASELINE_PROGRAM, {} } }, seconds);
+    if (!figures)
+        return false;
+    const Figures& o = (*figures)[0];
+    const Figures& b = (*figures)[1];
     const double above = o.cpuPercent - b.cpuPercent;
     std::printf("idle, %s: %.3f %% of one core with child processes, bare window %.3f %%: %+.3f %% (limit +%.2f %%); "
                 "per 30 s %.0f wake-ups and %.0f X round trips, bare window %.0f and %.0f\n",
@@ -198,6 +232,28 @@ bool atRest(const QString& program, const char* state, int seconds, int& status)
     std::fflush(stdout);
     if (above > kLimitPercent)
         status = 1;
+    return true;
+}
+
+// The overlay with a countdown running beside itself at rest and the bare window; false when one
+// did not run.
+bool countdownRunning(const QString& timersBench, int seconds)
+{
+    const char* state = "countdown running, panel closed";
+    const auto figures = restTogether(state,
+        { { timersBench, { "hold", "countdown" } }, { timersBench, { "hold", "rest" } }, { BASELINE_PROGRAM, {} } },
+        seconds);
+    if (!figures)
+        return false;
+    const Figures& running = (*figures)[0];
+    const Figures& rest = (*figures)[1];
+    const Figures& bare = (*figures)[2];
+    std::printf("%s: %.3f %% of one core, the overlay at rest %.3f %%: %+.3f %%, bare window %.3f %%; per 30 s "
+                "%.0f wake-ups and %.0f X round trips, at rest %.0f and %.0f, bare window %.0f and %.0f\n",
+        state, running.cpuPercent, rest.cpuPercent, running.cpuPercent - rest.cpuPercent, bare.cpuPercent,
+        running.wakeUpsPer30s, running.roundTripsPer30s, rest.wakeUpsPer30s, rest.roundTripsPer30s, bare.wakeUpsPer30s,
+        bare.roundTripsPer30s);
+    std::fflush(stdout);
     return true;
 }
 
@@ -216,6 +272,7 @@ int main(int argc, char** argv)
     }
 
     const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(ORVINTA_PROGRAM);
+    const QString timersBench = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(TIMERS_BENCH);
     int status = 0;
     if (!atRest(program, "no player", seconds, status))
         status = 1;
@@ -224,6 +281,8 @@ int main(int argc, char** argv)
     player.setPosition(61000000);
     player.setPlaybackStatus("Paused");
     if (!atRest(program, "a paused player", seconds, status))
+        status = 1;
+    if (!countdownRunning(timersBench, seconds))
         status = 1;
     return status;
 }

@@ -5,6 +5,8 @@
 //   productivity_bench pomodoro SECONDS  CPU of the program with a pomodoro running and the panel
 //                                      closed, against the same program idle (needs $DISPLAY)
 //   productivity_bench countdown SECONDS the same with a countdown running
+//   productivity_bench hold countdown|rest  the overlay with a countdown running, or at rest, until
+//                                      ended: measured from outside by idle_bench
 #include "../BenchSupport.h"
 #include "productivity/NoteSearch.h"
 #include "productivity/NotesLogic.h"
@@ -135,12 +137,35 @@ int runningTimer(const char* what, void (TimersStore::*startPause)(), int second
     return extra <= kLimit ? 0 : 1;
 }
 
+// Holds the overlay, its pill showing an hour's countdown (longer than a run), until the process
+// is ended.
+int hold(bool countdown)
+{
+    OverlayManager overlay;
+    if (countdown) {
+        TimersStore& timers = TimersStore::shared();
+        timers.countdownSetLength(60);
+        timers.countdownStartPause();
+    }
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3)
         return 2;
+    if (QByteArray(argv[1]) == "hold") {
+        const QByteArray what = argv[2];
+        if (what != "countdown" && what != "rest")
+            return 2;
+        DisplayConnection::prepare();
+        QApplication app(argc, argv);
+        DisplayConnection::connected();
+        QApplication::setApplicationName("Orvinta");
+        return hold(what == "countdown");
+    }
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
