@@ -54,7 +54,7 @@ function(orvinta_tests folder)
       add_executable(${target} ${${kind}} ${ORVINTA_ROOT}/tests/support/flags/PlainTests.cpp)
     endif()
     target_link_libraries(${target} PRIVATE orvinta_test_support ${ARG_DEPS} GTest::gmock)
-    # Sounds and the volume load this module as the program does (ORVINTA_SOUND_MODULE).
+    # Sounds and the volume load this module as the program does (the tests point it at the build folder).
     add_dependencies(${target} orvinta-sound)
     target_precompile_headers(${target} REUSE_FROM orvinta_pch)
     if(kind STREQUAL "x11")

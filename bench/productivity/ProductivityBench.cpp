@@ -5,16 +5,30 @@
 //   productivity_bench pomodoro SECONDS  CPU of the program with a pomodoro running and the panel
 //                                      closed, against the same program idle (needs $DISPLAY)
 //   productivity_bench countdown SECONDS the same with a countdown running
+//   productivity_bench longnote ROUNDS a keystroke in a note of 20 MB, against reading the editor's
+//                                      text once (what each keystroke must do to keep the note)
+//   productivity_bench todos ROUNDS    opening the To-Dos tab on 10,000 to-dos and adding one there,
+//                                      against the same with 10 to-dos
 //   productivity_bench hold countdown|rest  the overlay with a countdown running, or at rest, until
 //                                      ended: measured from outside by idle_bench
 #include "../BenchSupport.h"
 #include "productivity/NoteSearch.h"
 #include "productivity/NotesLogic.h"
+#include "platform/Defaults.h"
+#include "platform/JsonFileStore.h"
+#include "productivity/NotesStore.h"
+#include "productivity/NotesView.h"
 #include "productivity/TimersStore.h"
+#include "productivity/TodoItem.h"
+#include "productivity/TodosStore.h"
+#include "productivity/TodosView.h"
 #include "shell/DisplayConnection.h"
 #include "shell/OverlayManager.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
@@ -22,7 +36,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,18 +64,28 @@ QList<Note> makeNotes()
     return notes;
 }
 
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+template <class Fn>
+double elapsedMs(Fn fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 template <class Fn>
 double medianMs(int rounds, Fn fn)
 {
     std::vector<double> samples;
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        samples.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
+    for (int r = 0; r < rounds; ++r)
+        samples.push_back(elapsedMs(fn));
+    return median(std::move(samples));
 }
 
 int search(int rounds)
@@ -91,6 +117,119 @@ int search(int rounds)
                 "plain QString::contains %.2f ms: %.2f× (limit 2×)\n",
         ours, cold, plain, ratio);
     return ratio <= 2.0 ? 0 : 1;
+}
+
+// A keystroke hands the editor's change to the note in place: it must not cost what reading the
+// whole text does, let alone copying it.
+int longNote(int rounds)
+{
+    constexpr double kLimit = 0.25;
+    QTemporaryDir dir;
+    platform::Defaults defaults(dir.path() + "/settings.json");
+    NotesStore store(dir.path() + "/notes.json", defaults);
+    QEventLoop loop;
+    while (!store.isLoaded())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    store.newNote();
+    store.update(*store.selectedID(), QStringLiteral("Shopping list for the week, and what to cook each day\n").repeated(400000));
+    NotesView view(store);
+    view.resize(600, 260);
+    view.show();
+    view.grab();
+    QPlainTextEdit* editor = view.editor();
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    const double keystroke = medianMs(rounds, [&] {
+        editor->insertPlainText(QStringLiteral("x"));
+        view.grab();
+    });
+    volatile qsizetype sink = 0;
+    const double read = medianMs(rounds, [&] { sink = editor->toPlainText().size(); });
+    platform::JsonFileStore::flushAll();
+    return BenchSupport::report("a keystroke in a 20 MB note (baseline: reading the editor's text once)", keystroke, read, kLimit);
+}
+
+// A to-do file of `count` open items with titles of a few words, one in five long enough to wrap.
+QString writeTodos(const QString& folder, int count)
+{
+    const QStringList words { "Buy", "milk", "call", "the", "bank", "about", "invoice", "book", "dentist", "water", "plants",
+        "review", "draft", "plan", "holiday", "train", "tickets", "garden" };
+    QRandomGenerator random(7);
+    QList<TodoItem> items;
+    for (int i = 0; i < count; ++i) {
+        QString title;
+        const int length = i % 5 == 0 ? 24 : 3 + random.bounded(4);
+        for (int w = 0; w < length; ++w)
+            title += (w ? " " : "") + words.at(random.bounded(int(words.size())));
+        items.append({ QUuid::createUuid(), title, i % 7 == 0, i % 3 == 0, QDateTime::currentDateTimeUtc(), std::nullopt });
+        if (items.last().done)
+            items.last().finished = QDateTime::currentDateTimeUtc();
+    }
+    const QString path = folder + QString("/todos-%1.json").arg(count);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(TodoItem::encode(items).toJson(QJsonDocument::Compact));
+    return path;
+}
+
+// One list's tab: its store, loaded, and a view kept open on it for the entries.
+class TodoTab {
+public:
+    TodoTab(const QString& path, platform::Defaults& defaults)
+        : m_defaults(defaults)
+        , m_store(path)
+    {
+        QEventLoop loop;
+        while (!m_store.isLoaded())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        m_view = show();
+    }
+
+    // The tab opened on the list, laid out and painted.
+    std::unique_ptr<TodosView> show()
+    {
+        auto view = std::make_unique<TodosView>(m_store, m_defaults);
+        view->resize(560, 300);
+        view->show();
+        view->grab();
+        return view;
+    }
+
+    // One entry added through the open view's line, until the list shows it.
+    void add()
+    {
+        m_view->entry()->setText(QStringLiteral("One more thing"));
+        emit m_view->entry()->returnPressed();
+        m_view->grab();
+    }
+
+private:
+    platform::Defaults& m_defaults;
+    TodosStore m_store;
+    std::unique_ptr<TodosView> m_view;
+};
+
+int todos(int rounds)
+{
+    // Opening builds the rows in sight only; an entry still orders the whole list once.
+    constexpr double kOpenLimit = 3.0;
+    constexpr double kAddLimit = 6.0;
+    QTemporaryDir dir;
+    platform::Defaults defaults(dir.path() + "/settings.json");
+    TodoTab few(writeTodos(dir.path(), 10), defaults);
+    TodoTab many(writeTodos(dir.path(), 10000), defaults);
+    // The two lists take turns, so that a change in the machine's load falls on both alike.
+    std::vector<double> fewOpen, manyOpen, fewAdd, manyAdd;
+    for (int r = 0; r < rounds; ++r) {
+        fewOpen.push_back(elapsedMs([&] { few.show(); }));
+        manyOpen.push_back(elapsedMs([&] { many.show(); }));
+        fewAdd.push_back(elapsedMs([&] { few.add(); }));
+        manyAdd.push_back(elapsedMs([&] { many.add(); }));
+    }
+    platform::JsonFileStore::flushAll();
+    int status = BenchSupport::report("to-dos tab opened on 10,000 to-dos (baseline: 10)", median(manyOpen), median(fewOpen), kOpenLimit);
+    status |= BenchSupport::report("a to-do added among 10,000 (baseline: among 10)", median(manyAdd), median(fewAdd), kAddLimit);
+    return status;
 }
 
 // The pill shows the running timer's text, which changes once a second. Idle and running windows
@@ -179,6 +318,16 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         return search(n);
+    }
+    if (mode == "longnote") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return longNote(n);
+    }
+    if (mode == "todos") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return todos(n);
     }
     if (mode == "pomodoro" || mode == "countdown") {
         // As the program connects.

@@ -61,7 +61,7 @@ Shortcut Shortcut::defaultShortcut()
         QStringLiteral("Ctrl+Alt+Space") };
 }
 
-quint32 Shortcut::carbonModifiers(Qt::KeyboardModifiers flags)
+quint32 Shortcut::hotKeyModifiers(Qt::KeyboardModifiers flags)
 {
     using namespace platform::HotKeyModifier;
     quint32 mask = 0;

@@ -19,7 +19,7 @@ struct Shortcut {
     static Shortcut defaultShortcut();
 
     // The mask of Qt's modifier flags; keypad and group-switch flags are dropped.
-    static quint32 carbonModifiers(Qt::KeyboardModifiers flags);
+    static quint32 hotKeyModifiers(Qt::KeyboardModifiers flags);
     // "Ctrl+", "Alt+", "Shift+", "Super+" for the held modifiers, in that order, then the key's
     // name: "Ctrl+Alt+Space".
     static QString labelFor(quint32 keyCode, Qt::KeyboardModifiers flags);

@@ -213,7 +213,7 @@ void ShortcutRow::handleKeyDown(const QKeyEvent& event)
     }
     if (isModifierKey(event.key()))
         return;
-    const quint32 mask = Shortcut::carbonModifiers(event.modifiers());
+    const quint32 mask = Shortcut::hotKeyModifiers(event.modifiers());
     using namespace platform::HotKeyModifier;
     if ((mask & (Super | Alt | Ctrl)) == 0) {
         platform::Platform::get<platform::SystemBeep>().beep();

@@ -7,6 +7,7 @@
 #include "business/GAReports.h"
 #include "business/GoogleAnalyticsService.h"
 #include "panel/LiveActivityCenter.h"
+#include "panel/PanelHold.h"
 #include "platform/Defaults.h"
 #include "platform/FilePanel.h"
 #include "platform/Pasteboard.h"
@@ -21,6 +22,7 @@
 #include <QStackedWidget>
 #include <QStringDecoder>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -29,7 +31,8 @@ const QString kPropertyKey = QStringLiteral("ga_property_id");
 void chooseKeyFile(std::function<void(const std::optional<QByteArray>&)> answer)
 {
     platform::Platform::get<platform::FilePanel>().open(
-        { QStringLiteral("Choose key file"), QStringLiteral("JSON"), { QStringLiteral("*.json") }, false },
+        { QStringLiteral("Choose key file"), QStringLiteral("JSON"), { QStringLiteral("*.json") }, false,
+            platform::FilePanel::Request::StartIn::home, QStringLiteral("last_key_file_folder") },
         [answer = std::move(answer)](const QStringList& paths) {
             QFile file(paths.value(0));
             if (paths.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -116,9 +119,9 @@ GooglePanel::GooglePanel(GoogleAnalyticsService& service, platform::Defaults& de
     m_useProperty->setEnabled(!m_property->text().trimmed().isEmpty());
     connect(m_choose, &QPushButton::clicked, this, [this] {
         // The panel stays open while the chooser has the pointer.
-        LiveActivityCenter::shared().holdOpen = true;
-        m_chooser([self = QPointer(this)](const std::optional<QByteArray>& bytes) {
-            LiveActivityCenter::shared().holdOpen = false;
+        auto hold = std::make_shared<PanelHold>(LiveActivityCenter::shared().holdOpen());
+        m_chooser([self = QPointer(this), hold](const std::optional<QByteArray>& bytes) {
+            hold->release();
             if (!self || !bytes)
                 return;
             QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);

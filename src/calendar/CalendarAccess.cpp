@@ -2,6 +2,7 @@
 
 #include "calendar/DemoCalendar.h"
 #include "panel/LiveActivityCenter.h"
+#include "panel/PanelHold.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <charconv>
+#include <memory>
 
 using platform::EventStore;
 
@@ -72,15 +74,15 @@ void CalendarAccess::refresh()
 void CalendarAccess::askThen(bool again)
 {
     QPointer<CalendarAccess> self(this);
-    auto done = [self] {
-        platform::MainQueue::async([self] {
-            LiveActivityCenter::shared().holdOpen = false;
+    // Our question is a window of its own: the panel stays open while it is up.
+    auto hold = std::make_shared<PanelHold>(LiveActivityCenter::shared().holdOpen());
+    auto done = [self, hold] {
+        platform::MainQueue::async([self, hold] {
+            hold->release();
             if (self)
                 self->refresh();
         });
     };
-    // Our question is a window of its own: the panel stays open while it is up.
-    LiveActivityCenter::shared().holdOpen = true;
     if (again)
         m_store.askAgain(EventStore::EntityType::event, done);
     else

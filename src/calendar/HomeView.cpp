@@ -18,6 +18,8 @@
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
 #include "platform/Platform.h"
+#include "platform/RunThenCallback.h"
+#include "platform/SerialQueue.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -252,13 +254,24 @@ void HomeView::reload()
 
 void HomeView::launch(const Launcher& launcher)
 {
+    // Finding the application reads every desktop entry: that happens on a queue of its own, one
+    // click after the other, and the answer comes back here.
     auto& workspace = platform::Platform::get<platform::Workspace>();
-    const auto app = workspace.application(launcher.role);
-    QString problem;
-    if (!app)
-        problem = QStringLiteral("No %1 is installed").arg(launcher.kind);
-    else if (!workspace.launch(*app))
-        problem = QStringLiteral("The %1 could not start").arg(launcher.kind);
+    platform::runThenCallback(
+        platform::SerialQueue::named(QStringLiteral("orvinta.launch")),
+        [&workspace, launcher] {
+            const auto app = workspace.application(launcher.role);
+            if (!app)
+                return QStringLiteral("No %1 is installed").arg(launcher.kind);
+            if (!workspace.launch(*app))
+                return QStringLiteral("The %1 could not start").arg(launcher.kind);
+            return QString();
+        },
+        this, [this](const QString& problem) { showLaunchProblem(problem); });
+}
+
+void HomeView::showLaunchProblem(const QString& problem)
+{
     m_launchProblem->setText(problem);
     m_launchProblem->setVisible(!problem.isEmpty());
     if (problem.isEmpty())

@@ -77,6 +77,7 @@ private:
     void rebuildToday();
     void rebuildReminders();
     void applyTheme();
+    void showLaunchProblem(const QString& problem);
 
     CalendarAccess& m_calendar;
     RemindersAccess& m_reminders;

@@ -3,11 +3,13 @@
 #include "calendar/DemoCalendar.h"
 #include "calendar/ReminderLogic.h"
 #include "panel/LiveActivityCenter.h"
+#include "panel/PanelHold.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
 #include <QPointer>
 #include <QUuid>
+#include <memory>
 
 using platform::EventStore;
 
@@ -55,17 +57,17 @@ void RemindersAccess::refresh()
 void RemindersAccess::askThen(bool again)
 {
     QPointer<RemindersAccess> self(this);
-    auto done = [self] {
-        platform::MainQueue::async([self] {
-            LiveActivityCenter::shared().holdOpen = false;
+    // Our question is a window of its own: the panel stays open while it is up.
+    auto hold = std::make_shared<PanelHold>(LiveActivityCenter::shared().holdOpen());
+    auto done = [self, hold] {
+        platform::MainQueue::async([self, hold] {
+            hold->release();
             if (!self)
                 return;
             self->refresh();
             self->load();
         });
     };
-    // Our question is a window of its own: the panel stays open while it is up.
-    LiveActivityCenter::shared().holdOpen = true;
     if (again)
         m_store.askAgain(EventStore::EntityType::reminder, done);
     else

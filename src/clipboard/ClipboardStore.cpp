@@ -12,11 +12,11 @@
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
+#include "platform/RegularFile.h"
 #include "platform/SaveProblems.h"
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -131,8 +131,11 @@ const QStringList& ClipboardStore::ignoredTypes()
 
 QString ClipboardStore::folder() const
 {
-    if (QDir().mkpath(m_folder))
-        QFile::setPermissions(m_folder, kOwnerOnly | QFile::ExeOwner);
+    // A link planted in its place would take the history elsewhere: it is moved aside instead.
+    QString kept;
+    platform::AtomicFile::makeOwnFolder(m_folder, &kept);
+    if (!kept.isEmpty())
+        platform::SaveProblems::shared().movedAside(QStringLiteral("Clipboard history"), m_folder, kept);
     return m_folder;
 }
 
@@ -146,13 +149,10 @@ QString ClipboardStore::imagePath(const ClipItem& item) const
 void ClipboardStore::load()
 {
     const QString path = folder() + "/" + kHistory;
-    QFile file(path);
-    if (!file.exists())
+    const auto file = platform::RegularFile::readBounded(path, platform::JsonFileStore::maxBytes);
+    if (file.status == platform::RegularFile::Status::Missing)
         return;
-    std::optional<QList<ClipItem>> decoded;
-    if (file.open(QIODevice::ReadOnly))
-        decoded = ClipRecord::decode(file.readAll());
-    file.close();
+    auto decoded = file.isRead() ? ClipRecord::decode(file.bytes) : std::nullopt;
     if (!decoded) {
         // Start empty, but keep what the user had: the next save must not replace it.
         m_movedAside = platform::AtomicFile::moveAside(path);

@@ -359,7 +359,7 @@ void FileStagingView::rebuildMenu()
 
 void FileStagingView::send(const QList<QUrl>& urls)
 {
-    m_shelf.airDrop(urls, m_pick, [view = QPointer<FileStagingView>(this)](bool sent) {
+    m_shelf.sendToDevice(urls, m_pick, [view = QPointer<FileStagingView>(this)](bool sent) {
         if (view)
             view->setSendFailed(!sent);
     });

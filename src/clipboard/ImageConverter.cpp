@@ -2,14 +2,13 @@
 
 #include "clipboard/ImageLogic.h"
 #include "platform/ChildProcess.h"
-#include "platform/MainQueue.h"
 #include "platform/Platform.h"
+#include "platform/RunThenCallback.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 
 namespace {
 
@@ -53,15 +52,13 @@ void ImageConverter::convert(const QList<QUrl>& urls, ImageFormat format, int qu
         return;
     m_busy += int(sources.size());
     emit busyChanged();
-    QPointer<ImageConverter> self(this);
     for (const QString& source : std::as_const(sources)) {
-        m_pool.start([self, &child = m_child, helper = m_helper, source, format, quality, maxDimension] {
-            const ConvertedImage result = convertOne(child, helper, source, format, quality, maxDimension);
-            platform::MainQueue::async([self, result] {
-                if (self)
-                    self->finish(result);
-            });
-        });
+        platform::runThenCallback(
+            m_pool,
+            [&child = m_child, helper = m_helper, source, format, quality, maxDimension] {
+                return convertOne(child, helper, source, format, quality, maxDimension);
+            },
+            this, [this](const ConvertedImage& result) { finish(result); });
     }
 }
 

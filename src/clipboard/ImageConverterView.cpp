@@ -8,6 +8,7 @@
 #include "clipboard/ImageConverter.h"
 #include "clipboard/ImageLogic.h"
 #include "panel/LiveActivityCenter.h"
+#include "panel/PanelHold.h"
 #include "platform/Defaults.h"
 #include "platform/FileViewer.h"
 #include "platform/Icons.h"
@@ -23,6 +24,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -84,7 +86,9 @@ void chooseWithPanel(platform::FilePanel::Done done)
     for (const char* ext : { "png", "jpg", "jpeg", "heic", "heif", "tif", "tiff", "gif", "bmp", "webp", "svg", "ico" })
         patterns << QStringLiteral("*.") + ext << QStringLiteral("*.") + QString(ext).toUpper();
     platform::Platform::get<platform::FilePanel>().open(
-        { QStringLiteral("Choose images"), QStringLiteral("Images"), patterns, true }, std::move(done));
+        { QStringLiteral("Choose images"), QStringLiteral("Images"), patterns, true,
+            platform::FilePanel::Request::StartIn::pictures, QStringLiteral("last_image_folder") },
+        std::move(done));
 }
 
 } // namespace
@@ -217,9 +221,9 @@ void ImageConverterView::run(const QList<QUrl>& urls)
 void ImageConverterView::choose()
 {
     // The panel stays open while the chooser has the pointer.
-    LiveActivityCenter::shared().holdOpen = true;
-    m_chooser([self = QPointer(this)](const QStringList& chosen) {
-        LiveActivityCenter::shared().holdOpen = false;
+    auto hold = std::make_shared<PanelHold>(LiveActivityCenter::shared().holdOpen());
+    m_chooser([self = QPointer(this), hold](const QStringList& chosen) {
+        hold->release();
         QList<QUrl> urls;
         for (const QString& path : chosen)
             urls << QUrl::fromLocalFile(path);

@@ -2,9 +2,9 @@
 
 #include "app/PaintHelpers.h"
 #include "clipboard/ImageLogic.h"
-#include "platform/ImageFile.h"
 #include "platform/Icons.h"
-#include "platform/MainQueue.h"
+#include "platform/ImageFile.h"
+#include "platform/RunThenCallback.h"
 #include "platform/Workspace.h"
 
 #include <QAbstractButton>
@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QTextLayout>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -171,19 +170,15 @@ QImage ShelfItemView::loadThumbnail(const QString& path)
 void ShelfItemView::loadThumbnailAsync()
 {
     // Decoded off the main thread each time the tile appears; kept only by the tile.
-    QPointer<ShelfItemView> self(this);
-    QThreadPool::globalInstance()->start([self, path = m_url.toLocalFile()] {
-        QImage thumb = loadThumbnail(path);
-        if (thumb.isNull())
-            return;
-        platform::MainQueue::async([self, thumb = std::move(thumb)] {
-            if (!self)
+    platform::runThenCallback(
+        *QThreadPool::globalInstance(), [path = m_url.toLocalFile()] { return loadThumbnail(path); }, this,
+        [this](const QImage& thumb) {
+            if (thumb.isNull())
                 return;
-            self->m_thumb = thumb;
-            self->update();
-            emit self->thumbnailLoaded();
+            m_thumb = thumb;
+            update();
+            emit thumbnailLoaded();
         });
-    });
 }
 
 void ShelfItemView::showEvent(QShowEvent* event)

@@ -124,7 +124,7 @@ void ShelfStore::save()
     m_defaults.setData(kEntries, ShelfLogic::encode(m_entries));
 }
 
-void ShelfStore::airDrop(const QList<QUrl>& urls, const DevicePicker& pick, std::function<void(bool)> done)
+void ShelfStore::sendToDevice(const QList<QUrl>& urls, const DevicePicker& pick, std::function<void(bool)> done)
 {
     if (urls.isEmpty()) {
         done(false);

@@ -43,7 +43,7 @@ public:
     // Sends the files to a reachable paired device, asking pick when there are several; done
     // hears later whether all were taken: false when there is nothing to send, no device, or the
     // device refused a file.
-    void airDrop(const QList<QUrl>& urls, const DevicePicker& pick, std::function<void(bool)> done);
+    void sendToDevice(const QList<QUrl>& urls, const DevicePicker& pick, std::function<void(bool)> done);
 
 signals:
     void entriesChanged();

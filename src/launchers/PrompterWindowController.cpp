@@ -90,7 +90,7 @@ void PrompterWindowController::show()
         platform::Platform::get<platform::OverlayWindows>().prepareFloating(m_panel);
     }
     setFrame(*screen, savedHeight());
-    platform::Platform::get<platform::OverlayWindows>().orderFrontFloating(m_panel);
+    platform::Platform::get<platform::OverlayWindows>().showFloatingOnTop(m_panel);
     platform::NotificationHub::shared().post(PrompterSettings::kWindowChanged);
 }
 

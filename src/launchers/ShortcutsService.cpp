@@ -2,12 +2,11 @@
 
 #include "launchers/ShortcutsLogic.h"
 #include "platform/ChildProcess.h"
-#include "platform/MainQueue.h"
+#include "platform/RunThenCallback.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QStringDecoder>
 #include <QThreadPool>
 
@@ -83,20 +82,20 @@ void ShortcutsService::load()
     request.program = m_helper;
     request.arguments = { QStringLiteral("list") };
     request.timeoutMs = m_listLimitMs;
-    QPointer<ShortcutsService> self(this);
-    QThreadPool::globalInstance()->start([self, request] {
-        const auto outcome = platform::ChildProcess::createDefault()->runForOutcome(request);
-        // A listing that failed or ran out of time gives no names.
-        const bool complete = outcome.started && !outcome.timedOut && !outcome.outputTooLong;
-        const QStringList names = complete ? ShortcutsLogic::parse(strictUtf8(outcome.output)) : QStringList();
-        platform::MainQueue::async([self, names] {
-            if (!self)
-                return;
-            self->m_names = names;
-            self->m_loading = false;
-            emit self->changed();
+    platform::runThenCallback(
+        *QThreadPool::globalInstance(),
+        [request] {
+            const auto outcome = platform::ChildProcess::createDefault()->runForOutcome(request);
+            // A listing that failed or ran out of time gives no names.
+            const bool complete = outcome.started && !outcome.timedOut && !outcome.outputTooLong;
+            return complete ? ShortcutsLogic::parse(strictUtf8(outcome.output)) : QStringList();
+        },
+        this,
+        [this](const QStringList& names) {
+            m_names = names;
+            m_loading = false;
+            emit changed();
         });
-    });
 }
 
 void ShortcutsService::run(const QString& name)
@@ -113,24 +112,22 @@ void ShortcutsService::run(const QString& name)
     request.timeoutMs = m_runLimitMs;
     request.keepStandardError = true;
     request.discardOutput = true;
-    QPointer<ShortcutsService> self(this);
-    QThreadPool::globalInstance()->start([self, request, name] {
-        const auto outcome = platform::ChildProcess::createDefault()->runForOutcome(request);
-        QString message;
-        if (!outcome.started)
-            message = QStringLiteral("Could not run ") + quoted(name);
-        else if (outcome.exitStatus == 0 && !outcome.timedOut)
-            message = QStringLiteral("Ran ") + quoted(name);
-        else if (const QString error = strictUtf8(outcome.error).trimmed(); !error.isEmpty() && !outcome.timedOut)
-            message = error;
-        else
-            message = quoted(name) + QStringLiteral(" didn't finish");
-        platform::MainQueue::async([self, message] {
-            if (!self)
-                return;
-            self->m_running.reset();
-            self->m_status = message;
-            emit self->changed();
+    platform::runThenCallback(
+        *QThreadPool::globalInstance(),
+        [request, name] {
+            const auto outcome = platform::ChildProcess::createDefault()->runForOutcome(request);
+            if (!outcome.started)
+                return QStringLiteral("Could not run ") + quoted(name);
+            if (outcome.exitStatus == 0 && !outcome.timedOut)
+                return QStringLiteral("Ran ") + quoted(name);
+            if (const QString error = strictUtf8(outcome.error).trimmed(); !error.isEmpty() && !outcome.timedOut)
+                return error;
+            return quoted(name) + QStringLiteral(" didn't finish");
+        },
+        this,
+        [this](const QString& message) {
+            m_running.reset();
+            m_status = message;
+            emit changed();
         });
-    });
 }

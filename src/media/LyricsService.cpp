@@ -2,13 +2,12 @@
 
 #include "platform/Clock.h"
 #include "platform/Http.h"
-#include "platform/MainQueue.h"
 #include "platform/Platform.h"
+#include "platform/RunThenCallback.h"
 #include "platform/SerialQueue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 #include <algorithm>
 
 #ifndef ORVINTA_LYRICS_HOST
@@ -30,14 +29,8 @@ constexpr qint64 kLongestRetryMs = 5 * 60 * 1000;
 void decode(LyricsService* service, std::function<std::optional<Result>()> work,
     std::function<void(LyricsService*, const std::optional<Result>&)> then)
 {
-    QPointer<LyricsService> guard(service);
-    platform::SerialQueue::named("orvinta.lyrics").async([guard, work = std::move(work), then = std::move(then)] {
-        std::optional<Result> outcome = work();
-        platform::MainQueue::async([guard, outcome = std::move(outcome), then] {
-            if (guard)
-                then(guard.data(), outcome);
-        });
-    });
+    platform::runThenCallback(platform::SerialQueue::named("orvinta.lyrics"), std::move(work), service,
+        [service, then = std::move(then)](const std::optional<Result>& outcome) { then(service, outcome); });
 }
 
 std::optional<QJsonDocument> jsonOf(const platform::HttpResponse& response)
@@ -77,7 +70,7 @@ void LyricsService::update(const NowPlayingInfo& info)
 {
     if (info.title.isEmpty()) {
         setState(State::idle());
-        setShownKey(QString());
+        m_shownKey.clear();
         return;
     }
     const bool web = info.isWebSession();
@@ -86,7 +79,7 @@ void LyricsService::update(const NowPlayingInfo& info)
     const QString key = LyricsLogic::lookupKey(record.title, record.artist, record.album, record.duration);
     if (key == m_shownKey && m_state.kind != State::Kind::failed)
         return;
-    setShownKey(key);
+    m_shownKey = key;
     if (const auto cached = m_cache.constFind(key); cached != m_cache.constEnd()) {
         setState(State::ready(*cached));
         return;
@@ -195,12 +188,4 @@ void LyricsService::setState(const State& s)
         return;
     m_state = s;
     emit stateChanged();
-}
-
-void LyricsService::setShownKey(const QString& key)
-{
-    if (m_shownKey == key)
-        return;
-    m_shownKey = key;
-    emit shownKeyChanged();
 }

@@ -49,7 +49,6 @@ public:
 
 signals:
     void stateChanged();
-    void shownKeyChanged();
     void expandedChanged(bool expanded);
 
 private:
@@ -71,7 +70,6 @@ private:
     // A result to cache and show, or none when the service could not be reached.
     void finish(const QString& key, const std::optional<LyricsLogic::Result>& result);
     void setState(const State& s);
-    void setShownKey(const QString& key);
 
     QUrl m_base;
     int m_timeoutMs;

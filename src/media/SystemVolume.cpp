@@ -1,12 +1,11 @@
 #include "media/SystemVolume.h"
 
 #include "media/SystemLevelLogic.h"
-#include "platform/MainQueue.h"
 #include "platform/OutputVolume.h"
 #include "platform/Platform.h"
+#include "platform/RunThenCallback.h"
 #include "platform/SerialQueue.h"
 
-#include <QPointer>
 #include <mutex>
 #include <utility>
 
@@ -19,10 +18,9 @@ platform::SerialQueue& soundServer()
     return platform::SerialQueue::named(QStringLiteral("orvinta.volume"));
 }
 
-// Main thread only.
-std::optional<double> g_lastKnown;
-
 std::mutex g_mutex;
+// The level of the latest answer or write.
+std::optional<double> g_lastKnown;
 // The latest value asked for and not yet handed to the sound server.
 std::optional<double> g_pendingWrite;
 
@@ -30,21 +28,22 @@ std::optional<double> g_pendingWrite;
 
 void read(QObject* context, std::function<void(std::optional<double>)> answer)
 {
-    soundServer().async([guard = QPointer<QObject>(context), answer = std::move(answer)] {
-        const std::optional<double> level = platform::Platform::get<platform::OutputVolume>().get();
-        platform::MainQueue::async([guard, answer, level] {
+    platform::runThenCallback(
+        soundServer(),
+        [] {
+            const std::optional<double> level = platform::Platform::get<platform::OutputVolume>().get();
+            std::lock_guard lock(g_mutex);
             g_lastKnown = level;
-            if (guard)
-                answer(level);
-        });
-    });
+            return level;
+        },
+        context, std::move(answer));
 }
 
 void write(double volume)
 {
-    g_lastKnown = SystemLevelLogic::clamp(volume);
     {
         std::lock_guard lock(g_mutex);
+        g_lastKnown = SystemLevelLogic::clamp(volume);
         const bool queued = g_pendingWrite.has_value();
         g_pendingWrite = SystemLevelLogic::clamp(volume);
         if (queued)
@@ -63,6 +62,7 @@ void write(double volume)
 
 std::optional<double> lastKnown()
 {
+    std::lock_guard lock(g_mutex);
     return g_lastKnown;
 }
 

@@ -15,7 +15,7 @@ void read(QObject* context, std::function<void(std::optional<double>)> answer);
 // other: only the latest follows.
 void write(double volume);
 // The level of the latest answer or write, so that a card built later starts where the last one
-// was; nothing before the first answer and after a failed one. Main thread.
+// was; nothing before the first answer and after a failed one.
 std::optional<double> lastKnown();
 
 } // namespace SystemVolume

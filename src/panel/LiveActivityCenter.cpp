@@ -93,6 +93,17 @@ void LiveActivityCenter::setPinned(bool v) { updateBool(this, m_pinned, v, &Live
 void LiveActivityCenter::setSettingsOpen(bool v) { updateBool(this, m_settingsOpen, v, &LiveActivityCenter::settingsOpenChanged); }
 void LiveActivityCenter::setFullscreenActive(bool v) { updateBool(this, m_fullscreenActive, v, &LiveActivityCenter::fullscreenActiveChanged); }
 
+PanelHold LiveActivityCenter::holdOpen()
+{
+    ++m_holds;
+    return PanelHold(this);
+}
+
+void LiveActivityCenter::giveBackHold()
+{
+    --m_holds;
+}
+
 void LiveActivityCenter::setPanelScale(double v)
 {
     if (m_panelScale == v)

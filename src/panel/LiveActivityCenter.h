@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panel/PanelHold.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QSizeF>
@@ -43,9 +45,13 @@ public:
     bool fullscreenActive() const { return m_fullscreenActive; }
     void setFullscreenActive(bool v);
 
+    // Keeps the open panel open when the pointer leaves, for as long as the returned hold lives.
+    [[nodiscard]] PanelHold holdOpen();
+    // Some hold is alive; the overlay's close rule reads it.
+    bool heldOpen() const { return m_holds > 0; }
+
     // Plain fields: nobody is told when they change.
     QSizeF panelSize { 480, 300 };
-    bool holdOpen = false;
     QDateTime lastTabSwitch;
 
 signals:
@@ -62,6 +68,9 @@ signals:
     void fullscreenActiveChanged(bool active);
 
 private:
+    friend class PanelHold;
+    void giveBackHold();
+
     std::optional<QString> m_banner;
     QString m_bannerIcon;
     quint64 m_bannerPost = 0;
@@ -75,4 +84,5 @@ private:
     bool m_pinned = false;
     bool m_settingsOpen = false;
     bool m_fullscreenActive = false;
+    int m_holds = 0;
 };

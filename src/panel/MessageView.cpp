@@ -172,9 +172,8 @@ void MessageView::openColorDialog()
     connect(m_dialog, &QColorDialog::colorSelected, this, [this](const QColor& color) {
         MessageSettings::storeColor(m_defaults, color);
     });
-    // The panel stays open while the colour window has the pointer.
-    m_center.holdOpen = true;
-    connect(m_dialog, &QObject::destroyed, &m_center, [center = &m_center] { center->holdOpen = false; });
+    m_hold = m_center.holdOpen();
+    connect(m_dialog, &QObject::destroyed, this, [this] { m_hold.release(); });
     connect(this, &QObject::destroyed, m_dialog, &QObject::deleteLater);
     platform::Platform::get<platform::OverlayWindows>().presentDialog(m_dialog);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panel/PanelHold.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -41,4 +43,6 @@ private:
     QPushButton* m_flash;
     QPushButton* m_live;
     QPointer<QColorDialog> m_dialog;
+    // The panel stays open while the colour window is up.
+    PanelHold m_hold;
 };

@@ -1,12 +1,13 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 
-#include <QDir>
+#include <QStringList>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -17,112 +18,100 @@ namespace platform::AtomicFile {
 
 namespace {
 
-// The bytes reach the disk, or the reason they did not. Unbuffered, because QSaveFile::commit()
-// renames the temporary file over the old one even when its own last flush failed (a full disk);
-// the sync catches a file system that only finds out it is full when the data is written back.
-bool writeThrough(QSaveFile& file, const QByteArray& bytes, QString* error)
+QString reason(int error)
 {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()) {
-        *error = file.errorString();
-        return false;
-    }
-    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString systemError()
+// Makes the missing folders of a path, each open to this user only.
+void makeFolders(const QString& folder)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// mkdir -p, each folder it makes 0700.
-bool makeFolders(const QByteArray& folder)
-{
-    struct stat st;
-    if (folder.isEmpty() || stat(folder.constData(), &st) == 0)
-        return true;
-    const qsizetype slash = folder.lastIndexOf('/');
-    if (slash > 0 && !makeFolders(folder.left(slash)))
-        return false;
-    return mkdir(folder.constData(), 0700) == 0 || errno == EEXIST;
+    QStringList missing;
+    for (QString f = folder; !QFileInfo(f).isDir();) {
+        missing.prepend(f);
+        const QString up = QFileInfo(f).absolutePath();
+        if (up == f)
+            break;
+        f = up;
+    }
+    for (const QString& f : missing)
+        ::mkdir(QFile::encodeName(f).constData(), 0700);
 }
 
 bool writeAll(int fd, const QByteArray& bytes)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
             return false;
-        done += n;
+        }
+        data += n;
+        left -= n;
     }
     return true;
 }
 
 } // namespace
 
-bool writePrivate(const QString& path, const QByteArray& bytes, QString* error)
+bool write(const QString& path, const QByteArray& bytes, QString* error)
 {
-    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    const QByteArray folder = target.left(target.lastIndexOf('/'));
-    QString reason;
-    if (!makeFolders(folder)) {
-        reason = systemError();
+    const QFileInfo info(path);
+    makeFolders(info.absolutePath());
+    // A temporary file of our own beside the target, renamed over it: rename replaces whatever
+    // is at path (a link included) and never follows it.
+    QByteArray temp = QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    int failure = 0;
+    if (fd < 0) {
+        failure = errno;
     } else {
-        // mkostemp makes the file 0600; the rename puts it in place of whatever the name held,
-        // a symbolic link included, so a reader sees the old file or the new one.
-        QByteArray temporary = folder + "/.orvinta-XXXXXX";
-        const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd < 0) {
-            reason = systemError();
-        } else {
-            const bool written = writeAll(fd, bytes) && (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
-            if (!written)
-                reason = systemError();
-            if (::close(fd) != 0 && written)
-                reason = systemError();
-            if (reason.isEmpty() && ::rename(temporary.constData(), target.constData()) != 0)
-                reason = systemError();
-            if (!reason.isEmpty())
-                ::unlink(temporary.constData());
-        }
+        // The sync catches a file system that only finds out it is full when the data is
+        // written back.
+        if (!writeAll(fd, bytes) || (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS))
+            failure = errno;
+        if (::close(fd) != 0 && failure == 0 && errno != EINTR)
+            failure = errno;
+        if (failure == 0 && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
+            failure = errno;
+        if (failure != 0)
+            ::unlink(temp.constData());
     }
-    if (reason.isEmpty())
+    if (failure == 0)
         return true;
     if (error)
-        *error = reason;
+        *error = reason(failure);
     return false;
 }
 
-bool write(const QString& path, const QByteArray& bytes, QString* error)
+bool makeOwnFolder(const QString& path, QString* keptAt)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    QString reason;
-    if (writeThrough(file, bytes, &reason))
+    makeFolders(QFileInfo(path).absolutePath());
+    if (Paths::isPrivateFolder(path))
         return true;
-    file.cancelWriting();
-    if (error)
-        *error = reason;
-    return false;
+    struct stat st {};
+    // A real folder that is not ours stays where it is: it may hold someone else's files.
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    const QString kept = moveAside(path);
+    if (kept.isEmpty())
+        return false;
+    if (keptAt)
+        *keptAt = kept;
+    return Paths::isPrivateFolder(path);
 }
 
 QString moveAside(const QString& path)
 {
     const QString stamp = Clock::currentTime().toLocalTime().toString("yyyyMMdd-HHmmss");
     QString target = path + ".unreadable-" + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n)
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = path + ".unreadable-" + stamp + "-" + QString::number(n);
-    return QFile::rename(path, target) ? target : QString();
+    // The name itself moves, be it a file or a link, never what a link names.
+    return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0 ? target : QString();
 }
 
 } // namespace platform::AtomicFile

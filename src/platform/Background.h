@@ -3,7 +3,6 @@
 #include "platform/MainQueue.h"
 
 #include <QObject>
-#include <QPointer>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -41,16 +40,13 @@ public:
     {
         auto pending = m_pending;
         pending->add();
-        QPointer<QObject> guard(context);
-        Background::start([pending, guard, work = std::move(work), done = std::move(done)]() mutable {
-            T result = work();
-            if (!Background::quitting())
-                MainQueue::async([guard, done = std::move(done), result = std::move(result)]() mutable {
-                    if (guard)
-                        done(std::move(result));
-                });
-            pending->remove();
-        });
+        Background::start(
+            [pending, work = std::move(work), back = MainQueue::callbackIn(context, std::move(done))]() mutable {
+                T result = work();
+                if (!Background::quitting())
+                    back(std::move(result));
+                pending->remove();
+            });
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/SaveProblems.h"
 #include "platform/SerialQueue.h"
 
@@ -50,6 +51,8 @@ std::optional<QDateTime> asDate(const QJsonValue& v)
     return t.toUTC();
 }
 
+// Settings are a few kilobytes; a file far larger would hold up every start and quit.
+constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
 constexpr int kSaveDelayMs = 300;
 constexpr int kRetryMs = 10000;
 // A second try at quit gets past a passing hiccup; more would only delay quitting.
@@ -100,20 +103,19 @@ Defaults& Defaults::shared()
 
 void Defaults::load()
 {
-    QFile file(m_path);
-    if (!file.exists())
+    const auto file = RegularFile::readBounded(m_path, kMaxBytes);
+    if (file.status == RegularFile::Status::Missing)
         return;
     QJsonParseError error {};
     QJsonDocument doc;
-    if (file.open(QIODevice::ReadOnly))
-        doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (file.isOpen() && error.error == QJsonParseError::NoError && doc.isObject()) {
+    if (file.isRead())
+        doc = QJsonDocument::fromJson(file.bytes, &error);
+    if (file.isRead() && error.error == QJsonParseError::NoError && doc.isObject()) {
         const QJsonObject object = doc.object();
         for (auto it = object.begin(); it != object.end(); ++it)
             m_values.insert(it.key(), it.value());
         return;
     }
-    file.close();
     // Keep the user's file for inspection and start from defaults; while it cannot be moved, it
     // is never written over.
     m_unreadableInTheWay = true;

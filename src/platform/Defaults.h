@@ -22,7 +22,8 @@ class SerialQueue;
 // and object are kept apart (a Bool is not a number, a number is not text, text is not data).
 // Writes take effect in memory at once and reach the disk shortly after, and at quit. The file is
 // serialised and written on a thread of its own; a write that fails is kept, retried, and reported
-// through SaveProblems.
+// through SaveProblems. A file that cannot be read, or is larger than settings ever grow (8 MiB), is
+// moved aside and the settings start from their defaults.
 class Defaults : public QObject {
     Q_OBJECT
 public:

@@ -1,8 +1,9 @@
 #include "platform/DesktopEntries.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
@@ -44,10 +45,10 @@ DesktopEntries::DesktopEntries(const QStringList& applicationFolders)
             if (seen.contains(id))
                 continue;
             seen.insert(id);
-            QFile file(path);
-            if (file.size() > 256 * 1024 || !file.open(QIODevice::ReadOnly))
+            const auto file = RegularFile::readBounded(path, DesktopEntry::maxBytes);
+            if (!file.isRead())
                 continue;
-            if (auto entry = parse(id, file.readAll(), language))
+            if (auto entry = parse(id, file.bytes, language))
                 m_entries << *entry;
         }
     }

@@ -17,6 +17,10 @@ public:
         QString filterName;
         QStringList patterns;
         bool multiple = false;
+        // Where the first choice starts: the user's pictures folder, or the home folder.
+        enum class StartIn { home, pictures } startIn = StartIn::home;
+        // The setting that keeps the folder of the last choice, where the next one starts.
+        QString folderKey;
     };
     // The chosen files' local paths; empty when the user cancelled.
     using Done = std::function<void(const QStringList& paths)>;

@@ -2,12 +2,14 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/MainQueue.h"
+#include "platform/RegularFile.h"
 #include "platform/SaveProblems.h"
 #include "platform/SerialQueue.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 namespace platform {
 
@@ -50,35 +52,49 @@ JsonFileStore::~JsonFileStore()
 
 JsonFileStore::LoadResult JsonFileStore::load()
 {
+    return load(m_state);
+}
+
+JsonFileStore::LoadResult JsonFileStore::load(const std::shared_ptr<State>& state)
+{
     LoadResult result;
-    QFile file(m_state->path);
-    if (!file.exists())
+    const auto file = RegularFile::readBounded(state->path, maxBytes);
+    if (file.status == RegularFile::Status::Missing)
         return result;
     QJsonParseError error {};
-    if (file.open(QIODevice::ReadOnly))
-        result.document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (file.isOpen() && error.error == QJsonParseError::NoError && !result.document.isNull()) {
+    if (file.isRead())
+        result.document = QJsonDocument::fromJson(file.bytes, &error);
+    if (file.isRead() && error.error == QJsonParseError::NoError && !result.document.isNull()) {
         result.status = LoadStatus::Loaded;
         return result;
     }
     result.status = LoadStatus::Unreadable;
     result.document = {};
-    std::lock_guard lock(m_state->mutex);
-    m_state->unreadable = true;
+    std::lock_guard lock(state->mutex);
+    state->unreadable = true;
     return result;
 }
 
-void JsonFileStore::markUnreadable()
+void JsonFileStore::loadInBackground(std::function<bool(const LoadResult&)> decode)
 {
-    std::lock_guard lock(m_state->mutex);
-    m_state->unreadable = true;
+    writer().async([state = m_state, decode = std::move(decode)] {
+        if (!decode(load(state))) {
+            std::lock_guard lock(state->mutex);
+            state->unreadable = true;
+        }
+    });
 }
 
 void JsonFileStore::save(const QJsonDocument& doc)
 {
+    save([doc] { return doc; });
+}
+
+void JsonFileStore::save(std::function<QJsonDocument()> snapshot)
+{
     {
         std::lock_guard lock(m_state->mutex);
-        m_state->pending = doc;
+        m_state->pending = [snapshot = std::move(snapshot)] { return snapshot().toJson(QJsonDocument::Compact); };
     }
     queueWrite(m_state);
 }
@@ -96,21 +112,22 @@ void JsonFileStore::queueWrite(const std::shared_ptr<State>& state)
 
 void JsonFileStore::writePending(const std::shared_ptr<State>& state)
 {
-    QJsonDocument doc;
+    std::function<QByteArray()> snapshot;
     bool moveAside;
     {
         std::lock_guard lock(state->mutex);
         state->queued = false;
         if (!state->pending)
             return;
-        doc = *state->pending;
-        state->pending.reset();
+        snapshot = std::exchange(state->pending, nullptr);
         state->writing = true;
         moveAside = state->unreadable;
     }
+    const QByteArray bytes = snapshot();
     // Only this thread writes, so the file cannot change under us between these steps.
     QString error;
     bool written = true;
+    // A link that leads nowhere holds nothing to keep: the write replaces it.
     if (moveAside && QFile::exists(state->path)) {
         const QString kept = AtomicFile::moveAside(state->path);
         if (kept.isEmpty()) {
@@ -125,7 +142,7 @@ void JsonFileStore::writePending(const std::shared_ptr<State>& state)
             std::lock_guard lock(state->mutex);
             state->unreadable = false;
         }
-        written = AtomicFile::write(state->path, doc.toJson(QJsonDocument::Compact), &error);
+        written = AtomicFile::write(state->path, bytes, &error);
     }
     if (written) {
         {
@@ -140,7 +157,7 @@ void JsonFileStore::writePending(const std::shared_ptr<State>& state)
         std::lock_guard lock(state->mutex);
         state->writing = false;
         if (!state->pending)
-            state->pending = std::move(doc);
+            state->pending = [bytes] { return bytes; };
     }
     SaveProblems::shared().writeFailed(state->name, state->path, error);
     scheduleRetry(state);
@@ -170,7 +187,7 @@ void JsonFileStore::scheduleRetry(const std::shared_ptr<State>& state)
 bool JsonFileStore::hasUnsavedChanges() const
 {
     std::lock_guard lock(m_state->mutex);
-    return m_state->pending.has_value() || m_state->writing;
+    return m_state->pending != nullptr || m_state->writing;
 }
 
 bool JsonFileStore::flush()
@@ -199,7 +216,7 @@ void JsonFileStore::flushAll()
             bool lost;
             {
                 std::lock_guard lock(state->mutex);
-                lost = state->pending.has_value();
+                lost = state->pending != nullptr;
             }
             if (lost)
                 SaveProblems::shared().changesLost(state->name, state->path);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonDocument>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace platform {
@@ -14,9 +15,13 @@ namespace platform {
 // lands after a newer one; queued snapshots of the same file collapse into the latest. A snapshot
 // whose write failed is kept and tried again until it is written or replaced by a newer one, and
 // the failure is reported through SaveProblems. A file that exists but cannot be read is moved
-// aside before anything is written over it, and the user is told where it was kept.
+// aside before anything is written over it, and the user is told where it was kept; so is one
+// that is not a regular file or larger than maxBytes. Reading, encoding and writing all happen on
+// the writer thread, so a large file never holds up the main thread.
 class JsonFileStore {
 public:
+    static constexpr qint64 maxBytes = 256 * 1024 * 1024;
+
     enum class LoadStatus { Missing, Loaded, Unreadable };
     struct LoadResult {
         LoadStatus status = LoadStatus::Missing;
@@ -29,11 +34,15 @@ public:
     ~JsonFileStore(); // writes what is pending
 
     LoadResult load();
-    // The loaded file parsed but its content is not what the owner expects: it is moved aside
-    // before the first write, like a file that does not parse.
-    void markUnreadable();
+    // Loads on the writer thread, ahead of any save asked for later, and hands the result to
+    // decode there, which takes what it needs and returns false when a loaded file's content is
+    // not what the owner expects (it is then moved aside like a file that does not parse).
+    void loadInBackground(std::function<bool(const LoadResult&)> decode);
     // Queues doc for writing; returns at once.
     void save(const QJsonDocument& doc);
+    // Queues a snapshot that is turned into its document on the writer thread; it must hold
+    // its own copy of what it encodes. A newer save replaces it unencoded.
+    void save(std::function<QJsonDocument()> snapshot);
     // Waits until this store's queued saves are on disk, trying a failed one once more; false
     // when a snapshot is still not written.
     bool flush();
@@ -50,13 +59,14 @@ private:
         QString name;
         mutable std::mutex mutex;
         // The latest snapshot not on disk yet, including one whose write failed.
-        std::optional<QJsonDocument> pending;
+        std::function<QByteArray()> pending;
         bool queued = false;
         // A snapshot taken from pending is being written: not on disk yet either.
         bool writing = false;
         bool retryScheduled = false;
         bool unreadable = false;
     };
+    static LoadResult load(const std::shared_ptr<State>& state);
     static void queueWrite(const std::shared_ptr<State>& state);
     static void writePending(const std::shared_ptr<State>& state);
     static void scheduleRetry(const std::shared_ptr<State>& state);

@@ -17,11 +17,10 @@ void after(int ms, QObject* context, std::function<void()> fn)
         QTimer::singleShot(ms, context, std::move(fn));
         return;
     }
-    QPointer<QObject> guard(context);
-    async([ms, guard, fn = std::move(fn)]() mutable {
-        if (guard)
-            QTimer::singleShot(ms, guard.data(), std::move(fn));
-    });
+    // Posted to context itself: a call still waiting when context goes is dropped with it.
+    QMetaObject::invokeMethod(
+        context, [ms, context, fn = std::move(fn)]() mutable { QTimer::singleShot(ms, context, std::move(fn)); },
+        Qt::QueuedConnection);
 }
 
 bool isMainThread()

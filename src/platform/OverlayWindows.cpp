@@ -15,7 +15,7 @@ void OverlayWindows::prepareFloating(QWidget* w)
     w->setAttribute(Qt::WA_X11DoNotAcceptFocus);
 }
 
-void OverlayWindows::orderFrontFloating(QWidget* w)
+void OverlayWindows::showFloatingOnTop(QWidget* w)
 {
     if (!w->isVisible())
         w->show();
@@ -32,9 +32,14 @@ void OverlayWindows::presentDialog(QWidget* dialog)
     m_dialogs.removeAll(nullptr);
     if (!m_dialogs.contains(dialog))
         m_dialogs << dialog;
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    presentWindow(dialog);
+}
+
+void OverlayWindows::presentWindow(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 bool OverlayWindows::dialogShown() const

@@ -20,7 +20,7 @@ public:
     // Sets up a top-level widget before it is first shown. focusable: may take the keyboard.
     virtual void prepare(QWidget* window, bool focusable) = 0;
     // Shows the window (or keeps it shown) above other windows, without taking the keyboard.
-    virtual void orderFront(QWidget* window) = 0;
+    virtual void showOnTop(QWidget* window) = 0;
     // Where the window takes pointer events (window coordinates); elsewhere clicks reach what
     // lies below. An empty region lets every click through.
     virtual void setInputRegion(QWidget* window, const QRegion& region) = 0;
@@ -36,7 +36,7 @@ public:
     // taking the keyboard, even when clicked.
     virtual void prepareFloating(QWidget* window);
     // Shows a floating window (or keeps it shown) above the others without activating the program.
-    virtual void orderFrontFloating(QWidget* window);
+    virtual void showFloatingOnTop(QWidget* window);
     // A compositor blends translucent pixels with what lies below.
     virtual bool translucent() const = 0;
     // Called when a compositor starts or stops, once translucent() has been asked.
@@ -46,11 +46,16 @@ public:
     // The window itself has the keyboard, whatever the toolkit last heard.
     virtual bool hasKeyboardFocus(QWidget* window) const;
 
-    // Shows a top-level dialog (one without a parent widget) as a window of its own above the
-    // panel: transient for it, above it until it closes, and activated.
+    // Shows a top-level dialog the panel opened (one without a parent widget) as a window of its
+    // own above the panel: transient for it, above it until it closes, and activated. The panel
+    // stays open while it is up.
     virtual void presentDialog(QWidget* dialog);
     // A dialog shown with presentDialog is on screen.
     bool dialogShown() const;
+    // Shows a window of the program that is not the panel's (the welcome tour, the About box, an
+    // update alert) as an ordinary window, in front and activated. It neither holds the panel
+    // open nor stays above other programs' windows.
+    static void presentWindow(QWidget* window);
     // The window dialogs belong to: the overlay's focusable window, once prepared.
     virtual QWidget* dialogOwner() const { return nullptr; }
 

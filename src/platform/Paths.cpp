@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <sys/stat.h>
@@ -8,10 +9,6 @@
 
 namespace platform::Paths {
 
-namespace {
-
-// True when path is a real folder (not a link) owned by us and closed to others, making it so
-// when we own it.
 bool isPrivateFolder(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -24,6 +21,8 @@ bool isPrivateFolder(const QString& path)
         return false;
     return true;
 }
+
+namespace {
 
 // Our own folders hold the user's notes, to-dos and settings, as personal as the clipboard history.
 QString ensurePrivate(const QString& path)

@@ -9,6 +9,9 @@ QString dataDir();
 // $XDG_CONFIG_HOME/Orvinta, made on first use, open to this user only.
 QString configDir();
 QString desktopDir();
+// True when path is a real folder (not a link) owned by us and closed to others, making it so
+// (made 0700 when missing, closed when ours).
+bool isPrivateFolder(const QString& path);
 // A folder only this user can enter (0700), for short-lived files: $XDG_RUNTIME_DIR/orvinta, or
 // a per-user folder in the temporary directory. Empty when no safe folder can be had.
 QString runtimeDir();

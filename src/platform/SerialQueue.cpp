@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <map>
 #include <memory>
+#include <pthread.h>
 
 namespace platform {
 
@@ -42,12 +43,6 @@ void SerialQueue::async(std::function<void()> work)
     m_wake.notify_one();
 }
 
-bool SerialQueue::hasWorker() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_running;
-}
-
 void SerialQueue::sync(std::function<void()> work)
 {
     std::mutex doneMutex;
@@ -82,6 +77,8 @@ int SerialQueue::pending() const
 
 void SerialQueue::run()
 {
+    // Named after its queue, so that a look at the process's threads tells what each is for.
+    pthread_setname_np(pthread_self(), m_name.left(kThreadNameLength).toUtf8().constData());
     m_workerId = std::this_thread::get_id();
     std::unique_lock lock(m_mutex);
     for (;;) {

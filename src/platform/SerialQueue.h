@@ -17,6 +17,8 @@ namespace platform {
 class SerialQueue {
 public:
     static constexpr std::chrono::milliseconds kIdleExpiry { 2000 };
+    // Its worker thread carries the queue's name, cut to the length the system keeps.
+    static constexpr int kThreadNameLength = 15;
 
     explicit SerialQueue(QString name, std::chrono::milliseconds idleExpiry = kIdleExpiry);
     ~SerialQueue(); // runs what is queued, then stops the worker
@@ -32,8 +34,6 @@ public:
     // Items queued or running.
     int pending() const;
     const QString& name() const { return m_name; }
-    // A worker thread is there: started by work and not yet gone after being idle.
-    bool hasWorker() const;
 
     // The process-wide queue of this name, made on first use. When the application object is
     // destroyed, each such queue finishes its work and stops.

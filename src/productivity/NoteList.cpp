@@ -11,9 +11,16 @@
 #include <QPainterPath>
 
 namespace {
+
 constexpr int kRowHeight = 36;
 constexpr int kRowGap = 3;
+
+NoteList::Row rowOf(const Note& note)
+{
+    return { note.id, NotesLogic::title(note.body), NotesLogic::preview(note.body), note.updated };
 }
+
+} // namespace
 
 NoteList::NoteList(QWidget* parent)
     : QWidget(parent)
@@ -23,15 +30,33 @@ NoteList::NoteList(QWidget* parent)
 
 void NoteList::setNotes(const QList<Note>& notes, const std::optional<QUuid>& selected)
 {
-    if (notes == m_notes && selected == m_selected)
+    QList<Row> rows;
+    rows.reserve(notes.size());
+    for (const Note& note : notes)
+        rows << rowOf(note);
+    if (rows == m_rows && selected == m_selected)
         return;
-    const bool resized = notes.size() != m_notes.size();
-    m_notes = notes;
+    const bool resized = rows.size() != m_rows.size();
+    m_rows = std::move(rows);
     m_selected = selected;
     if (resized)
         updateGeometry();
     setFixedHeight(sizeHint().height());
     update();
+}
+
+void NoteList::updateNote(const Note& note)
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).id != note.id)
+            continue;
+        Row row = rowOf(note);
+        if (row != m_rows.at(i)) {
+            m_rows[i] = std::move(row);
+            update(rowRect(i));
+        }
+        return;
+    }
 }
 
 QRect NoteList::rowRect(qsizetype index) const
@@ -41,7 +66,7 @@ QRect NoteList::rowRect(qsizetype index) const
 
 QSize NoteList::sizeHint() const
 {
-    const int rows = int(m_notes.size());
+    const int rows = int(m_rows.size());
     return { 146, rows == 0 ? 0 : rows * kRowHeight + (rows - 1) * kRowGap };
 }
 
@@ -54,11 +79,11 @@ void NoteList::paintEvent(QPaintEvent* event)
     const QFont titleFont = PaintHelpers::pixelFont(font(), 11, QFont::DemiBold);
     const QFont previewFont = PaintHelpers::pixelFont(font(), 9);
     const int first = std::max(0, event->rect().top() / (kRowHeight + kRowGap));
-    for (qsizetype i = first; i < m_notes.size(); ++i) {
+    for (qsizetype i = first; i < m_rows.size(); ++i) {
         const QRect row = rowRect(i);
         if (row.top() > event->rect().bottom())
             break;
-        const Note& note = m_notes.at(i);
+        const Row& note = m_rows.at(i);
         if (m_selected == note.id) {
             QPainterPath shape;
             shape.addRoundedRect(QRectF(row), 7, 7);
@@ -69,8 +94,8 @@ void NoteList::paintEvent(QPaintEvent* event)
         p.setPen(palette().color(QPalette::WindowText));
         const QFontMetrics titleMetrics(titleFont);
         p.drawText(QRect(text.left(), text.top(), text.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            titleMetrics.elidedText(NotesLogic::title(note.body), Qt::ElideRight, text.width()));
-        QString second = NotesLogic::preview(note.body);
+            titleMetrics.elidedText(note.title, Qt::ElideRight, text.width()));
+        QString second = note.preview;
         if (second.isEmpty())
             second = NotesLogic::updatedText(note.updated, now, calendar);
         p.setFont(previewFont);
@@ -87,6 +112,6 @@ void NoteList::mouseReleaseEvent(QMouseEvent* event)
         return;
     const int y = int(event->position().y());
     const qsizetype index = y / (kRowHeight + kRowGap);
-    if (index >= 0 && index < m_notes.size() && rowRect(index).contains(event->position().toPoint()))
-        emit noteClicked(m_notes.at(index).id);
+    if (index >= 0 && index < m_rows.size() && rowRect(index).contains(event->position().toPoint()))
+        emit noteClicked(m_rows.at(index).id);
 }

@@ -3,6 +3,7 @@
 #include "platform/DateFormat.h"
 #include "productivity/UnicodeText.h"
 
+#include <QStringView>
 #include <algorithm>
 #include <cmath>
 
@@ -12,23 +13,63 @@ namespace {
 
 using UnicodeText::BlankSet;
 
-// The body's lines, each trimmed of spaces and tabs, blank ones left out.
-QStringList lines(const QString& body)
+bool isLineBlank(QChar c)
 {
-    QStringList out;
-    qsizetype start = 0;
-    const auto take = [&](qsizetype end) {
-        const QString line = UnicodeText::trimmed(body.mid(start, end - start), BlankSet::SpacesAndTabs);
-        if (!line.isEmpty())
-            out << line;
-    };
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        if (UnicodeText::isLineBreak(body.at(i).unicode())) {
-            take(i);
-            start = i + 1;
+    // Every blank of this set is a single code unit.
+    return UnicodeText::isBlank(c.unicode(), BlankSet::SpacesAndTabs);
+}
+
+// The first `length` characters of the line whose text begins at `from` (not a blank), trimmed of
+// blanks at its end; `next` becomes the start of the following line, or the body's size when the
+// caller needs no more lines. Only as much of the line is read as those characters need, in
+// growing steps: a cut moves the character boundaries only at its own end.
+QString lineStart(const QString& body, qsizetype from, int length, bool findNext, qsizetype& next)
+{
+    const qsizetype size = body.size();
+    for (qsizetype step = 256;; step *= 2) {
+        const qsizetype stop = std::min(size, from + step);
+        qsizetype end = from;
+        while (end < stop && !UnicodeText::isLineBreak(body.at(end).unicode()))
+            ++end;
+        if (end < stop || stop == size) {
+            // The whole line is in sight.
+            next = end < size ? end + 1 : size;
+            qsizetype to = end;
+            while (to > from && isLineBlank(body.at(to - 1)))
+                --to;
+            return UnicodeText::leftCharacters(body.mid(from, to - from), length);
+        }
+        const QString cut = UnicodeText::leftCharacters(body.mid(from, step), length);
+        // Ending before the step, and followed on this line by text, it is what trimming keeps.
+        const auto rest = QStringView(body).mid(from + cut.size(), step - cut.size());
+        if (cut.size() < step && std::any_of(rest.begin(), rest.end(), [](QChar c) { return !isLineBlank(c); })) {
+            if (!findNext) {
+                next = size;
+                return cut;
+            }
+            next = stop;
+            while (next < size && !UnicodeText::isLineBreak(body.at(next).unicode()))
+                ++next;
+            next = std::min(size, next + 1);
+            return cut;
         }
     }
-    take(body.size());
+}
+
+// The first `wanted` lines of the body that are not blank once trimmed of spaces and tabs, each
+// cut to its first `length` characters. Reading stops there, so a long body costs what its first
+// lines do.
+QStringList lines(const QString& body, int wanted, int length)
+{
+    QStringList out;
+    qsizetype at = 0;
+    while (out.size() < wanted && at < body.size()) {
+        if (isLineBlank(body.at(at)) || UnicodeText::isLineBreak(body.at(at).unicode())) {
+            ++at;
+            continue;
+        }
+        out << lineStart(body, at, length, out.size() + 1 < wanted, at);
+    }
     return out;
 }
 
@@ -36,14 +77,14 @@ QStringList lines(const QString& body)
 
 QString title(const QString& body)
 {
-    const QStringList l = lines(body);
-    return l.isEmpty() ? QStringLiteral("New note") : UnicodeText::leftCharacters(l.first(), 60);
+    const QStringList l = lines(body, 1, 60);
+    return l.isEmpty() ? QStringLiteral("New note") : l.first();
 }
 
 QString preview(const QString& body)
 {
-    const QStringList l = lines(body);
-    return l.size() < 2 ? QString() : UnicodeText::leftCharacters(l.at(1), 80);
+    const QStringList l = lines(body, 2, 80);
+    return l.size() < 2 ? QString() : l.at(1);
 }
 
 QStringList searchWords(const QString& query)

@@ -2,11 +2,13 @@
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "productivity/NotesLogic.h"
 #include "productivity/UnicodeText.h"
 
 #include <QCoreApplication>
+#include <QStringView>
 
 namespace {
 constexpr int kSaveDelayMs = 400;
@@ -22,23 +24,43 @@ NotesStore::NotesStore(const QString& filePath, platform::Defaults& defaults, QO
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &NotesStore::flushPendingSave);
 
-    const auto loaded = m_file.load();
-    const auto decoded = loaded.status == platform::JsonFileStore::LoadStatus::Loaded ? Note::decode(loaded.document) : std::nullopt;
-    if (decoded) {
-        m_notes = NotesLogic::sorted(*decoded);
-    } else {
+    // The older settings are read here, on the main thread, for the file's loader to fall back on.
+    const QString oldTitle = defaults.stringValue(QStringLiteral("notes_title"), QString());
+    const QString oldContent = defaults.stringValue(QStringLiteral("notes_content"), QString());
+    const QDateTime now = platform::Clock::currentTime();
+    auto done = platform::MainQueue::callbackIn(this, [this](const std::optional<QList<Note>>& notes, const std::optional<Note>& migrated) {
+        finishLoading(notes.value_or(QList<Note> {}), migrated);
+    });
+    m_file.loadInBackground([oldTitle, oldContent, now, done = std::move(done)](const platform::JsonFileStore::LoadResult& loaded) mutable {
+        std::optional<QList<Note>> notes;
         if (loaded.status == platform::JsonFileStore::LoadStatus::Loaded)
-            m_file.markUnreadable();
-        // An unreadable file is moved aside by the file store before this first write.
-        const auto note = NotesLogic::migrated(defaults.stringValue(QStringLiteral("notes_title"), QString()),
-            defaults.stringValue(QStringLiteral("notes_content"), QString()), platform::Clock::currentTime());
-        if (note) {
-            m_notes = { *note };
-            m_file.save(Note::encode(m_notes));
-        }
+            notes = Note::decode(loaded.document);
+        const bool readable = loaded.status != platform::JsonFileStore::LoadStatus::Loaded || notes;
+        std::optional<Note> migrated;
+        if (notes)
+            notes = NotesLogic::sorted(*notes);
+        else
+            migrated = NotesLogic::migrated(oldTitle, oldContent, now);
+        done(std::move(notes), std::move(migrated));
+        return readable;
+    });
+}
+
+void NotesStore::finishLoading(const QList<Note>& loaded, const std::optional<Note>& migrated)
+{
+    m_loaded = true;
+    // Notes made while loading are the newest: they stay on top.
+    if (!loaded.isEmpty() || migrated) {
+        m_notes += migrated ? QList<Note> { *migrated } : loaded;
+        emit notesChanged();
     }
-    if (!m_notes.isEmpty())
-        m_selectedID = m_notes.first().id;
+    if (!m_selectedID && !m_notes.isEmpty())
+        setSelectedID(m_notes.first().id);
+    // A migrated note is written at once, as are changes made while loading. An unreadable file
+    // is moved aside by the file store before this first write.
+    if (migrated || m_changedWhileLoading)
+        writeSnapshot();
+    emit loadedChanged();
 }
 
 NotesStore::~NotesStore()
@@ -109,6 +131,24 @@ void NotesStore::update(const QUuid& id, const QString& body)
     }
 }
 
+bool NotesStore::edit(const QUuid& id, qsizetype position, qsizetype removed, const QString& text)
+{
+    for (Note& n : m_notes) {
+        if (n.id != id)
+            continue;
+        if (position < 0 || removed < 0 || position + removed > n.body.size())
+            return false;
+        if (removed == text.size() && QStringView(n.body).mid(position, removed) == text)
+            return true;
+        n.body.replace(position, removed, text);
+        n.updated = platform::Clock::currentTime();
+        emit noteEdited(id);
+        scheduleSave();
+        return true;
+    }
+    return false;
+}
+
 void NotesStore::deleteNote(QUuid id)
 {
     qsizetype position = -1;
@@ -145,12 +185,18 @@ void NotesStore::flushPendingSave()
 
 void NotesStore::scheduleSave()
 {
-    m_snapshot = m_notes;
+    // Nothing may be written before the file has been read.
+    if (!m_loaded) {
+        m_changedWhileLoading = true;
+        return;
+    }
     m_saveTimer.start();
 }
 
 void NotesStore::writeSnapshot()
 {
-    m_file.save(Note::encode(m_snapshot));
+    // Taken when the delay runs out rather than at each change: a copy held meanwhile would make
+    // the next keystroke copy the whole note it edits.
+    m_file.save([notes = m_notes] { return Note::encode(notes); });
     emit saveQueued();
 }

@@ -16,7 +16,9 @@ class Defaults;
 
 // The notes and the selected note. Loaded from notes.json (or made from the older single-note
 // settings), written 0.4 s after the last change, and at quit when a save is still pending.
-// Main thread only.
+// Main thread only; the file is read, decoded and written on the file store's thread. Notes made
+// while the file is still loading stay on top of the loaded ones, and nothing is written before
+// the file has been read.
 class NotesStore : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +28,8 @@ public:
     static NotesStore& shared();
 
     const QList<Note>& notes() const { return m_notes; }
+    // Whether the file has been read (or found missing or unreadable).
+    bool isLoaded() const { return m_loaded; }
     // Replaces the list order (a re-sorted list); saved with the next change.
     void setNotes(const QList<Note>& notes);
     const std::optional<QUuid>& selectedID() const { return m_selectedID; }
@@ -37,6 +41,10 @@ public:
     void newNote();
     // Makes body the note's text and its edit time now; nothing when the body is unchanged.
     void update(const QUuid& id, const QString& body);
+    // The same for one edit of the body: `removed` characters at position replaced by text, in
+    // place, so that a keystroke in a long note copies none of it. Announced by noteEdited alone.
+    // False when the span lies outside the body (nothing changes then).
+    bool edit(const QUuid& id, qsizetype position, qsizetype removed, const QString& text);
     // Removes the note; a deleted selection moves to the note that followed it. The id is taken
     // by value: callers often pass one that lives in the list being changed.
     void deleteNote(QUuid id);
@@ -47,17 +55,23 @@ public:
 
 signals:
     void notesChanged();
+    // One note's body changed through edit(); the list and its order are as they were.
+    void noteEdited(const QUuid& id);
     void selectedIDChanged();
     // A snapshot went to the file (the debounce ran out, or at quit).
     void saveQueued();
+    void loadedChanged();
 
 private:
+    void finishLoading(const QList<Note>& loaded, const std::optional<Note>& migrated);
     void scheduleSave();
+    // Hands a copy of the list, as it is now, to the file.
     void writeSnapshot();
 
     platform::JsonFileStore m_file;
     QList<Note> m_notes;
     std::optional<QUuid> m_selectedID;
     QTimer m_saveTimer;
-    QList<Note> m_snapshot;
+    bool m_loaded = false;
+    bool m_changedWhileLoading = false;
 };

@@ -11,6 +11,7 @@
 #include "productivity/PanelText.h"
 #include "productivity/NotesLogic.h"
 #include "productivity/NotesStore.h"
+#include "productivity/WordCounter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,6 +45,12 @@ QLabel* label(const QString& text, const QFont& font, double opacity, QWidget* p
 NotesView::NotesView(NotesStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_words(new WordCounter(
+          [this] {
+              const auto note = m_store.selected();
+              return note ? note->body : QString();
+          },
+          this))
 {
     PanelText::apply(this);
     auto* columns = new QHBoxLayout(this);
@@ -162,16 +171,30 @@ NotesView::NotesView(NotesStore& store, QWidget* parent)
     });
     connect(m_list, &NoteList::noteClicked, this, [this](const QUuid& id) { sortThen([this, id] { m_store.setSelectedID(id); }); });
     connect(m_search, &QLineEdit::textChanged, this, &NotesView::refreshList);
+    connect(m_editor->document(), &QTextDocument::contentsChange, this, &NotesView::followEdit);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loading || !m_shownId)
             return;
-        m_store.update(*m_shownId, m_editor->toPlainText());
-        refreshFooter();
+        m_words->textChanged();
     });
+    connect(m_words, &WordCounter::counted, this, &NotesView::refreshFooter);
     connect(&m_store, &NotesStore::notesChanged, this, [this] {
         refreshList();
         refreshFooter();
     });
+    connect(&m_store, &NotesStore::noteEdited, this, [this](const QUuid& id) {
+        // A search may now match the note or no longer: the list is filtered again then.
+        if (!m_search->text().trimmed().isEmpty()) {
+            refreshList();
+        } else {
+            for (const Note& note : m_store.notes()) {
+                if (note.id == id)
+                    m_list->updateNote(note);
+            }
+        }
+        refreshFooter();
+    });
+    connect(&m_store, &NotesStore::loadedChanged, this, &NotesView::refreshList);
     connect(&m_store, &NotesStore::selectedIDChanged, this, [this] {
         reloadDraft();
         refreshList();
@@ -196,15 +219,61 @@ void NotesView::reloadDraft()
 {
     const auto note = m_store.selected();
     m_editorStack->setCurrentIndex(note ? 0 : 1);
+    const std::optional<QUuid> shownBefore = m_shownId;
     m_shownId = note ? std::optional<QUuid>(note->id) : std::nullopt;
     const QString body = note ? note->body : QString();
-    if (m_editor->toPlainText() != body) {
+    // The editor holds the note already when it was the one shown and every edit since went in.
+    const bool held = note && shownBefore == note->id && m_inStep && body.size() == m_editor->document()->characterCount() - 1;
+    if (!held) {
         // Loading a note is not an edit of it.
         m_loading = true;
         m_editor->setPlainText(body);
         m_loading = false;
+        // The editor gives every line break back as a line feed: a body with others is written
+        // whole at its first edit.
+        m_inStep = m_editor->toPlainText() == body;
     }
+    m_words->textChanged();
     refreshFooter();
+}
+
+void NotesView::followEdit(int position, int removed, int added)
+{
+    if (m_loading || !m_shownId)
+        return;
+    // Only the changed span is read and handed on: a keystroke in a note of many megabytes moves
+    // one character, not the whole text. It reads as the editor's plain text does.
+    const int end = m_editor->document()->characterCount() - 1;
+    if (m_inStep && position + added <= end) {
+        QTextCursor span(m_editor->document());
+        span.setPosition(position);
+        span.setPosition(position + added, QTextCursor::KeepAnchor);
+        QString text = span.selectedText();
+        for (QChar& c : text) {
+            switch (c.unicode()) {
+            case 0xFDD0: // the beginning and end of a frame
+            case 0xFDD1:
+            case QChar::ParagraphSeparator:
+            case QChar::LineSeparator:
+                c = u'\n';
+                break;
+            case QChar::Nbsp:
+                c = u' ';
+                break;
+            default:
+                break;
+            }
+        }
+        if (m_store.edit(*m_shownId, position, removed, text)) {
+            const auto note = m_store.selected();
+            if (note && note->id == *m_shownId && note->body.size() == end)
+                return;
+        }
+    }
+    // A change of the whole document counts its closing block too, and a body whose line breaks
+    // the editor changed is out of step: the whole text then.
+    m_store.update(*m_shownId, m_editor->toPlainText());
+    m_inStep = true;
 }
 
 void NotesView::refreshList()
@@ -214,7 +283,10 @@ void NotesView::refreshList()
     const bool none = visible.isEmpty();
     m_emptyList->setVisible(none);
     m_scroll->setVisible(!none);
-    m_emptyList->setText(m_store.notes().isEmpty() ? QStringLiteral("No notes yet.") : QStringLiteral("No matches."));
+    // A large file takes a moment to read: the list says so rather than "No notes yet.".
+    m_emptyList->setText(!m_store.isLoaded() ? QStringLiteral("Loading…")
+            : m_store.notes().isEmpty()      ? QStringLiteral("No notes yet.")
+                                             : QStringLiteral("No matches."));
 }
 
 void NotesView::refreshFooter()
@@ -223,7 +295,7 @@ void NotesView::refreshFooter()
     if (!note)
         return;
     m_footer->setText(QStringLiteral("%1 words · edited %2")
-                          .arg(NotesLogic::wordCount(m_editor->toPlainText()))
+                          .arg(m_words->words())
                           .arg(NotesLogic::updatedText(note->updated, platform::Clock::currentTime(), platform::Calendar::current())));
 }
 

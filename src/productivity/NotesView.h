@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class WordCounter;
 
 // The notes tab: a searchable list on the left, the selected note's editor on the right.
 // Every keystroke goes into the note shown in the editor, which is always the note it loaded.
@@ -39,11 +40,14 @@ protected:
 
 private:
     void reloadDraft();
+    // Hands one edit of the editor's document to the shown note.
+    void followEdit(int position, int removed, int added);
     void refreshList();
     void refreshFooter();
     void sortThen(const std::function<void()>& action);
 
     NotesStore& m_store;
+    WordCounter* m_words;
     QLineEdit* m_search;
     NoteList* m_list;
     QScrollArea* m_scroll;
@@ -56,6 +60,8 @@ private:
     QPushButton* m_emptyNew;
     // The note the editor's text belongs to; edits go to it alone.
     std::optional<QUuid> m_shownId;
+    // Whether the editor's plain text is the shown note's body, so that edits go in one by one.
+    bool m_inStep = false;
     NoteSearch m_searchCache;
     bool m_loading = false;
 };

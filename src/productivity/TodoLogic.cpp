@@ -4,6 +4,8 @@
 #include "productivity/UnicodeText.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace TodoLogic {
 
@@ -25,21 +27,26 @@ QList<TodoItem> pruned(const QList<TodoItem>& items, const QDateTime& now)
 QList<TodoItem> ordered(const QList<TodoItem>& items)
 {
     QList<TodoItem> out;
-    QList<TodoItem> done;
+    out.reserve(items.size());
+    // The done items' finish times as numbers, read once: a sort comparing the dates themselves
+    // would make two of them for each comparison.
+    std::vector<std::pair<qint64, qsizetype>> done;
+    const qint64 missing = platform::distantPast().toMSecsSinceEpoch();
     for (const TodoItem& item : items) {
         if (!item.done && item.starred)
             out.append(item);
     }
-    for (const TodoItem& item : items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const TodoItem& item = items.at(i);
         if (!item.done && !item.starred)
             out.append(item);
         else if (item.done)
-            done.append(item);
+            done.emplace_back(item.finished ? item.finished->toMSecsSinceEpoch() : missing, i);
     }
-    std::stable_sort(done.begin(), done.end(), [](const TodoItem& a, const TodoItem& b) {
-        return a.finished.value_or(platform::distantPast()) > b.finished.value_or(platform::distantPast());
-    });
-    return out + done;
+    std::stable_sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [finished, index] : done)
+        out.append(items.at(index));
+    return out;
 }
 
 std::optional<Parsed> parse(const QString& raw)

@@ -2,20 +2,40 @@
 
 #include "app/Haptics.h"
 #include "platform/Clock.h"
+#include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "productivity/TodoLogic.h"
+
 
 TodosStore::TodosStore(const QString& filePath, QObject* parent)
     : QObject(parent)
     , m_file(filePath, QStringLiteral("To-dos"))
 {
-    const auto loaded = m_file.load();
-    if (loaded.status != platform::JsonFileStore::LoadStatus::Loaded)
-        return;
-    if (const auto decoded = TodoItem::decode(loaded.document))
-        m_items = TodoLogic::pruned(*decoded, platform::Clock::currentTime());
-    else
-        m_file.markUnreadable();
+    const QDateTime now = platform::Clock::currentTime();
+    auto done = platform::MainQueue::callbackIn(this, [this](std::optional<QList<TodoItem>> items) { finishLoading(std::move(items)); });
+    m_file.loadInBackground([now, done = std::move(done)](const platform::JsonFileStore::LoadResult& loaded) mutable {
+        std::optional<QList<TodoItem>> items;
+        if (loaded.status == platform::JsonFileStore::LoadStatus::Loaded) {
+            items = TodoItem::decode(loaded.document);
+            if (items)
+                items = TodoLogic::pruned(*items, now);
+        }
+        const bool readable = loaded.status != platform::JsonFileStore::LoadStatus::Loaded || items;
+        done(std::move(items));
+        return readable;
+    });
+}
+
+void TodosStore::finishLoading(std::optional<QList<TodoItem>> loaded)
+{
+    m_loaded = true;
+    if (loaded)
+        m_items = *loaded + m_items;
+    if (loaded || m_changedWhileLoading)
+        emit itemsChanged();
+    if (m_changedWhileLoading)
+        save();
+    emit loadedChanged();
 }
 
 TodosStore& TodosStore::shared()
@@ -81,5 +101,13 @@ TodoItem* TodosStore::find(const QUuid& id)
 void TodosStore::changed()
 {
     emit itemsChanged();
-    m_file.save(TodoItem::encode(m_items));
+    if (m_loaded)
+        save();
+    else
+        m_changedWhileLoading = true;
+}
+
+void TodosStore::save()
+{
+    m_file.save([items = m_items] { return TodoItem::encode(items); });
 }

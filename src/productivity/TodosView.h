@@ -1,40 +1,18 @@
 #pragma once
 
-#include "productivity/TodoItem.h"
-
+#include <QList>
 #include <QWidget>
 
-class AudioSymbolButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
+class TodoList;
+class TodoRow;
 class TodosStore;
 
 namespace platform {
 class Defaults;
 }
-
-// One row of the list: tick, title, star and delete.
-class TodoRow : public QWidget {
-    Q_OBJECT
-public:
-    TodoRow(const TodoItem& item, TodosStore& store, QWidget* parent = nullptr);
-
-    const TodoItem& item() const { return m_item; }
-    AudioSymbolButton* tickButton() const { return m_tick; }
-    AudioSymbolButton* starButton() const { return m_star; }
-    AudioSymbolButton* deleteButton() const { return m_delete; }
-    QLabel* titleLabel() const { return m_title; }
-
-private:
-    TodoItem m_item;
-    AudioSymbolButton* m_tick;
-    QLabel* m_title;
-    AudioSymbolButton* m_star;
-    AudioSymbolButton* m_delete;
-};
 
 // The to-dos tab: an entry line whose unfinished text is kept in todo_draft, the summary with
 // "Clear done", and the list in display order.
@@ -47,7 +25,9 @@ public:
     QLabel* summaryLabel() const { return m_summary; }
     QPushButton* clearDoneButton() const { return m_clearDone; }
     QWidget* emptyState() const { return m_empty; }
-    QScrollArea* listArea() const { return m_scroll; }
+    QLabel* emptyText() const { return m_emptyText; }
+    TodoList* listArea() const { return m_list; }
+    // The rows in sight.
     QList<TodoRow*> rows() const;
 
 private:
@@ -59,8 +39,8 @@ private:
     QWidget* m_header;
     QLabel* m_summary;
     QPushButton* m_clearDone;
-    QScrollArea* m_scroll;
-    QWidget* m_rowsHost;
-    QVBoxLayout* m_rows;
+    TodoList* m_list;
     QWidget* m_empty;
+    QLabel* m_emptyMark;
+    QLabel* m_emptyText;
 };

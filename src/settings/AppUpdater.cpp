@@ -155,7 +155,6 @@ void AppUpdater::startCheck(bool userInitiated)
     // A user's check already holds the flag through its delay.
     if (!std::exchange(m_checking, true))
         emit changed();
-    emit checkStarted(userInitiated);
     m_defaults.setDate(kLastCheckKey, platform::Platform::get<platform::Clock>().now());
     m_request = std::make_unique<QObject>();
     platform::HttpRequest feedRequest;

@@ -65,7 +65,6 @@ public:
 signals:
     // canCheck or the automatic-checks switch changed.
     void changed();
-    void checkStarted(bool userInitiated);
     void updateFound(const AppcastItem& item, bool userInitiated);
     // Only for a check the user asked for.
     void upToDate();

@@ -1,7 +1,6 @@
 #include "settings/UpdateDialogs.h"
 
 #include "platform/OverlayWindows.h"
-#include "platform/Platform.h"
 #include "settings/AppUpdater.h"
 #include "settings/AppVersion.h"
 
@@ -24,7 +23,7 @@ QMessageBox* box(QMessageBox::Icon icon, const QString& text, const QString& det
 
 void present(QMessageBox* message)
 {
-    platform::Platform::get<platform::OverlayWindows>().presentDialog(message);
+    platform::OverlayWindows::presentWindow(message);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "app/HotKeyManager.h"
 #include "platform/Defaults.h"
 #include "platform/OverlayWindows.h"
-#include "platform/Platform.h"
 #include "settings/WelcomeView.h"
 
 #include <QCloseEvent>
@@ -18,12 +17,12 @@ namespace {
 
 const QString kShownKey = QStringLiteral("welcome_shown");
 
-// Closing hides: the same window and view come back on the next show. A dialog, so that it
-// stands above the panel it belongs to.
+// An ordinary titled window, which the panel covers while open. Closing hides: the same window
+// and view come back on the next show.
 class WelcomeWindow : public QWidget {
 public:
     WelcomeWindow()
-        : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+        : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     {
         setWindowTitle(QStringLiteral("Welcome to Orvinta"));
         auto* layout = new QVBoxLayout(this);
@@ -74,7 +73,7 @@ void WelcomeWindowController::show()
             window->move(std::max(area.left(), area.center().x() - 250), std::max(area.top(), area.center().y() - 280));
         }
     }
-    platform::Platform::get<platform::OverlayWindows>().presentDialog(window);
+    platform::OverlayWindows::presentWindow(window);
 }
 
 QWidget* WelcomeWindowController::window()

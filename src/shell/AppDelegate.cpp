@@ -1,24 +1,33 @@
 #include "shell/AppDelegate.h"
 
+#include "app/HotKeyManager.h"
+#include "app/Keychain.h"
 #include "app/UiFont.h"
+#include "business/AnalyticsService.h"
+#include "business/GAReports.h"
+#include "business/GoogleAnalyticsService.h"
+#include "business/RevenueService.h"
+#include "capture/CaptureService.h"
+#include "clipboard/ClipboardStore.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationHub.h"
 #include "platform/OverlayWindows.h"
-#include "platform/Platform.h"
 #include "platform/SaveProblems.h"
 #include "settings/AppUpdater.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/WelcomeWindowController.h"
 #include "shell/SaveProblemBanners.h"
+#include "widgets/ScreenTimeService.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPointer>
 #include <QShortcut>
 #include <QSystemTrayIcon>
 
@@ -62,6 +71,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // first: finding the typeface reads the whole font configuration, and a resting pill draws no
     // text.
     connect(m_overlayManager.get(), &OverlayManager::launchSettled, this, [this] {
+        startServices();
         UiFont::install();
         setupMenuBar();
     }, Qt::SingleShotConnection);
@@ -77,6 +87,34 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     if (m_arguments.contains(kWelcomeFlag))
         scheduleWelcome();
+}
+
+// What runs from launch but does not show in the pill's first frame starts right after it.
+void AppDelegate::startServices()
+{
+    RevenueService::shared().start();
+
+    HotKeyManager& hotKeys = HotKeyManager::shared();
+    hotKeys.onPress = [overlay = QPointer(m_overlayManager.get())] {
+        if (overlay)
+            overlay->toggleFromShortcut();
+    };
+    hotKeys.registerHotKey();
+
+    ScreenTimeService::shared().start();
+    ClipboardStore::shared().start();
+    CaptureService::stopLeftoverRecordingsAtLaunch();
+    // The keyring may have to be started before it answers, so its answers come later.
+    auto& keychain = Keychain::shared();
+    keychain.fetch(QStringLiteral("datafast"), this, [](const std::optional<QString>& key) {
+        if (key && !key->isEmpty())
+            AnalyticsService::shared().start();
+    });
+    keychain.fetch(QStringLiteral("ga_service_account"), this, [this](const std::optional<QString>& keyFile) {
+        if (keyFile && !keyFile->isEmpty() && GoogleAnalyticsService::shared().account()
+            && GAReports::propertyID(m_defaults.stringValue(QStringLiteral("ga_property_id"), QString())))
+            GoogleAnalyticsService::shared().start();
+    });
 }
 
 void AppDelegate::launchedAgain(const QStringList& arguments)
@@ -102,12 +140,8 @@ void AppDelegate::scheduleWelcome()
 
 void AppDelegate::runFirstRunStep()
 {
-    auto* overlay = m_overlayManager.get();
-    if (!overlay || overlay->isOverlayVisible)
-        return;
-    overlay->forcedOpen = true;
-    overlay->isOverlayVisible = true;
-    overlay->showOverlay(true);
+    if (m_overlayManager)
+        m_overlayManager->openUntilVisited();
 }
 
 void AppDelegate::setupMenuBar()
@@ -172,7 +206,7 @@ void AppDelegate::showAbout()
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setInformativeText(aboutInformativeText);
     alert->setWindowModality(Qt::ApplicationModal);
-    platform::Platform::get<platform::OverlayWindows>().presentDialog(alert);
+    platform::OverlayWindows::presentWindow(alert);
 }
 
 void AppDelegate::quitApp()

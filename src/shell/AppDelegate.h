@@ -49,6 +49,8 @@ public:
     static const QString aboutInformativeText;
 
 private:
+    // The shortcut, the clipboard history, screen time, revenue and analytics.
+    void startServices();
     void scheduleSettings();
     void scheduleWelcome();
     void runFirstRunStep();

@@ -1,19 +1,11 @@
 #include "shell/OverlayManager.h"
 
 #include "app/Haptics.h"
-#include "app/HotKeyManager.h"
-#include "app/Keychain.h"
 #include "app/NotchGeometry.h"
 #include "app/OverlayRules.h"
 #include "app/PanelScale.h"
 #include "app/PanelScaleLogic.h"
 #include "app/ThemeManager.h"
-#include "business/AnalyticsService.h"
-#include "business/GAReports.h"
-#include "business/GoogleAnalyticsService.h"
-#include "business/RevenueService.h"
-#include "capture/CaptureService.h"
-#include "clipboard/ClipboardStore.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -25,7 +17,6 @@
 #include "platform/ProcessMemory.h"
 #include "platform/WindowList.h"
 #include "shell/OverlayContentFactory.h"
-#include "widgets/ScreenTimeService.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -77,12 +68,12 @@ OverlayManager::OverlayManager(
 {
     m_pendingShow.setSingleShot(true);
     connect(&m_pendingShow, &QTimer::timeout, this, [this] {
-        isOverlayVisible = true;
+        m_overlayVisible = true;
         showOverlay(true);
     });
     m_pendingHide.setSingleShot(true);
     connect(&m_pendingHide, &QTimer::timeout, this, [this] {
-        isOverlayVisible = false;
+        m_overlayVisible = false;
         showOverlay(false);
     });
     m_openWatch.setInterval(OverlayRules::kOpenPollMs);
@@ -148,11 +139,11 @@ OverlayManager::OverlayManager(
 
     auto& hub = platform::NotificationHub::shared();
     hub.observe(kOpenPanel, this, [this] {
-        if (!isOverlayVisible)
+        if (!m_overlayVisible)
             toggleFromShortcut();
     });
     hub.observe(kClosePanel, this, [this] {
-        if (isOverlayVisible) {
+        if (m_overlayVisible) {
             m_dismissedByKey = true;
             toggleFromShortcut();
         }
@@ -163,34 +154,6 @@ OverlayManager::OverlayManager(
     connect(&m_defaults, &platform::Defaults::changed, this, &OverlayManager::defaultsChanged);
     // Should the pill never paint (no screen yet), the launch still goes on.
     QTimer::singleShot(kSettleFallbackMs, this, &OverlayManager::settleLaunch);
-}
-
-// What runs from launch but does not show in the pill's first frame starts right after it.
-void OverlayManager::startServices()
-{
-    RevenueService::shared().start();
-
-    HotKeyManager& hotKeys = HotKeyManager::shared();
-    hotKeys.onPress = [self = QPointer(this)] {
-        if (self)
-            self->toggleFromShortcut();
-    };
-    hotKeys.registerHotKey();
-
-    ScreenTimeService::shared().start();
-    ClipboardStore::shared().start();
-    CaptureService::stopLeftoverRecordingsAtLaunch();
-    // The keyring may have to be started before it answers, so its answers come later.
-    auto& keychain = Keychain::shared();
-    keychain.fetch(QStringLiteral("datafast"), this, [](const std::optional<QString>& key) {
-        if (key && !key->isEmpty())
-            AnalyticsService::shared().start();
-    });
-    keychain.fetch(QStringLiteral("ga_service_account"), this, [this](const std::optional<QString>& keyFile) {
-        if (keyFile && !keyFile->isEmpty() && GoogleAnalyticsService::shared().account()
-            && GAReports::propertyID(m_defaults.stringValue(QStringLiteral("ga_property_id"), QString())))
-            GoogleAnalyticsService::shared().start();
-    });
 }
 
 OverlayManager::~OverlayManager()
@@ -239,7 +202,6 @@ void OverlayManager::settleLaunch()
     if (m_launchSettled)
         return;
     m_launchSettled = true;
-    startServices();
     connect(&Platform::get<platform::WindowList>(), &platform::WindowList::changed, this,
         &OverlayManager::fullscreenMayHaveChanged);
     fullscreenMayHaveChanged();
@@ -272,7 +234,7 @@ void OverlayManager::setupPill()
         m_themeManager, w);
     layout->addWidget(pill);
     m_pillContent = pill;
-    overlayWindows().orderFront(w);
+    overlayWindows().showOnTop(w);
     delete m_pillWindow;
     m_pillWindow = w;
     schedulePillShape();
@@ -333,8 +295,8 @@ void OverlayManager::handleMouseMoved(bool dragging)
     s.panelSize = m_center.panelSize;
     s.dragging = dragging;
     s.fileDragOffered = dragging && pointer().fileDragOffered();
-    s.visible = isOverlayVisible;
-    s.forcedOpen = forcedOpen;
+    s.visible = m_overlayVisible;
+    s.forcedOpen = m_forcedOpen;
     s.dismissedByKey = m_dismissedByKey;
     s.openOnClick = OverlayRules::openOnClick(m_defaults);
     s.hideFullscreen = hideInFullscreen();
@@ -342,7 +304,7 @@ void OverlayManager::handleMouseMoved(bool dragging)
     s.settingsOpen = m_center.settingsOpen();
     // A menu or list of the panel lies partly outside it, and a dialog of the panel has the
     // pointer while it is up: the panel stays open under either.
-    s.holdOpen = m_center.holdOpen || QApplication::activePopupWidget() || overlayWindows().dialogShown();
+    s.holdOpen = m_center.heldOpen() || QApplication::activePopupWidget() || overlayWindows().dialogShown();
     if (m_center.lastTabSwitch.isValid())
         s.secondsSinceTabSwitch = m_center.lastTabSwitch.msecsTo(platform::Clock::currentTime()) / 1000.0;
 
@@ -351,13 +313,13 @@ void OverlayManager::handleMouseMoved(bool dragging)
     s.panelSize = m_center.panelSize;
     updatePassthrough(p, screen->frame);
     const OverlayRules::Decision d = OverlayRules::decide(s, [&] { return fullscreenAppActive(*screen); });
-    forcedOpen = d.forcedOpen;
+    m_forcedOpen = d.forcedOpen;
     m_dismissedByKey = d.dismissedByKey;
     if (d.selectShelf && m_defaults.stringValue(QStringLiteral("selected_tab"), QString()) != QLatin1String("shelf"))
         m_defaults.setString(QStringLiteral("selected_tab"), QStringLiteral("shelf"));
 
     const OverlayRules::Plan plan = OverlayRules::plan(
-        d.want, isOverlayVisible, m_pendingShow.isActive(), m_pendingHide.isActive(), dragging, openDelay());
+        d.want, m_overlayVisible, m_pendingShow.isActive(), m_pendingHide.isActive(), dragging, openDelay());
     if (plan.cancelShow)
         m_pendingShow.stop();
     if (plan.cancelHide)
@@ -370,7 +332,7 @@ void OverlayManager::handleMouseMoved(bool dragging)
 
 void OverlayManager::handleClick()
 {
-    if (!OverlayRules::openOnClick(m_defaults) || isOverlayVisible)
+    if (!OverlayRules::openOnClick(m_defaults) || m_overlayVisible)
         return;
     const auto screen = targetScreen();
     if (!screen)
@@ -379,7 +341,7 @@ void OverlayManager::handleClick()
             [&] { return fullscreenAppActive(*screen); }))
         return;
     m_pendingHide.stop();
-    isOverlayVisible = true;
+    m_overlayVisible = true;
     showOverlay(true);
 }
 
@@ -409,7 +371,7 @@ void OverlayManager::showOverlay(bool show)
                 updatePassthrough(pointer().location(), screen->frame);
             applyInputRegion();
             if (m_window)
-                overlayWindows().orderFront(m_window);
+                overlayWindows().showOnTop(m_window);
         } else {
             // A menu left open would float where the panel was.
             for (QWidget* popup = QApplication::activePopupWidget(); popup && popup->close();)
@@ -426,28 +388,47 @@ void OverlayManager::toggleFromShortcut()
 {
     m_pendingShow.stop();
     m_pendingHide.stop();
-    if (!isOverlayVisible) {
+    if (!m_overlayVisible) {
         // The toggle ignores the Escape guard: left set, the next evaluation would close the
         // panel the user has just asked for while the pointer still rests over it.
         m_dismissedByKey = false;
-        forcedOpen = true;
-        isOverlayVisible = true;
-        showOverlay(true);
+        openUntilVisited();
         takeKeyboardFocus();
     } else {
-        forcedOpen = false;
+        m_forcedOpen = false;
         m_center.setPinned(false);
-        isOverlayVisible = false;
+        m_overlayVisible = false;
         showOverlay(false);
     }
 }
 
+void OverlayManager::openUntilVisited()
+{
+    if (m_overlayVisible)
+        return;
+    m_forcedOpen = true;
+    m_overlayVisible = true;
+    showOverlay(true);
+}
+
 void OverlayManager::takeKeyboardFocus()
 {
-    QMetaObject::invokeMethod(this, [this] {
-        if (isOverlayVisible && m_window)
-            overlayWindows().takeKeyboardFocus(m_window);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &OverlayManager::giveKeyboardToPanel, Qt::QueuedConnection);
+}
+
+void OverlayManager::giveKeyboardToPanel()
+{
+    if (!m_overlayVisible || !m_window)
+        return;
+    // A menu or list of the panel has the keyboard until it closes. Given to the panel
+    // meanwhile, the keyboard would reach it unannounced to the application, which then no
+    // longer counts the panel as its active window, and Escape would stop closing it.
+    if (QApplication::activePopupWidget()) {
+        m_keyboardAfterPopup = true;
+        return;
+    }
+    m_keyboardAfterPopup = false;
+    overlayWindows().takeKeyboardFocus(m_window);
 }
 
 void OverlayManager::updatePrewarm(bool near)
@@ -471,7 +452,7 @@ void OverlayManager::holdWarm(double seconds)
 
 void OverlayManager::updatePassthrough(const QPointF& mouse, const QRectF& screenFrame)
 {
-    if (!isOverlayVisible)
+    if (!m_overlayVisible)
         return;
     const bool over = OverlayRules::overPanel(true, mouse, screenFrame, m_center.panelSize);
     if (m_ignoresMouse == over)
@@ -596,13 +577,19 @@ bool OverlayManager::eventFilter(QObject* watched, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(watched);
         const bool toPanel = m_window
             && (watched == m_window->windowHandle() || (widget && widget->window() == m_window));
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isOverlayVisible && toPanel
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_overlayVisible && toPanel
             && QApplication::activeWindow() == m_window && !QApplication::activePopupWidget()) {
             platform::NotificationHub::shared().post(kClosePanel);
             return true;
         }
         return false;
     }
+    case QEvent::Hide:
+        // The keyboard asked for while a menu was up comes to the panel as the last menu closes,
+        // right away: a second Escape pressed straight after the first then reaches the panel.
+        if (m_keyboardAfterPopup && watched->isWidgetType() && static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
+            giveKeyboardToPanel();
+        return false;
     case QEvent::Paint:
         if (watched == m_pillContent && !m_grabbingPill) {
             // Under a compositor the whole window stays, whatever it draws.

@@ -33,11 +33,13 @@ public:
     QWidget* pillWindow() const { return m_pillWindow; }
     bool dismissedByKey() const { return m_dismissedByKey; }
 
-    // Whether the panel is meant to be open; changed by the rules and by the first-run step.
-    bool isOverlayVisible = false;
+    // Whether the panel is meant to be open.
+    bool isOverlayVisible() const { return m_overlayVisible; }
     // Opened by the shortcut, the open notification or the first-run step: stays open until the
     // pointer has once been over the panel.
-    bool forcedOpen = false;
+    bool isForcedOpen() const { return m_forcedOpen; }
+    // Opens a closed panel until the pointer has once been over it; an open one is left as it is.
+    void openUntilVisited();
 
     std::optional<platform::ScreenInfo> targetScreen() const;
     void refreshScale();
@@ -65,12 +67,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // At once, unless a menu of the panel has the keyboard: then as the last menu closes.
+    void giveKeyboardToPanel();
     void setupWindow();
     void setupPill();
     // The rest of the launch, once the pill's first frame is out: start-up shows the pill sooner.
     void settleLaunch();
-    // The shortcut, the clipboard history, screen time, revenue and analytics.
-    void startServices();
     // The panel's root view with the selected tab's tools: built the first time the pointer nears
     // the notch or the panel opens. Until then the closed panel costs no widgets, fonts or icons
     // (some 5 MB resident).
@@ -90,6 +92,8 @@ private:
     LiveActivityCenter& m_center;
     ThemeManager& m_themeManager;
 
+    bool m_overlayVisible = false;
+    bool m_forcedOpen = false;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_pillWindow;
     QPointer<QWidget> m_pillContent;
@@ -101,6 +105,8 @@ private:
     QTimer m_fullscreenWatch;
     QTimer m_prewarmOff;
     bool m_dismissedByKey = false;
+    // The panel asked for the keyboard while a menu of it had it.
+    bool m_keyboardAfterPopup = false;
     QString m_lastDisplayChoice;
     std::pair<QDateTime, bool> m_fullscreenCache;
 

@@ -47,7 +47,7 @@ TEST_F(ShortcutTest, CarbonModifiersKeepOnlyTheFourModifierKeys)
         { Qt::ShiftModifier | Qt::KeypadModifier, Shift },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Shortcut::carbonModifiers(c.flags), c.mask) << c.flags.toInt();
+        EXPECT_EQ(Shortcut::hotKeyModifiers(c.flags), c.mask) << c.flags.toInt();
 }
 
 TEST_F(ShortcutTest, LabelNamesModifiersInFixedOrderThenTheKey)

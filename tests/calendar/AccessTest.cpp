@@ -288,13 +288,13 @@ TEST_F(AccessTest, RequestsHoldThePanelOpenAndFollowTheAnswer)
     auto& center = LiveActivityCenter::shared();
 
     calendarAccess.request();
-    EXPECT_TRUE(center.holdOpen);
+    EXPECT_TRUE(center.heldOpen());
     ASSERT_TRUE(waitUntil([&] { return calendarAccess.state() == State::authorized; }));
-    EXPECT_FALSE(center.holdOpen);
+    EXPECT_FALSE(center.heldOpen());
 
     store.answer = Status::denied;
     reminders.request();
-    ASSERT_TRUE(waitUntil([&] { return !center.holdOpen; }));
+    ASSERT_TRUE(waitUntil([&] { return !center.heldOpen(); }));
     EXPECT_EQ(reminders.state(), State::denied);
     // Asking again after a refusal, then allowing, loads the list.
     store.answer = Status::fullAccess;

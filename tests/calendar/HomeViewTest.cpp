@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 using calendar_test::at;
 using calendar_test::GatedEventStore;
@@ -175,20 +178,85 @@ TEST_F(HomeViewTest, LaunchersFollowTheThemeAndOpenWhatIsInstalled)
     // No terminal installed: nothing starts, and the panel says why.
     EXPECT_FALSE(view->launchProblem()->isVisible());
     QTest::mouseClick(buttons[2], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->launchProblem()->isVisible(); }));
     EXPECT_TRUE(workspace->launched.isEmpty());
-    EXPECT_TRUE(view->launchProblem()->isVisible());
     EXPECT_EQ(view->launchProblem()->text(), "No terminal is installed");
     QTest::mouseClick(buttons[0], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !view->launchProblem()->isVisible(); }));
     EXPECT_EQ(workspace->launched, QStringList({ "webby.desktop" }));
-    EXPECT_FALSE(view->launchProblem()->isVisible());
 
     // An application that cannot start says so too, until the line times out.
     workspace->apps[int(platform::Workspace::Role::textEditor)] = "broken.desktop";
     workspace->failing << "broken.desktop";
     QTest::mouseClick(buttons[3], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->launchProblem()->isVisible(); }));
     EXPECT_EQ(view->launchProblem()->text(), "The text editor could not start");
-    EXPECT_TRUE(view->launchProblem()->isVisible());
     EXPECT_TRUE(waitUntil([&] { return !view->launchProblem()->isVisible(); }, HomeView::kLaunchProblemMs * 3));
+}
+
+namespace {
+
+// A workspace whose application lookups wait until let go, as reading a huge or endless desktop
+// entry does.
+class SlowWorkspace : public testing::orvinta::FakeWorkspace {
+public:
+    std::optional<QString> application(Role role) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_waiting = true;
+        m_wake.wait_for(lock, std::chrono::seconds(20), [&] { return m_released; });
+        m_waiting = false;
+        return FakeWorkspace::application(role);
+    }
+    bool launch(const QString& desktopId) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_started << desktopId;
+        return true;
+    }
+    bool waiting()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+    QStringList started()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_started;
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_wake.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_waiting = false;
+    bool m_released = false;
+    QStringList m_started;
+};
+
+} // namespace
+
+// Finding the application reads the desktop entries: the click returns at once and the panel
+// goes on while that read takes its time.
+TEST_F(HomeViewTest, ALauncherLooksForItsApplicationOffTheMainThread)
+{
+    auto slow = std::make_shared<SlowWorkspace>();
+    slow->apps[int(platform::Workspace::Role::webBrowser)] = "webby.desktop";
+    platform::Platform::install<platform::Workspace>(slow);
+    auto view = make(store);
+    view->show();
+    QTest::mouseClick(view->launcherButtons()[0], Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return slow->waiting(); })) << "the lookup still runs after the click";
+    slow->release();
+    ASSERT_TRUE(waitUntil([&] { return !slow->started().isEmpty(); }));
+    EXPECT_EQ(slow->started(), QStringList({ "webby.desktop" }));
+    EXPECT_FALSE(view->launchProblem()->isVisible());
+    platform::Platform::install<platform::Workspace>(workspace);
 }
 
 TEST_F(HomeViewTest, TheDateLineFollowsTheUsersLocale)

@@ -1,3 +1,4 @@
+#include "platform/DesktopEntries.h"
 #include "platform/linux/DesktopFile.h"
 #include "platform/linux/WorkspaceLinux.h"
 #include "support/TestEnvironment.h"
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 using platform::DesktopFile;
 using platform::Workspace;
@@ -148,6 +150,33 @@ TEST_F(WorkspaceTest, RolesFollowTheDefaultsAndTheInstalledEntries)
     EXPECT_EQ(workspace.defaultFor("text/plain"), QString("kde-editor.desktop"));
     EXPECT_EQ(workspace.defaultFor("inode/directory"), QString("files.desktop"));
     EXPECT_FALSE(workspace.defaultFor("application/x-nothing"));
+}
+
+// An entry that never ends (a link to a pipe no one writes to, as one to a device would be) or is
+// far larger than any entry is skipped, by the launchers' reader and by the one that names
+// windows' applications alike; the rest are read as ever.
+TEST_F(WorkspaceTest, EntriesThatAreNoRegularFileOrTooLargeAreSkipped)
+{
+    const QString folder = dir.filePath("home-data/applications");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(dir.filePath("pipe"), folder + "/endless.desktop"));
+    const QByteArray padding = "# " + QByteArray(platform::DesktopFile::maxBytes, 'x') + "\n";
+    write(folder + "/huge.desktop", "[Desktop Entry]\nType=Application\nName=Huge\nExec=huge\n" + padding);
+    write(folder + "/small.desktop", "[Desktop Entry]\nType=Application\nName=Small\nExec=small\n");
+
+    WorkspaceLinux workspace;
+    QStringList ids;
+    for (const DesktopFile& e : workspace.entries())
+        ids << e.id;
+    EXPECT_THAT(ids, testing::Contains("small.desktop"));
+    EXPECT_THAT(ids, testing::Contains("webby.desktop"));
+    EXPECT_THAT(ids, testing::Not(testing::Contains("huge.desktop")));
+    EXPECT_THAT(ids, testing::Not(testing::Contains("endless.desktop")));
+
+    const platform::DesktopEntries entries({ folder });
+    EXPECT_TRUE(entries.byId("small"));
+    EXPECT_FALSE(entries.byId("huge"));
+    EXPECT_FALSE(entries.byId("endless"));
 }
 
 TEST_F(WorkspaceTest, LaunchRunsTheEntrysCommandWithoutAShell)

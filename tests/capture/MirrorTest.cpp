@@ -4,6 +4,7 @@
 #include "capture/MirrorService.h"
 #include "capture/MirrorView.h"
 #include "platform/Camera.h"
+#include "platform/linux/ModuleEntry.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -192,8 +193,10 @@ TEST(MirrorView, PictureIsMirrored)
 
 TEST(MirrorView, RealCameraModuleWithoutACamera)
 {
-    qputenv("ORVINTA_CAMERA_MODULE", (testing::orvinta::binaryDir() + "/src/shell/orvinta-camera.so").toLocal8Bit());
+    const QString module = QStringLiteral("orvinta-camera.so");
+    const QString before = platform::loadModuleFrom(module, testing::orvinta::binaryDir() + "/src/shell/" + module);
     std::shared_ptr<platform::Camera> camera = platform::Camera::createDefault();
+    platform::loadModuleFrom(module, before);
     QFile maps("/proc/self/maps");
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     ASSERT_TRUE(maps.readAll().contains("libQt6Multimedia")) << "the module itself, not the stand-in for no module";

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -489,6 +490,35 @@ TEST_F(ClipboardStoreTest, UnreadableHistoryIsMovedAsideNotOverwritten)
     QFile aside(store->movedAsidePath());
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), bad);
+}
+
+// A link planted in place of the clipboard folder would take the history and its pictures
+// elsewhere and open that folder to change: it is moved aside and a folder of our own made.
+TEST_F(ClipboardStoreTest, AFolderLinkIsMovedAsideNotWrittenThrough)
+{
+    const QString elsewhere = dir.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    const QFile::Permissions before = QFile::permissions(elsewhere);
+    ASSERT_TRUE(QFile::link(elsewhere, folder()));
+    QSignalSpy notices(&platform::SaveProblems::shared(), &platform::SaveProblems::notice);
+    make();
+    copyTextAndPoll("secret");
+    copyAndPoll({ { "image/png" }, {}, {}, picture(), {} });
+    store->flush();
+
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    EXPECT_EQ(QFile::permissions(elsewhere), before);
+    const QFileInfo own(folder());
+    EXPECT_TRUE(own.isDir() && !own.isSymLink());
+    EXPECT_EQ(QFile::permissions(folder()) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(QFile::exists(folder() + "/history.json"));
+    EXPECT_EQ(pictures().size(), 1);
+    const QStringList aside = QDir(dir.path()).entryList({ "clipboard.unreadable-*" }, QDir::AllEntries | QDir::System);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(dir.path() + "/" + aside.first()).symLinkTarget(), elsewhere);
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices.first().first().toString(), "Clipboard history can't be read");
 }
 
 TEST_F(ClipboardStoreTest, SavesAfterABurstAndAtTheEnd)

@@ -4,6 +4,7 @@
 #include "clipboard/ImageConverter.h"
 #include "clipboard/ImageConverterView.h"
 #include "panel/LiveActivityCenter.h"
+#include "panel/PanelHold.h"
 #include "platform/ChildProcess.h"
 #include "platform/Defaults.h"
 #include "support/DragDrop.h"
@@ -152,18 +153,22 @@ TEST_F(ImageConverterViewTest, DropsConvertEachFileAndResultsShowTheNewestFour)
 
 TEST_F(ImageConverterViewTest, ChoosingFilesKeepsThePanelOpenMeanwhile)
 {
+    auto& center = LiveActivityCenter::shared();
     bool heldOpen = false;
     const QUrl a = picture("a.jpg");
     platform::FilePanel::Done answer;
     view->setFileChooser([&](platform::FilePanel::Done done) {
-        heldOpen = LiveActivityCenter::shared().holdOpen;
+        heldOpen = center.heldOpen();
         answer = std::move(done);
     });
     view->chooseButton()->click();
     EXPECT_TRUE(heldOpen);
-    EXPECT_TRUE(LiveActivityCenter::shared().holdOpen) << "until the answer comes";
+    // Another owner's hold, taken while the chooser is up, outlives the chooser's answer.
+    PanelHold other = center.holdOpen();
     answer({ a.toLocalFile() });
-    EXPECT_FALSE(LiveActivityCenter::shared().holdOpen);
+    EXPECT_TRUE(center.heldOpen()) << "the answer gave back another owner's hold";
+    other.release();
+    EXPECT_FALSE(center.heldOpen());
     finish();
     EXPECT_EQ(converter->results().size(), 1);
 

@@ -99,10 +99,10 @@ TEST_F(ShelfStoreTest, AddRemoveAndPurge)
 TEST_F(ShelfStoreTest, SendingToANearbyDevice)
 {
     make();
-    // What airDrop reported, or nothing when it has not answered.
+    // What sendToDevice reported, or nothing when it has not answered.
     auto send = [&](const QList<QUrl>& urls, const ShelfStore::DevicePicker& pick = {}) {
         std::optional<bool> result;
-        store->airDrop(urls, pick, [&](bool sent) { result = sent; });
+        store->sendToDevice(urls, pick, [&](bool sent) { result = sent; });
         return result;
     };
     const QList<QUrl> files { QUrl::fromLocalFile(a), QUrl::fromLocalFile(b) };

@@ -1,4 +1,5 @@
 #include "panel/LiveActivityCenter.h"
+#include "panel/PanelHold.h"
 #include "platform/DistantPast.h"
 #include "platform/Platform.h"
 #include "support/TestEnvironment.h"
@@ -7,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
+#include <utility>
 
 using testing::orvinta::FakeClock;
 using testing::orvinta::waitUntil;
@@ -24,6 +27,51 @@ TEST(LiveActivityCenterTest, StartsWithTheDocumentedValues)
     EXPECT_DOUBLE_EQ(c.panelScale(), 1.0);
     EXPECT_EQ(c.notchSize(), QSizeF(190, 32));
     EXPECT_EQ(c.lastTabSwitch, platform::distantPast());
+}
+
+// Each owner gives back only its own hold: the panel is held while any owner still holds it.
+TEST(LiveActivityCenterTest, HoldsAreCountedAndGivenBackByTheirOwners)
+{
+    LiveActivityCenter c;
+    EXPECT_FALSE(c.heldOpen());
+    {
+        PanelHold dialog = c.holdOpen();
+        PanelHold chooser = c.holdOpen();
+        EXPECT_TRUE(c.heldOpen());
+        chooser.release();
+        EXPECT_TRUE(c.heldOpen()) << "the chooser's answer gave back the dialog's hold";
+        chooser.release();
+        EXPECT_TRUE(c.heldOpen()) << "a second give-back took another owner's hold";
+
+        // Moved along with the work it belongs to, it is still one hold.
+        PanelHold moved = std::move(dialog);
+        dialog.release();
+        EXPECT_TRUE(c.heldOpen()) << "the hold went with the move";
+
+        // Taking a new hold in place of an old one gives the old one back.
+        moved = c.holdOpen();
+        PanelHold question = c.holdOpen();
+        moved = PanelHold();
+        EXPECT_TRUE(c.heldOpen());
+        question.release();
+        EXPECT_FALSE(c.heldOpen());
+        moved = c.holdOpen();
+    }
+    EXPECT_FALSE(c.heldOpen()) << "a hold that goes out of scope is given back";
+
+    // Shared by copies of a callback, it is given back once, when the last copy goes.
+    auto shared = std::make_shared<PanelHold>(c.holdOpen());
+    auto copy = shared;
+    shared.reset();
+    EXPECT_TRUE(c.heldOpen());
+    copy.reset();
+    EXPECT_FALSE(c.heldOpen());
+
+    // A hold that outlives its notch state gives back nothing when it goes.
+    auto gone = std::make_unique<LiveActivityCenter>();
+    PanelHold late = gone->holdOpen();
+    gone.reset();
+    late.release();
 }
 
 TEST(LiveActivityCenterTest, BannerIsPostedLaterEvenOnTheMainThread)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -173,6 +174,43 @@ TEST(DefaultsTest, UnreadableFileIsMovedAsideAndKept)
         EXPECT_EQ(readFile(d.movedAsidePath()), bad);
         QFile::remove(d.movedAsidePath());
     }
+}
+
+// A settings file far larger than settings grow would hold up every start and quit: it is set
+// aside whole, like an unreadable one, and the settings start from their defaults.
+TEST(DefaultsTest, ASettingsFileBeyondTheBoundIsMovedAsideAndKept)
+{
+    const QString path = settingsPath("huge.json");
+    // Past the 8 MiB that settings never reach.
+    const QByteArray huge = "{\"padding\": \"" + QByteArray(8 * 1024 * 1024, 'x') + "\"}";
+    writeFile(path, huge);
+    Defaults d(path);
+    EXPECT_FALSE(d.contains("padding"));
+    ASSERT_TRUE(d.movedAsidePath().startsWith(path + ".unreadable-"));
+    EXPECT_EQ(readFile(d.movedAsidePath()), huge);
+    d.setBool("fresh", true);
+    ASSERT_TRUE(d.flush());
+    EXPECT_EQ(Defaults(path).boolValue("fresh"), true);
+    QFile::remove(d.movedAsidePath());
+}
+
+// The settings file is the user's alone; a link in its place is read once and then replaced by a
+// file of our own, never written through.
+TEST(DefaultsTest, SettingsAreTheUsersAloneAndNeverWrittenThroughALink)
+{
+    const QString outside = testing::orvinta::homeDir() + "/shared-settings.json";
+    writeFile(outside, "{\"count\": 1}");
+    const QString path = settingsPath("linked.json");
+    ASSERT_TRUE(QFile::link(outside, path));
+    Defaults d(path);
+    EXPECT_EQ(d.intValue("count"), 1);
+    d.setInt("count", 2);
+    ASSERT_TRUE(d.flush());
+    EXPECT_EQ(readFile(outside), "{\"count\": 1}");
+    const QFileInfo written(path);
+    EXPECT_FALSE(written.isSymLink());
+    EXPECT_EQ(written.permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(Defaults(path).intValue("count"), 2);
 }
 
 // A date reads back only from what setDate wrote: a number, text or data under the key is no

@@ -11,7 +11,10 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
 
 using platform::JsonFileStore;
 using platform::SaveProblems;
@@ -160,9 +163,14 @@ TEST(JsonFileStoreTest, FullDiskKeepsTheOldFileAndRetries)
     ASSERT_FALSE(before.isEmpty());
 
     QSignalSpy notices(&SaveProblems::shared(), &SaveProblems::notice);
-    ASSERT_TRUE(disk.fill());
-    store.save(snapshot(2, 20));
+    // Room for part of the new file: the disk fills up in the middle of the write.
+    ASSERT_TRUE(disk.fill(8192));
+    testing::internal::CaptureStderr();
+    store.save(snapshot(2, 400));
     EXPECT_FALSE(store.flush());
+    // The reason the system gave, not a stand-in.
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(said.contains(disk.isMounted() ? "(No space left on device)" : "(File too large)")) << said.toStdString();
     EXPECT_TRUE(store.hasUnsavedChanges());
     disk.free();
     {
@@ -175,7 +183,7 @@ TEST(JsonFileStoreTest, FullDiskKeepsTheOldFileAndRetries)
     EXPECT_EQ(notices.first(), (QVariantList { "Notes can't be saved", "in ~/full-store" }));
 
     ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !store.hasUnsavedChanges(); }, 30000));
-    EXPECT_EQ(JsonFileStore(path).load().document, snapshot(2, 20));
+    EXPECT_EQ(JsonFileStore(path).load().document, snapshot(2, 400));
 }
 
 TEST(JsonFileStoreTest, FlushAllWritesEveryStoreAndReportsTheOnesLost)
@@ -196,4 +204,134 @@ TEST(JsonFileStoreTest, FlushAllWritesEveryStoreAndReportsTheOnesLost)
     EXPECT_TRUE(said.contains("todos.json could not be saved to " + blocked + "/todos.json; the latest changes are lost"))
         << said.toStdString();
     EXPECT_FALSE(said.contains("good.json could not")) << said.toStdString();
+}
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+} // namespace
+
+// A store's file is the user's alone, and a link in its place is replaced by a file of our own:
+// what it named is never written, nor made when missing.
+TEST(JsonFileStoreTest, SavesAreTheUsersAloneAndNeverGoThroughALink)
+{
+    const QString dir = storePath("links");
+    const QString outside = testing::orvinta::homeDir() + "/outside.json";
+    const QByteArray outsideBytes = QJsonDocument(snapshot(5, 1)).toJson(QJsonDocument::Compact);
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(outsideBytes);
+    }
+    struct Case {
+        const char* name;
+        QString linkTo;
+        JsonFileStore::LoadStatus loads;
+    };
+    const QString nowhere = testing::orvinta::homeDir() + "/elsewhere.json";
+    for (const Case& c : { Case { "link to a readable file", outside, JsonFileStore::LoadStatus::Loaded },
+             Case { "dangling link", nowhere, JsonFileStore::LoadStatus::Missing } }) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + "/" + QString::number(qHash(QString(c.name))) + "/store.json";
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(QFile::link(c.linkTo, path));
+        JsonFileStore store(path);
+        EXPECT_EQ(store.load().status, c.loads);
+        store.save(snapshot(6, 2));
+        ASSERT_TRUE(store.flush());
+        EXPECT_TRUE(S_ISREG(modeOf(path)));
+        EXPECT_EQ(modeOf(path) & 0777, 0600u);
+        EXPECT_EQ(JsonFileStore(path).load().document, snapshot(6, 2));
+    }
+    EXPECT_EQ(contents(outside), outsideBytes);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+
+    // A file left readable by others becomes ours alone at its next save, in folders of ours.
+    const QString old = dir + "/made/deeper/notes.json";
+    JsonFileStore fresh(old);
+    fresh.save(snapshot(1, 1));
+    ASSERT_TRUE(fresh.flush());
+    EXPECT_EQ(modeOf(dir + "/made") & 0777, 0700u);
+    EXPECT_EQ(modeOf(dir + "/made/deeper") & 0777, 0700u);
+    ASSERT_TRUE(QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    fresh.save(snapshot(2, 1));
+    ASSERT_TRUE(fresh.flush());
+    EXPECT_EQ(modeOf(old) & 0777, 0600u);
+}
+
+// What is not a regular file, or is far larger than any store, is never read: it loads as
+// unreadable and is moved aside (the link itself, not what it names) before the first save.
+TEST(JsonFileStoreTest, AFileThatIsNoRegularFileOrTooLargeIsSetAside)
+{
+    const QString dir = storePath("odd");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+    };
+    const std::vector<Case> cases = {
+        { "link to an endless device", [](const QString& p) { QFile::link("/dev/zero", p); } },
+        { "a file past the bound", [](const QString& p) {
+              QFile f(p);
+              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+              ASSERT_TRUE(f.resize(JsonFileStore::maxBytes + 1)); // sparse: no disk used
+          } },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + QString("/store-%1.json").arg(n++);
+        c.make(path);
+        const mode_t before = modeOf(path);
+        JsonFileStore store(path);
+        EXPECT_EQ(store.load().status, JsonFileStore::LoadStatus::Unreadable);
+        store.save(snapshot(3, 1));
+        ASSERT_TRUE(store.flush());
+        const QStringList aside = QDir(dir).entryList({ QFileInfo(path).fileName() + ".unreadable-*" }, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(modeOf(dir + "/" + aside.first()), before);
+        EXPECT_EQ(JsonFileStore(path).load().document, snapshot(3, 1));
+    }
+}
+
+// Loading happens on the writer, before any save asked for after it: a save never lands on a file
+// that has not been read yet.
+TEST(JsonFileStoreTest, ABackgroundLoadComesBeforeLaterSaves)
+{
+    const QString path = storePath("background.json");
+    {
+        JsonFileStore first(path);
+        first.save(snapshot(1, 300));
+        ASSERT_TRUE(first.flush());
+    }
+    JsonFileStore store(path);
+    std::optional<QJsonDocument> seen;
+    store.loadInBackground([&](const JsonFileStore::LoadResult& result) {
+        seen = result.document;
+        return true;
+    });
+    store.save(snapshot(2, 1));
+    ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(*seen, snapshot(1, 300));
+
+    // A loaded file whose content the owner turns down is kept, not overwritten.
+    JsonFileStore picky(path);
+    picky.loadInBackground([](const JsonFileStore::LoadResult&) { return false; });
+    picky.save(snapshot(3, 1));
+    ASSERT_TRUE(picky.flush());
+    const QStringList aside = QDir(QFileInfo(path).absolutePath()).entryList({ "background.json.unreadable-*" });
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(JsonFileStore(QFileInfo(path).absolutePath() + "/" + aside.first()).load().document, snapshot(2, 1));
 }

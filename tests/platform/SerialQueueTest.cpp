@@ -3,6 +3,9 @@
 #include "platform/SerialQueue.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QString>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -60,19 +63,35 @@ TEST(SerialQueueTest, SyncWaitsAndKnowsItsThread)
     EXPECT_EQ(&SerialQueue::named("a.b"), &SerialQueue::named("a.b"));
 }
 
+namespace {
+
+// The process's threads that carry this name, as the system lists them.
+int threadsNamed(const QString& name)
+{
+    int count = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == name)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
 // An idle worker goes; the next work starts another, on which the queue still knows its thread.
 TEST(SerialQueueTest, AnIdleWorkerGoesAndTheNextWorkStartsAnother)
 {
     SerialQueue queue("test.expiry", std::chrono::milliseconds(50));
-    EXPECT_FALSE(queue.hasWorker()) << "no thread before the first work";
+    EXPECT_EQ(threadsNamed("test.expiry"), 0) << "no thread before the first work";
     std::atomic<int> ran { 0 };
     queue.sync([&] { ++ran; });
-    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !queue.hasWorker(); }));
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return threadsNamed("test.expiry") == 0; }));
 
     bool onQueue = false;
     queue.async([&] { ++ran; });
-    EXPECT_TRUE(queue.hasWorker());
     queue.sync([&] { onQueue = queue.isCurrent(); });
+    EXPECT_EQ(threadsNamed("test.expiry"), 1);
     EXPECT_EQ(ran, 2);
     EXPECT_TRUE(onQueue);
     EXPECT_FALSE(queue.isCurrent());

@@ -4,10 +4,11 @@
 #include "platform/LoopingAudio.h"
 #include "platform/OutputVolume.h"
 #include "platform/SerialQueue.h"
+#include "platform/linux/ModuleEntry.h"
 #include "support/MessageCatcher.h"
 #include "support/TestEnvironment.h"
 
-#include <QByteArray>
+#include <QString>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,15 +17,17 @@ namespace {
 
 class SoundModuleTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_saved = qgetenv("ORVINTA_SOUND_MODULE"); }
-    void TearDown() override { qputenv("ORVINTA_SOUND_MODULE", m_saved); }
+    void TearDown() override { platform::loadModuleFrom(kModule, m_saved); }
+
+    void useModule(const QString& path) { m_saved = platform::loadModuleFrom(kModule, path); }
 
     static void settle() { platform::SerialQueue::named("orvinta.sound").waitUntilIdle(); }
 
     QTemporaryDir dir;
 
 private:
-    QByteArray m_saved;
+    static inline const QString kModule = QStringLiteral("orvinta-sound.so");
+    QString m_saved;
 };
 
 TEST_F(SoundModuleTest, WithoutItNothingSoundsNoVolumeIsKnownAndTheReasonIsToldOnce)
@@ -34,7 +37,7 @@ TEST_F(SoundModuleTest, WithoutItNothingSoundsNoVolumeIsKnownAndTheReasonIsToldO
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a library");
     file.close();
-    qputenv("ORVINTA_SOUND_MODULE", QFile::encodeName(notALibrary));
+    useModule(notALibrary);
     testing::orvinta::MessageCatcher messages;
 
     const auto volume = platform::OutputVolume::createDefault();
@@ -56,8 +59,7 @@ TEST_F(SoundModuleTest, WithoutItNothingSoundsNoVolumeIsKnownAndTheReasonIsToldO
 TEST_F(SoundModuleTest, TheFirstSoundLoadsTheModuleOffTheMainThread)
 {
     const QString notes = dir.filePath("notes");
-    qputenv("ORVINTA_SOUND_MODULE",
-        QFile::encodeName(testing::orvinta::binaryDir() + "/tests/platform/noting_sound_module.so"));
+    useModule(testing::orvinta::binaryDir() + "/tests/platform/noting_sound_module.so");
     qputenv("ORVINTA_TEST_SOUND_NOTES", QFile::encodeName(notes));
     const auto sound = platform::EventSound::createDefault();
     sound->play("complete");

@@ -32,6 +32,14 @@ TEST(NotesLogicTest, TitleAndPreviewComeFromTheNonBlankLines)
         { "no-break space trimmed", kNbsp + "Title" + kNbsp + "\nx", "Title", "x" },
         { "flags are not split at the cut", QString(59, u'a') + kFlag + kFlag, QString(59, u'a') + kFlag, "" },
         { "combining marks stay on their letter", QString(59, u'a') + kEAcute + "z", QString(59, u'a') + kEAcute, "" },
+        // Long lines are read only as far as their first characters need.
+        { "a million-character line", QString(1000000, u'x'), QString(60, u'x'), "" },
+        { "a long title line before the preview", QString(5000, u'a') + "\n" + QString(5000, u'b') + "\nc", QString(60, u'a'), QString(80, u'b') },
+        { "blanks past the first characters", QString(300, u' ') + "Title", "Title", "" },
+        { "short text, a long run of trailing blanks", "abc" + QString(1000, u' ') + "\nnext", "abc", "next" },
+        { "short text, a long run of blanks, more text", "abc" + QString(1000, u' ') + "d", "abc" + QString(57, u' '), "" },
+        { "one character longer than a read", "a" + QString(600, QChar(0x0301)) + QString(100, u'b'),
+            "a" + QString(600, QChar(0x0301)) + QString(59, u'b'), "" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NotesLogic::title(c.body), c.title) << c.name;

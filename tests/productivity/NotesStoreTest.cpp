@@ -28,7 +28,13 @@ QStringList bodies(const QList<Note>& notes)
 }
 
 struct NotesStoreTest : StoreFixture {
-    std::unique_ptr<NotesStore> open() { return std::make_unique<NotesStore>(path("notes.json"), *defaults); }
+    // A store whose file has been read.
+    std::unique_ptr<NotesStore> open(const QString& name = "notes.json")
+    {
+        auto store = std::make_unique<NotesStore>(path(name), *defaults);
+        EXPECT_TRUE(testing::orvinta::waitUntil([&] { return store->isLoaded(); }));
+        return store;
+    }
 
     std::optional<QList<Note>> onDisk() const { return Note::decode(QJsonDocument::fromJson(read("notes.json"))); }
 
@@ -107,6 +113,28 @@ TEST_F(NotesStoreTest, AnUnreadableFileIsKeptAsideEvenWhenMigrationWritesAtStart
     }
 }
 
+// The file is read off the main thread. A note started meanwhile stays on top and selected, the
+// loaded notes join below it, and nothing reaches the file before it has been read.
+TEST_F(NotesStoreTest, ANoteStartedWhileTheFileLoadsStaysOnTop)
+{
+    write("notes.json", kUnsorted);
+    NotesStore store(path("notes.json"), *defaults);
+    // Nothing turns the event loop before this: the file's contents cannot have arrived yet.
+    ASSERT_FALSE(store.isLoaded());
+    store.newNote();
+    const QUuid started = *store.selectedID();
+    store.update(started, "typed at once");
+    store.flushPendingSave();
+    EXPECT_EQ(read("notes.json"), kUnsorted) << "nothing written before the file is read";
+
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return store.isLoaded(); }));
+    EXPECT_EQ(bodies(store.notes()), QStringList({ "typed at once", "newest", "middle", "old" }));
+    EXPECT_EQ(store.selectedID(), started);
+    store.flushPendingSave();
+    ASSERT_TRUE(onDisk());
+    EXPECT_EQ(bodies(*onDisk()), bodies(store.notes()));
+}
+
 TEST_F(NotesStoreTest, NewSelectsABlankNoteBeforeAddingOne)
 {
     auto store = openFive();
@@ -115,7 +143,7 @@ TEST_F(NotesStoreTest, NewSelectsABlankNoteBeforeAddingOne)
     EXPECT_EQ(store->notes().size(), 5);
     EXPECT_EQ(store->selectedID(), store->notes().at(3).id);
 
-    auto empty = std::make_unique<NotesStore>(path("other.json"), *defaults);
+    auto empty = open("other.json");
     empty->newNote();
     empty->newNote();
     ASSERT_EQ(empty->notes().size(), 1);
@@ -216,6 +244,7 @@ TEST_F(NotesStoreTest, DISABLED_KillChildEditor)
     if (file.isEmpty())
         GTEST_SKIP() << "only run as the child of KillAmidSavesLeavesAWholeFile";
     NotesStore store(file, *defaults);
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return store.isLoaded(); }));
     if (store.notes().isEmpty())
         store.newNote();
     for (int i = 0;; ++i) {

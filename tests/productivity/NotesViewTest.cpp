@@ -3,7 +3,10 @@
 #include "productivity/NotesStore.h"
 #include "productivity/NotesView.h"
 #include "StoreTestSupport.h"
+#include "support/TestEnvironment.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +24,7 @@ struct NotesViewTest : testing::orvinta::StoreFixture {
         if (!file.isEmpty())
             write("notes.json", file);
         store = std::make_unique<NotesStore>(path("notes.json"), *defaults);
+        ASSERT_TRUE(testing::orvinta::waitUntil([&] { return store->isLoaded(); }));
         view = std::make_unique<NotesView>(*store);
         view->resize(600, 260);
         view->show();
@@ -54,6 +58,18 @@ const QByteArray kThree = R"([
     {"id":"00000000-0000-4000-8000-00000000000C","body":"Charlie","updated":100}
 ])";
 
+// While the file is read the list says so, rather than that there are no notes.
+TEST_F(NotesViewTest, TheListSaysWhileTheNotesLoad)
+{
+    write("notes.json", kThree);
+    store = std::make_unique<NotesStore>(path("notes.json"), *defaults);
+    view = std::make_unique<NotesView>(*store);
+    EXPECT_EQ(view->emptyListLabel()->text(), "Loading…");
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return store->isLoaded(); }));
+    EXPECT_EQ(view->list()->rows().size(), 3);
+    EXPECT_EQ(view->editor()->toPlainText(), "Alpha") << "the newest note is shown once loaded";
+}
+
 TEST_F(NotesViewTest, FirstStartOffersANewNote)
 {
     open();
@@ -63,7 +79,7 @@ TEST_F(NotesViewTest, FirstStartOffersANewNote)
     QTest::mouseClick(view->emptyNewButton(), Qt::LeftButton);
     EXPECT_TRUE(view->editorShown());
     EXPECT_TRUE(view->editor()->toPlainText().isEmpty());
-    ASSERT_EQ(view->list()->notes().size(), 1);
+    ASSERT_EQ(view->list()->rows().size(), 1);
     EXPECT_FALSE(view->emptyListLabel()->isVisible());
 
     type("Groceries\nmilk");
@@ -112,14 +128,14 @@ TEST_F(NotesViewTest, SearchFiltersOnlyTheList)
     EXPECT_EQ(view->emptyListLabel()->text(), "No matches.");
     EXPECT_EQ(view->editor()->toPlainText(), "Alpha") << "the editor keeps its note";
     view->searchField()->setText("CHAR");
-    ASSERT_EQ(view->list()->notes().size(), 1);
-    EXPECT_EQ(view->list()->notes().first().body, "Charlie");
+    ASSERT_EQ(view->list()->rows().size(), 1);
+    EXPECT_EQ(view->list()->rows().first().title, "Charlie");
 
     // Deleting the shown note moves the editor to the next note even when the search hides it.
     QTest::mouseClick(view->deleteButton(), Qt::LeftButton);
     EXPECT_EQ(view->editor()->toPlainText(), "Bravo");
     view->searchField()->clear();
-    EXPECT_EQ(view->list()->notes().size(), 2);
+    EXPECT_EQ(view->list()->rows().size(), 2);
 }
 
 TEST_F(NotesViewTest, HeaderNewTwiceGivesOneEmptyNoteAtTheTop)
@@ -135,6 +151,24 @@ TEST_F(NotesViewTest, HeaderNewTwiceGivesOneEmptyNoteAtTheTop)
     while (!store->notes().isEmpty())
         QTest::mouseClick(view->deleteButton(), Qt::LeftButton);
     EXPECT_FALSE(view->editorShown());
+}
+
+} // namespace
+
+namespace {
+
+// A note of many megabytes: each keystroke goes into the note at once, and its words are counted
+// on a worker thread, so the keystroke never waits for the count; the footer follows when it is in.
+TEST_F(NotesViewTest, ALongNotesWordsAreCountedWithoutHoldingTheKeystroke)
+{
+    const QString body = QStringLiteral("word word word word word word word word word word\n").repeated(40000);
+    open(QJsonDocument(QJsonArray { QJsonObject { { "id", "00000000-0000-4000-8000-000000000001" }, { "body", body }, { "updated", 1 } } })
+             .toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return view->footer()->text().startsWith("400000 words"); }));
+    type(" more");
+    EXPECT_EQ(store->notes().first().body, body + " more") << "the keystroke reaches the note at once";
+    EXPECT_TRUE(view->footer()->text().startsWith("400000 words")) << "counted off the main thread";
+    EXPECT_TRUE(testing::orvinta::waitUntil([&] { return view->footer()->text().startsWith("400001 words"); })) << view->footer()->text().toStdString();
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "productivity/TodosStore.h"
 #include "StoreTestSupport.h"
+#include "support/TestEnvironment.h"
 #include "support/fakes/RecordingHapticSink.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QJsonObject>
 
 namespace {
@@ -14,7 +16,13 @@ struct TodosStoreTest : StoreFixture {
 
     TodosStoreTest() { platform::Platform::install<platform::HapticSink>(haptics); }
 
-    std::unique_ptr<TodosStore> open() { return std::make_unique<TodosStore>(path("todos.json")); }
+    // A store whose file has been read.
+    std::unique_ptr<TodosStore> open()
+    {
+        auto store = std::make_unique<TodosStore>(path("todos.json"));
+        EXPECT_TRUE(testing::orvinta::waitUntil([&] { return store->isLoaded(); }));
+        return store;
+    }
     QList<TodoItem> onDisk() const { return TodoItem::decode(QJsonDocument::fromJson(read("todos.json"))).value_or(QList<TodoItem> {}); }
 
     static double since2001(const QDateTime& t)
@@ -113,6 +121,30 @@ TEST_F(TodosStoreTest, AnUnreadableFileIsKeptAsideBeforeTheFirstChange)
     store->add("new");
     EXPECT_EQ(movedAside("todos.json"), QList<QByteArray>({ bytes }));
     EXPECT_EQ(onDisk(), store->items());
+}
+
+// The file is read off the main thread. What the user does meanwhile joins the loaded list, and
+// nothing reaches the file before it has been read.
+TEST_F(TodosStoreTest, ChangesWhileTheFileLoadsJoinTheLoadedList)
+{
+    const QJsonArray items { QJsonObject { { "id", "00000000-0000-4000-8000-000000000001" }, { "title", "from the file" },
+        { "starred", false }, { "done", false }, { "created", 0 } } };
+    const QByteArray bytes = QJsonDocument(items).toJson();
+    write("todos.json", bytes);
+    TodosStore store(path("todos.json"));
+    QSignalSpy changes(&store, &TodosStore::itemsChanged);
+    // Nothing turns the event loop before this: the file's contents cannot have arrived yet.
+    ASSERT_FALSE(store.isLoaded());
+    store.add("typed at once");
+    EXPECT_EQ(store.items().size(), 1);
+    EXPECT_EQ(read("todos.json"), bytes) << "nothing written before the file is read";
+
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return store.isLoaded(); }));
+    ASSERT_EQ(store.items().size(), 2);
+    EXPECT_EQ(store.items().at(0).title, "from the file");
+    EXPECT_EQ(store.items().at(1).title, "typed at once");
+    EXPECT_EQ(changes.size(), 2);
+    EXPECT_EQ(onDisk(), store.items());
 }
 
 } // namespace

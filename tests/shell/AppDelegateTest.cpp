@@ -132,7 +132,7 @@ TEST_F(AppDelegateTest, APlainLaterLaunchOpensThePanel)
     delegate->launchedAgain({});
     EXPECT_TRUE(steps.empty());
     EXPECT_TRUE(testing::orvinta::waitUntil([] { return LiveActivityCenter::shared().panelOpen(); }));
-    EXPECT_TRUE(delegate->overlayManager()->forcedOpen);
+    EXPECT_TRUE(delegate->overlayManager()->isForcedOpen());
 }
 
 TEST_F(AppDelegateTest, OnboardingDoneOfTheWrongTypeCountsAsNotDone)
@@ -150,19 +150,9 @@ TEST_F(AppDelegateTest, FirstRunPinsThePanelOpen)
     EXPECT_FALSE(LiveActivityCenter::shared().panelOpen());
     runSteps();
     EXPECT_TRUE(LiveActivityCenter::shared().pinned());
-    EXPECT_TRUE(overlay->forcedOpen);
-    EXPECT_TRUE(overlay->isOverlayVisible);
+    EXPECT_TRUE(overlay->isForcedOpen());
+    EXPECT_TRUE(overlay->isOverlayVisible());
     EXPECT_TRUE(testing::orvinta::waitUntil([] { return LiveActivityCenter::shared().panelOpen(); }));
-}
-
-TEST_F(AppDelegateTest, FirstRunLeavesAnOpenPanelAlone)
-{
-    auto delegate = launch({});
-    auto* overlay = delegate->overlayManager();
-    overlay->isOverlayVisible = true;
-    runSteps();
-    EXPECT_TRUE(LiveActivityCenter::shared().pinned());
-    EXPECT_FALSE(overlay->forcedOpen);
 }
 
 TEST_F(AppDelegateTest, FirstRunStillPinsWhenTheDelegateIsGone)

@@ -6,6 +6,7 @@
 #include "clipboard/ImageConverter.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
+#include "productivity/TimersStore.h"
 #include "settings/AppUpdater.h"
 #include "shell/AppDelegate.h"
 #include "shell/ContentView.h"
@@ -14,19 +15,16 @@
 #include "support/SilentDBusService.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Driver.h"
+#include "support/fakes/FakeFileChooserPortal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDBusArgument>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusVirtualObject>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -41,6 +39,7 @@ using testing::orvinta::X11Driver;
 namespace {
 
 const QPoint kAway(1300, 850);
+const QPoint kOnNotch(720, 5);
 constexpr uint32_t kEscape = 0xff1b;
 constexpr uint32_t kReturn = 0xff0d;
 
@@ -49,49 +48,6 @@ QAbstractButton* button(const QString& name)
 {
     return shown<QAbstractButton>([&](QAbstractButton* b) { return b->text() == name || b->accessibleName() == name; });
 }
-
-// A desktop portal whose file chooser answers every request at once with one file, as a user
-// who picks it would; it keeps what it was asked.
-class StandInPortal : public QDBusVirtualObject {
-public:
-    StandInPortal(QDBusConnection bus, const QString& chosen)
-        : m_bus(std::move(bus))
-        , m_chosen(chosen)
-    {
-        registered = m_bus.registerVirtualObject("/org/freedesktop/portal/desktop", this)
-            && m_bus.registerService("org.freedesktop.portal.Desktop");
-    }
-    ~StandInPortal() override
-    {
-        m_bus.unregisterService("org.freedesktop.portal.Desktop");
-        m_bus.unregisterObject("/org/freedesktop/portal/desktop");
-    }
-
-    bool handleMessage(const QDBusMessage& call, const QDBusConnection& connection) override
-    {
-        if (call.interface() != "org.freedesktop.portal.FileChooser" || call.member() != "OpenFile")
-            return false;
-        parentWindow = call.arguments().value(0).toString();
-        title = call.arguments().value(1).toString();
-        const QVariantMap options = qdbus_cast<QVariantMap>(call.arguments().value(2));
-        const QString handle = QString("/org/freedesktop/portal/desktop/request/%1/%2")
-                                   .arg(call.service().mid(1).replace('.', '_'), options.value("handle_token").toString());
-        connection.send(call.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
-        QDBusMessage response = QDBusMessage::createSignal(handle, "org.freedesktop.portal.Request", "Response");
-        response << 0u << QVariantMap { { "uris", QStringList { QUrl::fromLocalFile(m_chosen).toString() } } };
-        connection.send(response);
-        return true;
-    }
-    QString introspect(const QString&) const override { return {}; }
-
-    bool registered = false;
-    QString parentWindow;
-    QString title;
-
-private:
-    QDBusConnection m_bus;
-    QString m_chosen;
-};
 
 class DialogsX11Test : public ::testing::TestWithParam<bool>, protected testing::orvinta::PanelX11Fixture {
 protected:
@@ -151,6 +107,15 @@ protected:
         return dialog;
     }
 
+    // The program's own top-level widget shown in window.
+    static QWidget* widgetOf(uint32_t window)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->internalWinId() == window)
+                return w;
+        return nullptr;
+    }
+
     testing::orvinta::DBusSession bus;
 };
 
@@ -170,8 +135,6 @@ TEST_P(DialogsX11Test, DialogsOpenAboveThePanelAndLeaveTheKeyboardToIt)
     } cases[] = {
         { "Choose files…", "files", [&] { clickOn(button("Choose files…")); }, kEscape },
         { "Choose key file…", "analytics", [&] { clickOn(button("Choose key file…")); }, kEscape },
-        { "About", "analytics", [&] { delegate->showAbout(); }, kReturn },
-        { "Welcome", "analytics", [&] { delegate->showWelcome(); }, kReturn },
         { "calendar access", "calendar", [&] { clickOn(button("Connect Calendar")); }, kReturn },
         { "message colour", "message", [&] { clickOn(button("Colour")); }, kEscape },
     };
@@ -211,6 +174,112 @@ TEST_P(DialogsX11Test, DialogsOpenAboveThePanelAndLeaveTheKeyboardToIt)
     }
 }
 
+// With a countdown running the pill shows its digits beside the notch. While a dialog of the
+// panel is up the panel stays above the pill; and once the panel has closed under the dialog, the
+// pill is back above the windows of the desktop.
+TEST_P(DialogsX11Test, ThePanelStaysAboveThePillWhileItsDialogIsUp)
+{
+    TimersStore::shared().countdownStartPause();
+    const struct {
+        const char* tab;
+        const char* button;
+    } cases[] = { { "files", "Choose files…" }, { "analytics", "Choose key file…" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        openPanel(c.tab);
+        if (HasFatalFailure())
+            return;
+        const uint32_t pill = uint32_t(overlay()->pillWindow()->winId());
+        ASSERT_TRUE(hand.stackedAbove(panelWindow(), pill));
+        const QList<uint32_t> before = windowsOnScreen();
+        clickOn(button(c.button));
+        const auto dialog = dialogAbovePanel(before);
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(hand.stackedAbove(panelWindow(), pill)) << "the pill is drawn over the open panel";
+
+        overlay()->toggleFromShortcut();
+        ASSERT_TRUE(waitUntil([&] { return !hand.topLevel(panelWindow()); }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return hand.stackedAbove(pill, dialog->window); })) << "the pill stays under the dialog";
+        hand.key(kEscape);
+        ASSERT_TRUE(waitUntil([&] { return !hand.topLevel(dialog->window); }));
+    }
+}
+
+// The welcome tour, the About box and the update alerts are windows of the program, not of the
+// panel: another program comes up above them as above any window, and a panel opened by hovering
+// closes when the pointer leaves while one of them is up.
+TEST_P(DialogsX11Test, TheProgramsOwnWindowsNeitherHoldThePanelNorFloatAboveOthers)
+{
+    ASSERT_TRUE(launch());
+    const struct {
+        const char* name;
+        std::function<void()> show;
+    } cases[] = {
+        { "About", [&] { delegate->showAbout(); } },
+        { "Welcome", [&] { delegate->showWelcome(); } },
+        { "update alert", [] { emit AppUpdater::shared().upToDate(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<uint32_t> before = windowsOnScreen();
+        c.show();
+        std::optional<X11Driver::TopLevel> window;
+        ASSERT_TRUE(waitUntil([&] { return (window = newWindow(before)).has_value(); }, 15000));
+        EXPECT_NE(window->transientFor, panelWindow());
+
+        // Another program brought to the front, as a taskbar does, comes up above it.
+        testing::orvinta::DragSourceProgram other("text");
+        ASSERT_TRUE(other.ready());
+        std::optional<X11Driver::TopLevel> otherWindow;
+        ASSERT_TRUE(waitUntil([&] {
+            for (const X11Driver::TopLevel& top : hand.topLevels())
+                if (!top.overrideRedirect && top.geometry.contains(other.centre()) && !widgetOf(top.window))
+                    otherWindow = top;
+            return otherWindow.has_value();
+        }));
+        ASSERT_EQ(QProcess::execute("xdotool", { "windowactivate", QString::number(otherWindow->window) }), 0);
+        EXPECT_TRUE(waitUntil([&] { return hand.stackedAbove(otherWindow->window, window->window); }))
+            << "it stays above every other program";
+
+        // Opened by hovering, the panel closes once the pointer has left it.
+        hand.glideTo(kOnNotch, 10);
+        ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 10000));
+        hand.glideTo(kAway, 10);
+        EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); })) << "it holds the panel open";
+
+        QWidget* shownWindow = widgetOf(window->window);
+        ASSERT_TRUE(shownWindow);
+        shownWindow->close();
+        ASSERT_TRUE(waitUntil([&] { return !hand.topLevel(window->window); }));
+    }
+}
+
+// "Open Settings" in the welcome tour opens the panel on the settings, above the tour, which
+// stays open behind it.
+TEST_P(DialogsX11Test, OpenSettingsShowsThePanelAboveTheWelcomeTour)
+{
+    ASSERT_TRUE(launch());
+    const QList<uint32_t> before = windowsOnScreen();
+    delegate->showWelcome();
+    std::optional<X11Driver::TopLevel> welcome;
+    ASSERT_TRUE(waitUntil([&] { return (welcome = newWindow(before)).has_value(); }, 15000));
+    QAbstractButton* openSettings = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (openSettings = button("Open Settings")) != nullptr; }));
+    // Where the window manager has put the tour, once it has taken it on.
+    ASSERT_TRUE(waitUntil([&] { return hand.focus() == welcome->window; }));
+    welcome = hand.topLevel(welcome->window);
+    ASSERT_TRUE(welcome);
+    hand.click(welcome->geometry.topLeft() + openSettings->mapTo(openSettings->window(), openSettings->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return center.panelOpen() && center.settingsOpen(); }, 10000));
+    ContentView* view = overlay()->window()->findChild<ContentView*>();
+    ASSERT_TRUE(waitUntil([&] { return view && view->isShown() && settled(view); }, 10000));
+    EXPECT_TRUE(hand.topLevel(welcome->window)) << "the welcome tour stays open";
+    EXPECT_TRUE(hand.stackedAbove(panelWindow(), welcome->window)) << "the welcome tour covers the settings";
+    EXPECT_FALSE(waitUntil([&] { return !hand.stackedAbove(panelWindow(), welcome->window); }, 1000))
+        << "the panel went below the welcome tour";
+    widgetOf(welcome->window)->close();
+}
+
 // Where the desktop has a portal, its file chooser asks, over the panel's window, and the file
 // the user picks there is converted. A portal that takes the request and never answers it leaves
 // the asking to our own dialog.
@@ -221,8 +290,9 @@ TEST_P(DialogsX11Test, TheDesktopsFileChooserAsksWhereThereIsOne)
     image.fill(Qt::darkCyan);
     ASSERT_TRUE(image.save(picture));
     {
-        StandInPortal portal(bus.connection("portal"), picture);
-        ASSERT_TRUE(portal.registered);
+        testing::orvinta::FakeFileChooserPortal portal(
+            bus.connection("portal"), testing::orvinta::FakeFileChooserPortal::Mode::answer, { picture });
+        ASSERT_TRUE(portal.registered());
         openPanel("files");
         ASSERT_FALSE(HasFatalFailure());
         const QList<uint32_t> before = windowsOnScreen();
@@ -238,9 +308,29 @@ TEST_P(DialogsX11Test, TheDesktopsFileChooserAsksWhereThereIsOne)
     clickOn(button("Choose files…"));
     const auto dialog = dialogAbovePanel(before);
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(hung.calls(), 1);
+    EXPECT_TRUE(waitUntil([&] { return hung.calls() == 2; })) << "the request, then its closing: " << hung.calls();
     hand.key(kEscape);
     EXPECT_TRUE(waitUntil([&] { return !hand.topLevel(dialog->window); }));
+}
+
+// While the desktop's chooser asks, the panel stays open with the pointer elsewhere; a portal
+// that leaves the bus before the user answers lets go of the panel, which then closes as the
+// pointer moves on.
+TEST_P(DialogsX11Test, APortalThatLeavesTheBusLetsGoOfThePanel)
+{
+    testing::orvinta::FakeFileChooserPortal portal(
+        bus.connection("portal"), testing::orvinta::FakeFileChooserPortal::Mode::takeOnly);
+    ASSERT_TRUE(portal.registered());
+    openPanel("files");
+    ASSERT_FALSE(HasFatalFailure());
+    clickOn(button("Choose files…"));
+    ASSERT_TRUE(waitUntil([&] { return portal.requests == 1; }));
+    hand.glideTo(kAway, 10);
+    EXPECT_FALSE(waitUntil([&] { return !center.panelOpen(); }, 1500)) << "the panel closed under the chooser";
+
+    portal.leaveBus();
+    hand.glideTo(kAway - QPoint(200, 100), 10);
+    EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); })) << "the panel stays held for a portal that has gone";
 }
 
 // An update alert closes the panel; once it is closed with Return, a later launch with

@@ -1,17 +1,32 @@
 // The global shortcut end to end: an XTest key press opens and closes the panel.
 #include "app/HotKeyManager.h"
 #include "panel/LiveActivityCenter.h"
+#include "platform/Defaults.h"
 #include "platform/NotificationHub.h"
 #include "shell/AppDelegate.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
-#include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <xcb/xcb.h>
 
 namespace {
+
+// The program as launched, past its first run: the shortcut is taken once the pill's first frame
+// is out, as the status item is made.
+std::unique_ptr<AppDelegate> launched()
+{
+    platform::Defaults::shared().setBool("onboarding_done", true);
+    auto delegate = std::make_unique<AppDelegate>(QStringList { "orvinta" }, platform::Defaults::shared(),
+        [](int ms, QObject* context, std::function<void()> fn) { QTimer::singleShot(ms, context, std::move(fn)); });
+    delegate->applicationDidFinishLaunching();
+    return delegate;
+}
 
 xcb_window_t inputFocus(xcb_connection_t* c)
 {
@@ -25,15 +40,13 @@ xcb_window_t inputFocus(xcb_connection_t* c)
 // window has it; the close hands the keyboard back, and the press after that opens again.
 TEST(HotKeyX11Test, TheDefaultShortcutOpensAndClosesThePanelWhereverTheKeyboardIs)
 {
-    AppOverlayManager overlay;
+    const auto delegate = launched();
     auto& center = LiveActivityCenter::shared();
     ASSERT_FALSE(center.panelOpen());
-    // The shortcut is taken right after the pill's first frame.
-    QSignalSpy settled(&overlay, &OverlayManager::launchSettled);
-    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return settled.count() == 1; }));
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return delegate->statusItem() != nullptr; }));
     ASSERT_FALSE(HotKeyManager::shared().registrationFailed());
     xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
-    const xcb_window_t panel = xcb_window_t(overlay.window()->winId());
+    const xcb_window_t panel = xcb_window_t(delegate->overlayManager()->window()->winId());
 
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -57,7 +70,7 @@ TEST(HotKeyX11Test, AShortcutAnotherProgramHoldsIsReportedAndDoesNothing)
             XCB_GRAB_MODE_ASYNC));
     ASSERT_EQ(error, nullptr);
 
-    AppOverlayManager overlay;
+    const auto delegate = launched();
     EXPECT_TRUE(testing::orvinta::waitUntil([] { return HotKeyManager::shared().registrationFailed(); }));
     ASSERT_EQ(QProcess::execute("xdotool", { "key", "ctrl+alt+space" }), 0);
     QTest::qWait(300);

@@ -136,7 +136,7 @@ TEST_F(OverlayManagerTest, HoverOpensAfterTheDelayAndLeavingClosesAfterTheGrace)
     ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 2000));
     EXPECT_TRUE(waitUntil([&] { return manager->window()->isVisible(); }));
     EXPECT_GE(t.elapsed(), 190);
-    EXPECT_TRUE(manager->isOverlayVisible);
+    EXPECT_TRUE(manager->isOverlayVisible());
     // Clicks are taken over the panel only, and only while the pointer is there.
     moveTo(kOnPanel);
     EXPECT_EQ(windows->input.value(manager->window()), QRegion(481 - 242, 0, 484, 302));
@@ -260,9 +260,27 @@ TEST_F(OverlayManagerTest, ShortcutOpenStaysUntilThePointerHasBeenOverThePanel)
     moveTo(kFarAway + QPointF(1, 1));
     EXPECT_TRUE(staysOpen(true, 300));
     moveTo(kOnPanel);
-    EXPECT_FALSE(manager->forcedOpen);
+    EXPECT_FALSE(manager->isForcedOpen());
     moveTo(kFarAway);
     EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
+}
+
+// The first run opens a closed panel until the pointer has been over it; one the user opened
+// by hovering is left as it is.
+TEST_F(OverlayManagerTest, OpenUntilVisitedLeavesAnOpenPanelAlone)
+{
+    make();
+    moveTo(kOnNotch);
+    ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }));
+    manager->openUntilVisited();
+    EXPECT_FALSE(manager->isForcedOpen());
+    moveTo(kFarAway);
+    EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
+
+    manager->openUntilVisited();
+    EXPECT_TRUE(manager->isForcedOpen());
+    ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }));
+    EXPECT_TRUE(staysOpen(true, 300));
 }
 
 TEST_F(OverlayManagerTest, OpenNotificationAndShortcutCloseClearPinned)

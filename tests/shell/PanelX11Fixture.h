@@ -60,7 +60,7 @@ protected:
         if (!launch())
             return nullptr;
         center.setPinned(pinned);
-        if (!overlay()->isOverlayVisible)
+        if (!overlay()->isOverlayVisible())
             overlay()->toggleFromShortcut();
         if (!waitUntil([&] { return center.panelOpen(); }, 10000))
             return nullptr;

@@ -46,6 +46,7 @@ using testing::orvinta::X11Driver;
 namespace {
 
 const QPoint kAway(1300, 850);
+const QPoint kOnNotch(720, 5);
 const QRect kScreen(0, 0, 1440, 900);
 // The least height of a menu entry or list row that shows its text whole.
 constexpr int kMinRowHeight = 16;
@@ -129,8 +130,9 @@ protected:
     const Popup& popup() const { return std::get<0>(GetParam()); }
     const Desk& desk() const { return std::get<1>(GetParam()); }
 
-    // The program as launched, its panel opened by the shortcut on the popup's tab.
-    void openPanel()
+    // The program as launched, its panel opened on the popup's tab by the shortcut, or by the
+    // pointer resting on the notch.
+    void openPanel(bool byHover = false)
     {
         const bool settings = QByteArray(popup().tab) == "settings";
         defaults.setString("selected_tab", settings ? "home" : popup().tab);
@@ -139,7 +141,10 @@ protected:
             [](int ms, QObject* context, std::function<void()> fn) { QTimer::singleShot(ms, context, std::move(fn)); });
         delegate->applicationDidFinishLaunching();
         ASSERT_TRUE(waitUntil([&] { return overlay() && overlay()->window(); }, 10000));
-        overlay()->toggleFromShortcut();
+        if (byHover)
+            hand.glideTo(kOnNotch, 10);
+        else
+            overlay()->toggleFromShortcut();
         ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 10000));
         if (settings) {
             SettingsWindowController::show(center);
@@ -151,11 +156,73 @@ protected:
 
     OverlayManager* overlay() const { return delegate->overlayManager(); }
 
+    // What the hand does runs on a thread of its own while the program runs here, menus' own
+    // event loops included. Whatever the hand left open is closed once it is done, from the
+    // program's own thread, so that no event loop of a menu outlives it.
+    void handRuns(const std::function<void()>& does)
+    {
+        const QMetaObject::Connection watch
+            = QObject::connect(&center, &LiveActivityCenter::panelOpenChanged, &center, [&](bool open) {
+                  if (!open)
+                      panelClosed = true;
+              });
+        auto closePopups = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowType() == Qt::Popup)
+                    w->close();
+        };
+        std::atomic<bool> done = false;
+        std::thread worker([&] {
+            does();
+            QMetaObject::invokeMethod(qApp, closePopups, Qt::QueuedConnection);
+            done = true;
+        });
+        waitUntil([&] { return done.load(); }, 60000);
+        worker.join();
+        closePopups();
+        QObject::disconnect(watch);
+    }
+
+    // The panel closed since the hand began.
+    std::atomic<bool> panelClosed = false;
     X11Driver hand;
     platform::Defaults& defaults = platform::Defaults::shared();
     LiveActivityCenter& center = LiveActivityCenter::shared();
     std::unique_ptr<AppDelegate> delegate;
 };
+
+// The keyboard's road after a pop-up: two options menus and a list are enough.
+class PopupEscapeX11Test : public PopupWindowsX11Test { };
+
+// The hand clicks the trigger with button; the pop-up that comes up as a window of its own.
+std::optional<X11Driver::TopLevel> openPopup(X11Driver& hand, uint32_t panel, const QPoint& trigger, int button)
+{
+    QSet<uint32_t> before;
+    for (const auto& top : hand.topLevels())
+        before << top.window;
+    hand.glideTo(trigger, 6);
+    EXPECT_TRUE(waitUntil([&] { return hand.takesPointerAt(panel, trigger); }));
+    hand.press(button);
+    hand.release(button);
+    std::optional<X11Driver::TopLevel> popup;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& top : hand.topLevels())
+            if (!before.contains(top.window) && top.overrideRedirect && !isTooltip(hand.connection(), top.window))
+                popup = top;
+        return popup.has_value();
+    }, 10000)) << "no window of its own";
+    return popup;
+}
+
+// Escape closes one menu at a time: a submenu the pointer opened on its way goes first.
+void escapeFrom(X11Driver& hand, const X11Driver::TopLevel& popup)
+{
+    for (int i = 0; i < 3 && hand.topLevel(popup.window); ++i) {
+        hand.key(kEscape);
+        waitUntil([&] { return !hand.topLevel(popup.window); }, 2000);
+    }
+    EXPECT_FALSE(hand.topLevel(popup.window)) << "Escape left it open";
+}
 
 // What the hand does and sees while the program runs: clicks the trigger, finds the new window,
 // looks at it, rests on it, then presses Escape. Runs on its own thread.
@@ -171,21 +238,8 @@ struct Round {
 
     void operator()()
     {
-        QSet<uint32_t> before;
-        for (const auto& top : hand.topLevels())
-            before << top.window;
-        hand.glideTo(trigger, 6);
-        ASSERT_TRUE(waitUntil([&] { return hand.takesPointerAt(panel, trigger); }));
-        hand.press(button);
-        hand.release(button);
-
-        std::optional<X11Driver::TopLevel> popup;
-        ASSERT_TRUE(waitUntil([&] {
-            for (const auto& top : hand.topLevels())
-                if (!before.contains(top.window) && top.overrideRedirect && !isTooltip(hand.connection(), top.window))
-                    popup = top;
-            return popup.has_value();
-        }, 10000)) << "no window of its own";
+        const std::optional<X11Driver::TopLevel> popup = openPopup(hand, panel, trigger, button);
+        ASSERT_TRUE(popup);
         const QRect r = popup->geometry;
         SCOPED_TRACE(QString("at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString());
         EXPECT_TRUE(kScreen.contains(r));
@@ -206,12 +260,7 @@ struct Round {
         EXPECT_FALSE(waitUntil([&] { return panelClosed.load(); }, 2000)) << "the panel closed under its menu";
         hand.glideTo(trigger, 8);
 
-        // Escape closes one menu at a time: a submenu the pointer opened on its way goes first.
-        for (int i = 0; i < 3 && hand.topLevel(popup->window); ++i) {
-            hand.key(kEscape);
-            waitUntil([&] { return !hand.topLevel(popup->window); }, 2000);
-        }
-        EXPECT_FALSE(hand.topLevel(popup->window)) << "Escape left it open";
+        escapeFrom(hand, *popup);
         EXPECT_FALSE(waitUntil([&] { return panelClosed.load(); }, 1000)) << "Escape closed the panel";
     }
 };
@@ -234,33 +283,32 @@ TEST_P(PopupWindowsX11Test, OpensWholeAsAWindowOfItsOwn)
     const QPoint at = trigger->mapToGlobal(trigger->rect().center());
     const int widest = QFontMetrics(trigger->font()).horizontalAdvance(QString::fromUtf8(popup().widest));
 
-    std::atomic<bool> panelClosed = false;
-    const QMetaObject::Connection watch
-        = QObject::connect(&center, &LiveActivityCenter::panelOpenChanged, &center, [&](bool open) {
-              if (!open)
-                  panelClosed = true;
-          });
-    std::atomic<bool> done = false;
-    Round round { hand, uint32_t(overlay()->window()->winId()), at, popup().button, popup().entries * kMinRowHeight,
-        widest, PanelStyle::popupPalette(PanelStyle::palette(AppTheme::Neon)).color(QPalette::Window), panelClosed };
-    // Whatever the hand left open is closed once it is done, from the program's own thread, so
-    // that no event loop of a menu outlives the round.
-    auto closePopups = [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->windowType() == Qt::Popup)
-                w->close();
-    };
-    std::thread worker([&] {
-        round();
-        QMetaObject::invokeMethod(qApp, closePopups, Qt::QueuedConnection);
-        done = true;
-    });
-    // The program runs here, menus' own event loops included, until the hand is done.
-    waitUntil([&] { return done.load(); }, 60000);
-    worker.join();
-    closePopups();
-    QObject::disconnect(watch);
+    handRuns(Round { hand, uint32_t(overlay()->window()->winId()), at, popup().button,
+        popup().entries * kMinRowHeight, widest,
+        PanelStyle::popupPalette(PanelStyle::palette(AppTheme::Neon)).color(QPalette::Window), panelClosed });
     EXPECT_TRUE(center.panelOpen());
+}
+
+// The panel opened by hovering alone, never clicked before: once Escape has closed a pop-up of
+// the panel, the keyboard is the panel's, and the next Escape closes the panel.
+TEST_P(PopupEscapeX11Test, EscapeClosesThePanelOnceThePopupHasClosed)
+{
+    openPanel(true);
+    if (HasFatalFailure())
+        return;
+    QWidget* trigger = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (trigger = popup().trigger()) != nullptr; }, 10000));
+    const QPoint at = trigger->mapToGlobal(trigger->rect().center());
+    handRuns([&, panel = uint32_t(overlay()->window()->winId())] {
+        const std::optional<X11Driver::TopLevel> popup = openPopup(hand, panel, at, this->popup().button);
+        ASSERT_TRUE(popup);
+        escapeFrom(hand, *popup);
+        ASSERT_FALSE(panelClosed.load()) << "Escape closed the panel with the pop-up";
+        // The keyboard is back on the panel before a hand could press again.
+        EXPECT_TRUE(waitUntil([&] { return hand.focus() == panel; })) << "the keyboard did not come back to the panel";
+        hand.key(kEscape);
+        EXPECT_TRUE(waitUntil([&] { return panelClosed.load(); }, 5000)) << "the second Escape left the panel open";
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Popups, PopupWindowsX11Test,
@@ -269,4 +317,11 @@ INSTANTIATE_TEST_SUITE_P(Popups, PopupWindowsX11Test,
     [](const auto& info) {
         const Desk& desk = std::get<1>(info.param);
         return std::string(std::get<0>(info.param).name) + (desk.compositor ? "WithCompositorLarge" : "WithoutCompositor");
+    });
+
+INSTANTIATE_TEST_SUITE_P(Popups, PopupEscapeX11Test,
+    ::testing::Combine(::testing::Values(kPopups[0], kPopups[1], kPopups[4]),
+        ::testing::Values(Desk { true, PanelScale::Regular }, Desk { false, PanelScale::Regular })),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param).compositor ? "WithCompositor" : "WithoutCompositor");
     });

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <algorithm>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,14 +35,14 @@ FullDisk::~FullDisk()
         ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
 }
 
-bool FullDisk::fill()
+bool FullDisk::fill(qint64 leave)
 {
     if (!m_mounted) {
         if (m_limited || ::getrlimit(RLIMIT_FSIZE, &m_oldLimit) != 0)
             return m_limited;
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit none = m_oldLimit;
-        none.rlim_cur = 0;
+        none.rlim_cur = rlim_t(leave);
         m_limited = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
         return m_limited;
     }
@@ -52,7 +54,12 @@ bool FullDisk::fill()
         const std::vector<char> block(size, 'x');
         while (::write(fd, block.data(), block.size()) > 0) { }
     }
-    const bool full = errno == ENOSPC;
+    bool full = errno == ENOSPC;
+    // Room given back: a page of the filler's end, at a time.
+    if (full && leave > 0) {
+        struct stat st {};
+        full = ::fstat(fd, &st) == 0 && ::ftruncate(fd, std::max<off_t>(0, st.st_size - off_t(leave))) == 0;
+    }
     ::close(fd);
     return full;
 }

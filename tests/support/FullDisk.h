@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <sys/resource.h>
 
 namespace testing::orvinta {
@@ -18,8 +19,9 @@ public:
     const QString& folder() const { return m_folder; }
     // Whether it is a file system of its own (else the file-size limit stands in).
     bool isMounted() const { return m_mounted; }
-    // Takes every byte left, so the next write of any size fails.
-    bool fill();
+    // Takes every byte left but `leave`, so the next write of more fails, part way through when
+    // leave is not 0.
+    bool fill(qint64 leave = 0);
     // Gives the space back.
     void free();
 

@@ -1,5 +1,6 @@
 // Shared main of every test program: a private home, a headless Qt platform (offscreen, or a
 // private Xvfb for the x11 programs) and no access to the user's session bus.
+#include "platform/linux/ModuleEntry.h"
 #include "support/TestEnvironment.h"
 #include "support/TestPaths.h"
 #include "support/XvfbServer.h"
@@ -107,8 +108,7 @@ int main(int argc, char** argv)
     QFile::setPermissions(g_home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir().mkpath(g_home + "/Desktop");
     // The program finds it beside itself; the tests beside the program.
-    if (qEnvironmentVariableIsEmpty("ORVINTA_SOUND_MODULE"))
-        qputenv("ORVINTA_SOUND_MODULE", QFile::encodeName(testing::orvinta::binaryDir() + "/src/shell/orvinta-sound.so"));
+    platform::loadModuleFrom(QStringLiteral("orvinta-sound.so"), testing::orvinta::binaryDir() + "/src/shell/orvinta-sound.so");
     // Never reach the developer's own session bus or display by accident.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 

@@ -28,7 +28,7 @@ private:
 std::shared_ptr<Camera> Camera::createDefault()
 {
     const auto create = reinterpret_cast<OrvintaCameraFactory>(
-        moduleEntry("ORVINTA_CAMERA_MODULE", QStringLiteral("orvinta-camera.so"), "orvinta_camera_create"));
+        moduleEntry(QStringLiteral("orvinta-camera.so"), "orvinta_camera_create"));
     if (create)
         return std::shared_ptr<Camera>(create());
     return std::make_shared<NoCamera>();

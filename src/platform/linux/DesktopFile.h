@@ -2,12 +2,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <optional>
 
 namespace platform {
 
 // The [Desktop Entry] group of a .desktop file, with names picked for a locale.
 struct DesktopFile {
+    // Entries are a few kilobytes; a larger file is no entry and is not read.
+    static constexpr qint64 maxBytes = 256 * 1024;
+
     QString id;
     QString name;
     QString icon;

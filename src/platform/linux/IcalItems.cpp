@@ -18,6 +18,14 @@ const QTimeZone& utcZone()
     return zone;
 }
 
+// libical fills its built-in zones, and the UTC zone, lazily into shared tables it does not
+// guard; calendar files are read on several threads, so every use of them holds this lock.
+std::mutex& libicalZones()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 QString text(const char* s)
 {
     return s ? QString::fromUtf8(s) : QString();
@@ -73,8 +81,10 @@ TimeBasis basisOf(icalproperty* p, const icaltimetype& t)
             b.zone = zone;
         else if (t.zone)
             b.icalZone = const_cast<icaltimezone*>(t.zone);
-        else if (auto* builtin = icaltimezone_get_builtin_timezone(tzid.toUtf8().constData()))
-            b.icalZone = builtin;
+        else {
+            const std::lock_guard lock(libicalZones());
+            b.icalZone = icaltimezone_get_builtin_timezone(tzid.toUtf8().constData());
+        }
     }
     return b;
 }
@@ -94,6 +104,7 @@ QDateTime toDateTime(icaltimetype t, const TimeBasis& basis, const QTimeZone& lo
         return QDateTime(date, time, *basis.zone);
     if (basis.icalZone) {
         t.zone = basis.icalZone;
+        const std::lock_guard lock(libicalZones());
         const icaltimetype u = icaltime_convert_to_zone(t, icaltimezone_get_utc_timezone());
         return QDateTime(QDate(u.year, u.month, u.day), QTime(u.hour, u.minute, u.second), Qt::UTC);
     }
@@ -109,6 +120,7 @@ WallTime wallOf(const QDateTime& instant, const TimeBasis& basis, const QTimeZon
     } else if (basis.zone) {
         wall = instant.toTimeZone(*basis.zone);
     } else if (basis.icalZone) {
+        const std::lock_guard lock(libicalZones());
         const icaltimetype t = icaltime_from_timet_with_zone(time_t(instant.toSecsSinceEpoch()), 0, basis.icalZone);
         return WallTime::of(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
     } else {
@@ -183,6 +195,7 @@ QByteArray serialise(icalcomponent* root)
 
 icaltimetype utcNow(const QDateTime& now)
 {
+    const std::lock_guard lock(libicalZones());
     return icaltime_from_timet_with_zone(time_t(now.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
 }
 

@@ -1,12 +1,12 @@
 #include "platform/NearbyShare.h"
 
 #include "KdeConnectProxy.h"
+#include "platform/MainQueue.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QPointer>
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -25,10 +25,9 @@ void whenFinished(const QDBusPendingCall& call, QObject* context, std::function<
 {
     auto* watcher = new QDBusPendingCallWatcher(call);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-        [guard = QPointer<QObject>(context), done = std::move(done)](QDBusPendingCallWatcher* w) {
+        [back = MainQueue::callbackIn(context, std::move(done))](QDBusPendingCallWatcher* w) mutable {
             w->deleteLater();
-            if (guard)
-                done(*w);
+            back(QDBusPendingCall(*w));
         });
 }
 

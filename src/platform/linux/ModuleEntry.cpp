@@ -2,30 +2,61 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QLibrary>
-#include <QStringList>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace platform {
 
-QFunctionPointer moduleEntry(const char* envVar, const QString& fileName, const char* entry, QString* whyNot)
+namespace {
+
+struct ChosenPaths {
+    QMutex mutex;
+    QHash<QString, QString> byFileName;
+};
+
+ChosenPaths& chosenPaths()
 {
-    QStringList candidates;
-    if (const QString chosen = qEnvironmentVariable(envVar); !chosen.isEmpty())
-        candidates << chosen;
-    candidates << QCoreApplication::applicationDirPath() + u'/' + fileName;
-    QStringList reasons;
-    for (const QString& path : candidates) {
-        if (!QFileInfo(path).isFile()) {
-            reasons << path + QStringLiteral(": no such file");
-            continue;
-        }
+    static ChosenPaths paths;
+    return paths;
+}
+
+} // namespace
+
+QString loadModuleFrom(const QString& fileName, const QString& path)
+{
+    ChosenPaths& chosen = chosenPaths();
+    const QMutexLocker lock(&chosen.mutex);
+    const QString before = chosen.byFileName.value(fileName);
+    if (path.isEmpty())
+        chosen.byFileName.remove(fileName);
+    else
+        chosen.byFileName.insert(fileName, path);
+    return before;
+}
+
+QFunctionPointer moduleEntry(const QString& fileName, const char* entry, QString* whyNot)
+{
+    QString path;
+    {
+        ChosenPaths& chosen = chosenPaths();
+        const QMutexLocker lock(&chosen.mutex);
+        path = chosen.byFileName.value(fileName);
+    }
+    if (path.isEmpty())
+        path = QCoreApplication::applicationDirPath() + u'/' + fileName;
+    QString reason;
+    if (!QFileInfo(path).isFile()) {
+        reason = path + QStringLiteral(": no such file");
+    } else {
         QLibrary library(path);
         if (QFunctionPointer found = library.resolve(entry))
             return found;
-        reasons << library.errorString();
+        reason = library.errorString();
     }
     if (whyNot)
-        *whyNot = reasons.join(QStringLiteral("; "));
+        *whyNot = reason;
     return nullptr;
 }
 

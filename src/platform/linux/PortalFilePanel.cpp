@@ -1,15 +1,20 @@
 #include "platform/FilePanel.h"
 
 #include "FileChooserProxy.h"
+#include "platform/Defaults.h"
+#include "platform/FilePanelFolder.h"
 #include "platform/OverlayWindows.h"
 #include "platform/Platform.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QFile>
 #include <QFileDialog>
 #include <QUrl>
 #include <QWidget>
@@ -73,11 +78,12 @@ namespace {
 // that our own dialog asks instead.
 constexpr int kPortalAnswerMs = 5000;
 constexpr uint kResponseSuccess = 0;
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 
 // Our own dialog, as a window of its own above the panel.
-void askWithDialog(const FilePanel::Request& request, const FilePanel::Done& done)
+void askWithDialog(const FilePanel::Request& request, const QString& folder, const FilePanel::Done& done)
 {
-    auto* dialog = new QFileDialog(nullptr, request.title);
+    auto* dialog = new QFileDialog(nullptr, request.title, folder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -94,8 +100,9 @@ void askWithDialog(const FilePanel::Request& request, const FilePanel::Done& don
 class PortalRequest : public QObject {
     Q_OBJECT
 public:
-    PortalRequest(FilePanel::Request request, FilePanel::Done done)
+    PortalRequest(FilePanel::Request request, QString folder, FilePanel::Done done)
         : m_request(std::move(request))
+        , m_folder(std::move(folder))
         , m_done(std::move(done))
     {
     }
@@ -115,6 +122,14 @@ public:
         // the call so that no answer is missed.
         const QString sender = bus.baseService().mid(1).replace(u'.', u'_');
         listen(bus, QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token));
+        // A portal that leaves the bus after taking the request never answers it; watched from
+        // before the call, so that no departure is missed.
+        auto* departures = new QDBusServiceWatcher(kPortalService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(departures, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString& oldOwner, const QString&) {
+                if (!m_portal.isEmpty() && oldOwner == m_portal)
+                    finish({});
+            });
 
         QList<FilterRule> rules;
         for (const QString& pattern : m_request.patterns)
@@ -124,16 +139,21 @@ public:
             { QStringLiteral("modal"), true },
             { QStringLiteral("multiple"), m_request.multiple },
             { QStringLiteral("filters"), QVariant::fromValue(QList<Filter> { Filter { m_request.filterName, rules } }) },
+            // The path's bytes, ending in a null byte.
+            { QStringLiteral("current_folder"), QByteArray(QFile::encodeName(m_folder)).append('\0') },
         };
-        OrgFreedesktopPortalFileChooserInterface chooser(
-            QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"), bus);
+        OrgFreedesktopPortalFileChooserInterface chooser(kPortalService, QStringLiteral("/org/freedesktop/portal/desktop"), bus);
         chooser.setTimeout(kPortalAnswerMs);
         auto* watcher = new QDBusPendingCallWatcher(chooser.OpenFile(parentWindow(), m_request.title, options), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, bus, watcher] {
             watcher->deleteLater();
             QDBusPendingReply<QDBusObjectPath> reply = *watcher;
             if (reply.isError()) {
-                askWithDialog(m_request, m_done);
+                // A portal that answers late would show its chooser beside ours: the request is
+                // closed, which takes its chooser away.
+                if (reply.error().type() == QDBusError::NoReply)
+                    OrgFreedesktopPortalRequestInterface(kPortalService, m_path, bus).Close();
+                askWithDialog(m_request, m_folder, m_done);
                 deleteLater();
                 return;
             }
@@ -153,9 +173,8 @@ public slots:
             m_early << message;
             return;
         }
-        if (message.service() != m_portal || message.arguments().size() < 2 || m_answered)
+        if (message.service() != m_portal || message.arguments().size() < 2)
             return;
-        m_answered = true;
         QStringList paths;
         if (message.arguments().at(0).toUInt() == kResponseSuccess) {
             const QVariantMap results = qdbus_cast<QVariantMap>(message.arguments().at(1));
@@ -163,11 +182,19 @@ public slots:
                 if (const QUrl url(uri); url.isLocalFile())
                     paths << url.toLocalFile();
         }
+        finish(paths);
+    }
+
+private:
+    void finish(const QStringList& paths)
+    {
+        if (m_answered)
+            return;
+        m_answered = true;
         m_done(paths);
         deleteLater();
     }
 
-private:
     void listen(QDBusConnection bus, const QString& path)
     {
         m_path = path;
@@ -183,6 +210,7 @@ private:
     }
 
     FilePanel::Request m_request;
+    QString m_folder;
     FilePanel::Done m_done;
     QString m_path;
     QString m_portal;
@@ -195,12 +223,18 @@ class PortalFilePanel : public FilePanel {
 public:
     void open(const Request& request, Done done) override
     {
+        Defaults& defaults = Defaults::shared();
+        const QString folder = FilePanelFolder::start(request, defaults);
+        Done remembering = [request, &defaults, done = std::move(done)](const QStringList& paths) {
+            FilePanelFolder::remember(request, paths, defaults);
+            done(paths);
+        };
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) {
-            askWithDialog(request, done);
+            askWithDialog(request, folder, remembering);
             return;
         }
-        (new PortalRequest(request, std::move(done)))->start(bus);
+        (new PortalRequest(request, folder, std::move(remembering)))->start(bus);
     }
 };
 

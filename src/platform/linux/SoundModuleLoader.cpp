@@ -30,7 +30,7 @@ std::unique_ptr<T> makeFromModule(const char* entry)
 {
     QString whyNot;
     const auto make = reinterpret_cast<T* (*)()>(
-        moduleEntry("ORVINTA_SOUND_MODULE", QStringLiteral("orvinta-sound.so"), entry, &whyNot));
+        moduleEntry(QStringLiteral("orvinta-sound.so"), entry, &whyNot));
     if (!make) {
         tellOnce(whyNot);
         return nullptr;

@@ -1,9 +1,11 @@
 #include "platform/UrlOpener.h"
 
-#include <QPointer>
+#include "platform/MainQueue.h"
+
 #include <QProcess>
 #include <QTimer>
 #include <memory>
+#include <utility>
 
 namespace platform::UrlOpener {
 
@@ -21,23 +23,23 @@ void open(const QUrl& url, QObject* context, std::function<void(bool opened)> do
     // Its output goes where ours does: nothing is read from it, and a pipe could fill and stall it.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
-    auto report = std::make_shared<std::function<void(bool)>>(
-        [context = QPointer<QObject>(context), done = std::move(done)](bool opened) mutable {
-            if (done && context)
-                done(opened);
-            done = nullptr;
-        });
+    // Told once, by whichever comes first: the opener's end or its running on.
+    auto report = std::make_shared<std::function<void(bool)>>(MainQueue::callbackIn(context, std::move(done)));
+    const auto tell = [report](bool opened) {
+        if (const auto once = std::exchange(*report, nullptr))
+            once(opened);
+    };
     auto* started = new QTimer(process);
     started->setSingleShot(true);
-    QObject::connect(started, &QTimer::timeout, process, [report] { (*report)(true); });
-    QObject::connect(process, &QProcess::finished, process, [process, report](int code, QProcess::ExitStatus status) {
-        (*report)(status == QProcess::NormalExit && code == 0);
+    QObject::connect(started, &QTimer::timeout, process, [tell] { tell(true); });
+    QObject::connect(process, &QProcess::finished, process, [process, tell](int code, QProcess::ExitStatus status) {
+        tell(status == QProcess::NormalExit && code == 0);
         process->deleteLater();
     });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError error) {
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, tell](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        (*report)(false);
+        tell(false);
         process->deleteLater();
     });
     process->start(QStringLiteral("xdg-open"), { url.toString(QUrl::FullyEncoded) });

@@ -17,8 +17,6 @@
 #include <QPushButton>
 #include <QUuid>
 #include <algorithm>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -175,7 +173,7 @@ bool VdirEventStore::completeReminder(const Reminder& reminder)
     // A file we cannot read, or that no longer holds the item, is left exactly as it is.
     if (!updated)
         return false;
-    return AtomicFile::writePrivate(reminder.location, *updated);
+    return AtomicFile::write(reminder.location, *updated);
 }
 
 std::optional<QString> VdirEventStore::defaultReminderList()
@@ -201,21 +199,16 @@ bool VdirEventStore::addReminder(const QString& title, const QString& list)
     const QString path = folder + '/' + uid + QStringLiteral(".ics");
     if (QFileInfo::exists(path))
         return false;
-    return AtomicFile::writePrivate(path, Ical::newTodo(uid, title, Clock::currentTime()));
+    return AtomicFile::write(path, Ical::newTodo(uid, title, Clock::currentTime()));
 }
 
 void VdirEventStore::keepPrivate(const QString& folder) const
 {
     // Only the folders that are ours: a root the user chose is theirs to open to others.
-    const QString ours = defaultRoot();
-    if (root() != ours)
+    if (root() != defaultRoot())
         return;
-    for (const QString& path : { ours, folder }) {
-        const QByteArray name = QFile::encodeName(path);
-        struct stat st;
-        if (lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077))
-            chmod(name.constData(), st.st_mode & 0700);
-    }
+    for (const QString& path : { root(), folder })
+        Paths::isPrivateFolder(path);
 }
 
 int VdirEventStore::parseCount() const

@@ -1,8 +1,9 @@
 #include "platform/linux/WorkspaceLinux.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
@@ -36,6 +37,9 @@ const QHash<QString, QString> kTerminalExecArgs = {
     { QStringLiteral("foot"), QString() },
 };
 
+// A list of default applications, some lines per MIME type.
+constexpr qint64 kMaxMimeappsBytes = 1024 * 1024;
+
 QString envOr(const char* name, const QString& fallback)
 {
     const QString v = qEnvironmentVariable(name);
@@ -61,11 +65,11 @@ QString messagesLocale()
 QHash<QString, QList<QPair<QString, QString>>> readGroups(const QString& path)
 {
     QHash<QString, QList<QPair<QString, QString>>> groups;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto file = RegularFile::readBounded(path, kMaxMimeappsBytes);
+    if (!file.isRead())
         return groups;
     QString group;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
+    for (const QByteArray& raw : file.bytes.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
@@ -138,10 +142,10 @@ QList<DesktopFile> WorkspaceLinux::entries() const
                 continue;
             // A hidden entry still hides the same id in later folders.
             seen.insert(id);
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
+            const auto file = RegularFile::readBounded(path, DesktopFile::maxBytes);
+            if (!file.isRead())
                 continue;
-            if (auto e = DesktopFile::parse(file.readAll(), id, locale); e && e->installed())
+            if (auto e = DesktopFile::parse(file.bytes, id, locale); e && e->installed())
                 out << *e;
         }
     }

@@ -24,7 +24,7 @@ public:
             | (focusable ? Qt::WindowFlags() : Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput));
         w->setAttribute(Qt::WA_ShowWithoutActivating);
     }
-    void orderFront(QWidget* w) override { w->show(); }
+    void showOnTop(QWidget* w) override { w->show(); }
     void setInputRegion(QWidget* w, const QRegion& r) override { input[w] = r; }
     void setDrawnRegion(QWidget* w, const QRegion& r) override { drawn[w] = r; }
     void takeKeyboardFocus(QWidget* w) override
