@@ -44,8 +44,6 @@ public:
     void setDays(int days);
     // The stored key file, when one is stored and reads as a service-account key.
     std::optional<GoogleServiceAccount> account();
-    // Whether keys saved now outlive the program.
-    bool keyringAvailable() { return m_keychain.persistent(); }
     // How often the refresh runs once started.
     int intervalMs() const;
 

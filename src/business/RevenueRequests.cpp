@@ -80,11 +80,6 @@ std::optional<ShopifyKey> ShopifyKey::split(const QString& key)
 
 namespace RevenueRequests {
 
-QString shopDomain()
-{
-    return kShopDomain;
-}
-
 QString demonstrationShop()
 {
     return "demo-store." + kShopDomain;

@@ -24,8 +24,6 @@ namespace RevenueRequests {
 constexpr int kTimeoutMs = 20000;
 constexpr int kPageSize = 100;
 
-// The domain a bare store name is put under.
-QString shopDomain();
 // The store used when a test server stands in and no key splits.
 QString demonstrationShop();
 // "Enter the store and token as store.<domain>:token".

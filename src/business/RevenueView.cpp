@@ -3,7 +3,11 @@
 #include "app/ClipboardSecrets.h"
 #include "app/PaintHelpers.h"
 #include "business/RevenueService.h"
+#include "business/RoundSymbolButton.h"
+#include "business/SalesBarChart.h"
 #include "business/SalesLogic.h"
+#include "business/SalesRangeChip.h"
+#include "business/StoreBadge.h"
 #include "clipboard/ClipLogic.h"
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
@@ -11,22 +15,16 @@
 #include "platform/Icons.h"
 #include "widgets/RatesService.h"
 
-#include <QAbstractButton>
 #include <QActionGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QSet>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
 
 using PaintHelpers::pixelFont;
 using PaintHelpers::white;
@@ -41,17 +39,10 @@ const QString kDash = QStringLiteral("\u2014");
 const QString kMasked = QStringLiteral("\u2022\u2022\u2022");
 constexpr int kDashboardHeight = 176;
 constexpr int kTotalsWidth = 224;
-constexpr int kChartHeight = 96;
-constexpr double kBarWidth = 6;
 
 // Rises and falls, bright enough to read on every theme's surface.
 const QColor kGreen(110, 231, 140);
 const QColor kRed(255, 128, 128);
-
-QColor textColor(const QWidget* w)
-{
-    return w->palette().color(QPalette::WindowText);
-}
 
 QColor faintColor(const QWidget* w)
 {
@@ -65,128 +56,16 @@ void paintLabel(QLabel* label, const QColor& color)
     label->setPalette(p);
 }
 
-QLabel* label(QWidget* parent, int px, QFont::Weight weight = QFont::Normal)
+QLabel* label(QWidget* parent, const QString& name, int px, QFont::Weight weight = QFont::Normal)
 {
     auto* l = new QLabel(parent);
+    l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
     l->setFont(pixelFont(l->font(), px, weight));
     return l;
 }
 
 } // namespace
-
-// A range chip: its title on a capsule while chosen.
-class RevenueView::Chip : public QAbstractButton {
-public:
-    Chip(SalesRange range, QWidget* parent)
-        : QAbstractButton(parent)
-        , range(range)
-    {
-        setText(SalesRanges::title(range));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setFont(pixelFont(font(), 11, QFont::DemiBold));
-        setFixedSize(QFontMetrics(font()).horizontalAdvance(text()) + 18, 22);
-    }
-    const SalesRange range;
-    bool chosen = false;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (chosen) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(white(0.16));
-            painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        }
-        painter.setFont(font());
-        painter.setPen(chosen ? textColor(this) : faintColor(this));
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
-// A symbol on a faint circle, 22 across; its help text is its tooltip and accessible name.
-class RevenueView::RoundButton : public QToolButton {
-public:
-    RoundButton(const QString& symbol, const QString& help, QWidget* parent)
-        : QToolButton(parent)
-        , symbol(symbol)
-    {
-        setFixedSize(22, 22);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setToolTip(help);
-        setAccessibleName(help);
-    }
-    QString symbol;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(white(underMouse() ? 0.2 : 0.12));
-        painter.drawEllipse(QRectF(rect()));
-        platform::Icons::paint(painter, QRectF(rect()).adjusted(5.5, 5.5, -5.5, -5.5), symbol, white(0.85));
-    }
-};
-
-// The bars of the period, lowest value at the bottom.
-class RevenueView::Chart : public QWidget {
-public:
-    explicit Chart(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(kChartHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    void setValues(const QList<double>& values)
-    {
-        this->values = values;
-        update();
-    }
-    QList<double> values;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(white(0.4));
-        for (const QRectF& bar : barRects(values, width(), height())) {
-            if (bar.height() > 0)
-                painter.drawRoundedRect(bar, 1.5, 1.5);
-        }
-    }
-};
-
-// The provider's first letter, black on lime.
-class RevenueView::Badge : public QWidget {
-public:
-    explicit Badge(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(16, 16);
-    }
-    QString letter;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(0.7f, 0.95f, 0.2f));
-        painter.drawRoundedRect(QRectF(rect()), 5, 5);
-        painter.setPen(Qt::black);
-        painter.setFont(pixelFont(font(), 10, QFont::Bold));
-        painter.drawText(rect(), Qt::AlignCenter, letter);
-    }
-};
 
 RevenueView::RevenueView(RevenueService& service, RatesService& rates, platform::Defaults& defaults, QWidget* parent)
     : QWidget(parent)
@@ -252,56 +131,6 @@ QString RevenueView::keyHint(RevenueProvider provider)
     return {};
 }
 
-QStringList RevenueView::currencyChoices(const QList<Sale>& sales, const QMap<QString, double>& rates, const QString& display)
-{
-    QStringList list { "USD", "EUR", "GBP", "INR", "CAD", "AUD", "JPY" };
-    QSet<QString> codes;
-    for (const Sale& sale : sales)
-        codes.insert(sale.currency.toUpper());
-    QStringList extra;
-    for (const QString& code : codes) {
-        if (!list.contains(code) && rates.contains(code))
-            extra << code;
-    }
-    // Sorted, so the menu reads the same each time.
-    std::sort(extra.begin(), extra.end());
-    list += extra;
-    // The dollar alone does not make a loaded table.
-    const bool loaded = std::any_of(rates.keyBegin(), rates.keyEnd(), [](const QString& c) { return c != "USD"; });
-    QStringList out;
-    for (const QString& code : list) {
-        if (code == "USD" || (loaded && (rates.contains(code) || code == display)))
-            out << code;
-    }
-    return out;
-}
-
-QList<int> RevenueView::axisPositions(int count)
-{
-    QList<int> out;
-    const int last = std::max(count - 1, 0);
-    for (double fraction : { 0.0, 0.25, 0.5, 0.75, 1.0 })
-        out << int(std::round(fraction * last));
-    return out;
-}
-
-QList<QRectF> RevenueView::barRects(const QList<double>& values, double width, double height)
-{
-    const qsizetype n = values.size();
-    double top = 0;
-    for (double v : values)
-        top = std::max(top, v);
-    top = std::max(top, 0.0001);
-    const double spacing = n >= 2 ? std::max((width - kBarWidth * double(n)) / double(n - 1), 2.0) : 0.0;
-    QList<QRectF> out;
-    for (qsizetype i = 0; i < n; ++i) {
-        const double v = values[i];
-        const double h = v > 0 ? std::max(v / top * height, 3.0) : 0.0;
-        out << QRectF(double(i) * (kBarWidth + spacing), height - h, kBarWidth, h);
-    }
-    return out;
-}
-
 SalesRange RevenueView::range() const
 {
     return SalesRanges::fromRaw(m_defaults.stringValue(kRangeKey, QStringLiteral("month"))).value_or(SalesRange::Month);
@@ -320,6 +149,7 @@ QWidget* RevenueView::buildConnect()
     column->setSpacing(10);
 
     m_providerPicker = new QComboBox(face);
+    m_providerPicker->setObjectName("providerPicker");
     for (RevenueProvider p : RevenueProviders::allCases())
         m_providerPicker->addItem(displayName(p), RevenueProviders::toRaw(p));
     m_providerPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -328,12 +158,14 @@ QWidget* RevenueView::buildConnect()
             m_service.setProvider(*p);
     });
 
-    m_note = label(face, 11);
+    m_note = label(face, "note", 11);
     m_note->setWordWrap(true);
     m_keyField = new QLineEdit(face);
+    m_keyField->setObjectName("keyField");
     m_keyField->setEchoMode(QLineEdit::Password);
     ClipboardSecrets::shared().guardKeyField(m_keyField);
     m_connect = new QPushButton(face);
+    m_connect->setObjectName("connectButton");
     m_connect->setCursor(Qt::PointingHandCursor);
     connect(m_keyField, &QLineEdit::textChanged, this, [this](const QString& text) {
         // Blanks and tabs alone are no key.
@@ -351,7 +183,7 @@ QWidget* RevenueView::buildConnect()
     column->addWidget(m_keyField);
     column->addWidget(m_connect, 0, Qt::AlignLeft);
     // Why the last key was not taken (a keyring that refused it, say).
-    m_keyMessage = label(face, 11);
+    m_keyMessage = label(face, "keyMessage", 11);
     m_keyMessage->setWordWrap(true);
     paintLabel(m_keyMessage, kRed);
     column->addWidget(m_keyMessage);
@@ -383,7 +215,8 @@ QWidget* RevenueView::buildDashboard()
     auto* chips = new QHBoxLayout();
     chips->setSpacing(0);
     for (SalesRange r : SalesRanges::allCases()) {
-        auto* chip = new Chip(r, totals);
+        auto* chip = new SalesRangeChip(r, totals);
+        chip->setObjectName(SalesRanges::toRaw(r) + "Chip");
         connect(chip, &QAbstractButton::clicked, this, [this, r] { m_defaults.setString(kRangeKey, SalesRanges::toRaw(r)); });
         m_chips << chip;
         chips->addWidget(chip);
@@ -391,40 +224,42 @@ QWidget* RevenueView::buildDashboard()
     chips->addStretch(1);
     tcol->addLayout(chips);
     tcol->addSpacing(6);
-    m_total = label(totals, 29, QFont::DemiBold);
+    m_total = label(totals, "total", 29, QFont::DemiBold);
     tcol->addWidget(m_total);
     tcol->addSpacing(2);
     auto* change = new QHBoxLayout();
     change->setSpacing(4);
-    m_changeArrow = label(totals, 10);
+    m_changeArrow = label(totals, "changeArrow", 10);
     m_changeArrow->setFixedSize(12, 12);
-    m_changePercent = label(totals, 11, QFont::DemiBold);
-    m_changeVs = label(totals, 11);
+    m_changePercent = label(totals, "changePercent", 11, QFont::DemiBold);
+    m_changeVs = label(totals, "changeVs", 11);
     change->addWidget(m_changeArrow);
     change->addWidget(m_changePercent);
     change->addWidget(m_changeVs, 1);
     tcol->addLayout(change);
     tcol->addSpacing(5);
-    m_orders = label(totals, 11);
+    m_orders = label(totals, "orders", 11);
     tcol->addWidget(m_orders);
     tcol->addSpacing(2);
-    m_bestDay = label(totals, 11);
+    m_bestDay = label(totals, "bestDay", 11);
     tcol->addWidget(m_bestDay);
     tcol->addStretch(1);
-    m_error = label(totals, 11);
+    m_error = label(totals, "error", 11);
     m_error->setWordWrap(true);
     m_error->setMaximumHeight(QFontMetrics(m_error->font()).lineSpacing() * 2 + 2);
     paintLabel(m_error, kRed);
     tcol->addWidget(m_error);
-    m_loadingLine = label(totals, 11);
+    m_loadingLine = label(totals, "loadingLine", 11);
     m_loadingLine->setText(QStringLiteral("Loading sales\u2026"));
     tcol->addWidget(m_loadingLine);
     m_freshRow = new QWidget(totals);
+    m_freshRow->setObjectName("freshRow");
     auto* fresh = new QHBoxLayout(m_freshRow);
     fresh->setContentsMargins(0, 0, 0, 0);
     fresh->setSpacing(7);
-    m_badge = new Badge(m_freshRow);
-    m_freshness = label(m_freshRow, 11);
+    m_badge = new StoreBadge(m_freshRow);
+    m_badge->setObjectName("badge");
+    m_freshness = label(m_freshRow, "freshness", 11);
     fresh->addWidget(m_badge);
     fresh->addWidget(m_freshness, 1);
     tcol->addWidget(m_freshRow);
@@ -445,35 +280,40 @@ QWidget* RevenueView::buildDashboard()
     ccol->setSpacing(0);
     auto* header = new QHBoxLayout();
     header->setSpacing(6);
-    m_chartTitle = label(chartColumn, 11, QFont::DemiBold);
+    m_chartTitle = label(chartColumn, "chartTitle", 11, QFont::DemiBold);
     header->addWidget(m_chartTitle, 0, Qt::AlignTop);
     header->addStretch(1);
-    m_hideButton = new RoundButton("eye", QStringLiteral("Hide amounts"), chartColumn);
+    m_hideButton = new RoundSymbolButton("eye", QStringLiteral("Hide amounts"), chartColumn);
+    m_hideButton->setObjectName("hideButton");
     connect(m_hideButton, &QToolButton::clicked, this,
         [this] { m_defaults.setBool(kHiddenKey, !m_defaults.boolValue(kHiddenKey, false)); });
-    m_refreshButton = new RoundButton("arrow.clockwise", QStringLiteral("Refresh"), chartColumn);
-    connect(m_refreshButton, &QToolButton::clicked, this, [this] {
+    auto* refreshButton = new RoundSymbolButton("arrow.clockwise", QStringLiteral("Refresh"), chartColumn);
+    refreshButton->setObjectName("refreshButton");
+    connect(refreshButton, &QToolButton::clicked, this, [this] {
         m_service.refresh();
         m_service.loadHistory(true);
     });
-    m_storeButton = new RoundButton("plus", QStringLiteral("Connect another store"), chartColumn);
+    m_storeButton = new RoundSymbolButton("plus", QStringLiteral("Connect another store"), chartColumn);
+    m_storeButton->setObjectName("storeButton");
     m_storeButton->setPopupMode(QToolButton::InstantPopup);
     m_storeButton->setMenu(new QMenu(m_storeButton));
-    m_moreButton = new RoundButton("ellipsis", QString(), chartColumn);
+    m_moreButton = new RoundSymbolButton("ellipsis", QString(), chartColumn);
+    m_moreButton->setObjectName("moreButton");
     m_moreButton->setAccessibleName(QStringLiteral("More"));
     m_moreButton->setPopupMode(QToolButton::InstantPopup);
     m_moreButton->setMenu(new QMenu(m_moreButton));
-    for (QToolButton* b : { m_hideButton, m_refreshButton, m_storeButton, m_moreButton })
+    for (QToolButton* b : { m_hideButton, refreshButton, m_storeButton, m_moreButton })
         header->addWidget(b, 0, Qt::AlignVCenter);
     ccol->addLayout(header);
     ccol->addSpacing(8);
-    m_chart = new Chart(chartColumn);
+    m_chart = new SalesBarChart(chartColumn);
+    m_chart->setObjectName("chart");
     ccol->addWidget(m_chart);
     ccol->addSpacing(8);
     auto* axis = new QHBoxLayout();
     axis->setSpacing(0);
     for (int i = 0; i < 5; ++i) {
-        QLabel* l = label(chartColumn, 11);
+        QLabel* l = label(chartColumn, "axis" + QString::number(i), 11);
         m_axis << l;
         axis->addWidget(l);
         if (i < 4)
@@ -550,10 +390,8 @@ void RevenueView::syncDashboard()
     const SalesSummary summary
         = SalesLogic::summary(converted.value_or(QList<Sale>()), chosen, now, calendar, m_service.historyFrom());
 
-    for (Chip* chip : m_chips) {
-        chip->chosen = chip->range == chosen;
-        chip->update();
-    }
+    for (SalesRangeChip* chip : m_chips)
+        chip->setChosen(chip->range() == chosen);
 
     // The total, shrinking to 0.6 of its size before it is cut.
     m_total->setText(converting ? kDash : money(summary.total));
@@ -579,9 +417,9 @@ void RevenueView::syncDashboard()
     } else {
         const double pct = (summary.total - summary.previousTotal) / summary.previousTotal * 100;
         if (const auto text = SalesLogic::changeText(pct)) {
-            m_changeRises = pct >= 0;
-            const QColor tone = m_changeRises ? kGreen : kRed;
-            m_changeArrow->setPixmap(platform::Icons::pixmap(m_changeRises ? "arrow.up.right" : "arrow.down.right", 12,
+            const bool rises = pct >= 0;
+            const QColor tone = rises ? kGreen : kRed;
+            m_changeArrow->setPixmap(platform::Icons::pixmap(rises ? "arrow.up.right" : "arrow.down.right", 12,
                 tone, devicePixelRatioF()));
             m_changePercent->setText(*text);
             paintLabel(m_changePercent, tone);
@@ -616,20 +454,18 @@ void RevenueView::syncDashboard()
     const bool showFresh = !error && !m_loadingLine->isVisibleTo(this) && m_service.historyLoadedAt();
     m_freshRow->setVisible(showFresh);
     if (showFresh) {
-        m_badge->letter = displayName(m_service.provider()).left(1);
-        m_badge->update();
+        m_badge->setLetter(displayName(m_service.provider()).left(1));
         const QString age = ClipLogic::shortAge(*m_service.historyLoadedAt(), now);
         m_freshness->setText(age == "now" ? QStringLiteral("Updated just now") : "Updated " + age + " ago");
         paintLabel(m_freshness, faintColor(this));
     }
 
     m_chartTitle->setText(chosen == SalesRange::Today ? QStringLiteral("Sales by hour") : QStringLiteral("Daily sales"));
-    m_hideButton->symbol = hidden ? "eye.slash" : "eye";
-    m_hideButton->update();
+    m_hideButton->setSymbol(hidden ? "eye.slash" : "eye");
     m_chart->setValues(summary.buckets);
 
     // Date labels: the bucket each one stands under.
-    const QList<int> positions = axisPositions(int(summary.buckets.size()));
+    const QList<int> positions = SalesLogic::axisPositions(int(summary.buckets.size()));
     const int count = int(summary.buckets.size());
     const QDateTime dayStart = calendar.startOfDay(calendar.dateOf(now));
     for (int i = 0; i < m_axis.size(); ++i) {
@@ -667,7 +503,7 @@ void RevenueView::fillMenus(const QList<Sale>& merged)
     const QString display = m_defaults.stringValue(kCurrencyKey, QStringLiteral("USD"));
     QMenu* currencies = more->addMenu(QStringLiteral("Show amounts in"));
     auto* currencyGroup = new QActionGroup(currencies);
-    for (const QString& code : currencyChoices(merged, m_rates.rates(), display)) {
+    for (const QString& code : SalesLogic::currencyChoices(merged, m_rates.rates(), display)) {
         QAction* a = currencies->addAction(code);
         a->setCheckable(true);
         a->setChecked(code == display);
@@ -683,54 +519,3 @@ void RevenueView::fillMenus(const QList<Sale>& merged)
     QAction* disconnect = more->addAction("Disconnect " + displayName(m_service.provider()));
     connect(disconnect, &QAction::triggered, this, [this] { m_service.clearKey(); });
 }
-
-QString RevenueView::totalText() const { return m_total->text(); }
-
-QString RevenueView::changeText() const
-{
-    return QStringList({ m_changePercent->text(), m_changeVs->text() }).join(' ').trimmed();
-}
-
-QString RevenueView::ordersText() const { return m_orders->text(); }
-
-QString RevenueView::bestDayText() const { return m_bestDay->text(); }
-
-QString RevenueView::statusText() const
-{
-    if (m_error->isVisibleTo(this))
-        return m_error->text();
-    if (m_loadingLine->isVisibleTo(this))
-        return m_loadingLine->text();
-    if (m_freshRow->isVisibleTo(this))
-        return m_freshness->text();
-    return {};
-}
-
-QString RevenueView::chartTitle() const { return m_chartTitle->text(); }
-
-QStringList RevenueView::axisTexts() const
-{
-    QStringList out;
-    for (QLabel* l : m_axis)
-        out << l->text();
-    return out;
-}
-
-QList<double> RevenueView::chartValues() const { return m_chart->values; }
-
-QAbstractButton* RevenueView::chip(SalesRange range) const
-{
-    for (Chip* c : m_chips) {
-        if (c->range == range)
-            return c;
-    }
-    return nullptr;
-}
-
-QToolButton* RevenueView::hideButton() const { return m_hideButton; }
-
-QToolButton* RevenueView::refreshButton() const { return m_refreshButton; }
-
-QToolButton* RevenueView::storeMenuButton() const { return m_storeButton; }
-
-QToolButton* RevenueView::moreMenuButton() const { return m_moreButton; }

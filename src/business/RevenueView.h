@@ -4,22 +4,21 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QMap>
-#include <QRectF>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <optional>
 
-class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedLayout;
-class QToolButton;
 class RatesService;
 class RevenueService;
+class RoundSymbolButton;
+class SalesBarChart;
+class SalesRangeChip;
+class StoreBadge;
 namespace platform {
 class Defaults;
 }
@@ -28,7 +27,11 @@ class Defaults;
 // button. With one: the chosen range's total, change, orders and best day, a freshness line,
 // the bar chart with date labels and the round buttons (hide amounts, refresh, switch store,
 // and a menu with the display currency, the notch pin and disconnect). Settings it writes:
-// "revenue_range", "revenue_hidden", "revenue_currency", "live_activity".
+// "revenue_range", "revenue_hidden", "revenue_currency", "live_activity". Its parts carry object
+// names (the connect form's "providerPicker", "note", "keyField", "connectButton", "keyMessage";
+// the dashboard's "<range>Chip", "total", "changeArrow", "changePercent", "changeVs", "orders",
+// "bestDay", "error", "loadingLine", "freshRow", "badge", "freshness", "chartTitle", "hideButton",
+// "refreshButton", "storeButton", "moreButton", "chart" and "axis0" to "axis4").
 class RevenueView : public QWidget {
     Q_OBJECT
 public:
@@ -36,49 +39,15 @@ public:
 
     static QString displayName(RevenueProvider provider);
     static QString keyHint(RevenueProvider provider);
-    // The display currencies on offer: the fixed list, then the sales' own codes that have a rate
-    // (sorted); only codes that can be shown. With no rates loaded, "USD" alone.
-    static QStringList currencyChoices(const QList<Sale>& sales, const QMap<QString, double>& rates, const QString& display);
-    // Five bucket positions under the chart, evenly spread, rounded half away from zero.
-    static QList<int> axisPositions(int count);
-    // The bars of values in a width × height area, bottom-aligned, 6 wide.
-    static QList<QRectF> barRects(const QList<double>& values, double width, double height);
 
     // The range in use: "revenue_range", any unknown value counting as the month.
     SalesRange range() const;
     bool showsDashboard() const;
 
-    // For tests and the readability checks: the parts as they read now.
-    QComboBox* providerPicker() const { return m_providerPicker; }
-    QLineEdit* keyField() const { return m_keyField; }
-    QPushButton* connectButton() const { return m_connect; }
-    QLabel* note() const { return m_note; }
-    QLabel* keyMessage() const { return m_keyMessage; }
-    QString totalText() const;
-    QString changeText() const;
-    QString ordersText() const;
-    QString bestDayText() const;
-    QString statusText() const;
-    QString chartTitle() const;
-    QStringList axisTexts() const;
-    QList<double> chartValues() const;
-    QAbstractButton* chip(SalesRange range) const;
-    QToolButton* hideButton() const;
-    QToolButton* refreshButton() const;
-    QToolButton* storeMenuButton() const;
-    QToolButton* moreMenuButton() const;
-    // Whether the change row reads as a rise (green, arrow up).
-    bool changeRises() const { return m_changeRises; }
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class Chip;
-    class RoundButton;
-    class Chart;
-    class Badge;
-
     QWidget* buildConnect();
     QWidget* buildDashboard();
     void sync();
@@ -104,7 +73,7 @@ private:
     QPushButton* m_connect = nullptr;
     QLabel* m_keyMessage = nullptr;
 
-    QList<Chip*> m_chips;
+    QList<SalesRangeChip*> m_chips;
     QLabel* m_total = nullptr;
     QLabel* m_changeArrow = nullptr;
     QLabel* m_changePercent = nullptr;
@@ -114,14 +83,12 @@ private:
     QLabel* m_error = nullptr;
     QLabel* m_loadingLine = nullptr;
     QWidget* m_freshRow = nullptr;
-    Badge* m_badge = nullptr;
+    StoreBadge* m_badge = nullptr;
     QLabel* m_freshness = nullptr;
     QLabel* m_chartTitle = nullptr;
-    RoundButton* m_hideButton = nullptr;
-    RoundButton* m_refreshButton = nullptr;
-    RoundButton* m_storeButton = nullptr;
-    RoundButton* m_moreButton = nullptr;
-    Chart* m_chart = nullptr;
+    RoundSymbolButton* m_hideButton = nullptr;
+    RoundSymbolButton* m_storeButton = nullptr;
+    RoundSymbolButton* m_moreButton = nullptr;
+    SalesBarChart* m_chart = nullptr;
     QList<QLabel*> m_axis;
-    bool m_changeRises = true;
 };

@@ -125,4 +125,54 @@ std::optional<QString> changeText(std::optional<double> percent)
     return '+' + QString::number(whole) + '%';
 }
 
+QStringList currencyChoices(const QList<Sale>& sales, const QMap<QString, double>& rates, const QString& display)
+{
+    QStringList list { "USD", "EUR", "GBP", "INR", "CAD", "AUD", "JPY" };
+    QSet<QString> codes;
+    for (const Sale& sale : sales)
+        codes.insert(sale.currency.toUpper());
+    QStringList extra;
+    for (const QString& code : codes) {
+        if (!list.contains(code) && rates.contains(code))
+            extra << code;
+    }
+    // Sorted, so the menu reads the same each time.
+    std::sort(extra.begin(), extra.end());
+    list += extra;
+    // The dollar alone does not make a loaded table.
+    const bool loaded = std::any_of(rates.keyBegin(), rates.keyEnd(), [](const QString& c) { return c != "USD"; });
+    QStringList out;
+    for (const QString& code : list) {
+        if (code == "USD" || (loaded && (rates.contains(code) || code == display)))
+            out << code;
+    }
+    return out;
+}
+
+QList<int> axisPositions(int count)
+{
+    QList<int> out;
+    const int last = std::max(count - 1, 0);
+    for (double fraction : { 0.0, 0.25, 0.5, 0.75, 1.0 })
+        out << int(std::round(fraction * last));
+    return out;
+}
+
+QList<QRectF> barRects(const QList<double>& values, double width, double height)
+{
+    const qsizetype n = values.size();
+    double top = 0;
+    for (double v : values)
+        top = std::max(top, v);
+    top = std::max(top, 0.0001);
+    const double spacing = n >= 2 ? std::max((width - kBarWidth * double(n)) / double(n - 1), 2.0) : 0.0;
+    QList<QRectF> out;
+    for (qsizetype i = 0; i < n; ++i) {
+        const double v = values[i];
+        const double h = v > 0 ? std::max(v / top * height, 3.0) : 0.0;
+        out << QRectF(double(i) * (kBarWidth + spacing), height - h, kBarWidth, h);
+    }
+    return out;
+}
+
 } // namespace SalesLogic

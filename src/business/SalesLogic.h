@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What the dashboard and the pill make of a list of sales. No clock of its own: days and hours are
@@ -28,5 +30,18 @@ std::optional<QList<Sale>> converted(const QList<Sale>& sales, const QString& ta
 
 // "+12%", "+0%", "−3%" (with the minus sign U+2212), the percentage rounded half away from zero.
 std::optional<QString> changeText(std::optional<double> percent);
+
+// The display currencies on offer: the fixed list, then the sales' own codes that have a rate
+// (sorted); only codes that can be shown. With no rates loaded, "USD" alone.
+QStringList currencyChoices(const QList<Sale>& sales, const QMap<QString, double>& rates, const QString& display);
+
+// Five bucket positions under the chart, evenly spread, rounded half away from zero.
+QList<int> axisPositions(int count);
+
+// The width of one bar of the chart.
+constexpr double kBarWidth = 6;
+
+// The bars of values in a width × height area, bottom-aligned, kBarWidth wide.
+QList<QRectF> barRects(const QList<double>& values, double width, double height);
 
 } // namespace SalesLogic

@@ -4,6 +4,7 @@
 #include "app/PanelStyle.h"
 #include "business/RevenueService.h"
 #include "business/RevenueView.h"
+#include "business/SalesBarChart.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -61,41 +62,6 @@ QStringList actionTexts(QMenu* menu)
     return out;
 }
 
-TEST(RevenueViewLogicTest, AxisPositionsSpreadOverTheBuckets)
-{
-    EXPECT_EQ(RevenueView::axisPositions(24), QList<int>({ 0, 6, 12, 17, 23 }));
-    EXPECT_EQ(RevenueView::axisPositions(7), QList<int>({ 0, 2, 3, 5, 6 }));
-    EXPECT_EQ(RevenueView::axisPositions(30), QList<int>({ 0, 7, 15, 22, 29 }));
-    EXPECT_EQ(RevenueView::axisPositions(0), QList<int>({ 0, 0, 0, 0, 0 }));
-}
-
-TEST(RevenueViewLogicTest, BarsFillTheWidthAndShowEverySale)
-{
-    const QList<QRectF> one = RevenueView::barRects({ 5 }, 100, 96);
-    ASSERT_EQ(one.size(), 1);
-    EXPECT_EQ(one[0], QRectF(0, 0, 6, 96));
-
-    const QList<QRectF> three = RevenueView::barRects({ 0, 0.001, 10 }, 106, 96);
-    // (106 - 18) / 2 = 44 between bars.
-    EXPECT_EQ(three[1].left(), 50);
-    EXPECT_EQ(three[2].left(), 100);
-    EXPECT_EQ(three[0].height(), 0);
-    EXPECT_EQ(three[1].height(), 3);
-    EXPECT_EQ(three[2].height(), 96);
-    // Narrower than the bars need: at least 2 apart.
-    EXPECT_EQ(RevenueView::barRects(QList<double>(30, 1), 100, 96)[1].left(), 8);
-}
-
-TEST(RevenueViewLogicTest, CurrencyChoicesOfferOnlyCodesThatCanBeShown)
-{
-    const QDateTime t = kNow;
-    const QList<Sale> sales { { "a", 1, "chf", t }, { "b", 1, "SEK", t }, { "c", 1, "brl", t }, { "d", 1, "eur", t } };
-    const QMap<QString, double> rates { { "USD", 1 }, { "EUR", 0.9 }, { "SEK", 10 }, { "CHF", 0.8 }, { "GBP", 0.7 } };
-    EXPECT_EQ(RevenueView::currencyChoices(sales, rates, "USD"), QStringList({ "USD", "EUR", "GBP", "CHF", "SEK" }));
-    EXPECT_EQ(RevenueView::currencyChoices(sales, { { "USD", 1 } }, "EUR"), QStringList({ "USD" }));
-    EXPECT_EQ(RevenueView::currencyChoices({}, { { "USD", 1 }, { "EUR", 0.9 } }, "JPY"), QStringList({ "USD", "EUR", "JPY" }));
-}
-
 class RevenueViewTest : public testing::orvinta::RevenueFixture {
 protected:
     void SetUp() override
@@ -137,6 +103,47 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !service->loading() && !service->historyLoading() && service->historyLoadedAt(); }));
     }
 
+    // The view's part of that name and type.
+    template <typename T>
+    T* part(const QString& name) const
+    {
+        T* found = view->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QString text(const QString& label) const { return part<QLabel>(label)->text(); }
+    QMenu* menu(const QString& button) const { return part<QToolButton>(button)->menu(); }
+    // The change row as it reads: the percentage, then what it is against.
+    QString changeText() const
+    {
+        return QStringList({ text("changePercent"), text("changeVs") }).join(' ').trimmed();
+    }
+    // Whether the change row reads as a rise: its percentage in green.
+    bool readsAsRise() const
+    {
+        const QColor tone = part<QLabel>("changePercent")->palette().color(QPalette::WindowText);
+        return tone.green() > tone.red();
+    }
+    // The status line: the error, the first load, or how fresh the history is.
+    QString statusText() const
+    {
+        if (part<QLabel>("error")->isVisibleTo(view.get()))
+            return text("error");
+        if (part<QLabel>("loadingLine")->isVisibleTo(view.get()))
+            return text("loadingLine");
+        if (part<QWidget>("freshRow")->isVisibleTo(view.get()))
+            return text("freshness");
+        return {};
+    }
+    QStringList axisTexts() const
+    {
+        QStringList out;
+        for (int i = 0; i < 5; ++i)
+            out << text("axis" + QString::number(i));
+        return out;
+    }
+    QList<double> chartValues() const { return part<SalesBarChart>("chart")->values(); }
+
     QList<QJsonObject> rows;
     std::unique_ptr<RevenueService> service;
     std::unique_ptr<RevenueView> view;
@@ -148,36 +155,36 @@ TEST_F(RevenueViewTest, ConnectFormTakesAKeyForTheChosenStore)
     v.show();
     EXPECT_FALSE(v.showsDashboard());
     QStringList names;
-    for (int i = 0; i < v.providerPicker()->count(); ++i)
-        names << v.providerPicker()->itemText(i);
+    for (int i = 0; i < part<QComboBox>("providerPicker")->count(); ++i)
+        names << part<QComboBox>("providerPicker")->itemText(i);
     EXPECT_EQ(names, QStringList({ "Stripe", "Polar", "Dodo", "Lemon Squeezy", "Gumroad", "Paddle", "Shopify" }));
 
-    v.providerPicker()->setCurrentIndex(6);
-    emit v.providerPicker()->activated(6);
+    part<QComboBox>("providerPicker")->setCurrentIndex(6);
+    emit part<QComboBox>("providerPicker")->activated(6);
     EXPECT_EQ(service->provider(), RevenueProvider::Shopify);
-    EXPECT_EQ(v.note()->text(), "Paste a read-only key. It is stored in your keyring and only talks to Shopify.");
-    EXPECT_EQ(v.connectButton()->text(), "Connect Shopify");
-    EXPECT_TRUE(v.keyField()->placeholderText().contains("myshopify.com:"));
-    EXPECT_EQ(v.keyField()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(text("note"), "Paste a read-only key. It is stored in your keyring and only talks to Shopify.");
+    EXPECT_EQ(part<QPushButton>("connectButton")->text(), "Connect Shopify");
+    EXPECT_TRUE(part<QLineEdit>("keyField")->placeholderText().contains("myshopify.com:"));
+    EXPECT_EQ(part<QLineEdit>("keyField")->echoMode(), QLineEdit::Password);
 
-    v.keyField()->setText(" \t ");
-    EXPECT_FALSE(v.connectButton()->isEnabled());
+    part<QLineEdit>("keyField")->setText(" \t ");
+    EXPECT_FALSE(part<QPushButton>("connectButton")->isEnabled());
     // A store on this machine, so nothing leaves it.
-    v.keyField()->setText(" 127.0.0.1:" + QString::number(server.port()) + ":shpat_x ");
-    ASSERT_TRUE(v.connectButton()->isEnabled());
-    v.connectButton()->click();
-    EXPECT_TRUE(v.keyField()->text().isEmpty());
+    part<QLineEdit>("keyField")->setText(" 127.0.0.1:" + QString::number(server.port()) + ":shpat_x ");
+    ASSERT_TRUE(part<QPushButton>("connectButton")->isEnabled());
+    part<QPushButton>("connectButton")->click();
+    EXPECT_TRUE(part<QLineEdit>("keyField")->text().isEmpty());
     EXPECT_EQ(store->items.value({ "com.orvinta.keys", "shopify" }), "127.0.0.1:" + QByteArray::number(server.port()) + ":shpat_x");
     EXPECT_TRUE(v.showsDashboard());
 
     // Disconnecting brings the form back.
-    action(v.moreMenuButton()->menu(), "Disconnect Shopify")->trigger();
+    action(menu("moreButton"), "Disconnect Shopify")->trigger();
     EXPECT_FALSE(v.showsDashboard());
 
     // A key pasted into the field is one the clipboard history must not keep.
     QSignalSpy taken(&ClipboardSecrets::shared(), &ClipboardSecrets::secretTaken);
     QGuiApplication::clipboard()->setText("shpat_pasted");
-    QTest::keyClick(v.keyField(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(part<QLineEdit>("keyField"), Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(taken.size(), 1);
     EXPECT_EQ(taken.first().first().toString(), "shpat_pasted");
 }
@@ -188,24 +195,24 @@ TEST_F(RevenueViewTest, UnknownRangeReadsAsTheMonth)
     RevenueView& v = make();
     load({ charge("a", 1000, 0), charge("b", 3000, 3), charge("c", 2000, 40) });
     EXPECT_EQ(v.range(), SalesRange::Month);
-    EXPECT_EQ(v.chartTitle(), "Daily sales");
-    EXPECT_EQ(v.totalText(), "$40.00");
-    EXPECT_EQ(v.ordersText(), "2 orders \u00b7 $20.00 avg");
-    EXPECT_EQ(v.bestDayText(), "Best day Wed, 11 Mar \u00b7 $30.00");
-    EXPECT_EQ(v.axisTexts(), QStringList({ "13 Feb", "20 Feb", "28 Feb", "7 Mar", "14 Mar" }));
-    EXPECT_EQ(v.chartValues().size(), 30);
-    EXPECT_EQ(v.changeText(), "+100% vs previous 30 days");
-    EXPECT_TRUE(v.changeRises());
-    EXPECT_EQ(v.statusText(), "Updated just now");
+    EXPECT_EQ(text("chartTitle"), "Daily sales");
+    EXPECT_EQ(text("total"), "$40.00");
+    EXPECT_EQ(text("orders"), "2 orders \u00b7 $20.00 avg");
+    EXPECT_EQ(text("bestDay"), "Best day Wed, 11 Mar \u00b7 $30.00");
+    EXPECT_EQ(axisTexts(), QStringList({ "13 Feb", "20 Feb", "28 Feb", "7 Mar", "14 Mar" }));
+    EXPECT_EQ(chartValues().size(), 30);
+    EXPECT_EQ(changeText(), "+100% vs previous 30 days");
+    EXPECT_TRUE(readsAsRise());
+    EXPECT_EQ(statusText(), "Updated just now");
     clock->advance(5 * 60 * 1000);
     emit service->changed();
-    EXPECT_EQ(v.statusText(), "Updated 5m ago");
+    EXPECT_EQ(statusText(), "Updated 5m ago");
 }
 
 TEST_F(RevenueViewTest, TodayShowsHoursAndTheChangeSign)
 {
     defaults->setString("revenue_range", "today");
-    RevenueView& v = make();
+    make();
     struct Case {
         int today;
         int yesterday;
@@ -225,31 +232,31 @@ TEST_F(RevenueViewTest, TodayShowsHoursAndTheChangeSign)
         if (k.yesterday)
             sales << charge(QString("y%1%2").arg(k.today).arg(k.yesterday), k.yesterday, 1, 5);
         load(sales);
-        EXPECT_EQ(v.changeText(), k.change);
+        EXPECT_EQ(changeText(), k.change);
         if (k.yesterday) {
-            EXPECT_EQ(v.changeRises(), k.rises);
+            EXPECT_EQ(readsAsRise(), k.rises);
         }
     }
-    EXPECT_EQ(v.chartTitle(), "Sales by hour");
-    EXPECT_EQ(v.axisTexts(), QStringList({ "12AM", "6AM", "12PM", "5PM", "11PM" }));
-    EXPECT_TRUE(v.bestDayText().isEmpty());
-    EXPECT_EQ(v.chartValues().value(2), 50.0);
-    EXPECT_EQ(v.ordersText(), "1 order \u00b7 $50.00 avg");
+    EXPECT_EQ(text("chartTitle"), "Sales by hour");
+    EXPECT_EQ(axisTexts(), QStringList({ "12AM", "6AM", "12PM", "5PM", "11PM" }));
+    EXPECT_TRUE(text("bestDay").isEmpty());
+    EXPECT_EQ(chartValues().value(2), 50.0);
+    EXPECT_EQ(text("orders"), "1 order \u00b7 $50.00 avg");
 }
 
 TEST_F(RevenueViewTest, HiddenAmountsMaskOnlyMoney)
 {
     defaults->setString("revenue_range", "week");
     defaults->setBool("revenue_hidden", true);
-    RevenueView& v = make();
+    make();
     load({ charge("a", 1000, 0), charge("b", 500, 9) });
-    EXPECT_EQ(v.totalText(), kMasked);
-    EXPECT_EQ(v.ordersText(), "1 order \u00b7 " + kMasked + " avg");
-    EXPECT_TRUE(v.bestDayText().endsWith(kMasked));
-    EXPECT_EQ(v.changeText(), "+100% vs previous 7 days");
-    EXPECT_EQ(v.chartValues().last(), 10.0);
-    v.hideButton()->click();
-    EXPECT_EQ(v.totalText(), "$10.00");
+    EXPECT_EQ(text("total"), kMasked);
+    EXPECT_EQ(text("orders"), "1 order \u00b7 " + kMasked + " avg");
+    EXPECT_TRUE(text("bestDay").endsWith(kMasked));
+    EXPECT_EQ(changeText(), "+100% vs previous 7 days");
+    EXPECT_EQ(chartValues().last(), 10.0);
+    part<QToolButton>("hideButton")->click();
+    EXPECT_EQ(text("total"), "$10.00");
 }
 
 TEST_F(RevenueViewTest, MissingRatesShowTheConvertingState)
@@ -261,38 +268,38 @@ TEST_F(RevenueViewTest, MissingRatesShowTheConvertingState)
     server.route("/v6/latest/USD", Reply { 500, "{}", "application/json", 1500, {} });
     server.route("/v1/latest", Reply { 500, "{}", "application/json", 1500, {} });
     rates = std::make_unique<RatesService>(*defaults);
-    RevenueView& v = make();
+    make();
     load({ charge("a", 1000, 0, 1, "gbp") });
-    EXPECT_EQ(v.totalText(), "\u2014");
-    EXPECT_EQ(v.changeText(), "Converting currencies\u2026");
-    EXPECT_EQ(v.ordersText(), "0 orders");
-    for (double b : v.chartValues())
+    EXPECT_EQ(text("total"), "\u2014");
+    EXPECT_EQ(changeText(), "Converting currencies\u2026");
+    EXPECT_EQ(text("orders"), "0 orders");
+    for (double b : chartValues())
         EXPECT_EQ(b, 0);
     // The rate sources (the loopback server) have nothing: the rates failed.
     ASSERT_TRUE(waitUntil([&] { return rates->failed(); }));
-    EXPECT_EQ(v.changeText(), "Couldn't load exchange rates");
+    EXPECT_EQ(changeText(), "Couldn't load exchange rates");
 
     load({ charge("a", 1000, 0, 1, "usd") });
-    EXPECT_EQ(v.totalText(), "€5.00");
+    EXPECT_EQ(text("total"), "€5.00");
 }
 
 TEST_F(RevenueViewTest, ErrorsShowInTheStatusLine)
 {
-    RevenueView& v = make();
+    make();
     load({ charge("a", 1000, 0) });
     server.route("/v1/charges", Reply { 401, "{}", "application/json", 0, {} });
     service->refresh();
     ASSERT_TRUE(waitUntil([&] { return service->error().has_value(); }));
-    EXPECT_EQ(v.statusText(), "Key rejected (HTTP 401)");
-    EXPECT_EQ(v.totalText(), "$10.00");
+    EXPECT_EQ(statusText(), "Key rejected (HTTP 401)");
+    EXPECT_EQ(text("total"), "$10.00");
 }
 
 TEST_F(RevenueViewTest, MenusPinSwitchAndChooseTheCurrency)
 {
     defaults->setString("live_activity", "music");
-    RevenueView& v = make();
+    make();
     load({ charge("a", 1000, 0, 1, "eur") });
-    QMenu* more = v.moreMenuButton()->menu();
+    QMenu* more = menu("moreButton");
     action(more, "Show today's total in the closed notch")->trigger();
     EXPECT_EQ(defaults->stringValue("live_activity"), "revenue");
     action(more, "Unpin from notch")->trigger();
@@ -300,14 +307,14 @@ TEST_F(RevenueViewTest, MenusPinSwitchAndChooseTheCurrency)
 
     action(more, "EUR")->trigger();
     EXPECT_EQ(defaults->stringValue("revenue_currency"), "EUR");
-    EXPECT_EQ(v.totalText(), "€10.00");
+    EXPECT_EQ(text("total"), "€10.00");
     EXPECT_EQ(center.revenueToday(), "€10.00");
 
-    QMenu* stores = v.storeMenuButton()->menu();
+    QMenu* stores = menu("storeButton");
     EXPECT_TRUE(actionTexts(stores).contains("Lemon Squeezy"));
     action(stores, "Polar")->trigger();
     EXPECT_EQ(service->provider(), RevenueProvider::Polar);
-    EXPECT_EQ(v.chip(SalesRange::Month)->text(), "30D");
+    EXPECT_EQ(part<QAbstractButton>("monthChip")->text(), "30D");
 }
 
 // Another store chosen from the open dashboard brings its own history at once, with "Loading
@@ -323,17 +330,17 @@ TEST_F(RevenueViewTest, SwitchingTheStoreLoadsItsHistoryAtOnce)
         return Reply { 200, QJsonDocument(QJsonObject { { "items", items } }).toJson(QJsonDocument::Compact),
             "application/json", 300, {} };
     });
-    RevenueView& v = make();
+    make();
     load({ charge("a", 1000, 0) });
-    ASSERT_EQ(v.changeText(), "No sales in the previous 30 days");
+    ASSERT_EQ(changeText(), "No sales in the previous 30 days");
 
-    action(v.storeMenuButton()->menu(), "Dodo")->trigger();
+    action(menu("storeButton"), "Dodo")->trigger();
     EXPECT_EQ(service->provider(), RevenueProvider::Dodo);
     EXPECT_TRUE(service->historyLoading());
-    EXPECT_EQ(v.statusText(), "Loading sales…");
+    EXPECT_EQ(statusText(), "Loading sales…");
     ASSERT_TRUE(waitUntil([&] { return !service->loading() && !service->historyLoading() && service->historyLoadedAt(); }));
-    EXPECT_EQ(v.totalText(), "$10.00");
-    EXPECT_EQ(v.changeText(), "+100% vs previous 30 days");
+    EXPECT_EQ(text("total"), "$10.00");
+    EXPECT_EQ(changeText(), "+100% vs previous 30 days");
 }
 
 // A store with more sales than the pages a history load may ask for: where the loaded pages do
@@ -364,7 +371,7 @@ TEST_F(RevenueViewTest, AHistoryCutShortMakesNoComparisonItCannotBackUp)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range);
         defaults->setString("revenue_range", c.range);
-        EXPECT_EQ(v.changeText(), c.change);
+        EXPECT_EQ(changeText(), c.change);
     }
 }
 
@@ -375,24 +382,24 @@ TEST_F(RevenueViewTest, AKeyTheKeyringRefusesIsSaidOnTheConnectForm)
     RevenueView& v = make(false);
     v.show();
     // A store on this machine, so nothing leaves it.
-    v.providerPicker()->setCurrentIndex(6);
-    emit v.providerPicker()->activated(6);
+    part<QComboBox>("providerPicker")->setCurrentIndex(6);
+    emit part<QComboBox>("providerPicker")->activated(6);
     store->deferred = true;
-    v.keyField()->setText("127.0.0.1:" + QString::number(server.port()) + ":shpat_x");
-    v.connectButton()->click();
+    part<QLineEdit>("keyField")->setText("127.0.0.1:" + QString::number(server.port()) + ":shpat_x");
+    part<QPushButton>("connectButton")->click();
     EXPECT_TRUE(v.showsDashboard());
     store->status = platform::SecretStore::Status::Failed;
     store->answerAll();
     EXPECT_FALSE(v.showsDashboard());
-    EXPECT_TRUE(v.keyMessage()->isVisible());
-    EXPECT_EQ(v.keyMessage()->text(), "Couldn't save the key to your keyring.");
+    EXPECT_TRUE(part<QLabel>("keyMessage")->isVisible());
+    EXPECT_EQ(part<QLabel>("keyMessage")->text(), "Couldn't save the key to your keyring.");
 
     // Another store's form starts clean.
     store->status = platform::SecretStore::Status::Ok;
     store->deferred = false;
-    v.providerPicker()->setCurrentIndex(1);
-    emit v.providerPicker()->activated(1);
-    EXPECT_FALSE(v.keyMessage()->isVisible());
+    part<QComboBox>("providerPicker")->setCurrentIndex(1);
+    emit part<QComboBox>("providerPicker")->activated(1);
+    EXPECT_FALSE(part<QLabel>("keyMessage")->isVisible());
 }
 
 // Dodo payments of 10.00 USD each settled at 8.50 EUR: more of them today than today's one page
@@ -419,7 +426,7 @@ TEST_F(RevenueViewTest, DodoDashboardAndPillAgreeOnSettledFigures)
     ASSERT_TRUE(waitUntil([&] { return !service->loading() && !service->historyLoading() && service->historyLoadedAt(); },
         20000));
     // 103 × 8.50 EUR at 0.5 EUR to the dollar.
-    EXPECT_EQ(v.totalText(), "$1,751.00");
+    EXPECT_EQ(text("total"), "$1,751.00");
     EXPECT_EQ(center.revenueToday(), "$1,751.00");
 }
 

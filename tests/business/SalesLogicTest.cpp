@@ -208,4 +208,39 @@ TEST(SalesLogicTest, ChangeTextRoundsHalvesAwayFromZero)
         EXPECT_EQ(SalesLogic::changeText(in), out);
 }
 
+TEST(SalesLogicTest, AxisPositionsSpreadOverTheBuckets)
+{
+    EXPECT_EQ(SalesLogic::axisPositions(24), QList<int>({ 0, 6, 12, 17, 23 }));
+    EXPECT_EQ(SalesLogic::axisPositions(7), QList<int>({ 0, 2, 3, 5, 6 }));
+    EXPECT_EQ(SalesLogic::axisPositions(30), QList<int>({ 0, 7, 15, 22, 29 }));
+    EXPECT_EQ(SalesLogic::axisPositions(0), QList<int>({ 0, 0, 0, 0, 0 }));
+}
+
+TEST(SalesLogicTest, BarsFillTheWidthAndShowEverySale)
+{
+    const QList<QRectF> one = SalesLogic::barRects({ 5 }, 100, 96);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0], QRectF(0, 0, 6, 96));
+
+    const QList<QRectF> three = SalesLogic::barRects({ 0, 0.001, 10 }, 106, 96);
+    // (106 - 18) / 2 = 44 between bars.
+    EXPECT_EQ(three[1].left(), 50);
+    EXPECT_EQ(three[2].left(), 100);
+    EXPECT_EQ(three[0].height(), 0);
+    EXPECT_EQ(three[1].height(), 3);
+    EXPECT_EQ(three[2].height(), 96);
+    // Narrower than the bars need: at least 2 apart.
+    EXPECT_EQ(SalesLogic::barRects(QList<double>(30, 1), 100, 96)[1].left(), 8);
+}
+
+TEST(SalesLogicTest, CurrencyChoicesOfferOnlyCodesThatCanBeShown)
+{
+    const QDateTime t(QDate(2026, 3, 14), QTime(12, 0), QTimeZone::utc());
+    const QList<Sale> sales { { "a", 1, "chf", t }, { "b", 1, "SEK", t }, { "c", 1, "brl", t }, { "d", 1, "eur", t } };
+    const QMap<QString, double> rates { { "USD", 1 }, { "EUR", 0.9 }, { "SEK", 10 }, { "CHF", 0.8 }, { "GBP", 0.7 } };
+    EXPECT_EQ(SalesLogic::currencyChoices(sales, rates, "USD"), QStringList({ "USD", "EUR", "GBP", "CHF", "SEK" }));
+    EXPECT_EQ(SalesLogic::currencyChoices(sales, { { "USD", 1 } }, "EUR"), QStringList({ "USD" }));
+    EXPECT_EQ(SalesLogic::currencyChoices({}, { { "USD", 1 }, { "EUR", 0.9 } }, "JPY"), QStringList({ "USD", "EUR", "JPY" }));
+}
+
 } // namespace

@@ -2,9 +2,8 @@
 
 #include <QList>
 #include <QPointer>
+#include <QWidget>
 #include <xcb/xcb.h>
-
-class QWidget;
 
 namespace platform {
 class OverlayWindows;
