@@ -1,12 +1,32 @@
-// The floor of the idle benchmark: a Qt program connected to the X server that does nothing but
-// wake once a second, as Orvinta's full-screen watch does.
+// The floor of the idle benchmark: a Qt program that shows a bare window, away from the pointer
+// and the overlay, and does nothing else.
 #include <QApplication>
-#include <QTimer>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+class Bare : public QWidget {
+public:
+    Bare()
+        : QWidget(nullptr, Qt::FramelessWindowHint)
+    {
+        setFixedSize(458, 32);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::black); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QTimer tick;
-    tick.start(1000);
+    Bare bare;
+    const QRect frame = QGuiApplication::primaryScreen()->geometry();
+    bare.move(frame.right() - bare.width() - 40, frame.bottom() - bare.height() - 40);
+    bare.show();
     return app.exec();
 }

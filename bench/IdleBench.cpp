@@ -1,11 +1,19 @@
-// Idle cost of the whole program at rest, child processes included, on the running X server
-// ($DISPLAY) with a private session bus:
-//   idle_bench SECONDS
-// Runs in turn a bare Qt program that wakes once a second (the floor), then Orvinta with no media
-// player on the bus, then Orvinta with a paused player. Each Orvinta run opens and closes the
-// panel once and then rests with the pointer away until the one-off work after the close is done.
-// CPU is utime + stime + cutime + cstime of the
-// process. Exits 1 when Orvinta uses more than 0.1 % of one core above the floor in either state.
+// Cost of the whole program at rest, child processes included, on the running X server ($DISPLAY)
+// with a private session bus:
+//   idle_bench SECONDS [PROGRAM [TIMERS_BENCH]]
+// PROGRAM and TIMERS_BENCH, when given, are another build's Orvinta and productivity_bench to
+// measure (an older one, to compare).
+// Orvinta and a bare Qt window (the floor) rest side by side over the same seconds, so a change
+// in the machine's load falls on both alike: first with no media player on the bus, then with a
+// paused player. Then the overlay alone (productivity_bench hold) rests beside itself with a
+// countdown running, and the bare window. Each opens and closes the panel once before it rests
+// with the pointer away until the one-off work after the close is done. Measured for each: CPU
+// (the threads' time on a CPU, and that of the children they waited for), wake-ups (voluntary
+// context switches of all their threads) and X round trips (through a counting display of their
+// own). Exits 1 when Orvinta uses more than 0.05 % of one core above the bare window in either
+// state; what the countdown adds is held to its limit by productivity_bench countdown.
+#include "ProcessActivity.h"
+#include "XRoundTripCounter.h"
 #include "support/DBusSession.h"
 #include "support/fakes/FakeMprisPlayer.h"
 
@@ -16,12 +24,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QSize>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <unistd.h>
+#include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -30,7 +39,7 @@ using testing::orvinta::FakeMprisPlayer;
 
 namespace {
 
-constexpr double kLimitPercent = 0.1;
+constexpr double kLimitPercent = 0.05;
 
 void wait(int ms)
 {
@@ -64,26 +73,19 @@ QSize screenSize()
     return size;
 }
 
-// CPU seconds of a process and of the children it has waited for.
-std::optional<double> cpuSeconds(qint64 pid)
+// A home whose first-run tour is done, as at every login after the first.
+bool settledHome(const QTemporaryDir& home)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray text = stat.readAll();
-    // Fields after the command name, which may hold spaces: state is field 3, utime field 14.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 15)
-        return std::nullopt;
-    double ticks = 0;
-    for (int i = 11; i <= 14; ++i)
-        ticks += fields[i].toDouble();
-    return ticks / double(::sysconf(_SC_CLK_TCK));
+    QDir(home.path()).mkpath(".config/Orvinta");
+    QFile settings(home.path() + "/.config/Orvinta/settings.json");
+    return settings.open(QIODevice::WriteOnly) && settings.write("{\"onboarding_done\": true}\n") > 0;
 }
 
+// A program in a home of its own, talking to the X server through a counting display.
 class Program {
 public:
-    Program(const QString& path, const QString& home)
+    Program(const QString& path, const QStringList& arguments, const QString& home, const XRoundTripCounter& display)
+        : m_display(display)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home);
@@ -91,10 +93,11 @@ public:
         env.insert("XDG_DATA_HOME", home + "/.local/share");
         env.insert("XDG_CACHE_HOME", home + "/.cache");
         env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", display.display());
         m_process.setProcessEnvironment(env);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(path, {});
+        m_process.start(path, arguments);
         m_process.waitForStarted(10000);
     }
     ~Program()
@@ -106,40 +109,88 @@ public:
         }
     }
     bool running() const { return m_process.state() == QProcess::Running; }
-
-    // Percent of one core over the next seconds; none when the program ended.
-    std::optional<double> idlePercent(int seconds)
-    {
-        const std::optional<double> before = cpuSeconds(m_process.processId());
-        QElapsedTimer wall;
-        wall.start();
-        wait(seconds * 1000);
-        const std::optional<double> after = cpuSeconds(m_process.processId());
-        if (!before || !after || !running())
-            return std::nullopt;
-        return 100.0 * (*after - *before) / (double(wall.elapsed()) / 1000.0);
-    }
+    ProcessActivity activity() const { return ProcessActivity(m_process.processId()); }
+    qint64 roundTrips() const { return m_display.roundTrips(); }
 
 private:
+    const XRoundTripCounter& m_display;
     QProcess m_process;
 };
 
-// A home whose first-run tour is done, as at every login after the first.
-bool settledHome(const QTemporaryDir& home)
-{
-    QDir(home.path()).mkpath(".config/Orvinta");
-    QFile settings(home.path() + "/.config/Orvinta/settings.json");
-    return settings.open(QIODevice::WriteOnly) && settings.write("{\"onboarding_done\": true}\n") > 0;
-}
+struct Figures {
+    double cpuPercent = 0;
+    double wakeUpsPer30s = 0;
+    double roundTripsPer30s = 0;
+};
 
-std::optional<double> orvintaAtRest(int seconds)
+// The same span measured for several programs at once.
+class Span {
+public:
+    explicit Span(const std::vector<const Program*>& programs)
+        : m_programs(programs)
+    {
+        for (const Program* p : m_programs) {
+            m_before.push_back(p->activity().sample());
+            m_trips.push_back(p->roundTrips());
+        }
+        m_wall.start();
+    }
+
+    // Per program, none for one that ended.
+    std::vector<std::optional<Figures>> end() const
+    {
+        const double seconds = double(m_wall.elapsed()) / 1000.0;
+        std::vector<std::optional<Figures>> out;
+        for (size_t i = 0; i < m_programs.size(); ++i) {
+            const std::optional<ProcessActivity::Sample> after = m_programs[i]->activity().sample();
+            if (!m_before[i] || !after || !m_programs[i]->running()) {
+                out.emplace_back();
+                continue;
+            }
+            Figures f;
+            f.cpuPercent = 100.0 * ProcessActivity::cpuSeconds(*m_before[i], *after) / seconds;
+            f.wakeUpsPer30s = 30.0 * double(ProcessActivity::wakeUps(*m_before[i], *after)) / seconds;
+            f.roundTripsPer30s = 30.0 * double(m_programs[i]->roundTrips() - m_trips[i]) / seconds;
+            out.push_back(f);
+        }
+        return out;
+    }
+
+private:
+    std::vector<const Program*> m_programs;
+    std::vector<std::optional<ProcessActivity::Sample>> m_before;
+    std::vector<qint64> m_trips;
+    QElapsedTimer m_wall;
+};
+
+struct Command {
+    QString path;
+    QStringList arguments;
+};
+
+// The programs at rest side by side over the same seconds, each in a home of its own; none when
+// one could not be started or did not keep running (what went wrong is printed).
+std::optional<std::vector<Figures>> restTogether(const char* state, const std::vector<Command>& commands, int seconds)
 {
-    QTemporaryDir home;
-    if (!settledHome(home))
-        return std::nullopt;
+    std::vector<std::unique_ptr<QTemporaryDir>> homes;
+    std::vector<std::unique_ptr<XRoundTripCounter>> displays;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        homes.push_back(std::make_unique<QTemporaryDir>());
+        displays.push_back(std::make_unique<XRoundTripCounter>());
+        if (!settledHome(*homes.back()) || !displays.back()->isListening()) {
+            std::printf("%s: no home or no counting display\n", state);
+            return std::nullopt;
+        }
+    }
     const QSize screen = screenSize();
     movePointer(100, screen.height() - 100);
-    Program orvinta(ORVINTA_PROGRAM, home.path());
+    std::vector<std::unique_ptr<Program>> programs;
+    std::vector<const Program*> measured;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        programs.push_back(
+            std::make_unique<Program>(commands[i].path, commands[i].arguments, homes[i]->path(), *displays[i]));
+        measured.push_back(programs.back().get());
+    }
     wait(5000);
     // One open and close, so whatever the panel starts has had its chance to stop again. The
     // measurement starts once the one-off work after a close is over (the panel stays warm for
@@ -149,7 +200,61 @@ std::optional<double> orvintaAtRest(int seconds)
     wait(1500);
     movePointer(100, screen.height() - 100);
     wait(35000);
-    return orvinta.running() ? orvinta.idlePercent(seconds) : std::nullopt;
+
+    const Span span(measured);
+    wait(seconds * 1000);
+    const auto figures = span.end();
+    std::vector<Figures> out;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (!figures[i]) {
+            std::printf("%s: %s did not keep running\n", state, qPrintable(commands[i].path));
+            return std::nullopt;
+        }
+        out.push_back(*figures[i]);
+    }
+    return out;
+}
+
+// Orvinta and the bare window at rest; false when either did not run.
+bool atRest(const QString& program, const char* state, int seconds, int& status)
+{
+    const QByteArray label = QByteArray("idle, ") + state;
+    const auto figures = restTogether(label.constData(), { { program, {} }, { BASELINE_PROGRAM, {} } }, seconds);
+    if (!figures)
+        return false;
+    const Figures& o = (*figures)[0];
+    const Figures& b = (*figures)[1];
+    const double above = o.cpuPercent - b.cpuPercent;
+    std::printf("idle, %s: %.3f %% of one core with child processes, bare window %.3f %%: %+.3f %% (limit +%.2f %%); "
+                "per 30 s %.0f wake-ups and %.0f X round trips, bare window %.0f and %.0f\n",
+        state, o.cpuPercent, b.cpuPercent, above, kLimitPercent, o.wakeUpsPer30s, o.roundTripsPer30s, b.wakeUpsPer30s,
+        b.roundTripsPer30s);
+    std::fflush(stdout);
+    if (above > kLimitPercent)
+        status = 1;
+    return true;
+}
+
+// The overlay with a countdown running beside itself at rest and the bare window; false when one
+// did not run.
+bool countdownRunning(const QString& timersBench, int seconds)
+{
+    const char* state = "countdown running, panel closed";
+    const auto figures = restTogether(state,
+        { { timersBench, { "hold", "countdown" } }, { timersBench, { "hold", "rest" } }, { BASELINE_PROGRAM, {} } },
+        seconds);
+    if (!figures)
+        return false;
+    const Figures& running = (*figures)[0];
+    const Figures& rest = (*figures)[1];
+    const Figures& bare = (*figures)[2];
+    std::printf("%s: %.3f %% of one core, the overlay at rest %.3f %%: %+.3f %%, bare window %.3f %%; per 30 s "
+                "%.0f wake-ups and %.0f X round trips, at rest %.0f and %.0f, bare window %.0f and %.0f\n",
+        state, running.cpuPercent, rest.cpuPercent, running.cpuPercent - rest.cpuPercent, bare.cpuPercent,
+        running.wakeUpsPer30s, running.roundTripsPer30s, rest.wakeUpsPer30s, rest.roundTripsPer30s, bare.wakeUpsPer30s,
+        bare.roundTripsPer30s);
+    std::fflush(stdout);
+    return true;
 }
 
 } // namespace
@@ -166,44 +271,18 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    double floor = 0;
-    {
-        QTemporaryDir home;
-        Program baseline(BASELINE_PROGRAM, home.path());
-        wait(5000);
-        const std::optional<double> percent = baseline.idlePercent(seconds);
-        if (!percent) {
-            std::printf("idle: the baseline program did not run\n");
-            return 1;
-        }
-        floor = *percent;
-        std::printf("idle baseline (a Qt program waking once a second): %.3f %% of one core over %d s\n", floor,
-            seconds);
-    }
-
+    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(ORVINTA_PROGRAM);
+    const QString timersBench = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(TIMERS_BENCH);
     int status = 0;
-    const auto report = [&](const char* state, const std::optional<double>& percent) {
-        if (!percent) {
-            std::printf("idle, %s: Orvinta did not keep running\n", state);
-            status = 1;
-            return;
-        }
-        const double above = *percent - floor;
-        std::printf("idle, %s: %.3f %% of one core with child processes, %.3f %% above the baseline "
-                    "(limit %.1f %%)\n",
-            state, *percent, above, kLimitPercent);
-        if (above > kLimitPercent)
-            status = 1;
-    };
-    std::fflush(stdout);
-    report("no player", orvintaAtRest(seconds));
-    std::fflush(stdout);
-    {
-        FakeMprisPlayer player(bus, "benchplayer");
-        player.setTrack("Resting Track", "Bench", "Idle", 240000000);
-        player.setPosition(61000000);
-        player.setPlaybackStatus("Paused");
-        report("a paused player", orvintaAtRest(seconds));
-    }
+    if (!atRest(program, "no player", seconds, status))
+        status = 1;
+    FakeMprisPlayer player(bus, "benchplayer");
+    player.setTrack("Resting Track", "Bench", "Idle", 240000000);
+    player.setPosition(61000000);
+    player.setPlaybackStatus("Paused");
+    if (!atRest(program, "a paused player", seconds, status))
+        status = 1;
+    if (!countdownRunning(timersBench, seconds))
+        status = 1;
     return status;
 }

@@ -260,7 +260,8 @@ int texts(const QString& root)
     const PollCost kept = pollCost(store, *pasteboard, kCopies, 1000);
     const PollCost refused = pollCost(store, *pasteboard, kCopies, 5 * 1000 * 1000);
     const qint64 written0 = procFigure("/proc/self/io", "wchar");
-    BenchSupport::wait(ClipboardStore::saveDelayMs + ClipboardStore::pollIntervalMs);
+    // The save pending after the last copy, and a margin.
+    BenchSupport::wait(2 * ClipboardStore::saveDelayMs);
     store.flush();
     const double written
         = double(kept.written + refused.written + procFigure("/proc/self/io", "wchar") - written0) / kMiB;

@@ -9,6 +9,8 @@
 //                                      text once (what each keystroke must do to keep the note)
 //   productivity_bench todos ROUNDS    opening the To-Dos tab on 10,000 to-dos and adding one there,
 //                                      against the same with 10 to-dos
+//   productivity_bench hold countdown|rest  the overlay with a countdown running, or at rest, until
+//                                      ended: measured from outside by idle_bench
 #include "../BenchSupport.h"
 #include "productivity/NoteSearch.h"
 #include "productivity/NotesLogic.h"
@@ -274,12 +276,35 @@ int runningTimer(const char* what, void (TimersStore::*startPause)(), int second
     return extra <= kLimit ? 0 : 1;
 }
 
+// Holds the overlay, its pill showing an hour's countdown (longer than a run), until the process
+// is ended.
+int hold(bool countdown)
+{
+    OverlayManager overlay;
+    if (countdown) {
+        TimersStore& timers = TimersStore::shared();
+        timers.countdownSetLength(60);
+        timers.countdownStartPause();
+    }
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3)
         return 2;
+    if (QByteArray(argv[1]) == "hold") {
+        const QByteArray what = argv[2];
+        if (what != "countdown" && what != "rest")
+            return 2;
+        DisplayConnection::prepare();
+        QApplication app(argc, argv);
+        DisplayConnection::connected();
+        QApplication::setApplicationName("Orvinta");
+        return hold(what == "countdown");
+    }
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));

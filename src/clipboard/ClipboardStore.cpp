@@ -174,12 +174,11 @@ void ClipboardStore::load()
 
 void ClipboardStore::start()
 {
-    if (m_timer)
+    if (m_watching)
         return;
-    m_timer = new QTimer(this);
-    m_timer->setInterval(pollIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &ClipboardStore::poll);
-    m_timer->start();
+    m_watching = true;
+    // Queued: the clipboard is read once Qt has finished with the event that announced the change.
+    connect(&m_pasteboard, &platform::Pasteboard::changed, this, &ClipboardStore::poll, Qt::QueuedConnection);
 }
 
 bool ClipboardStore::isConcealed() const

@@ -27,15 +27,15 @@ class Workspace;
 // and at most 25 pictures, and copies clips back. Texts longer than the "clip_max_text_bytes"
 // setting (UTF-8 bytes, default 1 MiB) are not recorded. The list is saved to
 // clipboard/history.json 0.5 s after the last change, so a burst of changes is written once and
-// copies a poll apart are each on disk before the next; pictures are PNG files beside it. Main
-// thread only.
+// copies made one after another are each on disk before the next; pictures are PNG files beside
+// it. Main thread only.
 class ClipboardStore : public QObject {
     Q_OBJECT
 public:
     static constexpr int maxItems = 150;
     static constexpr int maxImages = 25;
-    static constexpr int pollIntervalMs = 700;
-    // Shorter than a poll: steady copying never keeps the history from the disk.
+    // Shorter than the gap between one copy and the next a user makes: steady copying never keeps
+    // the history from the disk.
     static constexpr int saveDelayMs = 500;
     static constexpr qint64 defaultMaxTextBytes = 1024 * 1024;
     static constexpr int justCopiedMs = 1200;
@@ -51,9 +51,10 @@ public:
     const QList<ClipItem>& items() const { return m_items; }
     std::optional<QUuid> justCopied() const { return m_justCopied; }
 
-    // Starts polling the clipboard; a second call does nothing.
+    // Starts watching the clipboard: each copy another program makes is looked at once, as soon
+    // as it is announced (nothing runs while nobody copies). A second call does nothing.
     void start();
-    bool isPolling() const { return m_timer != nullptr; }
+    bool isWatching() const { return m_watching; }
 
     // Puts the clip back on the clipboard. A picture whose file is gone leaves the clipboard as
     // it was and marks nothing.
@@ -72,7 +73,7 @@ public:
     // The full path of a clip's picture; empty when it has none.
     QString imagePath(const ClipItem& item) const;
 
-    // One look at the clipboard; the timer calls it every 0.7 s.
+    // One look at the clipboard; runs after every announced change once started.
     void poll();
     // Writes a pending save now and waits until it is on disk.
     void flush();
@@ -107,7 +108,7 @@ private:
     std::unique_ptr<platform::JsonFileStore> m_file;
     QList<ClipItem> m_items;
     std::optional<QUuid> m_justCopied;
-    QTimer* m_timer = nullptr;
+    bool m_watching = false;
     QTimer m_saveTimer;
     qint64 m_lastChange = 0;
     QString m_movedAside;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -12,10 +13,9 @@ namespace platform {
 // The desktop's clipboard as the clipboard history sees it. Its change count goes up whenever
 // another program puts something on the clipboard, and at once when we write to it ourselves, so
 // a poll that remembers the count after our own write never takes that write for a new copy.
-class Pasteboard {
+class Pasteboard : public QObject {
+    Q_OBJECT
 public:
-    virtual ~Pasteboard() = default;
-
     virtual qint64 changeCount() const = 0;
     // The MIME formats on offer.
     virtual QStringList types() const = 0;
@@ -52,6 +52,11 @@ public:
     virtual void clear() = 0;
 
     static std::shared_ptr<Pasteboard> createDefault();
+
+signals:
+    // Another program put something on the clipboard (the change count went up). Our own writes
+    // are not announced.
+    void changed();
 };
 
 } // namespace platform

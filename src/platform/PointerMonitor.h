@@ -20,16 +20,11 @@ public:
     // A drag is in progress whose source offers files.
     virtual bool fileDragOffered() const = 0;
 
-    // Where moves must be seen promptly even when the input device reports none (absolute
-    // devices, remote desktops): the monitor looks more closely while the pointer is there.
-    virtual void setWatchArea(const QRectF& area) = 0;
     // Where a drag from another program meets the overlay (the notch): while a drag is under way
     // the area takes part in it, so the drag's source says what it carries. It takes files let go
     // of there (filesDropped) and refuses anything else. Moves into the area are reported once the
     // source has said what it carries.
     virtual void setDropArea(const QRectF& area) = 0;
-    // Reads the pointer now and reports a move if it changed (for periodic callers).
-    virtual void probe() = 0;
 
     static std::shared_ptr<PointerMonitor> createDefault();
 

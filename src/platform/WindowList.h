@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QRectF>
 #include <memory>
 #include <optional>
@@ -19,13 +20,18 @@ struct WindowInfo {
     bool operator==(const WindowInfo&) const = default;
 };
 
-class WindowList {
+class WindowList : public QObject {
+    Q_OBJECT
 public:
-    virtual ~WindowList() = default;
     // The windows currently shown, or none when the list cannot be had.
     virtual std::optional<std::vector<WindowInfo>> onScreenWindows() const = 0;
 
     static std::shared_ptr<WindowList> createDefault();
+
+signals:
+    // The list may read differently now: a window was shown, hidden, moved, resized or restacked,
+    // the desktop or the active window changed, or the active window changed its state.
+    void changed();
 };
 
 } // namespace platform

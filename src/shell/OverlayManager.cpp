@@ -10,6 +10,7 @@
 #include "panel/PanelSurface.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/DistantPast.h"
 #include "platform/NotificationHub.h"
 #include "platform/OverlayWindows.h"
 #include "platform/Platform.h"
@@ -40,6 +41,9 @@ constexpr int kCloseAnimationMs = 600;
 constexpr int kPillShapeMs = 100;
 // The launch goes on once the pill has painted, or after this long at the latest.
 constexpr int kSettleFallbackMs = 1000;
+// A window going full screen is a burst of changes (its state, its size, the stacking): the
+// full-screen answer is worked out once, this long after the first of them.
+constexpr int kFullscreenSettleMs = 100;
 
 platform::Screens& screens() { return Platform::get<platform::Screens>(); }
 platform::PointerMonitor& pointer() { return Platform::get<platform::PointerMonitor>(); }
@@ -78,8 +82,9 @@ OverlayManager::OverlayManager(
     });
     m_openWatch.setInterval(OverlayRules::kOpenPollMs);
     connect(&m_openWatch, &QTimer::timeout, this, [this] { handleMouseMoved(false); });
-    m_fullscreenWatch.setInterval(1000);
-    connect(&m_fullscreenWatch, &QTimer::timeout, this, &OverlayManager::fullscreenTick);
+    m_fullscreenWatch.setSingleShot(true);
+    m_fullscreenWatch.setInterval(kFullscreenSettleMs);
+    connect(&m_fullscreenWatch, &QTimer::timeout, this, &OverlayManager::updateFullscreenActive);
     m_prewarmOff.setSingleShot(true);
     connect(&m_prewarmOff, &QTimer::timeout, this, [this] { m_center.setPrewarm(false); });
     m_closeSettle.setSingleShot(true);
@@ -129,7 +134,13 @@ OverlayManager::OverlayManager(
     platform::PointerMonitor& monitor = pointer();
     connect(&monitor, &platform::PointerMonitor::moved, this, &OverlayManager::handleMouseMoved);
     connect(&monitor, &platform::PointerMonitor::leftPressed, this, &OverlayManager::handleClick);
-    m_fullscreenWatch.start();
+    // Full-screen windows are learnt of from the window system's announcements (from the end of
+    // the launch on), not by asking it on a clock: nothing runs while the desktop is still.
+    connect(&screens(), &platform::Screens::changed, this, &OverlayManager::fullscreenMayHaveChanged);
+    connect(&m_defaults, &platform::Defaults::changed, this, [this](const QString& key) {
+        if (key == QLatin1String("hide_fullscreen") || key == QLatin1String("display_choice"))
+            fullscreenMayHaveChanged();
+    });
     holdWarm(4);
 
     auto& hub = platform::NotificationHub::shared();
@@ -200,6 +211,9 @@ void OverlayManager::settleLaunch()
     if (m_launchSettled)
         return;
     m_launchSettled = true;
+    connect(&Platform::get<platform::WindowList>(), &platform::WindowList::changed, this,
+        &OverlayManager::fullscreenMayHaveChanged);
+    fullscreenMayHaveChanged();
     emit launchSettled();
 }
 
@@ -233,9 +247,6 @@ void OverlayManager::setupPill()
     delete m_pillWindow;
     m_pillWindow = w;
     schedulePillShape();
-    // Moves some devices do not announce are looked for closely around the notch.
-    const QRectF near(NotchGeometry::midX(screen->frame) - 200, maxY(screen->frame) - 80, 400, 80);
-    pointer().setWatchArea(near);
     pointer().setDropArea(NotchGeometry::notchRect(screen->frame, notch.size));
 }
 
@@ -551,10 +562,16 @@ bool OverlayManager::fullscreenAppActive(const platform::ScreenInfo& screen)
     return answer;
 }
 
-void OverlayManager::fullscreenTick()
+void OverlayManager::fullscreenMayHaveChanged()
 {
-    // The once-a-second wake-up also catches pointer moves that no input event announced.
-    pointer().probe();
+    // The answer kept for a second may be out of date already.
+    m_fullscreenCache.first = platform::distantPast();
+    if (!m_fullscreenWatch.isActive())
+        m_fullscreenWatch.start();
+}
+
+void OverlayManager::updateFullscreenActive()
+{
     const auto screen = targetScreen();
     if (!screen)
         return;

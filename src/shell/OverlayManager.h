@@ -78,7 +78,10 @@ private:
     // the notch or the panel opens. Until then the closed panel costs no widgets, fonts or icons
     // (some 5 MB resident).
     void buildPanelContent();
-    void fullscreenTick();
+    // The window list, the screens or the settings changed: the full-screen answer is worked out
+    // afresh shortly.
+    void fullscreenMayHaveChanged();
+    void updateFullscreenActive();
     void applyInputRegion();
     void applyPanelDrawnRegion();
     void schedulePillShape();

@@ -544,7 +544,7 @@ TEST_F(ClipboardStoreTest, SavesAfterABurstAndAtTheEnd)
     EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-// A user copying one thing after another, a little more than a poll apart, for as long as it
+// A user copying one thing after another, 0.8 s apart, for as long as it
 // takes: what was copied reaches the disk while the copying goes on.
 TEST_F(ClipboardStoreTest, SteadyCopyingIsSavedWhileItGoesOn)
 {
@@ -595,15 +595,28 @@ TEST_F(ClipboardStoreTest, TextsOverTheSizeLimitAreNotRecorded)
     }
 }
 
-TEST_F(ClipboardStoreTest, StartPollsOnATimer)
+// Once started, the store looks at the clipboard when a copy is announced and not in between:
+// nothing runs while nobody copies.
+TEST_F(ClipboardStoreTest, StartedItLooksOnlyWhenACopyIsAnnounced)
 {
     make();
-    EXPECT_FALSE(store->isPolling());
+    EXPECT_FALSE(store->isWatching());
     store->start();
     store->start();
-    EXPECT_TRUE(store->isPolling());
-    pasteboard.copyText("seen by the timer");
-    EXPECT_TRUE(waitUntil([&] { return store->items().size() == 1; }, 5000));
+    EXPECT_TRUE(store->isWatching());
+    const int reads = pasteboard.countReads();
+    QTest::qWait(1500);
+    EXPECT_EQ(pasteboard.countReads(), reads);
+
+    for (const QString& text : { QStringLiteral("first copy"), QStringLiteral("second copy") }) {
+        pasteboard.copyText(text);
+        ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty() && store->items()[0].text == text; }, 5000));
+    }
+    EXPECT_EQ(texts(), QStringList({ "second copy", "first copy" }));
+    // Our own copy back is not announced, so it is not recorded.
+    store->copy(store->items()[1]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->items().size(), 2);
 }
 
 } // namespace

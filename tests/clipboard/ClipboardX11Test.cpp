@@ -108,7 +108,7 @@ TEST_F(ClipboardX11Test, RecordsOtherProgramsCopies)
     xclip("UTF8_STRING", "there before the store");
     EXPECT_EQ(pasteboard->text(), "there before the store");
     makeStore();
-    // Several polls go by without recording what was there at creation.
+    // A while goes by without recording what was there at creation.
     QTest::qWait(2000);
     EXPECT_TRUE(store->items().isEmpty());
 

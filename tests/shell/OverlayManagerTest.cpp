@@ -340,6 +340,46 @@ TEST_F(OverlayManagerTest, FullscreenWindowRefusesHoverAndClickButNotTheShortcut
     EXPECT_TRUE(waitUntil([&] { return center.panelOpen(); }));
 }
 
+// The clock stands still here: what the pill hears of full-screen windows comes from the window
+// list's and the screens' announcements, each of which drops the answer kept for a second.
+TEST_F(OverlayManagerTest, FullScreenFollowsTheAnnouncedWindowScreenAndSettingChanges)
+{
+    const platform::WindowInfo fullscreen { 0, 99999, kFrame };
+    const platform::ScreenInfo screen = screens->list[0];
+    // The first answer is worked out once the launch has settled.
+    manager = std::make_unique<OverlayManager>(defaults, center, theme);
+    ASSERT_TRUE(waitUntil([&] { return windowList->reads > 0; }));
+    EXPECT_FALSE(center.fullscreenActive());
+
+    // A window goes full screen: hovering no longer opens.
+    windowList->set(std::vector { fullscreen });
+    ASSERT_TRUE(waitUntil([&] { return center.fullscreenActive(); }, 2000));
+    moveTo(kOnNotch);
+    EXPECT_TRUE(staysOpen(false, 300));
+    // And back: hovering opens again.
+    moveTo(kFarAway);
+    windowList->set(std::vector<platform::WindowInfo> {});
+    ASSERT_TRUE(waitUntil([&] { return !center.fullscreenActive(); }, 2000));
+    moveTo(kOnNotch);
+    ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }));
+    moveTo(kFarAway);
+    ASSERT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
+
+    // The screen grows under the full-screen window, which then no longer fills it.
+    windowList->set(std::vector { fullscreen });
+    ASSERT_TRUE(waitUntil([&] { return center.fullscreenActive(); }, 2000));
+    screens->set({ { "DP-1", QRectF(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt } });
+    EXPECT_TRUE(waitUntil([&] { return !center.fullscreenActive(); }, 2000));
+    screens->set({ screen });
+    EXPECT_TRUE(waitUntil([&] { return center.fullscreenActive(); }, 2000));
+
+    // The setting is followed as it changes.
+    defaults.setBool("hide_fullscreen", false);
+    EXPECT_TRUE(waitUntil([&] { return !center.fullscreenActive(); }, 2000));
+    defaults.setBool("hide_fullscreen", true);
+    EXPECT_TRUE(waitUntil([&] { return center.fullscreenActive(); }, 2000));
+}
+
 TEST_F(OverlayManagerTest, FileDraggedOntoTheNotchOpensAtOnceOnTheShelf)
 {
     defaults.setBool("open_on_click", true);

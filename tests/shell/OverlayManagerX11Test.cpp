@@ -9,10 +9,12 @@
 #include "support/ScreenReader.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Driver.h"
+#include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeSecretStore.h"
 
 #include <QByteArray>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -65,6 +67,12 @@ public:
             m_process.kill();
     }
     bool ready() const { return m_ready; }
+    // One line to the program (the toggle mode's requests).
+    void tell(const QByteArray& line)
+    {
+        m_process.write(line + "\n");
+        m_process.waitForBytesWritten(3000);
+    }
 
 private:
     QProcess m_process;
@@ -164,6 +172,49 @@ TEST_F(OverlayManagerX11Test, FullscreenWindowOfAnotherProgramBlocksOpening)
     EXPECT_TRUE(staysClosed(600));
     manager->toggleFromShortcut();
     EXPECT_TRUE(opens());
+}
+
+// The window manager makes another program's window full screen and back, as asked: the overlay
+// hears of it from the server. The program's clock stands still, so nothing that looks again
+// after a while can be what finds it. A maximized window fills its frame but for the title bar;
+// going full screen it fills the screen in a frame of the same size.
+TEST_F(OverlayManagerX11Test, AnotherProgramsWindowGoingFullScreenAndBackIsNoticed)
+{
+    platform::Platform::install<platform::Clock>(std::make_shared<testing::orvinta::FakeClock>());
+    const auto restoreClock = qScopeGuard([] { platform::Platform::install<platform::Clock>(nullptr); });
+    OtherProgram other("toggle");
+    ASSERT_TRUE(other.ready());
+    make();
+    for (const bool maximized : { false, true }) {
+        SCOPED_TRACE(maximized ? "from a maximized window" : "from an ordinary window");
+        if (maximized)
+            other.tell("maximize");
+        other.tell("fullscreen");
+        ASSERT_TRUE(waitUntil([&] { return center.fullscreenActive(); }, 5000));
+        input.moveTo(kOnNotch);
+        EXPECT_TRUE(staysClosed(600));
+        input.moveTo(kFarAway);
+
+        other.tell("window");
+        ASSERT_TRUE(waitUntil([&] { return !center.fullscreenActive(); }, 5000));
+        input.moveTo(kOnNotch);
+        ASSERT_TRUE(opens());
+        input.moveTo(kFarAway);
+        ASSERT_TRUE(closes());
+    }
+}
+
+// Absolute moves (as remote desktops make them) over another program's window that takes the
+// pointer's motion itself are heard of as they happen.
+TEST_F(OverlayManagerX11Test, AbsoluteMovesOverAnotherProgramsWindowOpenAndClose)
+{
+    OtherProgram cover("cover");
+    ASSERT_TRUE(cover.ready());
+    make();
+    input.moveTo(kOnNotch);
+    ASSERT_TRUE(opens());
+    input.moveTo(kFarAway);
+    EXPECT_TRUE(closes());
 }
 
 // A file dragged from another program onto the closed notch opens the panel on the shelf, however

@@ -53,15 +53,16 @@ public:
 
     void setDrawnRegion(QWidget* w, const QRegion& region) override
     {
-        if (translucent()) {
-            if (!w->mask().isEmpty())
-                w->clearMask();
+        // Under a compositor the whole window stays. Without one an empty mask would mean "no
+        // mask", so a single pixel outside the window hides it instead.
+        const QRegion cut = translucent() ? QRegion() : region.isEmpty() ? QRegion(-1, -1, 1, 1) : region;
+        if (w->mask() == cut)
             return;
-        }
-        // An empty mask would mean "no mask"; a single pixel outside the window hides it instead.
-        const QRegion cut = region.isEmpty() ? QRegion(-1, -1, 1, 1) : region;
-        if (w->mask() != cut)
-            w->setMask(cut);
+        w->setMask(cut);
+        // Qt leaves the request in its buffer until it next hears from the server, which at rest
+        // may be a long while.
+        if (xcb_connection_t* c = x11::connection())
+            xcb_flush(c);
     }
 
     void takeKeyboardFocus(QWidget* w) override { m_keyboard.take(w); }

@@ -6,7 +6,6 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <array>
 #include <utility>
@@ -25,15 +24,12 @@ constexpr uint32_t kXdndVersion = 5;
 constexpr int kDropDataWaitMs = 3000;
 // The most of a file list read from a drop's source, in 32-bit units.
 constexpr uint32_t kDropDataMaxWords = 1 << 18;
-// How long the pointer keeps being polled near the notch after a move no event announced.
-constexpr qint64 kSilentMoveWindowMs = 2000;
 
 // Pointer motion and buttons from XInput2, selected on the root window for master devices:
-// raw events see every relative move anywhere (also during grabs); device motion on the root
-// also sees absolute moves where no other client takes them. Devices that report neither
-// (absolute XTest moves over other windows, some remote desktops) are caught by probe(), which
-// the overlay calls once a second, and then polled while they stay near the notch. Key events are
-// never selected. A drag starts when the XDND selection gets an owner while the left button is
+// raw events see every move of a device anywhere, relative or absolute, XTest's included (also
+// during grabs); device motion on the root also sees moves over the bare desktop. The pointer is
+// read only when one of them says it moved, and polled only during a drag. Key events are never
+// selected. A drag starts when the XDND selection gets an owner while the left button is
 // held; during it an input-only window over the drop area takes part in XDND, so the source tells
 // it the drag's types when the pointer enters it (in XdndEnter itself, or in XdndTypeList on the
 // source's window when there are more than three). Files let go of over it are asked of the
@@ -44,9 +40,9 @@ public:
     {
         m_update.setSingleShot(true);
         m_update.setInterval(0);
-        connect(&m_update, &QTimer::timeout, this, [this] { refresh(Source::Event); });
+        connect(&m_update, &QTimer::timeout, this, &X11PointerMonitor::refresh);
         m_poll.setInterval(kPollMs);
-        connect(&m_poll, &QTimer::timeout, this, [this] { refresh(Source::Poll); });
+        connect(&m_poll, &QTimer::timeout, this, &X11PointerMonitor::refresh);
         m_typesWait.setSingleShot(true);
         m_typesWait.setInterval(kTypesWaitMs);
         // A source that never enters our window has told us nothing: no files.
@@ -54,7 +50,6 @@ public:
         m_dropDataWait.setSingleShot(true);
         m_dropDataWait.setInterval(kDropDataWaitMs);
         connect(&m_dropDataWait, &QTimer::timeout, this, [this] { finishDrop(); });
-        m_silentMove.invalidate();
 
         m_c = x11::connection();
         if (!m_c)
@@ -84,7 +79,6 @@ public:
 
     bool leftButtonDown() const override { return m_left; }
     bool fileDragOffered() const override { return m_dragging && m_offersFiles; }
-    void setWatchArea(const QRectF& area) override { m_watch = area; }
 
     void setDropArea(const QRectF& area) override
     {
@@ -99,8 +93,6 @@ public:
             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, geometry);
         xcb_flush(m_c);
     }
-
-    void probe() override { refresh(Source::Poll); }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
@@ -157,8 +149,6 @@ public:
     }
 
 private:
-    enum class Source { Event, Poll };
-
     void selectPointerEvents()
     {
         const xcb_query_extension_reply_t* ext = xcb_get_extension_data(m_c, &xcb_input_id);
@@ -384,15 +374,13 @@ private:
         m_location = location;
     }
 
-    void refresh(Source source)
+    void refresh()
     {
         const QPointF before = m_location;
         query();
         if (m_dragging && !m_left)
             setDragging(false);
         const bool moved = m_location != before;
-        if (moved && source == Source::Poll)
-            m_silentMove.start();
         if (moved) {
             // Whether the drag carries files decides what it opens, so that waits for the source.
             if (m_dragging && !m_typesKnown && m_dropArea.contains(m_location)) {
@@ -412,9 +400,7 @@ private:
 
     void updatePolling()
     {
-        const bool silentNear = m_watch.contains(m_location) && m_silentMove.isValid()
-            && m_silentMove.elapsed() < kSilentMoveWindowMs;
-        if (m_dragging || silentNear) {
+        if (m_dragging) {
             if (!m_poll.isActive())
                 m_poll.start();
         } else {
@@ -444,11 +430,9 @@ private:
     bool m_left = false;
     bool m_pressPending = false;
     QPointF m_location;
-    QRectF m_watch;
     QTimer m_update;
     QTimer m_poll;
     QTimer m_typesWait;
-    QElapsedTimer m_silentMove;
 };
 
 // Without an X server (offscreen) the pointer never moves.
@@ -457,9 +441,7 @@ public:
     QPointF location() const override { return {}; }
     bool leftButtonDown() const override { return false; }
     bool fileDragOffered() const override { return false; }
-    void setWatchArea(const QRectF&) override { }
     void setDropArea(const QRectF&) override { }
-    void probe() override { }
 };
 
 } // namespace

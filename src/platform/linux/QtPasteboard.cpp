@@ -20,10 +20,11 @@ public:
     QtPasteboard()
     {
         QClipboard* clipboard = QGuiApplication::clipboard();
-        QObject::connect(clipboard, &QClipboard::changed, clipboard, [this](QClipboard::Mode mode) {
+        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
             if (mode != QClipboard::Clipboard || m_writing || QGuiApplication::clipboard()->ownsClipboard())
                 return;
             ++m_count;
+            emit changed();
         });
     }
 

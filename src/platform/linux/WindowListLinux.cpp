@@ -7,6 +7,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QList>
 #include <QScreen>
 #include <algorithm>
 
@@ -20,9 +21,11 @@ using x11::Reply;
 // The window list from the window manager's EWMH hints, or, when no window manager runs, the
 // mapped top-level windows themselves. All requests of a step are sent before any answer is
 // read, so a list costs two round trips: the root's hints, then every window at once. The list
-// is read again only after the server reported a change among the top-level windows (mapped,
-// moved, resized, restacked, created or destroyed) or of the root's hints, so asking once a
-// second costs nothing while the desktop is still.
+// is read again only after the server reported a change that can alter it, and each such change
+// is announced: among the top-level windows (mapped, moved, resized, restacked, created or
+// destroyed), of the root's hints (the window list, the active window, the current desktop), or
+// of the active window itself (its state, or its size inside an unchanged frame, as when a
+// maximized window goes full screen). While nothing changes, nothing is asked of the server.
 class X11WindowList : public WindowList, public QAbstractNativeEventFilter {
 public:
     X11WindowList()
@@ -38,6 +41,8 @@ public:
             | XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(c);
+        m_rootHints = { atom("_NET_CLIENT_LIST_STACKING"), atom("_NET_CLIENT_LIST"), atom("_NET_ACTIVE_WINDOW"),
+            atom("_NET_CURRENT_DESKTOP"), atom("_NET_SUPPORTING_WM_CHECK") };
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
@@ -45,6 +50,7 @@ public:
     {
         if (auto* app = QCoreApplication::instance())
             app->removeNativeEventFilter(this);
+        watchActive(XCB_NONE);
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -53,22 +59,27 @@ public:
             return false;
         auto* ev = static_cast<xcb_generic_event_t*>(message);
         switch (ev->response_type & ~0x80) {
-        case XCB_PROPERTY_NOTIFY:
-            if (reinterpret_cast<xcb_property_notify_event_t*>(ev)->window == m_root)
-                m_cache.reset();
+        case XCB_PROPERTY_NOTIFY: {
+            auto* pn = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+            if ((pn->window == m_root && m_rootHints.contains(pn->atom))
+                || (pn->window == m_watched && m_watched != XCB_NONE && pn->atom == atom("_NET_WM_STATE")))
+                invalidate();
             break;
+        }
+        // Each of these names the window it was selected on right after the sequence number: the
+        // root for its children, the active window for itself.
         case XCB_CONFIGURE_NOTIFY:
-            if (reinterpret_cast<xcb_configure_notify_event_t*>(ev)->event == m_root)
-                m_cache.reset();
-            break;
         case XCB_MAP_NOTIFY:
         case XCB_UNMAP_NOTIFY:
         case XCB_CREATE_NOTIFY:
         case XCB_DESTROY_NOTIFY:
         case XCB_REPARENT_NOTIFY:
-        case XCB_CIRCULATE_NOTIFY:
-            m_cache.reset();
+        case XCB_CIRCULATE_NOTIFY: {
+            const xcb_window_t selectedOn = reinterpret_cast<xcb_map_notify_event_t*>(ev)->event;
+            if (selectedOn == m_root || (selectedOn == m_watched && m_watched != XCB_NONE))
+                invalidate();
             break;
+        }
         default:
             break;
         }
@@ -94,11 +105,15 @@ private:
         const auto listCookie = xcb_get_property(c, 0, root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096);
         const auto desktopCookie = xcb_get_property(c, 0, root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
         const auto treeCookie = xcb_query_tree(c, root);
+        const auto activeCookie = xcb_get_property(c, 0, root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
         const Reply<xcb_get_property_reply_t> wm(xcb_get_property_reply(c, wmCookie, nullptr));
         const Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(c, listCookie, nullptr));
         const Reply<xcb_get_property_reply_t> desktop(xcb_get_property_reply(c, desktopCookie, nullptr));
         const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
+        const Reply<xcb_get_property_reply_t> active(xcb_get_property_reply(c, activeCookie, nullptr));
         const auto current = x11::cardinals(desktop.get());
+        const auto activeWindow = x11::cardinals(active.get());
+        watchActive(activeWindow.empty() ? XCB_NONE : activeWindow[0]);
 
         // A window manager keeps its check window alive and pointing at itself; a stale hint
         // left by one that has quit fails that test.
@@ -192,7 +207,37 @@ private:
         return 0;
     }
 
+    // The list is read afresh next time, and whoever keeps an answer drawn from it hears of it.
+    void invalidate()
+    {
+        m_cache.reset();
+        emit changed();
+    }
+
+    // Hears of the active window's state and size from now on, and no longer of the one before.
+    // Our own windows are left alone: their event masks are Qt's.
+    void watchActive(xcb_window_t window) const
+    {
+        xcb_connection_t* c = x11::connection();
+        if (window == m_watched || !c)
+            return;
+        const auto select = [c](xcb_window_t w, uint32_t mask) {
+            // The window may be gone already; the error is of no interest.
+            xcb_discard_reply(c, xcb_change_window_attributes_checked(c, w, XCB_CW_EVENT_MASK, &mask).sequence);
+        };
+        if (m_watched != XCB_NONE)
+            select(m_watched, XCB_EVENT_MASK_NO_EVENT);
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        const bool ours = (window & ~setup->resource_id_mask) == setup->resource_id_base;
+        m_watched = ours ? XCB_NONE : window;
+        if (m_watched != XCB_NONE)
+            select(m_watched, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        xcb_flush(c);
+    }
+
     xcb_window_t m_root = XCB_NONE;
+    mutable xcb_window_t m_watched = XCB_NONE;
+    QList<xcb_atom_t> m_rootHints;
     mutable std::optional<std::optional<std::vector<WindowInfo>>> m_cache;
 };
 

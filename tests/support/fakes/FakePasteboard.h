@@ -6,8 +6,8 @@
 
 namespace testing::orvinta {
 
-// A clipboard held in memory. copy…() stand for another program's copies; write…() are the
-// program's own and are logged.
+// A clipboard held in memory. copy…() stand for another program's copies and are announced;
+// write…() are the program's own and are logged. Counts how often its change count is read.
 class FakePasteboard : public platform::Pasteboard {
 public:
     struct Content {
@@ -23,6 +23,7 @@ public:
     {
         m_content = std::move(content);
         ++m_count;
+        emit changed();
     }
     void copyText(const QString& text, QStringList extraTypes = {})
     {
@@ -31,8 +32,13 @@ public:
     }
     const Content& content() const { return m_content; }
     int writes() const { return m_writes; }
+    int countReads() const { return m_countReads; }
 
-    qint64 changeCount() const override { return m_count; }
+    qint64 changeCount() const override
+    {
+        ++m_countReads;
+        return m_count;
+    }
     QStringList types() const override { return m_content.types; }
     QByteArray data(const QString& type) const override { return m_content.data.value(type); }
     QStringList filePaths() const override { return m_content.files; }
@@ -55,6 +61,7 @@ private:
     Content m_content;
     qint64 m_count = 0;
     int m_writes = 0;
+    mutable int m_countReads = 0;
 };
 
 } // namespace testing::orvinta

@@ -10,16 +10,12 @@ public:
     QPointF where;
     bool left = false;
     bool filesOffered = false;
-    QRectF watchArea;
     QRectF dropArea;
-    int probes = 0;
 
     QPointF location() const override { return where; }
     bool leftButtonDown() const override { return left; }
     bool fileDragOffered() const override { return filesOffered; }
-    void setWatchArea(const QRectF& area) override { watchArea = area; }
     void setDropArea(const QRectF& area) override { dropArea = area; }
-    void probe() override { ++probes; }
 
     void moveTo(const QPointF& p)
     {

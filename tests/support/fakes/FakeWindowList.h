@@ -6,7 +6,8 @@
 
 namespace testing::orvinta {
 
-// A window list set by the test; counts how often it is read.
+// A window list set by the test; counts how often it is read. set() announces the change, as
+// the window system does; writing `windows` directly does not.
 class FakeWindowList : public platform::WindowList {
 public:
     std::optional<std::vector<platform::WindowInfo>> windows = std::vector<platform::WindowInfo> {};
@@ -16,6 +17,12 @@ public:
     {
         ++reads;
         return windows;
+    }
+
+    void set(std::optional<std::vector<platform::WindowInfo>> list)
+    {
+        windows = std::move(list);
+        emit changed();
     }
 };
 
