@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Background.h"
 #include "platform/MainQueue.h"
 #include "platform/SerialQueue.h"
 
@@ -25,6 +26,18 @@ void runThenCallback(QThreadPool& pool, Work work, QObject* context, Done done)
 {
     pool.start([work = std::move(work), back = MainQueue::callbackIn(context, std::move(done))]() mutable {
         back(work());
+    });
+}
+
+// As above, on the background pool that quitting never waits for: the place for reads of files
+// someone else can put in place. Once the program has begun to quit, done is not called.
+template <class Work, class Done>
+void runThenCallback(Work work, QObject* context, Done done)
+{
+    Background::start([work = std::move(work), back = MainQueue::callbackIn(context, std::move(done))]() mutable {
+        auto result = work();
+        if (!Background::quitting())
+            back(std::move(result));
     });
 }
 
