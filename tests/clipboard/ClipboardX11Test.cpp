@@ -164,7 +164,7 @@ TEST_F(ClipboardX11Test, RecordsOtherProgramsCopies)
     const QList<ClipItem> before = store->items();
     store.reset();
     makeStore();
-    EXPECT_EQ(store->items(), before);
+    EXPECT_TRUE(waitUntil([&] { return store->items() == before; }));
 }
 
 // A program that takes the clipboard and then never answers (xclip stopped once it owns it) holds
