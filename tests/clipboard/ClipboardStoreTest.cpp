@@ -5,6 +5,7 @@
 #include "platform/JsonFileStore.h"
 #include "platform/Platform.h"
 #include "platform/SaveProblems.h"
+#include "support/FullDisk.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakePasteboard.h"
@@ -556,6 +557,33 @@ TEST_F(ClipboardStoreTest, SavesAfterABurstAndAtTheEnd)
     EXPECT_EQ(store->items().size(), 4);
     EXPECT_EQ(store->items()[0].text, "three");
     EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The history's first save meets a full disk: no torn history is left where the next start would
+// read it, the user hears of it, and the save lands once there is room again.
+TEST_F(ClipboardStoreTest, TheFirstSaveOnAFullDiskIsToldAndTriedAgain)
+{
+    testing::orvinta::FullDisk disk("full-clipboard");
+    const QString history = disk.folder() + "/clipboard/history.json";
+    store = std::make_unique<ClipboardStore>(pasteboard, workspace, *defaults, clock, disk.folder() + "/clipboard");
+    platform::JsonFileStore::flushAll();
+    QCoreApplication::processEvents();
+    QSignalSpy notices(&platform::SaveProblems::shared(), &platform::SaveProblems::notice);
+    ASSERT_TRUE(disk.fill(4096));
+    const QString text(64 * 1024, u'x');
+    copyTextAndPoll(text);
+    store->flush();
+    EXPECT_FALSE(QFile::exists(history)) << "no torn history";
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices.first().first().toString(), "Clipboard history can't be saved");
+    disk.free();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QFile file(history);
+            const auto saved = file.open(QIODevice::ReadOnly) ? ClipRecord::decode(file.readAll()) : std::nullopt;
+            return saved && saved->size() == 1 && saved->first().text == text;
+        },
+        30000));
 }
 
 // A user copying one thing after another faster than the save delay, for as long as it takes:
