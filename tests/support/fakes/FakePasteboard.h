@@ -65,6 +65,8 @@ public:
         copy({ extraTypes, {}, {}, std::nullopt, text });
     }
     const Content& content() const { return m_content; }
+    // The picture it holds now, as a test of what the program wrote reads it.
+    const std::optional<QImage>& image() const { return m_content.image; }
     int writes() const { return m_writes; }
     int countReads() const { return m_countReads; }
     int readingsStarted() const { return m_readings; }
