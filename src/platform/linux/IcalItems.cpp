@@ -1,10 +1,12 @@
 #include "platform/linux/IcalItems.h"
 
+#include "platform/WallClockMath.h"
+#include "platform/ZoneNames.h"
+#include "platform/linux/IcalFileZone.h"
 #include "platform/linux/RecurrenceRule.h"
 
 #include <QHash>
 #include <QSet>
-#include <mutex>
 #include <libical/ical.h>
 
 namespace platform::Ical {
@@ -18,12 +20,12 @@ const QTimeZone& utcZone()
     return zone;
 }
 
-// libical fills its built-in zones, and the UTC zone, lazily into shared tables it does not
-// guard; calendar files are read on several threads, so every use of them holds this lock.
-std::mutex& libicalZones()
+// libical fills its table of built-in zones, and the UTC zone that every UTC time points to,
+// when first asked, unguarded. Calendar files are read on several threads, so it is filled once
+// before any file is read or written; names are never looked up in that table (see FileZones).
+void fillLibicalZones()
 {
-    static std::mutex mutex;
-    return mutex;
+    [[maybe_unused]] static const bool filled = icaltimezone_get_utc_timezone() != nullptr;
 }
 
 QString text(const char* s)
@@ -46,87 +48,111 @@ QString tzidOf(icalproperty* p)
     return param ? text(icalparameter_get_tzid(param)) : QString();
 }
 
-// How a property's wall-clock times map to instants: UTC, a named zone, a zone only libical
-// knows (from a VTIMEZONE), or floating in the user's zone.
+// How a property's wall-clock times map to instants: UTC, a system zone, a zone only the file
+// defines, or floating in the user's zone.
 struct TimeBasis {
     std::optional<QTimeZone> zone;
-    icaltimezone* icalZone = nullptr;
+    std::shared_ptr<const FileZone> fileZone;
     bool utc = false;
 };
 
-// Making a QTimeZone reads the zone's file; thousands of events share a handful of zones.
-std::optional<QTimeZone> namedZone(const QString& tzid)
-{
-    static std::mutex mutex;
-    static QHash<QString, std::optional<QTimeZone>> zones;
-    std::lock_guard lock(mutex);
-    auto it = zones.find(tzid);
-    if (it == zones.end()) {
-        const QTimeZone zone(tzid.toUtf8());
-        it = zones.insert(tzid, zone.isValid() ? std::optional(zone) : std::nullopt);
-    }
-    return *it;
-}
+// The zones the TZIDs of one file name, each looked up once: a system zone (or Windows name) of
+// that name, else the file's own VTIMEZONE of that name, else none (floating).
+class FileZones {
+public:
+    // More VTIMEZONEs of their own than any real file holds.
+    static constexpr int kMaxDefinedZones = 16;
 
-TimeBasis basisOf(icalproperty* p, const icaltimetype& t)
-{
-    TimeBasis b;
-    if (icaltime_is_utc(t)) {
-        b.utc = true;
+    explicit FileZones(icalcomponent* root)
+        : m_root(root)
+    {
+    }
+
+    TimeBasis basisOf(icalproperty* p, const icaltimetype& t)
+    {
+        TimeBasis b;
+        if (icaltime_is_utc(t)) {
+            b.utc = true;
+            return b;
+        }
+        const QString tzid = tzidOf(p);
+        if (tzid.isEmpty())
+            return b;
+        auto it = m_named.find(tzid);
+        if (it == m_named.end())
+            it = m_named.insert(tzid, named(tzid));
+        return *it;
+    }
+
+private:
+    TimeBasis named(const QString& tzid)
+    {
+        TimeBasis b;
+        b.zone = ZoneNames::zone(tzid);
+        if (b.zone || m_defined == kMaxDefinedZones)
+            return b;
+        if (!m_indexed) {
+            m_indexed = true;
+            for (icalcomponent* c = icalcomponent_get_first_component(m_root, ICAL_VTIMEZONE_COMPONENT); c;
+                 c = icalcomponent_get_next_component(m_root, ICAL_VTIMEZONE_COMPONENT))
+                if (icalproperty* id = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY))
+                    m_definitions.insert(text(icalproperty_get_tzid(id)), c);
+        }
+        if (icalcomponent* definition = m_definitions.value(tzid)) {
+            ++m_defined;
+            b.fileZone = FileZone::of(definition);
+        }
         return b;
     }
-    const QString tzid = tzidOf(p);
-    if (!tzid.isEmpty()) {
-        if (const auto zone = namedZone(tzid))
-            b.zone = zone;
-        else if (t.zone)
-            b.icalZone = const_cast<icaltimezone*>(t.zone);
-        else {
-            const std::lock_guard lock(libicalZones());
-            b.icalZone = icaltimezone_get_builtin_timezone(tzid.toUtf8().constData());
-        }
-    }
-    return b;
+
+    icalcomponent* m_root;
+    QHash<QString, TimeBasis> m_named;
+    QHash<QString, icalcomponent*> m_definitions;
+    bool m_indexed = false;
+    int m_defined = 0;
+};
+
+int offsetIn(const QTimeZone& zone, qint64 instant)
+{
+    return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(instant, Qt::UTC));
 }
 
-QDateTime toDateTime(icaltimetype t, const TimeBasis& basis, const QTimeZone& local)
+// The instant of a wall-clock time (seconds since the epoch as if it were UTC) in the basis' zone.
+qint64 instantOf(qint64 wall, const TimeBasis& basis, const QTimeZone& local)
+{
+    if (basis.utc)
+        return wall;
+    if (basis.fileZone)
+        return WallClockMath::instantOf(wall, [&](qint64 t) { return basis.fileZone->offsetAt(t); });
+    const QTimeZone& zone = basis.zone ? *basis.zone : local;
+    return WallClockMath::instantOf(wall, [&](qint64 t) { return offsetIn(zone, t); });
+}
+
+QDateTime toDateTime(const icaltimetype& t, const TimeBasis& basis, const QTimeZone& local)
 {
     if (icaltime_is_null_time(t))
         return {};
     const QDate date(t.year, t.month, t.day);
+    if (!date.isValid())
+        return {};
     if (t.is_date)
         return date.startOfDay(local);
     const QTime time(t.hour, t.minute, t.second);
-    // A UTC time is kept as such, with no zone object behind it.
-    if (basis.utc)
-        return QDateTime(date, time, Qt::UTC);
-    if (basis.zone)
-        return QDateTime(date, time, *basis.zone);
-    if (basis.icalZone) {
-        t.zone = basis.icalZone;
-        const std::lock_guard lock(libicalZones());
-        const icaltimetype u = icaltime_convert_to_zone(t, icaltimezone_get_utc_timezone());
-        return QDateTime(QDate(u.year, u.month, u.day), QTime(u.hour, u.minute, u.second), Qt::UTC);
-    }
-    return QDateTime(date, time, local);
+    if (!time.isValid())
+        return {};
+    // Kept in UTC, with no zone object behind it.
+    return QDateTime::fromSecsSinceEpoch(instantOf(epochSeconds(WallTime::of(date, time)), basis, local), Qt::UTC);
 }
 
 // The wall clock of instant in the basis' zone, where rules are walked.
 WallTime wallOf(const QDateTime& instant, const TimeBasis& basis, const QTimeZone& local)
 {
-    QDateTime wall;
-    if (basis.utc) {
-        wall = instant.toUTC();
-    } else if (basis.zone) {
-        wall = instant.toTimeZone(*basis.zone);
-    } else if (basis.icalZone) {
-        const std::lock_guard lock(libicalZones());
-        const icaltimetype t = icaltime_from_timet_with_zone(time_t(instant.toSecsSinceEpoch()), 0, basis.icalZone);
-        return WallTime::of(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
-    } else {
-        wall = instant.toTimeZone(local);
-    }
-    return WallTime::of(wall.date(), wall.time());
+    const qint64 t = instant.toSecsSinceEpoch();
+    if (basis.utc)
+        return wallTimeAt(t);
+    if (basis.fileZone)
+        return wallTimeAt(t + basis.fileZone->offsetAt(t));
+    return wallTimeAt(t + offsetIn(basis.zone ? *basis.zone : local, t));
 }
 
 struct Span {
@@ -135,7 +161,7 @@ struct Span {
 };
 
 // Start and end of a VEVENT; an all-day event without an end lasts its day.
-std::optional<Span> spanOf(icalcomponent* c, const QTimeZone& local, bool* allDayOut)
+std::optional<Span> spanOf(icalcomponent* c, FileZones& zones, const QTimeZone& local, bool* allDayOut)
 {
     icalproperty* startProp = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
     if (!startProp)
@@ -143,13 +169,12 @@ std::optional<Span> spanOf(icalcomponent* c, const QTimeZone& local, bool* allDa
     const icaltimetype start = icalproperty_get_dtstart(startProp);
     if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start))
         return std::nullopt;
-    const TimeBasis basis = basisOf(startProp, start);
-    Span span { toDateTime(start, basis, local), {} };
+    Span span { toDateTime(start, zones.basisOf(startProp, start), local), {} };
     if (!span.start.isValid())
         return std::nullopt;
     if (icalproperty* endProp = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
         const icaltimetype end = icalproperty_get_dtend(endProp);
-        span.end = toDateTime(end, basisOf(endProp, end), local);
+        span.end = toDateTime(end, zones.basisOf(endProp, end), local);
     } else if (icalproperty* durProp = icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)) {
         const icaldurationtype d = icalproperty_get_duration(durProp);
         const int seconds = icaldurationtype_as_int(d);
@@ -195,7 +220,6 @@ QByteArray serialise(icalcomponent* root)
 
 icaltimetype utcNow(const QDateTime& now)
 {
-    const std::lock_guard lock(libicalZones());
     return icaltime_from_timet_with_zone(time_t(now.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
 }
 
@@ -228,20 +252,25 @@ struct Recurrence {
     TimeBasis basis;
     // RRULE values as written: a parsed rule weighs several times its text.
     std::vector<QByteArray> rules;
-    std::vector<QDateTime> dates;
+    // RDATE: a start, and the end of a period (invalid for the event's own length).
+    struct Date {
+        QDateTime start;
+        QDateTime end;
+    };
+    std::vector<Date> dates;
     QSet<qint64> exceptions;
 };
 
 namespace {
 
-std::shared_ptr<const Recurrence> recurrenceOf(icalcomponent* c, const QTimeZone& local, bool allDay)
+std::shared_ptr<const Recurrence> recurrenceOf(icalcomponent* c, FileZones& zones, const QTimeZone& local, bool allDay)
 {
     auto r = std::make_shared<Recurrence>();
     icalproperty* startProp = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
     const icaltimetype dtstart = icalproperty_get_dtstart(startProp);
     // A day's occurrences are days on the user's wall clock, whatever zone the file names.
     if (!allDay)
-        r->basis = basisOf(startProp, dtstart);
+        r->basis = zones.basisOf(startProp, dtstart);
     r->start = allDay ? WallTime::of(QDate(dtstart.year, dtstart.month, dtstart.day))
                       : WallTime::of(QDate(dtstart.year, dtstart.month, dtstart.day), QTime(dtstart.hour, dtstart.minute, dtstart.second));
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p;
@@ -254,13 +283,22 @@ std::shared_ptr<const Recurrence> recurrenceOf(icalcomponent* c, const QTimeZone
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
         const icaldatetimeperiodtype d = icalproperty_get_rdate(p);
-        if (!icaltime_is_null_time(d.time))
-            r->dates.push_back(toDateTime(d.time, basisOf(p, d.time), local));
+        if (!icaltime_is_null_time(d.time)) {
+            r->dates.push_back({ toDateTime(d.time, zones.basisOf(p, d.time), local), {} });
+        } else if (!icaltime_is_null_time(d.period.start)) {
+            Recurrence::Date date { toDateTime(d.period.start, zones.basisOf(p, d.period.start), local), {} };
+            date.end = icaltime_is_null_time(d.period.end)
+                ? date.start.addSecs(icaldurationtype_as_int(d.period.duration))
+                : toDateTime(d.period.end, zones.basisOf(p, d.period.end), local);
+            if (!date.end.isValid() || date.end < date.start)
+                date.end = date.start;
+            r->dates.push_back(date);
+        }
     }
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
         const icaltimetype t = icalproperty_get_exdate(p);
-        r->exceptions.insert(toDateTime(t, basisOf(p, t), local).toMSecsSinceEpoch());
+        r->exceptions.insert(toDateTime(t, zones.basisOf(p, t), local).toMSecsSinceEpoch());
     }
     r->rules.shrink_to_fit();
     r->dates.shrink_to_fit();
@@ -273,31 +311,23 @@ QDateTime instantOf(const WallTime& t, const Recurrence& r, bool allDay, const Q
 {
     if (allDay)
         return t.date().startOfDay(local);
-    icaltimetype ical = icaltime_null_time();
-    const QDate date = t.date();
-    const QTime time = t.time();
-    ical.year = date.year();
-    ical.month = date.month();
-    ical.day = date.day();
-    ical.hour = time.hour();
-    ical.minute = time.minute();
-    ical.second = time.second();
-    return toDateTime(ical, r.basis, local);
+    return QDateTime::fromSecsSinceEpoch(instantOf(epochSeconds(t), r.basis, local), Qt::UTC);
 }
 
-// UNTIL on the rule's wall clock: a UTC time moved there, a day taken whole.
+// UNTIL on the rule's wall clock: a UTC time moved there, a day taken whole. A series of days
+// ends on the day UNTIL names, wherever the user is.
 std::optional<WallTime> untilOn(const Ical::RecurrenceRule& rule, const Recurrence& r, bool allDay, const QTimeZone& local)
 {
     const auto& until = rule.until();
     if (!until)
         return std::nullopt;
+    if (allDay)
+        return WallTime::of(until->date);
     if (!until->time)
-        return WallTime { until->date.toJulianDay(), allDay ? 0 : 86399 };
-    if (until->utc) {
-        const QDateTime instant(until->date, *until->time, Qt::UTC);
-        return allDay ? WallTime::of(instant.toTimeZone(local).date()) : wallOf(instant, r.basis, local);
-    }
-    return allDay ? WallTime::of(until->date) : WallTime::of(until->date, *until->time);
+        return WallTime { until->date.toJulianDay(), 86399 };
+    if (until->utc)
+        return wallOf(QDateTime(until->date, *until->time, Qt::UTC), r.basis, local);
+    return WallTime::of(until->date, *until->time);
 }
 
 } // namespace
@@ -306,9 +336,11 @@ std::shared_ptr<const ParsedFile> ParsedFile::parse(const QByteArray& bytes, con
 {
     auto file = std::make_shared<ParsedFile>(Private {});
     file->m_localZone = localZone;
+    fillLibicalZones();
     icalcomponent* root = icalparser_parse_string(bytes.constData());
     if (!root)
         return file;
+    FileZones zones(root);
 
     QList<icalcomponent*> components;
     const icalcomponent_kind rootKind = icalcomponent_isa(root);
@@ -319,7 +351,6 @@ std::shared_ptr<const ParsedFile> ParsedFile::parse(const QByteArray& bytes, con
              c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
             components << c;
     }
-    bool zoneInFile = false;
     // The UID, unless the file's name already says it.
     const auto uidOf = [&stem](icalcomponent* c) {
         const QString uid = text(icalcomponent_get_uid(c));
@@ -330,7 +361,7 @@ std::shared_ptr<const ParsedFile> ParsedFile::parse(const QByteArray& bytes, con
         const icalcomponent_kind kind = icalcomponent_isa(c);
         if (kind == ICAL_VEVENT_COMPONENT) {
             EventItem item;
-            const auto span = spanOf(c, localZone, &item.allDay);
+            const auto span = spanOf(c, zones, localZone, &item.allDay);
             if (!span)
                 continue; // An event without a readable start is skipped; the others stay.
             item.uid = uidOf(c);
@@ -339,11 +370,10 @@ std::shared_ptr<const ParsedFile> ParsedFile::parse(const QByteArray& bytes, con
             item.end = span->end.toUTC();
             if (icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
                 const icaltimetype t = icalproperty_get_recurrenceid(rid);
-                item.recurrenceId = toDateTime(t, basisOf(rid, t), localZone).toUTC();
+                item.recurrenceId = toDateTime(t, zones.basisOf(rid, t), localZone).toUTC();
             } else if (icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)
                 || icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY)) {
-                item.repeating = recurrenceOf(c, localZone, item.allDay);
-                zoneInFile = zoneInFile || item.repeating->basis.icalZone;
+                item.repeating = recurrenceOf(c, zones, localZone, item.allDay);
             }
             file->m_events.push_back(std::move(item));
         } else if (kind == ICAL_VTODO_COMPONENT) {
@@ -358,15 +388,18 @@ std::shared_ptr<const ParsedFile> ParsedFile::parse(const QByteArray& bytes, con
                 if (!icaltime_is_null_time(t) && icaltime_is_valid_time(t)) {
                     EventStore::DueComponents due { QDate(t.year, t.month, t.day), std::nullopt, std::nullopt };
                     if (!t.is_date) {
-                        const TimeBasis basis = basisOf(dueProp, t);
+                        const TimeBasis basis = zones.basisOf(dueProp, t);
                         due.time = QTime(t.hour, t.minute, t.second);
+                        // A time in a zone of the system keeps its zone, unless that zone skips
+                        // or repeats it: then it is handed, like a time in a zone only the file
+                        // knows, as its instant in UTC.
+                        const QDateTime instant = basis.zone || basis.fileZone ? toDateTime(t, basis, localZone) : QDateTime();
                         if (basis.utc) {
                             due.zone = utcZone();
-                        } else if (basis.zone) {
+                        } else if (basis.zone && QDateTime(due.date, *due.time, *basis.zone) == instant) {
                             due.zone = basis.zone;
-                        } else if (basis.icalZone) {
-                            const QDateTime u = toDateTime(t, basis, localZone);
-                            due = { u.date(), u.time(), utcZone() };
+                        } else if (instant.isValid()) {
+                            due = { instant.date(), instant.time(), utcZone() };
                         }
                     }
                     if (due.date.isValid())
@@ -376,19 +409,9 @@ std::shared_ptr<const ParsedFile> ParsedFile::parse(const QByteArray& bytes, con
             file->m_todos.push_back(std::move(item));
         }
     }
-    // A zone of libical's own may be one of the file's VTIMEZONEs, which live in its tree.
-    if (zoneInFile)
-        file->m_root = root;
-    else
-        icalcomponent_free(root);
+    icalcomponent_free(root);
     file->m_todos.shrink_to_fit();
     return file;
-}
-
-ParsedFile::~ParsedFile()
-{
-    if (m_root)
-        icalcomponent_free(m_root);
 }
 
 void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const QString& fallbackId,
@@ -421,12 +444,13 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
         int given = 0;
         bool cut = false;
         // Takes one occurrence; false once the series has given all it may.
-        auto add = [&](const QDateTime& s) {
+        // periodEnd ends an RDATE period; an occurrence otherwise lasts as long as the event.
+        auto add = [&](const QDateTime& s, const QDateTime& periodEnd = {}) {
             const qint64 key = s.toMSecsSinceEpoch();
             if (!s.isValid() || skip.contains(key) || seen.contains(key))
                 return true;
             seen.insert(key);
-            const QDateTime e = endOf(s);
+            const QDateTime e = periodEnd.isValid() ? periodEnd : endOf(s);
             if (!overlaps(s, e, start, end))
                 return true;
             if (given == kMaxOccurrencesPerSeries) {
@@ -440,8 +464,8 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
 
         // DTSTART is always the first occurrence, whether or not the rule gives it.
         add(item.start);
-        for (const QDateTime& date : recurrence.dates)
-            add(date);
+        for (const Recurrence::Date& date : recurrence.dates)
+            add(date.start, date.end);
 
         // Walked on the event's wall clock from before the range (by the event's length, so an
         // occurrence that began earlier and still runs is found) to after it, by a margin that
@@ -466,6 +490,7 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
 
 std::optional<QByteArray> completed(const QByteArray& bytes, const QString& uid, const QDateTime& now)
 {
+    fillLibicalZones();
     icalcomponent* root = icalparser_parse_string(bytes.constData());
     if (!root)
         return std::nullopt;
@@ -485,6 +510,7 @@ std::optional<QByteArray> completed(const QByteArray& bytes, const QString& uid,
 
 QByteArray newTodo(const QString& uid, const QString& title, const QDateTime& now)
 {
+    fillLibicalZones();
     const icaltimetype stamp = utcNow(now);
     icalcomponent* todo = icalcomponent_vanew(ICAL_VTODO_COMPONENT,
         icalproperty_new_uid(uid.toUtf8().constData()),
