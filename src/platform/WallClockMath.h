@@ -10,7 +10,7 @@ namespace platform::WallClockMath {
 // since the epoch as if that clock were UTC; offsetAt(instant) is the zone's offset from UTC in
 // seconds. A time that a change of clocks skips is read with the offset from before the change,
 // and a time it repeats is its first instant, as calendar files mean them (RFC 5545 §3.3.5).
-// Assumes no two changes of clocks within a day, as in every zone since 1900.
+// Assumes changes of clocks at least a day apart, as zones have them.
 template <class OffsetAt>
 qint64 instantOf(qint64 wall, const OffsetAt& offsetAt)
 {

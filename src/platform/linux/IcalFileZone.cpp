@@ -1,10 +1,14 @@
 #include "platform/linux/IcalFileZone.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QHash>
+#include <QTime>
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <libical/ical.h>
 
 namespace platform::Ical {
