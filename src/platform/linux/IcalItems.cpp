@@ -1,159 +1,19 @@
 #include "platform/linux/IcalItems.h"
 
-#include "platform/WallClockMath.h"
-#include "platform/ZoneNames.h"
-#include "platform/linux/IcalFileZone.h"
-#include "platform/linux/RecurrenceRule.h"
+#include "platform/linux/IcalOccurrences.h"
+#include "platform/linux/IcalRecurrence.h"
+#include "platform/linux/IcalText.h"
+#include "platform/linux/IcalZones.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
+#include <QTime>
 #include <libical/ical.h>
 
 namespace platform::Ical {
 
 namespace {
-
-// On Qt 6.4 every QTimeZone::utc() is a zone object of its own: one is shared.
-const QTimeZone& utcZone()
-{
-    static const QTimeZone zone = QTimeZone::utc();
-    return zone;
-}
-
-// libical fills its table of built-in zones, and the UTC zone that every UTC time points to,
-// when first asked, unguarded. Calendar files are read on several threads, so it is filled once
-// before any file is read or written; names are never looked up in that table (see FileZones).
-void fillLibicalZones()
-{
-    [[maybe_unused]] static const bool filled = icaltimezone_get_utc_timezone() != nullptr;
-}
-
-QString text(const char* s)
-{
-    return s ? QString::fromUtf8(s) : QString();
-}
-
-std::optional<QString> optionalText(const char* s)
-{
-    if (!s)
-        return std::nullopt;
-    return QString::fromUtf8(s);
-}
-
-QString tzidOf(icalproperty* p)
-{
-    if (!p)
-        return {};
-    icalparameter* param = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
-    return param ? text(icalparameter_get_tzid(param)) : QString();
-}
-
-// How a property's wall-clock times map to instants: UTC, a system zone, a zone only the file
-// defines, or floating in the user's zone.
-struct TimeBasis {
-    std::optional<QTimeZone> zone;
-    std::shared_ptr<const FileZone> fileZone;
-    bool utc = false;
-};
-
-// The zones the TZIDs of one file name, each looked up once: a system zone (or Windows name) of
-// that name, else the file's own VTIMEZONE of that name, else none (floating).
-class FileZones {
-public:
-    // More VTIMEZONEs of their own than any real file holds.
-    static constexpr int kMaxDefinedZones = 16;
-
-    explicit FileZones(icalcomponent* root)
-        : m_root(root)
-    {
-    }
-
-    TimeBasis basisOf(icalproperty* p, const icaltimetype& t)
-    {
-        TimeBasis b;
-        if (icaltime_is_utc(t)) {
-            b.utc = true;
-            return b;
-        }
-        const QString tzid = tzidOf(p);
-        if (tzid.isEmpty())
-            return b;
-        auto it = m_named.find(tzid);
-        if (it == m_named.end())
-            it = m_named.insert(tzid, named(tzid));
-        return *it;
-    }
-
-private:
-    TimeBasis named(const QString& tzid)
-    {
-        TimeBasis b;
-        b.zone = ZoneNames::zone(tzid);
-        if (b.zone || m_defined == kMaxDefinedZones)
-            return b;
-        if (!m_indexed) {
-            m_indexed = true;
-            for (icalcomponent* c = icalcomponent_get_first_component(m_root, ICAL_VTIMEZONE_COMPONENT); c;
-                 c = icalcomponent_get_next_component(m_root, ICAL_VTIMEZONE_COMPONENT))
-                if (icalproperty* id = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY))
-                    m_definitions.insert(text(icalproperty_get_tzid(id)), c);
-        }
-        if (icalcomponent* definition = m_definitions.value(tzid)) {
-            ++m_defined;
-            b.fileZone = FileZone::of(definition);
-        }
-        return b;
-    }
-
-    icalcomponent* m_root;
-    QHash<QString, TimeBasis> m_named;
-    QHash<QString, icalcomponent*> m_definitions;
-    bool m_indexed = false;
-    int m_defined = 0;
-};
-
-int offsetIn(const QTimeZone& zone, qint64 instant)
-{
-    return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(instant, Qt::UTC));
-}
-
-// The instant of a wall-clock time (seconds since the epoch as if it were UTC) in the basis' zone.
-qint64 instantOf(qint64 wall, const TimeBasis& basis, const QTimeZone& local)
-{
-    if (basis.utc)
-        return wall;
-    if (basis.fileZone)
-        return WallClockMath::instantOf(wall, [&](qint64 t) { return basis.fileZone->offsetAt(t); });
-    const QTimeZone& zone = basis.zone ? *basis.zone : local;
-    return WallClockMath::instantOf(wall, [&](qint64 t) { return offsetIn(zone, t); });
-}
-
-QDateTime toDateTime(const icaltimetype& t, const TimeBasis& basis, const QTimeZone& local)
-{
-    if (icaltime_is_null_time(t))
-        return {};
-    const QDate date(t.year, t.month, t.day);
-    if (!date.isValid())
-        return {};
-    if (t.is_date)
-        return date.startOfDay(local);
-    const QTime time(t.hour, t.minute, t.second);
-    if (!time.isValid())
-        return {};
-    // Kept in UTC, with no zone object behind it.
-    return QDateTime::fromSecsSinceEpoch(instantOf(epochSeconds(WallTime::of(date, time)), basis, local), Qt::UTC);
-}
-
-// The wall clock of instant in the basis' zone, where rules are walked.
-WallTime wallOf(const QDateTime& instant, const TimeBasis& basis, const QTimeZone& local)
-{
-    const qint64 t = instant.toSecsSinceEpoch();
-    if (basis.utc)
-        return wallTimeAt(t);
-    if (basis.fileZone)
-        return wallTimeAt(t + basis.fileZone->offsetAt(t));
-    return wallTimeAt(t + offsetIn(basis.zone ? *basis.zone : local, t));
-}
 
 struct Span {
     QDateTime start;
@@ -189,145 +49,30 @@ std::optional<Span> spanOf(icalcomponent* c, FileZones& zones, const QTimeZone& 
     return span;
 }
 
-bool overlaps(const QDateTime& s, const QDateTime& e, const QDateTime& start, const QDateTime& end)
+// A to-do's due date as it states it: a day, or a time of day in its zone. A time in a zone of
+// the system keeps its zone, unless that zone skips or repeats it: then it is handed, like a time
+// in a zone only the file knows, as its instant in UTC.
+std::optional<EventStore::DueComponents> dueOf(icalproperty* dueProp, FileZones& zones, const QTimeZone& local)
 {
-    return s < end && (e > start || s >= start);
-}
-
-EventStore::Event toEvent(const EventItem& item, const QDateTime& s, const QDateTime& e, const QString& fallbackId)
-{
-    EventStore::Event ev;
-    ev.identifier = item.uid.isEmpty() ? (fallbackId.isEmpty() ? std::nullopt : std::optional(fallbackId)) : std::optional(item.uid);
-    ev.title = item.title;
-    ev.start = s;
-    ev.end = e;
-    ev.allDay = item.allDay;
-    return ev;
-}
-
-void freeString(char* s)
-{
-    free(s);
-}
-
-QByteArray serialise(icalcomponent* root)
-{
-    char* s = icalcomponent_as_ical_string_r(root);
-    const QByteArray out(s ? s : "");
-    freeString(s);
-    return out;
-}
-
-icaltimetype utcNow(const QDateTime& now)
-{
-    return icaltime_from_timet_with_zone(time_t(now.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
-}
-
-icalcomponent* findTodo(icalcomponent* root, const QString& uid)
-{
-    auto matches = [&](icalcomponent* c) { return icalcomponent_isa(c) == ICAL_VTODO_COMPONENT && text(icalcomponent_get_uid(c)) == uid; };
-    if (matches(root))
-        return root;
-    for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VTODO_COMPONENT); c;
-         c = icalcomponent_get_next_component(root, ICAL_VTODO_COMPONENT))
-        if (matches(c))
-            return c;
-    return nullptr;
-}
-
-void replaceProperty(icalcomponent* c, icalproperty_kind kind, icalproperty* fresh)
-{
-    while (icalproperty* old = icalcomponent_get_first_property(c, kind)) {
-        icalcomponent_remove_property(c, old);
-        icalproperty_free(old);
-    }
-    icalcomponent_add_property(c, fresh);
-}
-
-} // namespace
-
-struct Recurrence {
-    // DTSTART on its own wall clock; a day for an all-day event, whose days are the user's.
-    WallTime start;
-    TimeBasis basis;
-    // RRULE values as written: a parsed rule weighs several times its text.
-    std::vector<QByteArray> rules;
-    // RDATE: a start, and the end of a period (invalid for the event's own length).
-    struct Date {
-        QDateTime start;
-        QDateTime end;
-    };
-    std::vector<Date> dates;
-    QSet<qint64> exceptions;
-};
-
-namespace {
-
-std::shared_ptr<const Recurrence> recurrenceOf(icalcomponent* c, FileZones& zones, const QTimeZone& local, bool allDay)
-{
-    auto r = std::make_shared<Recurrence>();
-    icalproperty* startProp = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
-    const icaltimetype dtstart = icalproperty_get_dtstart(startProp);
-    // A day's occurrences are days on the user's wall clock, whatever zone the file names.
-    if (!allDay)
-        r->basis = zones.basisOf(startProp, dtstart);
-    r->start = allDay ? WallTime::of(QDate(dtstart.year, dtstart.month, dtstart.day))
-                      : WallTime::of(QDate(dtstart.year, dtstart.month, dtstart.day), QTime(dtstart.hour, dtstart.minute, dtstart.second));
-    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p;
-         p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
-        char* value = icalproperty_get_value_as_string_r(p);
-        if (value)
-            r->rules.emplace_back(value);
-        freeString(value);
-    }
-    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p;
-         p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
-        const icaldatetimeperiodtype d = icalproperty_get_rdate(p);
-        if (!icaltime_is_null_time(d.time)) {
-            r->dates.push_back({ toDateTime(d.time, zones.basisOf(p, d.time), local), {} });
-        } else if (!icaltime_is_null_time(d.period.start)) {
-            Recurrence::Date date { toDateTime(d.period.start, zones.basisOf(p, d.period.start), local), {} };
-            date.end = icaltime_is_null_time(d.period.end)
-                ? date.start.addSecs(icaldurationtype_as_int(d.period.duration))
-                : toDateTime(d.period.end, zones.basisOf(p, d.period.end), local);
-            if (!date.end.isValid() || date.end < date.start)
-                date.end = date.start;
-            r->dates.push_back(date);
+    const icaltimetype t = icalproperty_get_due(dueProp);
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
+        return std::nullopt;
+    EventStore::DueComponents due { QDate(t.year, t.month, t.day), std::nullopt, std::nullopt };
+    if (!t.is_date) {
+        const TimeBasis basis = zones.basisOf(dueProp, t);
+        due.time = QTime(t.hour, t.minute, t.second);
+        const QDateTime instant = basis.zone || basis.fileZone ? toDateTime(t, basis, local) : QDateTime();
+        if (basis.utc) {
+            due.zone = utcZone();
+        } else if (basis.zone && QDateTime(due.date, *due.time, *basis.zone) == instant) {
+            due.zone = basis.zone;
+        } else if (instant.isValid()) {
+            due = { instant.date(), instant.time(), utcZone() };
         }
     }
-    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p;
-         p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
-        const icaltimetype t = icalproperty_get_exdate(p);
-        r->exceptions.insert(toDateTime(t, zones.basisOf(p, t), local).toMSecsSinceEpoch());
-    }
-    r->rules.shrink_to_fit();
-    r->dates.shrink_to_fit();
-    r->exceptions.squeeze();
-    return r;
-}
-
-// The instant of a rule's wall-clock time.
-QDateTime instantOf(const WallTime& t, const Recurrence& r, bool allDay, const QTimeZone& local)
-{
-    if (allDay)
-        return t.date().startOfDay(local);
-    return QDateTime::fromSecsSinceEpoch(instantOf(epochSeconds(t), r.basis, local), Qt::UTC);
-}
-
-// UNTIL on the rule's wall clock: a UTC time moved there, a day taken whole. A series of days
-// ends on the day UNTIL names, wherever the user is.
-std::optional<WallTime> untilOn(const Ical::RecurrenceRule& rule, const Recurrence& r, bool allDay, const QTimeZone& local)
-{
-    const auto& until = rule.until();
-    if (!until)
+    if (!due.date.isValid())
         return std::nullopt;
-    if (allDay)
-        return WallTime::of(until->date);
-    if (!until->time)
-        return WallTime { until->date.toJulianDay(), 86399 };
-    if (until->utc)
-        return wallOf(QDateTime(until->date, *until->time, Qt::UTC), r.basis, local);
-    return WallTime::of(until->date, *until->time);
+    return due;
 }
 
 } // namespace
@@ -353,7 +98,7 @@ std::shared_ptr<const ParsedFile> ParsedFile::parse(const QByteArray& bytes, con
     }
     // The UID, unless the file's name already says it.
     const auto uidOf = [&stem](icalcomponent* c) {
-        const QString uid = text(icalcomponent_get_uid(c));
+        const QString uid = textOf(icalcomponent_get_uid(c));
         return uid == stem ? QString() : uid;
     };
 
@@ -365,7 +110,7 @@ std::shared_ptr<const ParsedFile> ParsedFile::parse(const QByteArray& bytes, con
             if (!span)
                 continue; // An event without a readable start is skipped; the others stay.
             item.uid = uidOf(c);
-            item.title = optionalText(icalcomponent_get_summary(c));
+            item.title = optionalTextOf(icalcomponent_get_summary(c));
             item.start = span->start.toUTC();
             item.end = span->end.toUTC();
             if (icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
@@ -373,39 +118,18 @@ std::shared_ptr<const ParsedFile> ParsedFile::parse(const QByteArray& bytes, con
                 item.recurrenceId = toDateTime(t, zones.basisOf(rid, t), localZone).toUTC();
             } else if (icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)
                 || icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY)) {
-                item.repeating = recurrenceOf(c, zones, localZone, item.allDay);
+                item.repeating = Recurrence::of(c, zones, localZone, item.allDay);
             }
             file->m_events.push_back(std::move(item));
         } else if (kind == ICAL_VTODO_COMPONENT) {
             TodoItem item;
             item.uid = uidOf(c);
-            item.title = optionalText(icalcomponent_get_summary(c));
+            item.title = optionalTextOf(icalcomponent_get_summary(c));
             const icalproperty_status status = icalcomponent_get_status(c);
             item.done = status == ICAL_STATUS_COMPLETED || status == ICAL_STATUS_CANCELLED
                 || icalcomponent_get_first_property(c, ICAL_COMPLETED_PROPERTY);
-            if (icalproperty* dueProp = icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY)) {
-                const icaltimetype t = icalproperty_get_due(dueProp);
-                if (!icaltime_is_null_time(t) && icaltime_is_valid_time(t)) {
-                    EventStore::DueComponents due { QDate(t.year, t.month, t.day), std::nullopt, std::nullopt };
-                    if (!t.is_date) {
-                        const TimeBasis basis = zones.basisOf(dueProp, t);
-                        due.time = QTime(t.hour, t.minute, t.second);
-                        // A time in a zone of the system keeps its zone, unless that zone skips
-                        // or repeats it: then it is handed, like a time in a zone only the file
-                        // knows, as its instant in UTC.
-                        const QDateTime instant = basis.zone || basis.fileZone ? toDateTime(t, basis, localZone) : QDateTime();
-                        if (basis.utc) {
-                            due.zone = utcZone();
-                        } else if (basis.zone && QDateTime(due.date, *due.time, *basis.zone) == instant) {
-                            due.zone = basis.zone;
-                        } else if (instant.isValid()) {
-                            due = { instant.date(), instant.time(), utcZone() };
-                        }
-                    }
-                    if (due.date.isValid())
-                        item.due = due;
-                }
-            }
+            if (icalproperty* dueProp = icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY))
+                item.due = dueOf(dueProp, zones, localZone);
             file->m_todos.push_back(std::move(item));
         }
     }
@@ -425,108 +149,9 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
             if (item.recurrenceId)
                 overridden[item.uid].insert(item.recurrenceId->toMSecsSinceEpoch());
 
-    for (const EventItem& item : m_events) {
-        if (!item.repeating) {
-            if (overlaps(item.start, item.end, start, end))
-                out.append(toEvent(item, item.start, item.end, fallbackId));
-            continue;
-        }
-        const Recurrence& recurrence = *item.repeating;
-        const qint64 lengthSecs = item.start.secsTo(item.end);
-        const qint64 lengthDays
-            = item.allDay ? item.start.toTimeZone(m_localZone).date().daysTo(item.end.toTimeZone(m_localZone).date()) : 0;
-        auto endOf = [&](const QDateTime& s) { return item.allDay ? s.addDays(lengthDays) : s.addSecs(lengthSecs); };
-
-        QSet<qint64> skip = overridden.value(item.uid);
-        skip.unite(recurrence.exceptions);
-
-        QSet<qint64> seen;
-        int given = 0;
-        bool cut = false;
-        // Takes one occurrence; false once the series has given all it may.
-        // periodEnd ends an RDATE period; an occurrence otherwise lasts as long as the event.
-        auto add = [&](const QDateTime& s, const QDateTime& periodEnd = {}) {
-            const qint64 key = s.toMSecsSinceEpoch();
-            if (!s.isValid() || skip.contains(key) || seen.contains(key))
-                return true;
-            seen.insert(key);
-            const QDateTime e = periodEnd.isValid() ? periodEnd : endOf(s);
-            if (!overlaps(s, e, start, end))
-                return true;
-            if (given == kMaxOccurrencesPerSeries) {
-                cut = true;
-                return false;
-            }
-            out.append(toEvent(item, s.toUTC(), e.toUTC(), fallbackId));
-            ++given;
-            return true;
-        };
-
-        // DTSTART is always the first occurrence, whether or not the rule gives it.
-        add(item.start);
-        for (const Recurrence::Date& date : recurrence.dates)
-            add(date.start, date.end);
-
-        // Walked on the event's wall clock from before the range (by the event's length, so an
-        // occurrence that began earlier and still runs is found) to after it, by a margin that
-        // covers a change of clocks; add() keeps what overlaps exactly.
-        const qint64 margin = 3 * 3600;
-        const WallTime from = WallTime::fromSeconds(wallOf(start, recurrence.basis, m_localZone).seconds()
-            - std::max<qint64>(lengthSecs, lengthDays * 86400) - margin);
-        const WallTime to = WallTime::fromSeconds(wallOf(end, recurrence.basis, m_localZone).seconds() + margin);
-        for (const QByteArray& text : recurrence.rules) {
-            const auto rule = RecurrenceRule::parse(text);
-            if (!rule)
-                continue; // A rule we cannot follow leaves the event at its start.
-            const auto walked = rule->walk(recurrence.start, item.allDay, untilOn(*rule, recurrence, item.allDay, m_localZone),
-                from, to, kMaxStepsPerSeries,
-                [&](const WallTime& t) { return add(instantOf(t, recurrence, item.allDay, m_localZone)); });
-            cut = cut || walked == RecurrenceRule::Walk::cutShort;
-        }
-        if (cut)
+    for (const EventItem& item : m_events)
+        if (appendOccurrences(item, overridden.value(item.uid), start, end, m_localZone, fallbackId, out))
             cutShort << item.title.value_or(item.uid.isEmpty() ? fallbackId : item.uid);
-    }
-}
-
-std::optional<QByteArray> completed(const QByteArray& bytes, const QString& uid, const QDateTime& now)
-{
-    fillLibicalZones();
-    icalcomponent* root = icalparser_parse_string(bytes.constData());
-    if (!root)
-        return std::nullopt;
-    std::optional<QByteArray> out;
-    if (icalcomponent* todo = findTodo(root, uid)) {
-        const icaltimetype stamp = utcNow(now);
-        replaceProperty(todo, ICAL_STATUS_PROPERTY, icalproperty_new_status(ICAL_STATUS_COMPLETED));
-        replaceProperty(todo, ICAL_COMPLETED_PROPERTY, icalproperty_new_completed(stamp));
-        replaceProperty(todo, ICAL_PERCENTCOMPLETE_PROPERTY, icalproperty_new_percentcomplete(100));
-        replaceProperty(todo, ICAL_LASTMODIFIED_PROPERTY, icalproperty_new_lastmodified(stamp));
-        replaceProperty(todo, ICAL_DTSTAMP_PROPERTY, icalproperty_new_dtstamp(stamp));
-        out = serialise(root);
-    }
-    icalcomponent_free(root);
-    return out;
-}
-
-QByteArray newTodo(const QString& uid, const QString& title, const QDateTime& now)
-{
-    fillLibicalZones();
-    const icaltimetype stamp = utcNow(now);
-    icalcomponent* todo = icalcomponent_vanew(ICAL_VTODO_COMPONENT,
-        icalproperty_new_uid(uid.toUtf8().constData()),
-        icalproperty_new_dtstamp(stamp),
-        icalproperty_new_created(stamp),
-        icalproperty_new_summary(title.toUtf8().constData()),
-        icalproperty_new_status(ICAL_STATUS_NEEDSACTION),
-        static_cast<void*>(nullptr));
-    icalcomponent* root = icalcomponent_vanew(ICAL_VCALENDAR_COMPONENT,
-        icalproperty_new_version("2.0"),
-        icalproperty_new_prodid("-//Orvinta//Orvinta//EN"),
-        todo,
-        static_cast<void*>(nullptr));
-    const QByteArray out = serialise(root);
-    icalcomponent_free(root);
-    return out;
 }
 
 } // namespace platform::Ical

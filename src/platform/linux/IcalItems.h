@@ -78,11 +78,4 @@ private:
     std::vector<TodoItem> m_todos;
 };
 
-// The file with the to-do uid marked completed at now, every other line kept; none when the
-// bytes cannot be read or hold no such to-do.
-std::optional<QByteArray> completed(const QByteArray& bytes, const QString& uid, const QDateTime& now);
-
-// A new calendar file holding one open to-do.
-QByteArray newTodo(const QString& uid, const QString& title, const QDateTime& now);
-
 } // namespace platform::Ical
