@@ -105,10 +105,7 @@ void AppDelegate::startServices()
     RevenueService::shared().start();
 
     HotKeyManager& hotKeys = HotKeyManager::shared();
-    hotKeys.onPress = [overlay = QPointer(m_overlayManager.get())] {
-        if (overlay)
-            overlay->toggleFromShortcut();
-    };
+    connect(&hotKeys, &HotKeyManager::pressed, m_overlayManager.get(), &OverlayManager::toggleFromShortcut);
     hotKeys.registerHotKey();
 
     ScreenTimeService::shared().start();

@@ -41,7 +41,6 @@ public:
     // Where the pill is heading (the drawn size eases toward it).
     NotchPillLogic::Geometry targetGeometry(const QDateTime& now) const;
     bool isDrawn(const QDateTime& now) const;
-    bool watchingMusic() const { return m_watchingMusic; }
 
     // The value text's font: bold with digits of one width, so a counting value does not jitter.
     static QFont valueFont();
