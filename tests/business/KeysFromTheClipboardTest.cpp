@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,7 +92,7 @@ TEST_F(KeysFromTheClipboardTest, AServiceAccountKeyPastedThreeTimesLeavesNoCopy)
     for (int i = 0; i < 3; ++i) {
         copy(key);
         ASSERT_TRUE(texts().contains(key));
-        QTest::mouseClick(panel.pasteButton(), Qt::LeftButton);
+        QTest::mouseClick(panel.findChild<QPushButton*>("pasteButton"), Qt::LeftButton);
         EXPECT_FALSE(texts().contains(key)) << "paste " << i + 1;
         EXPECT_FALSE(pasteboard->text().has_value());
         // The emptied clipboard is nothing new to record.
@@ -113,7 +114,7 @@ TEST_F(KeysFromTheClipboardTest, TheClipboardIsEmptiedOnlyWhileItHoldsTheKey)
     panel.show();
     const QString key = QString::fromUtf8(loginfixture::keyFile());
     copy(key);
-    QTest::mouseClick(panel.pasteButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("pasteButton"), Qt::LeftButton);
     copy(key);
     copy("something else");
     ClipboardSecrets::shared().taken(key);
@@ -122,12 +123,12 @@ TEST_F(KeysFromTheClipboardTest, TheClipboardIsEmptiedOnlyWhileItHoldsTheKey)
 
     // Text that is no key is refused, and stays where it was.
     copy("not a key file");
-    QTest::mouseClick(panel.pasteButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("pasteButton"), Qt::LeftButton);
     EXPECT_EQ(texts(), QStringList({ "not a key file", "something else" }));
     EXPECT_EQ(pasteboard->text(), "not a key file");
 }
 
-TEST_F(KeysFromTheClipboardTest, AKeyPastedIntoAKeyFieldByKeysOrMenuLeavesTheHistory)
+TEST_F(KeysFromTheClipboardTest, AKeyPastedOrDroppedIntoAKeyFieldLeavesTheHistory)
 {
     AnalyticsService dataFast(keychain, *defaults, live);
     const std::pair<const char*, std::function<void(QLineEdit*)>> pastes[] = {
@@ -146,6 +147,17 @@ TEST_F(KeysFromTheClipboardTest, AKeyPastedIntoAKeyFieldByKeysOrMenuLeavesTheHis
                 (*paste)->trigger();
                 menu->close();
             } },
+        // Dragged from another program: what a drop puts in is taken like a paste.
+        { "a drop",
+            [](QLineEdit* field) {
+                QMimeData data;
+                data.setText(kApiKey);
+                const QPointF at = field->rect().center();
+                QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(field, &enter);
+                QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(field, &drop);
+            } },
     };
     for (const auto& [how, paste] : pastes) {
         SCOPED_TRACE(how);
@@ -154,9 +166,10 @@ TEST_F(KeysFromTheClipboardTest, AKeyPastedIntoAKeyFieldByKeysOrMenuLeavesTheHis
         copy(kApiKey);
         // The field reads the same clipboard through the toolkit.
         QGuiApplication::clipboard()->setText(kApiKey);
-        panel.keyField()->setFocus();
-        paste(panel.keyField());
-        EXPECT_EQ(panel.keyField()->text(), kApiKey);
+        auto* field = panel.findChild<QLineEdit*>("keyField");
+        field->setFocus();
+        paste(field);
+        EXPECT_EQ(field->text(), kApiKey);
         EXPECT_FALSE(texts().contains(kApiKey));
         EXPECT_FALSE(pasteboard->text().has_value());
         EXPECT_FALSE(historyFile().contains(kApiKey.toUtf8()));
@@ -166,7 +179,7 @@ TEST_F(KeysFromTheClipboardTest, AKeyPastedIntoAKeyFieldByKeysOrMenuLeavesTheHis
     DataFastPanel panel(dataFast);
     panel.show();
     copy("typed");
-    QTest::keyClicks(panel.keyField(), "typed");
+    QTest::keyClicks(panel.findChild<QLineEdit*>("keyField"), "typed");
     EXPECT_TRUE(texts().contains("typed"));
 }
 
