@@ -60,7 +60,8 @@ protected:
             return false;
         xclip.write(text.toUtf8());
         xclip.closeWriteChannel();
-        return xclip.waitForFinished(10000) && read(selection) == text;
+        // Its child takes the selection a moment after the first process has gone.
+        return xclip.waitForFinished(10000) && waitUntil([&] { return read(selection) == text; });
     }
     static bool historyHolds(const QString& text)
     {
@@ -84,11 +85,11 @@ protected:
 
 TEST_P(KeyFieldsX11Test, AKeyPastedWithTheMiddleButtonEndsInTheKeyringOnly)
 {
-    ASSERT_TRUE(offer("clipboard", kKey));
-    ASSERT_TRUE(offer("primary", kKey));
     ASSERT_TRUE(openPanel("analytics", true));
     DataFastPanel* view = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (view = shown<DataFastPanel>()) != nullptr; }));
+    ASSERT_TRUE(offer("clipboard", kKey));
+    ASSERT_TRUE(offer("primary", kKey));
     ASSERT_TRUE(waitUntil([] { return historyHolds(kKey); }, 10000)) << "the history saw the copy";
     auto* field = view->findChild<QLineEdit*>("keyField");
     ASSERT_TRUE(field && field->isVisible());
