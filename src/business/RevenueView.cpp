@@ -416,29 +416,9 @@ void RevenueView::syncDashboard()
     m_changeVs->clear();
     m_changeArrow->hide();
     m_changePercent->hide();
-    if (!read) {
-        // The status line says why.
-    } else if (converting) {
-        m_changeVs->setText(m_rates.failed() ? QStringLiteral("Couldn't load exchange rates")
-                                             : QStringLiteral("Converting currencies\u2026"));
-    } else if (!summary.previousComplete) {
-        m_changeVs->setText(QStringLiteral("Only part of the sales history loaded"));
-    } else if (summary.previousTotal <= 0) {
-        m_changeVs->setText(SalesRanges::noPreviousSales(chosen));
-    } else {
-        const double pct = (summary.total - summary.previousTotal) / summary.previousTotal * 100;
-        if (const auto text = SalesLogic::changeText(pct)) {
-            const bool rises = pct >= 0;
-            const QColor tone = rises ? kGreen : kRed;
-            m_changeArrow->setPixmap(platform::Icons::pixmap(rises ? "arrow.up.right" : "arrow.down.right", 12,
-                tone, devicePixelRatioF()));
-            m_changePercent->setText(*text);
-            paintLabel(m_changePercent, tone);
-            m_changeArrow->show();
-            m_changePercent->show();
-            m_changeVs->setText("vs " + SalesRanges::previousLabel(chosen));
-        }
-    }
+    // Without this store's history there is nothing to compare with; the status line says why.
+    if (read)
+        showChange(summary, chosen, converting);
     paintLabel(m_changeVs, faintColor(this));
 
     QString orders = QString::number(summary.orders) + " order" + (summary.orders == 1 ? "" : "s");
@@ -492,6 +472,31 @@ void RevenueView::syncDashboard()
         m_axis[i]->setText(platform::DateFormat::format(at, chosen == SalesRange::Today ? "ha" : "d MMM", calendar.locale,
             calendar.timeZone));
         paintLabel(m_axis[i], faintColor(this));
+    }
+}
+
+void RevenueView::showChange(const SalesSummary& summary, SalesRange chosen, bool converting)
+{
+    if (converting) {
+        m_changeVs->setText(m_rates.failed() ? QStringLiteral("Couldn't load exchange rates")
+                                             : QStringLiteral("Converting currencies\u2026"));
+    } else if (!summary.previousComplete) {
+        m_changeVs->setText(QStringLiteral("Only part of the sales history loaded"));
+    } else if (summary.previousTotal <= 0) {
+        m_changeVs->setText(SalesRanges::noPreviousSales(chosen));
+    } else {
+        const double pct = (summary.total - summary.previousTotal) / summary.previousTotal * 100;
+        if (const auto text = SalesLogic::changeText(pct)) {
+            const bool rises = pct >= 0;
+            const QColor tone = rises ? kGreen : kRed;
+            m_changeArrow->setPixmap(platform::Icons::pixmap(rises ? "arrow.up.right" : "arrow.down.right", 12,
+                tone, devicePixelRatioF()));
+            m_changePercent->setText(*text);
+            paintLabel(m_changePercent, tone);
+            m_changeArrow->show();
+            m_changePercent->show();
+            m_changeVs->setText("vs " + SalesRanges::previousLabel(chosen));
+        }
     }
 }
 
