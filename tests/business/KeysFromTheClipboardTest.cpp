@@ -9,8 +9,10 @@
 #include "business/GooglePanel.h"
 #include "clipboard/ClipboardStore.h"
 #include "panel/LiveActivityCenter.h"
+#include "platform/Background.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/JsonFileStore.h"
 #include "platform/Platform.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakePasteboard.h"
@@ -46,13 +48,23 @@ protected:
         defaults = std::make_unique<platform::Defaults>(dir.path() + "/settings.json");
         workspace.front = platform::RunningApp { "org.mozilla.firefox", "Firefox" };
         history = std::make_unique<ClipboardStore>(*pasteboard, workspace, *defaults, clock, dir.path() + "/clipboard");
+        // The history is read off the main thread.
+        platform::JsonFileStore::flushAll();
+        QCoreApplication::processEvents();
     }
 
     // Another program's copy, found by the history's next look.
     void copy(const QString& text)
     {
         pasteboard->copyText(text);
+        look();
+    }
+
+    // The history's look at the clipboard, whose read runs off the main thread.
+    void look()
+    {
         history->poll();
+        platform::Background::waitForIdle();
         QCoreApplication::processEvents();
     }
 
@@ -96,8 +108,7 @@ TEST_F(KeysFromTheClipboardTest, AServiceAccountKeyPastedThreeTimesLeavesNoCopy)
         EXPECT_FALSE(texts().contains(key)) << "paste " << i + 1;
         EXPECT_FALSE(pasteboard->text().has_value());
         // The emptied clipboard is nothing new to record.
-        history->poll();
-        QCoreApplication::processEvents();
+        look();
     }
     EXPECT_EQ(texts(), QStringList { "a note kept" });
     const QByteArray saved = historyFile();
