@@ -50,6 +50,14 @@ bool holds(const ClipItem& item, const QString& key)
     return (item.kind == ClipItem::Kind::Text || item.kind == ClipItem::Kind::Link) && item.text && item.text->trimmed() == key;
 }
 
+// A copy read while one of keys was taken from the clipboard, that is that key.
+bool isForgotten(const ClipCapture::Found& found, const QStringList& keys)
+{
+    if (found.kind != ClipItem::Kind::Text && found.kind != ClipItem::Kind::Link)
+        return false;
+    return std::any_of(keys.begin(), keys.end(), [&](const QString& key) { return found.text.trimmed() == key; });
+}
+
 } // namespace
 
 ClipboardStore::ClipboardStore(platform::Pasteboard& pasteboard, platform::Workspace& workspace,
@@ -216,8 +224,9 @@ void ClipboardStore::read(const Source& source)
     platform::runThenCallback([reading, maxTextBytes] { return ClipCapture::read(*reading, maxTextBytes); }, this,
         [this, source, ownWrites = m_ownWrites](const std::optional<ClipCapture::Found>& found) {
             m_reading = false;
+            const QStringList forgotten = std::exchange(m_forgottenWhileReading, {});
             // Our own copy back, written while this one was read, may be what was read.
-            if (found && ownWrites == m_ownWrites)
+            if (found && ownWrites == m_ownWrites && !isForgotten(*found, forgotten))
                 record(*found, source);
             if (auto next = std::exchange(m_nextRead, std::nullopt))
                 read(*next);
@@ -402,6 +411,8 @@ void ClipboardStore::forget(const QString& secret)
     const QString key = secret.trimmed();
     if (!m_loaded)
         m_forgottenWhileLoading << key;
+    if (m_reading)
+        m_forgottenWhileReading << key;
     const qsizetype before = m_items.size();
     m_items.removeIf([&](const ClipItem& item) { return holds(item, key); });
     if (m_items.size() == before)

@@ -121,6 +121,8 @@ private:
     QStringList m_forgottenWhileLoading;
     // One copy is read at a time; the newest change announced meanwhile is read next.
     bool m_reading = false;
+    // Keys taken while a copy is read: the copy may be one of them.
+    QStringList m_forgottenWhileReading;
     std::optional<Source> m_nextRead;
     // Counts our own writes to the clipboard: a copy read across one may be ours.
     quint64 m_ownWrites = 0;

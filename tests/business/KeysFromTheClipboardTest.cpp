@@ -139,6 +139,18 @@ TEST_F(KeysFromTheClipboardTest, TheClipboardIsEmptiedOnlyWhileItHoldsTheKey)
     EXPECT_EQ(pasteboard->text(), "not a key file");
 }
 
+// The copy's read started before the key was taken and ends after: it records nothing.
+TEST_F(KeysFromTheClipboardTest, AKeyTakenWhileItsCopyIsReadIsNotRecorded)
+{
+    copy("a note kept");
+    pasteboard->copyText(kApiKey);
+    history->poll();
+    ClipboardSecrets::shared().taken(kApiKey);
+    look();
+    EXPECT_EQ(texts(), QStringList { "a note kept" });
+    EXPECT_FALSE(historyFile().contains(kApiKey.toUtf8()));
+}
+
 TEST_F(KeysFromTheClipboardTest, AKeyPastedOrDroppedIntoAKeyFieldLeavesTheHistory)
 {
     AnalyticsService dataFast(keychain, *defaults, live);
