@@ -54,26 +54,34 @@ QByteArray priceList()
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
 }
 
-// The pinned ccusage release for Codex logs that runs on Debian 12's Node.js.
-constexpr const char* kCcusage = "@ccusage/codex@18.0.11";
+// The pinned ccusage release, whose native program reads Codex logs as well as Claude Code's.
+constexpr const char* kCcusage = "ccusage@20.0.24";
 
-// ccusage's Codex command, installed into the cache folder when missing; empty when it cannot be.
+// ccusage's program, installed into the cache folder when missing; empty when it cannot be. Its
+// native program is run directly, so Node.js starting up is not counted against it. npm leaves
+// that program unmarked as one; ccusage's own launcher marks it on first use, and so does this.
 QString ccusageProgram()
 {
     const QString prefix = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/orvinta-bench/ccusage";
-    const QString program = prefix + "/node_modules/.bin/ccusage-codex";
-    if (QFileInfo::exists(program))
-        return program;
-    std::printf("ccusage: installing %s into %s\n", kCcusage, qPrintable(prefix));
-    QDir().mkpath(prefix);
-    QProcess npm;
-    npm.start("npm", { "install", "--silent", "--no-audit", "--no-fund", "--prefix", prefix, kCcusage });
-    if (!npm.waitForFinished(300000) || npm.exitStatus() != QProcess::NormalExit || npm.exitCode() != 0) {
-        std::printf("ccusage: not installed (%s), so no comparison with it\n",
-            qPrintable(npm.error() == QProcess::FailedToStart ? QStringLiteral("no npm") : QString::fromLocal8Bit(npm.readAllStandardError()).trimmed()));
+    const QString native = prefix + "/node_modules/@ccusage/ccusage-linux-x64/bin/ccusage";
+    if (!QFileInfo::exists(native)) {
+        std::printf("ccusage: installing %s into %s\n", kCcusage, qPrintable(prefix));
+        QDir().mkpath(prefix);
+        QProcess npm;
+        npm.start("npm", { "install", "--silent", "--no-audit", "--no-fund", "--prefix", prefix, kCcusage });
+        if (!npm.waitForFinished(300000) || npm.exitStatus() != QProcess::NormalExit || npm.exitCode() != 0) {
+            std::printf("ccusage: not installed (%s), so no comparison with it\n",
+                qPrintable(npm.error() == QProcess::FailedToStart ? QStringLiteral("no npm")
+                                                                   : QString::fromLocal8Bit(npm.readAllStandardError()).trimmed()));
+            return {};
+        }
+    }
+    if (!QFileInfo::exists(native)) {
+        std::printf("ccusage: its native program for this machine did not install, so no comparison with it\n");
         return {};
     }
-    return QFileInfo::exists(program) ? program : QString();
+    QFile::setPermissions(native, QFile::permissions(native) | QFile::ExeOwner);
+    return native;
 }
 
 double childCpuSeconds()
@@ -102,7 +110,7 @@ std::optional<Ccusage> runCcusage(const QString& program, const QString& home)
         const double cpu = childCpuSeconds();
         QElapsedTimer timer;
         timer.start();
-        run.start(program, { "daily", "--json", "--offline", "--timezone", "UTC" });
+        run.start(program, { "codex", "daily", "--json", "--offline", "--timezone", "UTC" });
         if (!run.waitForFinished(300000) || run.exitCode() != 0) {
             std::printf("ccusage: failed (%s), so no comparison with it\n", qPrintable(QString::fromLocal8Bit(run.readAllStandardError()).trimmed()));
             return std::nullopt;

@@ -10,12 +10,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <fcntl.h>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
 
 using testing::orvinta::LoopbackHttpServer;
 using testing::orvinta::waitUntil;
@@ -167,15 +167,14 @@ TEST_F(PriceFeedTest, AnythingButASmallRegularFileGivesNoList)
         QDir().mkpath(dir.path() + "/Orvinta");
         c.make(file());
         auto feed = make();
-        auto loaded = std::async(std::launch::async, [&] { return feed->load(); });
-        const bool returned = loaded.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-        if (!returned) {
-            // A reader stuck on the pipe: give it a writer that says nothing, so the test can end.
-            const int fd = ::open(QFile::encodeName(file()).constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
+        auto result = std::make_shared<std::promise<std::optional<PriceList::Table>>>();
+        auto loaded = result->get_future();
+        std::thread([feed = feed.get(), result] { result->set_value(feed->load()); }).detach();
+        if (loaded.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // A read that never ends is left to run, with the feed it uses, until the test ends.
+            (void)feed.release();
+            FAIL() << "load() still running after 20 s";
         }
-        EXPECT_TRUE(returned) << "load() still waiting after 20 s";
         EXPECT_EQ(loaded.get(), std::nullopt);
         settle(*feed);
     }
