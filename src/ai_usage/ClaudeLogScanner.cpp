@@ -5,6 +5,7 @@
 #include "ai_usage/LogTree.h"
 #include "ai_usage/TextFind.h"
 #include "platform/RegularFile.h"
+#include "platform/SerialQueue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -313,7 +314,8 @@ struct ClaudeLogScanner::State {
     std::map<double, std::vector<ClaudeLimitLogic::Window>> windows;
 
     od::parser parser;
-    LineReader reader { LogTree::kChunkBytes, LogTree::kMaxLineBytes };
+    // A scan still reading when the program quits stops there: its result goes unused.
+    LineReader reader { LogTree::kChunkBytes, LogTree::kMaxLineBytes, &platform::SerialQueue::quitting };
     std::unordered_map<std::string, std::optional<MilliRates>> prices;
     // Reused for every line, so looking up a known response or model allocates nothing.
     std::string priceKey;

@@ -3,6 +3,7 @@
 #include "ai_usage/FileFanOut.h"
 #include "ai_usage/LogTree.h"
 #include "platform/RegularFile.h"
+#include "platform/SerialQueue.h"
 
 #include <QFile>
 #include <QHash>
@@ -53,7 +54,7 @@ CodexUsage CodexLogScanner::scan(const QString& root, const std::optional<PriceL
     std::stable_sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.modifiedNs > b.modifiedNs; });
 
     // One reader per thread reading at a time, each with its buffer.
-    std::vector<LineReader> readers(kHelpers + 1, LineReader(LogTree::kChunkBytes, LogTree::kMaxLineBytes));
+    std::vector<LineReader> readers(kHelpers + 1, LineReader(LogTree::kChunkBytes, LogTree::kMaxLineBytes, &platform::SerialQueue::quitting));
     CodexUsage usage;
     usage.found = !files.empty();
     usage.snapshot = snapshot(files, readers[0]);

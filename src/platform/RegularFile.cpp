@@ -1,7 +1,5 @@
 #include "platform/RegularFile.h"
 
-#include "platform/SerialQueue.h"
-
 #include <QFile>
 #include <QSet>
 #include <algorithm>
@@ -92,9 +90,10 @@ Result readBounded(const QString& path, qint64 maxBytes)
     return { Status::Read, std::move(bytes), {} };
 }
 
-LineReader::LineReader(size_t chunkBytes, size_t maxLineBytes)
+LineReader::LineReader(size_t chunkBytes, size_t maxLineBytes, Stopped stopped)
     : m_chunkBytes(std::max<size_t>(chunkBytes, 1))
     , m_maxLineBytes(std::max(maxLineBytes, m_chunkBytes))
+    , m_stopped(stopped)
 {
 }
 
@@ -148,9 +147,9 @@ LineReader::Lines LineReader::read(const std::string& path, LinePosition from, L
                 filled = 0;
             }
         }
-        if (SerialQueue::quitting()) {
+        if (m_stopped && m_stopped()) {
             out.status = Status::Failed;
-            out.error = QStringLiteral("the program is quitting");
+            out.error = QStringLiteral("stopped");
             break;
         }
         char* const buffer = m_buffer.data();

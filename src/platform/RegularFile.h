@@ -47,7 +47,7 @@ struct LinePosition {
 // Reads the lines of a file that grows without end (a log), under the same rules as readBounded,
 // in chunks of a buffer it keeps for the next file: memory stays within the line bound whatever
 // the file holds. A line longer than the bound is passed over, counted and the file named once.
-// A read stops where it is once the program stops its queues (SerialQueue::quitting). Not
+// A read stops where it is, failed, once `stopped` says so (e.g. the program is quitting). Not
 // thread-safe: one reader serves one thread at a time.
 class LineReader {
 public:
@@ -72,8 +72,10 @@ public:
     // LastLine::Counts; kPadding readable bytes follow them.
     using Visit = std::function<void(const char* lines, size_t length)>;
 
+    using Stopped = bool (*)();
+
     // chunkBytes is what one read asks for; a line may grow the buffer up to maxLineBytes.
-    LineReader(size_t chunkBytes, size_t maxLineBytes);
+    LineReader(size_t chunkBytes, size_t maxLineBytes, Stopped stopped = nullptr);
 
     // The lines of path (its bytes as the system spells them) from `from` to its end.
     Lines read(const std::string& path, LinePosition from, LastLine last, const Visit& visit);
@@ -81,6 +83,7 @@ public:
 private:
     const size_t m_chunkBytes;
     const size_t m_maxLineBytes;
+    const Stopped m_stopped;
     std::vector<char> m_buffer;
 };
 
