@@ -2,7 +2,8 @@
 //   the floor       cat of the same files to /dev/null, page cache warm (best of 3)
 //   the first scan  a new service, from refresh() to the published summary (best of 3)
 // The two take turns, a cat and then a scan in each of the three rounds, so that both read the
-// same warm tree under the same load.
+// same warm tree under the same load; the same again with the files' pages dropped before each,
+// for scale.
 //   a rescan        of the unchanged tree by the same service (median of 9)
 //   peak memory     resident set of this process at its largest
 // For scale it also prints the bare walk of the tree (listing every folder and reading each
@@ -25,6 +26,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    ScanBench::printLoad("at the start");
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 500;
     const int fileCount = argc > 2 ? QByteArray(argv[2]).toInt() : 1700;
 
@@ -44,12 +46,13 @@ int main(int argc, char** argv)
         service = std::make_unique<ClaudeUsageService>(defaults, home.path());
         return *service;
     });
+    ScanBench::printLoad("at the end");
     const ClaudeStats& s = service->stats();
 
     std::printf("summary: %lld tokens in 30 days, %.2f dollars, %lld messages today\n", (long long)s.tokens30.value_or(0),
         s.cost30.value_or(0), (long long)s.messagesToday);
     std::printf("tree size: %.1f MB\n", double(figures.bytes) / 1e6);
-    const bool ok = ScanBench::report(figures, 200);
+    const bool ok = ScanBench::report(figures, 2, 200);
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }

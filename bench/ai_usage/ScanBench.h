@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../BenchSupport.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -12,16 +14,40 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 // What the log-scan benchmarks share: the cat floor, the scans of a service, the bare walk of a
 // tree, peak memory and the printing of the figures.
 namespace ScanBench {
+
+// The machine is shared: the load when a figure was taken says how far to trust it.
+inline void printLoad(const char* when)
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average %s: %.2f %.2f %.2f (%ld cores)\n", when, load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+// Drops the files' pages from the page cache, so the next read comes from the disk. Only these
+// files' clean pages go: nothing else on the machine is made slower.
+inline void evict(const QStringList& files)
+{
+    for (const QString& file : files) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
 
 // Seconds that cat takes to read the files to /dev/null.
 inline double catSeconds(const QStringList& files)
@@ -100,30 +126,48 @@ inline double median(std::vector<double> v)
 
 struct Figures {
     qint64 bytes = 0;
+    // Page cache warm: the files read moments before.
     double floor = 1e9;
     double first = 1e9;
+    // CPU time of the best first scan, every thread of this process.
+    double firstCpu = 0;
+    // Page cache cold: the files' pages dropped just before.
+    double coldFloor = 1e9;
+    double coldFirst = 1e9;
     double rescan = 0;
     double bareWalk = 0;
     double peakMegabytes = 0;
 };
 
-// The figures of a scan of files below root: the cat floor and the first scan (each the best of
-// 3), the rescan of the unchanged tree and the bare walk (each the median of 9). make() gives a
-// new service each call; the last one made is left for reading its result.
+// The figures of a scan of files below root: cat and the first scan with the page cache warm and
+// cold (each the best of 3), the rescan of the unchanged tree and the bare walk (each the median
+// of 9). make() gives a new service each call; the last one made is left for reading its result.
 template <class Make>
 Figures measure(const QStringList& files, const QString& root, Make make)
 {
     Figures f;
     for (const QString& file : files)
         f.bytes += QFileInfo(file).size();
-    catSeconds(files); // warms the page cache
-    // Each round runs cat and then a first scan by a new service, so both meet the page cache and
-    // the machine's load alike; the best round of each is kept.
+    // Each round runs cat and then a first scan by a new service over the same files, so both
+    // meet the page cache and the machine's load alike; the best round of each is kept.
     decltype(&make()) service = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        evict(files);
+        f.coldFloor = std::min(f.coldFloor, catSeconds(files));
+        evict(files);
+        service = &make();
+        f.coldFirst = std::min(f.coldFirst, scanSeconds(*service));
+    }
+    catSeconds(files); // warms the page cache
     for (int i = 0; i < 3; ++i) {
         f.floor = std::min(f.floor, catSeconds(files));
         service = &make();
-        f.first = std::min(f.first, scanSeconds(*service));
+        const double cpu = BenchSupport::cpuSeconds();
+        const double first = scanSeconds(*service);
+        if (first < f.first) {
+            f.first = first;
+            f.firstCpu = BenchSupport::cpuSeconds() - cpu;
+        }
     }
     std::vector<double> rescans, walks;
     for (int i = 0; i < 9; ++i) {
@@ -136,20 +180,25 @@ Figures measure(const QStringList& files, const QString& root, Make make)
     return f;
 }
 
-// Prints the figures; whether the first scan took at most twice the floor, a rescan at most 20 ms
-// and, when a limit is given, the peak resident memory stayed within it.
-inline bool report(const Figures& f, double peakLimitMegabytes = 0)
+// Prints the figures; whether the first scan with a warm page cache took at most floorLimit times
+// cat, a rescan at most 20 ms and, when a limit is given, the peak resident memory stayed within it.
+inline bool report(const Figures& f, double floorLimit, double peakLimitMegabytes = 0)
 {
     const double mb = double(f.bytes) / 1e6;
+    std::printf("cold cat:      %8.1f ms  %6.0f MB/s\n", f.coldFloor * 1000, mb / f.coldFloor);
+    std::printf("cold scan:     %8.1f ms  %6.0f MB/s  %.2f x cold cat (for scale)\n", f.coldFirst * 1000, mb / f.coldFirst,
+        f.coldFirst / f.coldFloor);
     std::printf("floor (cat):   %8.1f ms  %6.0f MB/s\n", f.floor * 1000, mb / f.floor);
-    std::printf("first scan:    %8.1f ms  %6.0f MB/s  %.2f x floor (limit 2)\n", f.first * 1000, mb / f.first, f.first / f.floor);
+    std::printf("first scan:    %8.1f ms  %6.0f MB/s  %.2f x floor (limit %g), %.1f ms CPU\n", f.first * 1000, mb / f.first,
+        f.first / f.floor, floorLimit, f.firstCpu * 1000);
     std::printf("rescan:        %8.2f ms  (limit 20)\n", f.rescan * 1000);
     std::printf("bare walk:     %8.2f ms  (for scale)\n", f.bareWalk * 1000);
     if (peakLimitMegabytes > 0)
         std::printf("peak resident: %8.1f MB  (limit %.0f)\n", f.peakMegabytes, peakLimitMegabytes);
     else
         std::printf("peak resident: %8.1f MB  (for scale)\n", f.peakMegabytes);
-    return f.first <= 2 * f.floor && f.rescan <= 0.020 && (peakLimitMegabytes <= 0 || f.peakMegabytes <= peakLimitMegabytes);
+    return f.first <= floorLimit * f.floor && f.rescan <= 0.020
+        && (peakLimitMegabytes <= 0 || f.peakMegabytes <= peakLimitMegabytes);
 }
 
 } // namespace ScanBench

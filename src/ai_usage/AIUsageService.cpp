@@ -3,11 +3,10 @@
 #include "ai_usage/CodexLogScanner.h"
 #include "ai_usage/PriceFeed.h"
 #include "platform/Clock.h"
-#include "platform/MainQueue.h"
+#include "platform/RunThenCallback.h"
 #include "platform/SerialQueue.h"
 
 #include <QDir>
-#include <QPointer>
 #include <utility>
 
 AIUsageService::AIUsageService(QString home, PriceFeed& prices, platform::SerialQueue* queue,
@@ -49,22 +48,22 @@ void AIUsageService::refresh()
         return;
     m_loading = true;
     emit changed();
-    QPointer<AIUsageService> self(this);
-    m_queue->async([self, scanner = m_scanner, &prices = m_prices, root = CodexLogScanner::root(m_home), zone = m_zone] {
-        const QDateTime now = platform::Clock::currentTime();
-        CodexUsage usage = scanner->scan(root, prices.load(), now, zone.value_or(QTimeZone::systemTimeZone()), kDays);
-        platform::MainQueue::async([self, usage = std::move(usage)]() mutable {
-            if (!self)
-                return;
-            self->m_codex = std::move(usage.snapshot);
-            self->m_codexFound = usage.found;
-            self->m_codexDays = std::move(usage.days);
-            self->m_codexDayCost = std::move(usage.cost);
-            self->m_hasData = true;
-            self->m_loading = false;
-            emit self->changed();
-            if (std::exchange(self->m_rescan, false))
-                self->refresh();
+    platform::runThenCallback(
+        *m_queue,
+        [scanner = m_scanner, &prices = m_prices, root = CodexLogScanner::root(m_home), zone = m_zone] {
+            const QDateTime now = platform::Clock::currentTime();
+            return scanner->scan(root, prices.load(), now, zone.value_or(QTimeZone::systemTimeZone()), kDays);
+        },
+        this,
+        [this](CodexUsage usage) {
+            m_codex = std::move(usage.snapshot);
+            m_codexFound = usage.found;
+            m_codexDays = std::move(usage.days);
+            m_codexDayCost = std::move(usage.cost);
+            m_hasData = true;
+            m_loading = false;
+            emit changed();
+            if (std::exchange(m_rescan, false))
+                refresh();
         });
-    });
 }

@@ -1,10 +1,10 @@
 #include "ai_usage/AskStore.h"
 
 #include "platform/Clock.h"
+#include "platform/MainQueue.h"
 #include "platform/Platform.h"
 #include "widgets/RatesService.h"
 
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -91,11 +91,10 @@ void AskStore::send(const QString& input)
     const quint64 turn = ++m_lastTurn;
     m_activeTurn = turn;
     if (const auto query = CurrencyQuery::parse(text)) {
-        QPointer<AskStore> guard(this);
-        m_rates.ensureFresh([guard, turn, query = *query, text] {
-            if (guard && guard->m_activeTurn == turn)
-                guard->answerCurrency(turn, query, text);
-        });
+        m_rates.ensureFresh(platform::MainQueue::callbackIn(this, [this, turn, query = *query, text] {
+            if (m_activeTurn == turn)
+                answerCurrency(turn, query, text);
+        }));
         return;
     }
     askModel(text, turn);

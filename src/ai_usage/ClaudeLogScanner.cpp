@@ -4,26 +4,31 @@
 #include "ai_usage/InternetDateTime.h"
 #include "ai_usage/LogTree.h"
 #include "ai_usage/TextFind.h"
+#include "platform/RegularFile.h"
+#include "platform/SerialQueue.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <map>
 #include <optional>
 #include <simdjson.h>
 #include <sys/stat.h>
 #include <tuple>
-#include <unistd.h>
 #include <unordered_set>
 
 namespace {
 
 using Wide = __int128;
 namespace od = simdjson::ondemand;
+using platform::RegularFile::LinePosition;
+using platform::RegularFile::LineReader;
+
+// Lines are parsed where the reader hands them over, its padding serving as the parser's.
+static_assert(simdjson::SIMDJSON_PADDING <= LineReader::kPadding);
 
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 constexpr qint64 kMin = std::numeric_limits<qint64>::min();
@@ -86,7 +91,8 @@ struct DayAgg {
 };
 
 struct FileAgg {
-    quint64 offset = 0;
+    // Where the next read begins: after the last whole line, or inside a line passed over.
+    LinePosition position;
     qint64 modifiedMs = kMin;
     dev_t device = 0;
     ino_t inode = 0;
@@ -308,15 +314,16 @@ struct ClaudeLogScanner::State {
     std::map<double, std::vector<ClaudeLimitLogic::Window>> windows;
 
     od::parser parser;
-    std::vector<char> buffer;
-    quint64 bytesRead = 0;
+    // A scan still reading when the program quits stops there: its result goes unused.
+    LineReader reader { LogTree::kChunkBytes, LogTree::kMaxLineBytes, &platform::SerialQueue::quitting };
     std::unordered_map<std::string, std::optional<MilliRates>> prices;
     // Reused for every line, so looking up a known response or model allocates nothing.
     std::string priceKey;
     std::string responseKey;
 
     void visit(const std::string& path, std::string_view folder, const struct stat& st);
-    void read(FileAgg& f, const std::string& path, quint64 size);
+    void read(FileAgg& f, const std::string& path);
+    void parseLines(FileAgg& f, const char* start, size_t length);
     void parseLine(FileAgg& f, const char* line, size_t length, size_t room);
     std::optional<MilliRates> pricesFor(std::string_view model, qint64 promptTokens);
     void summarise();
@@ -373,8 +380,6 @@ const std::vector<ClaudeLimitLogic::Window>& ClaudeLogScanner::windows(double le
     return it->second;
 }
 
-quint64 ClaudeLogScanner::bytesRead() const { return d->bytesRead; }
-
 void ClaudeLogScanner::State::visit(const std::string& path, std::string_view folder, const struct stat& st)
 {
     const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
@@ -386,7 +391,8 @@ void ClaudeLogScanner::State::visit(const std::string& path, std::string_view fo
     f.project.assign(folder);
     const quint64 size = st.st_size > 0 ? quint64(st.st_size) : 0;
     // Shorter than what was read, or another file under the name: read it again from the start.
-    if (size < f.offset || (f.offset > 0 && (st.st_ino != f.inode || st.st_dev != f.device))) {
+    const quint64 offset = f.position.offset;
+    if (size < offset || (offset > 0 && (st.st_ino != f.inode || st.st_dev != f.device))) {
         std::string project = std::move(f.project);
         f = FileAgg {};
         f.project = std::move(project);
@@ -395,47 +401,30 @@ void ClaudeLogScanner::State::visit(const std::string& path, std::string_view fo
     }
     f.device = st.st_dev;
     f.inode = st.st_ino;
-    if (f.offset < size)
-        read(f, path, size);
+    if (f.position.offset < size)
+        read(f, path);
     if (f.modifiedMs != modified) {
         f.modifiedMs = modified;
         dirty = true;
     }
 }
 
-void ClaudeLogScanner::State::read(FileAgg& f, const std::string& path, quint64 size)
+void ClaudeLogScanner::State::read(FileAgg& f, const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return;
+    // An unfinished line waits for its line feed.
+    const auto lines = reader.read(path, f.position, LineReader::LastLine::Waits,
+        [&](const char* text, size_t length) { parseLines(f, text, length); });
+    if (lines.end != f.position) {
+        f.position = lines.end;
+        dirty = true;
     }
-    const size_t want = size_t(size - f.offset);
-    if (buffer.size() < want + simdjson::SIMDJSON_PADDING)
-        buffer.resize(want + simdjson::SIMDJSON_PADDING);
-    size_t got = 0;
-    while (got < want) {
-        const ssize_t n = ::pread(fd, buffer.data() + got, want - got, off_t(f.offset + got));
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
-    ::close(fd);
-    bytesRead += got;
-    const char* start = buffer.data();
-    const void* lastFeed = got ? memrchr(start, '\n', got) : nullptr;
-    if (!lastFeed)
-        return; // an unfinished line waits for its line feed
-    const size_t chunk = size_t(static_cast<const char*>(lastFeed) - start) + 1;
-    f.offset += chunk;
-    dirty = true;
+}
 
+void ClaudeLogScanner::State::parseLines(FileAgg& f, const char* start, size_t length)
+{
     // Only lines holding the assistant marker are looked at; the rest cost one search.
-    const char* end = start + chunk;
-    const char* bufferEnd = buffer.data() + buffer.size();
+    const char* end = start + length;
+    const char* readable = end + LineReader::kPadding;
     const char* pos = start;
     while (pos < end) {
         const char* h = findAssistant(pos, size_t(end - pos));
@@ -444,10 +433,10 @@ void ClaudeLogScanner::State::read(FileAgg& f, const std::string& path, quint64 
         const void* before = memrchr(pos, '\n', size_t(h - pos));
         const char* lineStart = before ? static_cast<const char*>(before) + 1 : pos;
         const char* lineEnd = static_cast<const char*>(memchr(h, '\n', size_t(end - h)));
-        size_t length = size_t(lineEnd - lineStart);
-        if (length && lineStart[length - 1] == '\r')
-            --length;
-        parseLine(f, lineStart, length, size_t(bufferEnd - lineStart));
+        size_t lineLength = size_t(lineEnd - lineStart);
+        if (lineLength && lineStart[lineLength - 1] == '\r')
+            --lineLength;
+        parseLine(f, lineStart, lineLength, size_t(readable - lineStart));
         pos = lineEnd + 1;
     }
 }

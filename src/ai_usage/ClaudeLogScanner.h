@@ -13,10 +13,11 @@
 #include <vector>
 
 // Reads the Claude Code session logs incrementally and sums them into a ClaudeStats. Each file is
-// read from where the last scan stopped, up to its last complete line; only assistant lines are
-// parsed, and only the fields the summary needs. One response written as several lines (one per
-// content block) is costed once: usage counts once per message id and request id across all the
-// files of a scan, so a resumed session's copied history is not counted twice.
+// read from where the last scan stopped, up to its last complete line, in bounded chunks (a line
+// over the bound is passed over for good); only assistant lines are parsed, and only the fields
+// the summary needs. One response written as several lines (one per content block) is costed
+// once: usage counts once per message id and request id across all the files of a scan, so a
+// resumed session's copied history is not counted twice.
 //
 // Not thread-safe: one scanner lives on one queue.
 class ClaudeLogScanner {
@@ -37,9 +38,6 @@ public:
     const std::vector<ClaudeLimitLogic::UsageEvent>& events() const;
     // ClaudeLimitLogic::windows of the last scan's events for a length of 18000 or 604800 seconds.
     const std::vector<ClaudeLimitLogic::Window>& windows(double lengthSeconds);
-
-    // Bytes read from log files since the scanner was made.
-    quint64 bytesRead() const;
 
 private:
     struct State;

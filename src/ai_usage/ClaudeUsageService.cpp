@@ -4,14 +4,14 @@
 #include "ai_usage/ClaudeLogScanner.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "platform/MainQueue.h"
+#include "platform/RunThenCallback.h"
 #include "platform/SerialQueue.h"
 
 #include <QDir>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QTimeZone>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -88,25 +88,26 @@ void ClaudeUsageService::refresh()
         return;
     m_loading = true;
     emit changed();
-    QPointer<ClaudeUsageService> self(this);
-    m_queue->async([self, scanner = m_scanner, &defaults = m_defaults, home = m_home] {
-        const QDateTime now = platform::Clock::currentTime();
-        const QStringList roots = ClaudeLogScanner::roots(home);
-        ClaudeStats stats;
-        const bool found = !roots.isEmpty();
-        if (found) {
-            stats = scanner->scan(roots, now, QTimeZone::systemTimeZone());
-            estimateWindows(stats, *scanner, defaults, now);
-        }
-        defaults.setData(kCacheKey, QJsonDocument(stats.toJson()).toJson(QJsonDocument::Compact));
-        platform::MainQueue::async([self, stats = std::move(stats), found]() mutable {
-            if (!self)
-                return;
-            self->m_stats = std::move(stats);
-            self->m_found = found;
-            self->m_hasData = true;
-            self->m_loading = false;
-            emit self->changed();
+    platform::runThenCallback(
+        *m_queue,
+        [scanner = m_scanner, &defaults = m_defaults, home = m_home] {
+            const QDateTime now = platform::Clock::currentTime();
+            const QStringList roots = ClaudeLogScanner::roots(home);
+            ClaudeStats stats;
+            const bool found = !roots.isEmpty();
+            if (found) {
+                stats = scanner->scan(roots, now, QTimeZone::systemTimeZone());
+                estimateWindows(stats, *scanner, defaults, now);
+            }
+            defaults.setData(kCacheKey, QJsonDocument(stats.toJson()).toJson(QJsonDocument::Compact));
+            return std::pair { std::move(stats), found };
+        },
+        this,
+        [this](std::pair<ClaudeStats, bool> result) {
+            m_stats = std::move(result.first);
+            m_found = result.second;
+            m_hasData = true;
+            m_loading = false;
+            emit changed();
         });
-    });
 }

@@ -10,6 +10,11 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+namespace platform::RegularFile {
+class LineReader;
+}
 
 // What one scan of the Codex logs found.
 struct CodexUsage {
@@ -24,13 +29,15 @@ struct CodexUsage {
 // Reads the Codex session logs: the rate-limit snapshot from the tails of the three newest files,
 // and the day totals of every file changed in the last 31 days. What a file gave is remembered
 // with its modification time, size and whether it was priced, so an unchanged file is not read
-// again. Not thread-safe: one scanner lives on one queue.
+// again. Files are read in bounded chunks (a line over the bound is passed over), several at a
+// time. Not thread-safe: one scanner lives on one queue.
 class CodexLogScanner {
 public:
     static constexpr qint64 kTailBytes = 400000;
     static constexpr int kSnapshotFiles = 3;
     static constexpr int kHistoryDays = 31;
-    static constexpr qsizetype kKeptBufferBytes = 16 * 1024 * 1024;
+    // Threads of the background pool that read beside the scan's own.
+    static constexpr int kHelpers = 3;
 
     // The log folder below a home folder.
     static QString root(const QString& home);
@@ -38,9 +45,6 @@ public:
     // prices is the model price list, when there is one; days counts in zone as of now.
     CodexUsage scan(const QString& root, const std::optional<PriceList::Table>& prices, const QDateTime& now,
         const QTimeZone& zone, int days);
-
-    // Bytes read from log files since the scanner was made.
-    quint64 bytesRead() const { return m_bytesRead; }
 
 private:
     struct File {
@@ -55,11 +59,7 @@ private:
         CodexLogic::DayMap days;
     };
 
-    // The bytes of path from offset to its end into m_buffer; false when it cannot be read.
-    bool read(const std::string& path, quint64 offset);
-    std::optional<CodexSnapshot> snapshot(const std::vector<File>& newestFirst);
+    static std::optional<CodexSnapshot> snapshot(const std::vector<File>& newestFirst, platform::RegularFile::LineReader& reader);
 
     std::unordered_map<std::string, Totals> m_cache;
-    QByteArray m_buffer;
-    quint64 m_bytesRead = 0;
 };

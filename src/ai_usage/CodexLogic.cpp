@@ -36,10 +36,10 @@ constexpr Needle kTokenCount { "token_count", 2, 8 };
 constexpr Needle kTurnContext { "turn_context", 2, 10 };
 
 template <class Fn>
-void forEachLineWith(const QByteArray& text, std::initializer_list<Needle> needles, Fn&& fn)
+void forEachLineWith(std::string_view text, std::initializer_list<Needle> needles, Fn&& fn)
 {
-    const char* const s = text.constData();
-    const size_t n = size_t(text.size());
+    const char* const s = text.data();
+    const size_t n = text.size();
     std::vector<size_t> next;
     const auto find = [&](const Needle& needle, size_t from) {
         const char* hit = from < n ? TextFind::find(s + from, n - from, needle.text, needle.a, needle.b) : nullptr;
@@ -110,30 +110,6 @@ std::optional<qint64> integer(simdjson::simdjson_result<dom::element> v)
         return std::nullopt;
     }
 }
-
-// The start of the day (milliseconds since 1970) of an instant in a zone. Events come in time
-// order, so the last day found usually holds the next one too and no zone lookup is needed.
-class DayFinder {
-public:
-    explicit DayFinder(const QTimeZone& zone)
-        : m_zone(zone)
-    {
-    }
-    qint64 operator()(qint64 ms)
-    {
-        if (ms < m_start || ms >= m_end) {
-            const QDate date = QDateTime::fromMSecsSinceEpoch(ms, m_zone).date();
-            m_start = date.startOfDay(m_zone).toMSecsSinceEpoch();
-            m_end = date.addDays(1).startOfDay(m_zone).toMSecsSinceEpoch();
-        }
-        return m_start;
-    }
-
-private:
-    QTimeZone m_zone;
-    qint64 m_start = 1;
-    qint64 m_end = 0;
-};
 
 qint64 saturatingAdd(qint64 a, qint64 b)
 {
@@ -246,10 +222,10 @@ std::optional<CodexSnapshot> snapshot(const QByteArray& line)
     return s;
 }
 
-std::optional<CodexSnapshot> latest(const QByteArray& text)
+std::optional<CodexSnapshot> latest(const QByteArray& text, std::optional<CodexSnapshot> before)
 {
-    std::optional<CodexSnapshot> result;
-    forEachLineWith(text, { kTokenCount }, [&](std::string_view line) {
+    std::optional<CodexSnapshot> result = std::move(before);
+    forEachLineWith(std::string_view(text.constData(), size_t(text.size())), { kTokenCount }, [&](std::string_view line) {
         const auto s = snapshot(QByteArray::fromRawData(line.data(), qsizetype(line.size())));
         if (!s)
             return;
@@ -269,25 +245,35 @@ std::optional<CodexSnapshot> latest(const QByteArray& text)
     return result;
 }
 
-void addDays(const QByteArray& text, DayMap& days, const PriceLookup& price, const QTimeZone& zone)
+DayCounter::DayCounter(PriceLookup price, const QTimeZone& zone)
+    : m_price(std::move(price))
+    , m_zone(zone)
+{
+}
+
+qint64 DayCounter::dayOf(qint64 ms)
+{
+    if (ms < m_dayStart || ms >= m_dayEnd) {
+        const QDate date = QDateTime::fromMSecsSinceEpoch(ms, m_zone).date();
+        m_dayStart = date.startOfDay(m_zone).toMSecsSinceEpoch();
+        m_dayEnd = date.addDays(1).startOfDay(m_zone).toMSecsSinceEpoch();
+    }
+    return m_dayStart;
+}
+
+void DayCounter::add(std::string_view lines)
 {
     constexpr std::string_view kMarker = "\"turn_context\"";
     constexpr std::string_view kModel = "\"model\":\"";
     // Usage lines are many, so they are read with simdjson, which also checks the whole line.
     thread_local simdjson::dom::parser parser;
-    QString model;
-    std::optional<QString> pricedModel;
-    std::optional<ModelRates> rates;
-    DayMap local;
-    DayFinder dayOf(zone);
-    std::optional<qint64> lastTotal;
-    forEachLineWith(text, { kTokenCount, kTurnContext }, [&](std::string_view line) {
+    forEachLineWith(lines, { kTokenCount, kTurnContext }, [&](std::string_view line) {
         if (contains(line, kMarker)) {
             const size_t at = line.find(kModel);
             if (at != std::string_view::npos) {
                 const std::string_view rest = line.substr(at + kModel.size());
                 const std::string_view name = rest.substr(0, rest.find('"'));
-                model = QString::fromUtf8(name.data(), qsizetype(name.size()));
+                m_model = QString::fromUtf8(name.data(), qsizetype(name.size()));
                 return;
             }
         }
@@ -315,28 +301,27 @@ void addDays(const QByteArray& text, DayMap& days, const PriceLookup& price, con
         // Codex repeats a usage event with the same cumulative total; only an advance is new use.
         if (dom::object cumulativeUsage; !info["total_token_usage"].get_object().get(cumulativeUsage)) {
             if (const auto cumulative = integer(cumulativeUsage["total_tokens"])) {
-                const bool repeat = lastTotal && *cumulative == *lastTotal;
-                lastTotal = cumulative;
+                const bool repeat = m_lastTotal && *cumulative == *m_lastTotal;
+                m_lastTotal = cumulative;
                 if (repeat)
                     return;
             }
         }
-        CodexDay& entry = local[dayOf(*when)];
+        CodexDay& entry = m_days[dayOf(*when)];
         entry.tokens = saturatingAdd(entry.tokens, *total);
-        if (pricedModel != model) {
-            rates = price(model);
-            pricedModel = model;
+        if (m_pricedModel != m_model) {
+            m_rates = m_price(m_model);
+            m_pricedModel = m_model;
         }
-        if (rates) {
+        if (m_rates) {
             const qint64 input = integer(last["input_tokens"]).value_or(0);
             const qint64 cached = integer(last["cached_input_tokens"]).value_or(0);
             const qint64 output = integer(last["output_tokens"]).value_or(0);
             const double uncached = double(input) - double(cached);
-            entry.cost += double(cached) * rates->cachedInput + std::max(uncached, 0.0) * rates->input
-                + double(output) * rates->output;
+            entry.cost += double(cached) * m_rates->cachedInput + std::max(uncached, 0.0) * m_rates->input
+                + double(output) * m_rates->output;
         }
     });
-    addInto(days, local);
 }
 
 void addInto(DayMap& days, const DayMap& more)

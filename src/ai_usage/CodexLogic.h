@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 
 // One rate-limit window of the Codex assistant as its log reports it.
 struct RateWindow {
@@ -57,12 +58,35 @@ std::optional<double> number(const QJsonValue& v);
 std::optional<RateWindow> window(const QJsonValue& v, const std::optional<QDateTime>& recorded);
 
 std::optional<CodexSnapshot> snapshot(const QByteArray& line);
-// Every line's snapshot merged in order: the last line carrying a field wins for that field.
-std::optional<CodexSnapshot> latest(const QByteArray& text);
-// Adds the tokens and cost of one log's usage events to days. An event whose cumulative total
-// equals the previous event's is a repeat of it and adds nothing.
-void addDays(const QByteArray& text, DayMap& days, const PriceLookup& price, const QTimeZone& zone);
+// Every line's snapshot merged in order over before: the last line carrying a field wins for
+// that field. Text read in parts goes through one part at a time, each merged over the last.
+std::optional<CodexSnapshot> latest(const QByteArray& text, std::optional<CodexSnapshot> before = std::nullopt);
 // Adds the tokens and cost of more into days, day by day.
 void addInto(DayMap& days, const DayMap& more);
+
+// The tokens and cost of one log's usage events, by day. The log comes in runs of whole lines,
+// in order; the model named and the last cumulative total carry over from one run to the next.
+// An event whose cumulative total equals the previous event's is a repeat of it and adds nothing.
+class DayCounter {
+public:
+    DayCounter(PriceLookup price, const QTimeZone& zone);
+
+    void add(std::string_view lines);
+    const DayMap& days() const { return m_days; }
+
+private:
+    qint64 dayOf(qint64 ms);
+
+    PriceLookup m_price;
+    QTimeZone m_zone;
+    DayMap m_days;
+    QString m_model;
+    std::optional<QString> m_pricedModel;
+    std::optional<ModelRates> m_rates;
+    std::optional<qint64> m_lastTotal;
+    // The day that held the last event, which usually holds the next one too.
+    qint64 m_dayStart = 1;
+    qint64 m_dayEnd = 0;
+};
 
 } // namespace CodexLogic

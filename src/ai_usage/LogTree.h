@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,11 @@
 
 // The folders of log files that coding assistants keep below the home folder.
 namespace LogTree {
+
+// What one read of a log asks for, and the longest line read: a longer one is passed over, so no
+// log holds more than this in memory, however it is written.
+constexpr size_t kChunkBytes = 256 * 1024;
+constexpr size_t kMaxLineBytes = 16 * 1024 * 1024;
 
 // Called with a file's path, the name of the folder holding it and its attributes.
 using Visit = std::function<void(const std::string& path, std::string_view folder, const struct stat& st)>;

@@ -4,25 +4,19 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
-#include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
+#include "platform/RegularFile.h"
+#include "platform/RunThenCallback.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 
 PriceFeed::PriceFeed(QString filePath, QUrl feedUrl, QObject* parent)
     : QObject(parent)
     , m_path(std::move(filePath))
     , m_url(std::move(feedUrl))
 {
-}
-
-PriceFeed::~PriceFeed()
-{
-    m_parser.waitForDone();
 }
 
 PriceFeed& PriceFeed::shared()
@@ -39,18 +33,23 @@ bool PriceFeed::fetching() const
 
 std::optional<PriceList::Table> PriceFeed::load()
 {
-    std::lock_guard lock(m_lock);
-    QDir().mkpath(QFileInfo(m_path).path());
-    const QFileInfo info(m_path);
-    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
-    const QDateTime now = platform::Clock::currentTime();
-    if (!modified.isValid() || modified.secsTo(now) > kMaxAgeSeconds)
-        fetch();
-    if (!m_cached) {
-        QFile file(m_path);
-        if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxBytes)
-            m_cached = PriceList::parse(file.readAll());
+    {
+        std::lock_guard lock(m_lock);
+        QDir().mkpath(QFileInfo(m_path).path());
+        const QFileInfo info(m_path);
+        const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+        const QDateTime now = platform::Clock::currentTime();
+        if (!modified.isValid() || modified.secsTo(now) > kMaxAgeSeconds)
+            fetch();
+        if (m_cached)
+            return m_cached;
     }
+    // Read and parsed without the lock, which a download's end takes on the main thread.
+    const auto file = platform::RegularFile::readBounded(m_path, kMaxBytes);
+    auto table = file.isRead() ? PriceList::parse(file.bytes) : std::nullopt;
+    std::lock_guard lock(m_lock);
+    if (!m_cached)
+        m_cached = std::move(table);
     return m_cached;
 }
 
@@ -71,30 +70,32 @@ void PriceFeed::fetch()
 void PriceFeed::finish(const platform::HttpResponse& response)
 {
     if (response.status != 200 || response.body.isEmpty()) {
-        std::lock_guard lock(m_lock);
-        m_fetching = false;
+        arrived(std::nullopt);
         return;
     }
     // The list is large: parse and write it away from the main thread.
-    QPointer<PriceFeed> self(this);
-    const QByteArray body = response.body;
-    m_parser.start([self, body, path = m_path, feed = this] {
-        auto table = PriceList::parse(body);
-        const bool good = table && table->entries > 0;
-        if (good)
+    platform::runThenCallback(
+        [body = response.body, path = m_path]() -> std::optional<PriceList::Table> {
+            auto table = PriceList::parse(body);
+            if (!table || table->entries == 0)
+                return std::nullopt;
             platform::AtomicFile::write(path, body); // a failed write leaves the list in memory only
-        {
-            std::lock_guard lock(feed->m_lock);
-            if (good) {
-                feed->m_cached = std::move(table);
-                feed->m_lastDownload = platform::Clock::currentTime();
-            }
-            feed->m_fetching = false;
+            return table;
+        },
+        this, [this](std::optional<PriceList::Table> table) { arrived(std::move(table)); });
+}
+
+void PriceFeed::arrived(std::optional<PriceList::Table> table)
+{
+    const bool good = table.has_value();
+    {
+        std::lock_guard lock(m_lock);
+        if (good) {
+            m_cached = std::move(table);
+            m_lastDownload = platform::Clock::currentTime();
         }
-        if (good)
-            platform::MainQueue::async([self] {
-                if (self)
-                    emit self->downloaded();
-            });
-    });
+        m_fetching = false;
+    }
+    if (good)
+        emit downloaded();
 }

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
 #include <mutex>
 #include <optional>
@@ -16,15 +15,14 @@ struct HttpResponse;
 
 // The model price list on disk ("model_prices.json" in the data folder) and in memory. A scan
 // asks for it with load(), from any thread; a copy older than a day (or none) starts one download
-// in the background, and the list in hand is returned meanwhile. The file is read once per run;
-// only the rates are kept of it. The downloaded bytes are only ever parsed as JSON data.
+// in the background, and the list in hand is returned meanwhile. The file is read once per run,
+// through the bounded reader (a pipe or device in its place gives no list); only the rates are
+// kept of it. The downloaded bytes are only ever parsed as JSON data.
 class PriceFeed : public QObject {
     Q_OBJECT
 public:
     // feedUrl is the download address; tests aim it at a loopback server.
     PriceFeed(QString filePath, QUrl feedUrl, QObject* parent = nullptr);
-    // Waits for a download being parsed.
-    ~PriceFeed() override;
 
     static PriceFeed& shared();
 
@@ -43,6 +41,8 @@ private:
     // Starts a download unless one runs or one succeeded within the last day. Lock held.
     void fetch();
     void finish(const platform::HttpResponse& response);
+    // A downloaded list parsed (none when it was no list): main thread.
+    void arrived(std::optional<PriceList::Table> table);
 
     QString m_path;
     QUrl m_url;
@@ -52,5 +52,4 @@ private:
     // A list that could not be written leaves the file stale; this keeps that from starting a
     // download on every scan.
     std::optional<QDateTime> m_lastDownload;
-    QThreadPool m_parser;
 };

@@ -88,6 +88,7 @@ void SerialQueue::run()
             if (m_stopping || !woken) {
                 m_workerId = std::thread::id();
                 m_running = false;
+                m_progress.notify_all();
                 return;
             }
             continue;
@@ -99,9 +100,33 @@ void SerialQueue::run()
         work();
         lock.lock();
         m_busy = false;
+        ++m_finished;
+        m_progress.notify_all();
         if (m_items.empty())
             m_idle.notify_all();
     }
+}
+
+bool SerialQueue::stopWithin(std::chrono::milliseconds grace)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_stopping = true;
+        m_wake.notify_all();
+        std::uint64_t finished = m_finished;
+        while (m_running) {
+            if (m_progress.wait_for(lock, grace) == std::cv_status::timeout) {
+                if (m_finished == finished) {
+                    m_worker.detach();
+                    return false;
+                }
+                finished = m_finished;
+            }
+        }
+    }
+    if (m_worker.joinable())
+        m_worker.join();
+    return true;
 }
 
 namespace {
@@ -109,21 +134,37 @@ namespace {
 std::mutex g_namedMutex;
 // Deliberately leaked: the map outlives every static that work on the queues may touch.
 auto* g_named = new std::map<QString, std::unique_ptr<SerialQueue>>();
+std::atomic<bool> g_quitting { false };
+
+} // namespace
 
 // Runs while the application object is being destroyed: each queue finishes what it was given
 // (pending saves among it) and its worker stops, so no work runs on after the application
-// and the statics it uses are gone.
+// and the statics it uses are gone. A worker that makes no progress is blocked, and waiting for
+// it would hold the quit for good: it is left behind with its queue, which is never freed.
 void stopNamedQueues()
 {
+    g_quitting = true;
     std::map<QString, std::unique_ptr<SerialQueue>> queues;
     {
         std::lock_guard lock(g_namedMutex);
         queues.swap(*g_named);
     }
-    queues.clear();
+    // All drain at once, so blocked queues cost one grace between them, not one each.
+    for (auto& [name, queue] : queues) {
+        std::lock_guard lock(queue->m_mutex);
+        queue->m_stopping = true;
+        queue->m_wake.notify_all();
+    }
+    for (auto& [name, queue] : queues) {
+        if (!queue->stopWithin(SerialQueue::kQuitGrace)) {
+            qWarning("Orvinta: the %s queue is blocked and is left behind", qPrintable(name));
+            (void)queue.release();
+        }
+    }
 }
 
-} // namespace
+bool SerialQueue::quitting() { return g_quitting.load(std::memory_order_relaxed); }
 
 SerialQueue& SerialQueue::named(const QString& name)
 {

@@ -1,4 +1,5 @@
 #include "ai_usage/AIUsageService.h"
+#include "ai_usage/LogTree.h"
 #include "ai_usage/PriceFeed.h"
 #include "platform/Platform.h"
 #include "support/LoopbackHttpServer.h"
@@ -218,6 +219,25 @@ TEST_F(AIUsageServiceTest, HistoryOfThirtyDays)
         sum += t;
     EXPECT_EQ(sum, 7 + 10 + 26);
     EXPECT_EQ(s.codexDayCost(), QList<double>(30, 0.0));
+}
+
+// Logs no buffer should hold: the newest a 64 GB file that is all hole, another with a line
+// longer than the bound between its events. The scan ends; the events around the long line
+// count, and the snapshot comes from the newest file that has one.
+TEST_F(AIUsageServiceTest, PassesOverHugeLogsAndLongLines)
+{
+    const QByteArray huge = R"({"timestamp":")" + stamp(60) + R"(","type":"response_item","payload":{"output":")"
+        + QByteArray(qsizetype(LogTree::kMaxLineBytes), 'x') + "\"}}\n";
+    write("2026/03/14/a.jsonl", turn("gpt-5") + used(100, 100) + huge + used(10, 110) + limits(40), 60);
+    const QString sparse = write("2026/03/14/huge.jsonl", "", 10);
+    ASSERT_TRUE(QFile::resize(sparse, 64LL << 30));
+    touch(sparse, 10);
+    make();
+    service->refresh();
+    ASSERT_TRUE(waitUntil([&] { return !service->loading(); }, 30000));
+    EXPECT_TRUE(service->codexFound());
+    EXPECT_EQ(service->codexDays().last(), 110);
+    EXPECT_EQ(primaryPercent(), 40);
 }
 
 TEST_F(AIUsageServiceTest, SymbolicLinksAreNotFollowed)

@@ -1,7 +1,9 @@
 #include "ClaudeLogFixture.h"
 #include "ai_usage/ClaudeLogScanner.h"
+#include "ai_usage/LogTree.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -126,6 +128,40 @@ TEST_F(ClaudeLogScannerTest, WaitsForAHalfWrittenLine)
     EXPECT_EQ(s.messagesToday, 2);
     EXPECT_EQ(s.tokensToday, 3000);
     EXPECT_EQ(s, fresh());
+}
+
+// Lines no buffer should hold are passed over, each once: one longer than the bound between
+// responses, one still being written when a scan comes, and a 64 GB log that is all hole. The
+// responses around them count, also those written after them.
+TEST_F(ClaudeLogScannerTest, PassesOverLinesLongerThanTheBound)
+{
+    Line a;
+    Line b;
+    b.messageId = "msg_2";
+    Line c;
+    c.messageId = "msg_3";
+    Line d;
+    d.messageId = "msg_4";
+    // An assistant line, so that it would count were it read.
+    QByteArray huge = assistant(c);
+    huge.replace("Done", QByteArray(qsizetype(LogTree::kMaxLineBytes), 'x'));
+    write(project() + "/a.jsonl", assistant(a) + huge + assistant(b));
+    write(project() + "/growing.jsonl", huge.left(huge.size() - 20));
+    QFile sparse(project() + "/huge.jsonl");
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(sparse.resize(64LL << 30));
+    sparse.close();
+
+    ClaudeLogScanner scanner;
+    const ClaudeStats first = scan(scanner);
+    EXPECT_EQ(first.messagesToday, 2);
+    EXPECT_EQ(first.tokensToday, 3000);
+    // The long line ends and a response follows it.
+    append(project() + "/growing.jsonl", huge.right(20) + assistant(d));
+    const ClaudeStats second = scan(scanner);
+    EXPECT_EQ(second.messagesToday, 3);
+    EXPECT_EQ(second.tokensToday, 4500);
+    EXPECT_EQ(scanner.events().size(), 3u);
 }
 
 TEST_F(ClaudeLogScannerTest, ReadsAShrunkFileAgainFromTheStart)

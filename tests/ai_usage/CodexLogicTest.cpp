@@ -101,6 +101,9 @@ TEST(CodexLogicTest, LatestMergesFieldByField)
     EXPECT_EQ(s->totalTokens, 500);
     EXPECT_EQ(s->recorded, utc(10, 5));
     EXPECT_EQ(latest("no events\n"), std::nullopt);
+    // Text read in parts: each part merges over what the parts before gave.
+    const qsizetype cut = text.indexOf('\n') + 1;
+    EXPECT_EQ(latest(text.mid(cut), latest(text.left(cut))), s);
 }
 
 QByteArray usage(const QString& timestamp, qint64 total, qint64 input, qint64 cached, qint64 output, std::optional<qint64> cumulative)
@@ -139,8 +142,12 @@ TEST(CodexLogicTest, DayTotalsWithPricesRepeatsAndMidnight)
         + usage("2026-03-14T09:03:00Z", 20, 10, 0, 10, 500) // a new count after a drop
         + turn("unknown-model") + usage("2026-03-14T22:59:00Z", 7, 7, 0, 0, 600) // 23:59 in Berlin
         + usage("2026-03-14T23:01:00Z", 9, 9, 0, 0, 700); // 00:01 the next day
+    // Read in parts, as a log is: the model and the last total carry over from part to part.
+    DayCounter counter(price, berlin);
+    for (const QByteArray& line : text.split('\n'))
+        counter.add((line + '\n').toStdString());
     DayMap days { { QDate(2026, 3, 14).startOfDay(berlin).toMSecsSinceEpoch(), CodexDay { 1, 1 } } };
-    addDays(text, days, price, berlin);
+    addInto(days, counter.days());
     ASSERT_EQ(days.size(), 2u);
     const CodexDay today = days.at(QDate(2026, 3, 14).startOfDay(berlin).toMSecsSinceEpoch());
     EXPECT_EQ(today.tokens, 1 + 100 + 1010 + 20 + 7);
@@ -157,10 +164,10 @@ namespace {
 TEST(CodexLogicTest, UsageLinesAreWholeJsonLinesOfAnyEnding)
 {
     const auto tokens = [](const QByteArray& text) {
-        DayMap days;
-        addDays(text, days, [](const QString&) { return std::nullopt; }, QTimeZone::utc());
+        DayCounter counter([](const QString&) { return std::nullopt; }, QTimeZone::utc());
+        counter.add(text.toStdString());
         qint64 sum = 0;
-        for (const auto& [day, entry] : days)
+        for (const auto& [day, entry] : counter.days())
             sum += entry.tokens;
         return sum;
     };

@@ -1,5 +1,6 @@
 #include "ai_usage/PriceFeed.h"
 #include "platform/Platform.h"
+#include "platform/RegularFile.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
@@ -9,7 +10,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
 
 using testing::orvinta::LoopbackHttpServer;
 using testing::orvinta::waitUntil;
@@ -133,6 +139,57 @@ TEST_F(PriceFeedTest, OneDownloadAtATimeAndNoLoopWhenTheFileCannotBeWritten)
     feed->load();
     settle(*feed);
     EXPECT_EQ(server.requests().size(), 2);
+}
+
+// Whatever takes the list's place that is no file of a sane size gives no list: load() returns at
+// once, neither waiting for a pipe's writer nor reading a device, and a download still replaces it.
+TEST_F(PriceFeedTest, AnythingButASmallRegularFileGivesNoList)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+    };
+    const Case cases[] = {
+        { "pipe without a writer", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); } },
+        { "link to an endless device", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); } },
+        { "folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); } },
+        { "larger than any list", [](const QString& p) {
+              QFile f(p);
+              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+              f.write(kList);
+              ASSERT_TRUE(f.resize(PriceFeed::kMaxBytes + 1));
+          } },
+    };
+    server.route("/prices.json", reply(404, ""));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path() + "/Orvinta").removeRecursively();
+        QDir().mkpath(dir.path() + "/Orvinta");
+        c.make(file());
+        auto feed = make();
+        auto result = std::make_shared<std::promise<std::optional<PriceList::Table>>>();
+        auto loaded = result->get_future();
+        std::thread([feed = feed.get(), result] { result->set_value(feed->load()); }).detach();
+        if (loaded.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // A read that never ends is left to run, with the feed it uses, until the test ends.
+            (void)feed.release();
+            FAIL() << "load() still running after 20 s";
+        }
+        EXPECT_EQ(loaded.get(), std::nullopt);
+        settle(*feed);
+    }
+    // A download replaces the pipe with the list it brings.
+    server.route("/prices.json", reply(200, kList));
+    QDir(dir.path() + "/Orvinta").removeRecursively();
+    QDir().mkpath(dir.path() + "/Orvinta");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+    clock->advance(2LL * 86400 * 1000);
+    auto feed = make();
+    QSignalSpy downloaded(feed.get(), &PriceFeed::downloaded);
+    EXPECT_EQ(feed->load(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return downloaded.count() == 1; }));
+    EXPECT_EQ(models(feed->load()), QStringList { "gpt-5" });
+    EXPECT_EQ(platform::RegularFile::readBounded(file(), PriceFeed::kMaxBytes).bytes, kList);
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 using platform::SerialQueue;
@@ -136,4 +138,31 @@ TEST(NotificationHubTest, DeliversByNameOnMainUntilContextDies)
     delete context;
     hub.post("OrvintaOpenPanel");
     EXPECT_EQ(opens, 2);
+}
+
+// Quitting lets the queues finish the work they were given, but leaves behind a queue whose
+// worker is blocked (on a pipe no one writes to) rather than waiting for it for good.
+TEST(SerialQueueTest, QuittingLeavesABlockedQueueBehindAndFinishesTheOthers)
+{
+    const QString dir = testing::orvinta::homeDir() + "/blocked-queue";
+    QDir().mkpath(dir);
+    const QString pipe = dir + "/pipe";
+    const QString done = dir + "/done";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    QProcess program;
+    program.start(testing::orvinta::binaryDir() + "/tests/platform/quit_with_blocked_queue", { pipe, done });
+    ASSERT_TRUE(program.waitForStarted());
+    const bool ended = program.waitForFinished(30000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "still running 30 s after quitting";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAllStandardOutput(), "quit\n");
+    QFile f(done);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "ran\nran\nran\n");
 }

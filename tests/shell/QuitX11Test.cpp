@@ -1,5 +1,5 @@
-// Quitting the real program while a peer holds its answer, a pipe stands where it reads a picture
-// or a shortcut runs: the program ends at once and drops the work still pending.
+// Quitting the real program while a peer holds its answer, a pipe or a huge file stands where it
+// reads, or a shortcut runs: the program ends at once and drops the work still pending.
 #include "RunningProgram.h"
 #include "support/DBusSession.h"
 
@@ -9,13 +9,16 @@
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -27,11 +30,18 @@ using Paths = QList<QDBusObjectPath>;
 // answer that never comes, so a quit that waited for one fails.
 constexpr int kQuitMs = 8000;
 
-bool endsAtOnce(QProcess& program)
+// A pipe given is opened for writing and closed when the program has not ended, so that a reader
+// stuck on it lets go and the test ends however the program behaves.
+bool endsAtOnce(QProcess& program, const QString& pipe = QString())
 {
     program.terminate();
-    return waitUntil([&] { return program.state() == QProcess::NotRunning; }, kQuitMs)
-        && program.exitStatus() == QProcess::NormalExit;
+    const bool ended = waitUntil([&] { return program.state() == QProcess::NotRunning; }, kQuitMs);
+    if (!ended && !pipe.isEmpty()) {
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return ended && program.exitStatus() == QProcess::NormalExit;
 }
 
 bool xdotool(const QStringList& arguments) { return QProcess::execute("xdotool", arguments) == 0; }
@@ -46,15 +56,16 @@ bool alive(qint64 pid)
     return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
 }
 
-// The program, launched with settings, with its panel opened by the shortcut.
+// The program, launched with settings, with its panel opened by the shortcut. What it writes on
+// standard error goes to errorFile when one is given.
 class OpenPanel {
 public:
-    explicit OpenPanel(const QByteArray& settings)
+    explicit OpenPanel(const QByteArray& settings, const QString& errorFile = QString())
         : m_x(xcb_connect(nullptr, nullptr))
     {
         if (!testing::orvinta::storeSettings(settings))
             return;
-        m_program = std::make_unique<testing::orvinta::RunningProgram>(QStringList {});
+        m_program = std::make_unique<testing::orvinta::RunningProgram>(QStringList {}, errorFile);
         // The closed overlay shows the pill alone; the open panel adds a window.
         if (!m_program->showedFirstFrame() || !waitUntil([&] { return shown() > 0; }, 10000))
             return;
@@ -208,6 +219,61 @@ TEST(QuitX11Test, ARunningShortcutHoldsNoQuit)
 
     EXPECT_TRUE(endsAtOnce(program.process()));
     EXPECT_TRUE(waitUntil([&] { return !alive(shortcut); }, kQuitMs)) << "the shortcut runs on";
+}
+
+// The program's standard error so far.
+QByteArray errorsIn(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A file a log scan reads, of size bytes, all of it a hole: nothing used on disk.
+void sparseFile(const QString& path, qint64 size)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(size));
+}
+
+const QByteArray kUsageTab = "{\"onboarding_done\": true, \"selected_tab\": \"ai_usage\"}\n";
+
+// A pipe in the price list's place: the Codex scan reads around it, and SIGTERM ends the program.
+TEST(QuitX11Test, APipeForThePriceListHoldsNeitherTheScanNorTheQuit)
+{
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/Orvinta";
+    QDir().mkpath(data);
+    const QString pipe = data + "/model_prices.json";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString errors = testing::orvinta::homeDir() + "/errors.txt";
+    OpenPanel program(kUsageTab, errors);
+    ASSERT_TRUE(program.isOpen());
+    EXPECT_TRUE(waitUntil([&] { return errorsIn(errors).contains("model_prices.json is not read: not a regular file"); }, 30000));
+    EXPECT_TRUE(endsAtOnce(program.process(), pipe));
+    ::unlink(QFile::encodeName(pipe).constData());
+}
+
+// Logs of 64 GB in both assistants' folders, all hole: the scans pass them over without ending
+// the program or holding its memory, and SIGTERM ends it.
+TEST(QuitX11Test, HugeLogsNeitherEndNorHoldTheProgram)
+{
+    const QString claude = testing::orvinta::homeDir() + "/.claude/projects/p/huge.jsonl";
+    const QString codex = testing::orvinta::homeDir() + "/.codex/sessions/huge.jsonl";
+    sparseFile(claude, 64LL << 30);
+    sparseFile(codex, 64LL << 30);
+    const QString errors = testing::orvinta::homeDir() + "/errors.txt";
+    OpenPanel program(kUsageTab, errors);
+    ASSERT_TRUE(program.isOpen());
+    // Each scan says once that it passed over the file's one line.
+    EXPECT_TRUE(waitUntil([&] {
+        const QByteArray said = errorsIn(errors);
+        return said.contains("lines of " + QFile::encodeName(claude)) && said.contains("lines of " + QFile::encodeName(codex));
+    }, 30000)) << errorsIn(errors).constData();
+    EXPECT_EQ(program.process().state(), QProcess::Running);
+    EXPECT_TRUE(endsAtOnce(program.process()));
+    QFile::remove(claude);
+    QFile::remove(codex);
 }
 
 } // namespace

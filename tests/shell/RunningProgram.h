@@ -100,12 +100,13 @@ inline bool caughtUp(xcb_window_t window, int timeoutMs = 10000)
 
 class RunningProgram {
 public:
-    explicit RunningProgram(const QStringList& arguments)
+    // What the program writes on standard error goes to errorFile when one is given.
+    explicit RunningProgram(const QStringList& arguments, const QString& errorFile = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ORVINTA_REPORT_FIRST_FRAME", "1");
         m_process.setProcessEnvironment(env);
-        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(errorFile.isEmpty() ? QProcess::nullDevice() : errorFile);
         m_process.start(binaryDir() + "/src/shell/orvinta", arguments);
     }
     ~RunningProgram()
