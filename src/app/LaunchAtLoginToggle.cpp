@@ -1,5 +1,6 @@
 #include "app/LaunchAtLoginToggle.h"
 
+#include "app/UiFont.h"
 #include "platform/LoginItem.h"
 #include "platform/Platform.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 QFont sizedFont(qreal pointSize)
 {
+    UiFont::ensureInstalled();
     QFont f = QApplication::font();
     f.setPointSizeF(pointSize);
     return f;

@@ -208,6 +208,7 @@ void PanelStyle::apply(QWidget* root, AppTheme theme)
 {
     install();
     root->setPalette(palette(theme));
+    UiFont::ensureInstalled();
     root->setFont(QApplication::font());
     // Tooltips are windows of their own that take the one tooltip palette: the theme's pop-up
     // colours rather than the desktop's default yellow.

@@ -1,6 +1,7 @@
 #include "app/ShortcutRow.h"
 
 #include "app/HotKeyManager.h"
+#include "app/UiFont.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/NotificationHub.h"
@@ -19,6 +20,7 @@ namespace {
 
 QFont captionFont()
 {
+    UiFont::ensureInstalled();
     QFont f = QApplication::font();
     f.setPointSizeF(10);
     return f;
@@ -26,6 +28,7 @@ QFont captionFont()
 
 QFont caption2Font()
 {
+    UiFont::ensureInstalled();
     QFont f = QApplication::font();
     f.setPointSizeF(9);
     return f;

@@ -92,8 +92,17 @@ TabularPieces& tabularPieces(const QFont& font)
 
 namespace UiFont {
 
+namespace {
+
+// Whether the application's font was chosen yet: asking reads the whole font configuration,
+// which a resting pill, drawing no text, never needs.
+bool g_chosen = false;
+
+} // namespace
+
 bool install(const QString& family)
 {
+    g_chosen = true;
     // fontconfig answers every family with some font, so ask whether this one is really there.
     if (!QFontDatabase::hasFamily(family))
         return false;
@@ -103,8 +112,15 @@ bool install(const QString& family)
     return true;
 }
 
+void ensureInstalled()
+{
+    if (!g_chosen)
+        install();
+}
+
 QFont font(int pixelSize, QFont::Weight weight)
 {
+    ensureInstalled();
     QFont f = QApplication::font();
     f.setPixelSize(pixelSize);
     f.setWeight(weight);

@@ -18,6 +18,8 @@ inline const QString kFamily = QStringLiteral("Inter");
 // Makes the UI font the application's font (13 px) when the family is installed and answers
 // whether it did; when it is missing, the application keeps the system's default font.
 bool install(const QString& family = kFamily);
+// Installs the UI font unless a font was installed before: called where text is first laid out.
+void ensureInstalled();
 // The application's UI font at a pixel size and weight.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -123,8 +124,10 @@ void removeLeftovers(const QString& path)
     const QFileInfo info(path);
     const QString name = info.fileName();
     const QDir folder = info.absoluteDir();
-    const QStringList candidates = folder.entryList({ "." + name + ".??????" }, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : candidates) {
+    // Matched by hand: a wildcard filter would compile a regular expression for each file read.
+    QDirIterator entries(folder.path(), QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        const QString entry = entries.nextFileInfo().fileName();
         if (!isLeftoverOf(entry, name))
             continue;
         const QByteArray leftover = QFile::encodeName(folder.filePath(entry));

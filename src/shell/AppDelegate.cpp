@@ -12,7 +12,6 @@
 #include "clipboard/ShelfStore.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
-#include "platform/Icons.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationHub.h"
 #include "platform/OverlayWindows.h"
@@ -23,6 +22,7 @@
 #include "settings/SettingsWindowController.h"
 #include "settings/WelcomeWindowController.h"
 #include "shell/SaveProblemBanners.h"
+#include "shell/StatusItemIcon.h"
 #include "widgets/ScreenTimeService.h"
 
 #include <QApplication>
@@ -75,13 +75,13 @@ void AppDelegate::applicationDidFinishLaunching()
                 ShelfStore::shared().add(file);
             m_defaults.setString(QStringLiteral("selected_tab"), QStringLiteral("shelf"));
         });
-    // The status item and the panel's typeface follow the pill's first frame, which start-up shows
-    // first: finding the typeface reads the whole font configuration, and a resting pill draws no
-    // text. So does the updater, whose first look for a due check comes well after start-up.
+    // The status item follows the pill's first frame, which start-up shows first. So does the
+    // updater, whose first look for a due check comes well after start-up. The panel's typeface
+    // waits for the first text to lay out (UiFont::ensureInstalled): finding it reads the whole
+    // font configuration, and a resting pill draws no text.
     connect(m_overlayManager.get(), &OverlayManager::launchSettled, this, [this] {
         AppUpdater::shared().startSchedule();
         startServices();
-        UiFont::install();
         setupMenuBar();
     }, Qt::SingleShotConnection);
     if (m_arguments.contains(kSettingsFlag))
@@ -141,7 +141,10 @@ void AppDelegate::scheduleSettings()
 
 void AppDelegate::scheduleWelcome()
 {
-    m_schedule(kWelcomeDelayMs, qApp, [] { WelcomeWindowController::show(); });
+    m_schedule(kWelcomeDelayMs, qApp, [] {
+        UiFont::ensureInstalled();
+        WelcomeWindowController::show();
+    });
 }
 
 void AppDelegate::runFirstRunStep()
@@ -177,9 +180,11 @@ void AppDelegate::setupMenuBar()
         });
     }
 
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &UiFont::ensureInstalled);
+
     m_statusItem = std::make_unique<QSystemTrayIcon>();
     const QColor glyph = QGuiApplication::palette().color(QPalette::WindowText);
-    m_statusItem->setIcon(platform::Icons::icon(QStringLiteral("mountain.2.fill"), glyph));
+    m_statusItem->setIcon(StatusItemIcon::make(QStringLiteral("mountain.2.fill"), glyph));
     m_statusItem->setToolTip(tr("Orvinta"));
     m_statusItem->setContextMenu(m_menu.get());
     // A plain click opens the menu too, as the context click does.
@@ -192,11 +197,13 @@ void AppDelegate::setupMenuBar()
 
 void AppDelegate::showSettings()
 {
+    UiFont::ensureInstalled();
     SettingsWindowController::shared().show();
 }
 
 void AppDelegate::showWelcome()
 {
+    UiFont::ensureInstalled();
     WelcomeWindowController::show();
 }
 
@@ -207,6 +214,7 @@ void AppDelegate::checkForUpdates()
 
 void AppDelegate::showAbout()
 {
+    UiFont::ensureInstalled();
     // Modal without a loop of its own: the panel and the menu go on while it is up.
     auto* alert = new QMessageBox(QMessageBox::Information, aboutMessage, aboutMessage, QMessageBox::Ok);
     alert->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,6 @@
 #include "shell/OverlayContentFactory.h"
 
+#include "app/UiFont.h"
 #include "shell/ContentView.h"
 #include "shell/NotchPillView.h"
 
@@ -7,6 +8,8 @@ namespace OverlayContent {
 
 QWidget* makePanelContent(ThemeManager&, QWidget* parent)
 {
+    // The panel's views take the UI font as they are built.
+    UiFont::ensureInstalled();
     return new ContentView(parent);
 }
 

@@ -10,6 +10,7 @@
 #include "support/fakes/FakeGlobalHotKey.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,9 +200,10 @@ TEST_F(AppDelegateTest, WelcomeAndFirstRunRunOnRealTimersPanelFirst)
     EXPECT_FALSE(WelcomeWindowController::window()->windowTitle().isEmpty());
 }
 
-// The typeface is found only after the pill's first frame (a resting pill draws no text), then
-// becomes the application's font.
-TEST_F(AppDelegateTest, TheTypefaceFollowsThePillsFirstFrame)
+// A resting pill draws no text, so the typeface is not looked for at launch (that reads the
+// whole font configuration); the first window with text, here the About box from the status
+// menu, comes in it all the same.
+TEST_F(AppDelegateTest, TheTypefaceWaitsForTheFirstText)
 {
     if (!QFontDatabase::hasFamily(UiFont::kFamily))
         GTEST_SKIP() << "the UI typeface is not installed";
@@ -208,8 +211,21 @@ TEST_F(AppDelegateTest, TheTypefaceFollowsThePillsFirstFrame)
     QApplication::setFont(QFont("DejaVu Sans", 9));
     defaults.setBool("onboarding_done", true);
     auto delegate = launch({});
-    EXPECT_EQ(QApplication::font().family(), UiFont::kFamily);
-    EXPECT_EQ(QApplication::font().pixelSize(), 13);
+    EXPECT_EQ(QApplication::font().family(), "DejaVu Sans");
+
+    QAction* about = delegate->statusMenu()->actions().value(5);
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                box = b;
+        return box != nullptr;
+    }));
+    EXPECT_EQ(QFontInfo(box->font()).family(), UiFont::kFamily);
+    EXPECT_EQ(box->font().pixelSize(), 13);
+    box->close();
     QApplication::setFont(before);
 }
 

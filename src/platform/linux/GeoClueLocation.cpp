@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 #include "platform/Location.h"
+#include "platform/MainQueue.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -70,10 +71,11 @@ void Location::startUpdating()
     m_fixTimer.start();
     if (!m_bus.isConnected()) {
         // A call on a bus that is not there is never answered: no bus is no location service.
-        QMetaObject::invokeMethod(this, [this, attempt] {
+        // Said a turn later, as a service's answer would be, never from inside this call.
+        MainQueue::after(0, this, [this, attempt] {
             if (attempt == m_attempt && m_updating)
                 onError(QStringLiteral("org.freedesktop.DBus.Error.Disconnected"), m_bus.lastError().message());
-        }, Qt::QueuedConnection);
+        });
         return;
     }
     if (!m_clientPath.isEmpty()) {
