@@ -457,7 +457,10 @@ bool PanelStyle::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
         colourPopup(static_cast<QWidget*>(watched));
-        if (!qobject_cast<QMenu*>(watched))
+        // A menu has placed itself by now, but not yet come up on the screen.
+        if (auto* menu = qobject_cast<QMenu*>(watched))
+            PanelPopups::place(menu);
+        else
             PanelPopups::scale(static_cast<QWidget*>(watched));
     }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
