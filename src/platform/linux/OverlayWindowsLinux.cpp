@@ -92,6 +92,10 @@ public:
 
     QWidget* dialogOwner() const override { return m_stacking.panel(); }
 
+    void dialogsOpening() override { m_keyboard.dialogsOpening(m_stacking.panel()); }
+
+    void dialogsGone() override { m_keyboard.dialogsGone(m_stacking.panel()); }
+
     void prepareFloating(QWidget* w) override
     {
         OverlayWindows::prepareFloating(w);
