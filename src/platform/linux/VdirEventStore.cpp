@@ -8,7 +8,7 @@
 #include "platform/OverlayWindows.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
-#include "platform/linux/IcalItems.h"
+#include "platform/linux/IcalTodoFile.h"
 
 #include <QDir>
 #include <QFile>
