@@ -12,7 +12,9 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QImage>
 #include <QScrollArea>
+#include <cstdlib>
 #include <utility>
 #include <gtest/gtest.h>
 
@@ -96,6 +98,26 @@ TEST_P(SettingsPagesX11Test, ReportABugWithoutAMailProgramBringsItsNoteIntoView)
     EXPECT_TRUE(waitUntil([&] { return wholeInView(note); })) << "the note is out of view";
 }
 
+namespace {
+
+// The share of pixels on screen whose colour is far from what drawn has at the same place.
+double shareUnlike(const QImage& screen, const QImage& drawn)
+{
+    const QImage a = screen.convertToFormat(QImage::Format_RGB32);
+    const QImage b = drawn.convertToFormat(QImage::Format_RGB32).scaled(a.size());
+    qsizetype unlike = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 90)
+                ++unlike;
+        }
+    return a.isNull() ? 1.0 : double(unlike) / double(a.width() * a.height());
+}
+
+} // namespace
+
 // A size chosen on the open Display page draws the whole page at the new size: its back and close
 // buttons at the top corners and the sidebar's entry of the page show on the screen, not the
 // black of what was never painted. Without a compositor the window is cut to the panel, and
@@ -122,8 +144,12 @@ TEST_P(SettingsPagesX11Test, AnotherSizeOnTheDisplayPageShowsTheWholePage)
         SCOPED_TRACE(name);
         ASSERT_TRUE(part);
         const QRect at = testing::orvinta::rectOnScreen(part);
-        EXPECT_TRUE(waitUntil([&] { return shareNear(reader.pixels(at), Qt::black, 10) < 0.9; }))
-            << "black at " << at.x() << "," << at.y() << " " << at.width() << "×" << at.height();
+        QWidget* window = overlay()->window();
+        const QRect inWindow(window->mapFromGlobal(at.topLeft()), at.size());
+        EXPECT_TRUE(waitUntil([&] {
+            const QImage drawn = window->grab(inWindow).toImage();
+            return shareNear(reader.pixels(at), Qt::black, 10) < 0.9 && shareUnlike(reader.pixels(at), drawn) < 0.1;
+        })) << "the screen is not what the panel draws at " << at.x() << "," << at.y() << " " << at.width() << "×" << at.height();
     }
 }
 
