@@ -11,8 +11,11 @@
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
 
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
     // Answered before anything starts: no display, bus or settings are needed for these.
     QStringList arguments;
@@ -63,4 +66,15 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &platform::SingleInstance::launched, &delegate, &AppDelegate::launchedAgain);
     delegate.applicationDidFinishLaunching();
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int code = run(argc, argv);
+    // Work still running on the background pool, or a queue blocked on a file and left behind,
+    // must not run under the statics' destructors: everything that saves has finished by now.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

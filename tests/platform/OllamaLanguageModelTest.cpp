@@ -200,17 +200,20 @@ TEST_F(OllamaLanguageModelTest, Failures)
 
 TEST_F(OllamaLanguageModelTest, AnAnswerThatKeepsComingOutlivesTheTimeOut)
 {
+    // The gaps stay far inside the time-out, so a busy machine cannot stretch one past it; the
+    // whole answer takes well over it.
+    model = std::make_unique<OllamaLanguageModel>(*defaults, OllamaLanguageModel::Timeouts { 400, 2500 });
     QList<QPair<int, QByteArray>> pieces;
-    for (int i = 0; i < 8; ++i)
-        pieces.append({ 150, line("x") });
-    pieces.append({ 150, kDone });
+    for (int i = 0; i < 40; ++i)
+        pieces.append({ 100, line("x") });
+    pieces.append({ 100, kDone });
     server.route("/api/chat", Stream { 200, pieces });
     auto session = model->makeSession("p");
     Answer answer;
     ask(*session, "q", answer);
-    ASSERT_TRUE(finished(answer));
+    ASSERT_TRUE(waitUntil([&] { return answer.finished.has_value(); }, 30000));
     EXPECT_EQ(answer.finished, kCompleted);
-    EXPECT_EQ(answer.snapshots.last(), "xxxxxxxx");
+    EXPECT_EQ(answer.snapshots.last(), QString(40, 'x'));
 }
 
 TEST_F(OllamaLanguageModelTest, CancelAbortsTheRequest)

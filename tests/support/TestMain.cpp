@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
+#include <cstdlib>
 #include <gmock/gmock.h>
 #include <memory>
 #include <utility>
@@ -87,7 +89,9 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
 
 } // namespace testing::orvinta
 
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
     handOnSanitizerOptions();
     testing::InitGoogleMock(&argc, argv);
@@ -132,4 +136,15 @@ int main(int argc, char** argv)
         code = RUN_ALL_TESTS();
     }
     return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int code = run(argc, argv);
+    // As the program does: background work a test left running must not meet the statics'
+    // destructors.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
