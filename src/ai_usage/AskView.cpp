@@ -1,6 +1,7 @@
 #include "ai_usage/AskView.h"
 
 #include "ai_usage/AskStore.h"
+#include "app/AskSupport.h"
 #include "app/PaintHelpers.h"
 #include "app/RoundedFill.h"
 #include "platform/Defaults.h"
@@ -268,6 +269,9 @@ AskView::AskView(AskStore& store, platform::Defaults& defaults, QWidget* parent)
     connect(&m_store, &AskStore::statusChanged, this, &AskView::syncStatus);
     connect(&m_store, &AskStore::messagesChanged, this, &AskView::syncMessages);
     connect(&m_store, &AskStore::busyChanged, this, &AskView::syncButtons);
+    // The tab stays while the user is on it whatever the background check finds; what it found
+    // is said here, and the chat comes back when the server answers again.
+    connect(&AskSupport::shared(), &AskSupport::supportedChanged, &m_store, &AskStore::refreshStatus);
     connect(&m_defaults, &platform::Defaults::changed, this, [this](const QString& key) {
         if (key == kDraftKey && m_field->text() != draft())
             m_field->setText(draft());

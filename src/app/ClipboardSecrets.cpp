@@ -5,11 +5,16 @@
 
 #include <QAction>
 #include <QChildEvent>
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <optional>
 
 namespace {
 
@@ -26,7 +31,8 @@ QString inserted(const QString& before, const QString& after)
     return after.mid(head, after.size() - head - tail);
 }
 
-// Pastes into a key field through the field itself, so that what it took is known.
+// Pastes into a key field through the field itself, so that what it took is known: the paste
+// keys, the field's menu, the middle button (the selection) and a drop alike.
 class KeyFieldGuard : public QObject {
 public:
     explicit KeyFieldGuard(QLineEdit* field)
@@ -38,19 +44,31 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_field)
+        if (watched != m_field || m_forwarding)
             return false;
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
+                return false;
             if (!m_field->isReadOnly())
                 paste();
             return true;
-        }
-        // The field's own menu is made as its child, with its entries, and polished as it opens.
-        if (event->type() == QEvent::ChildPolished) {
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton)
+                return false;
+            forward(event, QClipboard::Selection);
+            return true;
+        case QEvent::Drop:
+            forward(event, std::nullopt);
+            return true;
+        case QEvent::ChildPolished:
+            // The field's own menu is made as its child, with its entries, and polished as it opens.
             if (auto* menu = qobject_cast<QMenu*>(static_cast<QChildEvent*>(event)->child()))
                 guardMenu(menu);
+            return false;
+        default:
+            return false;
         }
-        return false;
     }
 
 private:
@@ -59,6 +77,23 @@ private:
         const QString before = m_field->text();
         m_field->paste();
         report(before);
+    }
+
+    // Lets the field handle event as it would, then takes what it put in as a secret, and empties
+    // source, the selection it came from, while that still holds it.
+    void forward(QEvent* event, std::optional<QClipboard::Mode> source)
+    {
+        const QString before = m_field->text();
+        m_forwarding = true;
+        QCoreApplication::sendEvent(m_field, event);
+        m_forwarding = false;
+        const QString put = inserted(before, m_field->text()).trimmed();
+        if (put.isEmpty())
+            return;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (source && clipboard->supportsSelection() && clipboard->text(*source).trimmed() == put)
+            clipboard->clear(*source);
+        ClipboardSecrets::shared().taken(put);
     }
 
     // The menu's entries carry no names: whichever of them puts what the clipboard holds into
@@ -85,6 +120,7 @@ private:
     }
 
     QLineEdit* m_field;
+    bool m_forwarding = false;
 };
 
 } // namespace

@@ -15,8 +15,8 @@ public:
 
     // The panel took secret from the clipboard.
     void taken(const QString& secret);
-    // A field for a key: whatever is pasted into it from the clipboard (the paste keys, the
-    // field's menu) is taken as a secret.
+    // A field for a key: whatever reaches it from the clipboard or another program (the paste
+    // keys, the field's menu, the middle button's selection, a drop) is taken as a secret.
     void guardKeyField(QLineEdit* field);
 
 signals:

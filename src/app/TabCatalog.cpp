@@ -49,20 +49,31 @@ QString defaultDisabledRaw()
     return "capture,claude,files,links,message,scratchpad,screentime,sounds";
 }
 
-QList<NotchTab> defaultTabs()
+namespace {
+
+QList<NotchTab> withAsk(bool ask)
 {
-    // What the last check of the model server found; a new one starts in the background.
-    const bool askSupported = AskSupport::isSupportedSystem();
     QList<NotchTab> out;
     for (const NotchTab& tab : all())
-        if (tab.id != "ask" || askSupported)
+        if (tab.id != "ask" || ask)
             out << tab;
     return out;
 }
 
+} // namespace
+
+QList<NotchTab> defaultTabs()
+{
+    // What the last check of the model server found; a new one starts in the background.
+    return withAsk(AskSupport::isSupportedSystem());
+}
+
 QList<NotchTab> tabs(const platform::Defaults& defaults)
 {
-    const QList<NotchTab> base = defaultTabs();
+    // The assistant's tab is not taken from under the user: on it, a slow or failed check of the
+    // model server is said in the tab, and the tab stays for the server to come back.
+    const bool onAsk = defaults.stringValue("selected_tab", QString()) == QLatin1String("ask");
+    const QList<NotchTab> base = withAsk(AskSupport::isSupportedSystem() || onAsk);
     QHash<QString, NotchTab> byId;
     QStringList ids;
     for (const NotchTab& tab : base) {

@@ -17,7 +17,8 @@ const QList<NotchTab>& all();
 QString defaultDisabledRaw();
 // all() without "ask" where the on-device assistant is unsupported.
 QList<NotchTab> defaultTabs();
-// defaultTabs() in the user's order (tab_order); disabled tabs are still included.
+// defaultTabs() in the user's order (tab_order); disabled tabs are still included. "ask" stays
+// while it is the selected tab (selected_tab), whatever the model server's last check found.
 QList<NotchTab> tabs(const platform::Defaults& defaults);
 QList<NotchTab> tabs();
 

@@ -2,17 +2,19 @@
 
 #include "business/AnalyticsFigures.h"
 
-#include <QString>
+#include <QList>
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
-class SegmentedControl;
 class BreakdownList;
+class QLabel;
+class SegmentedControl;
 
 // The dashboard both providers share: the live count with the range picker and Disconnect, the
-// four totals, the top pages and referrers, and the last error. It only draws what it is given
-// and reports the user's choices.
+// last failure right under them, the four totals, and the top pages and referrers. A count not
+// read shows as "—"; figures kept over a failure are dimmed, and the live dot shows only beside a
+// live count. It only draws what it is given and reports the user's choices. Its parts carry
+// object names: "liveDot", "liveCount", "rangePicker", "disconnectButton", "error", "visitors",
+// "pageviews", "bounce", "avgTime", "topPages" and "referrers".
 class AnalyticsStatsView : public QWidget {
     Q_OBJECT
 public:
@@ -20,24 +22,15 @@ public:
 
     void setFigures(const AnalyticsFigures& figures);
 
-    SegmentedControl* rangePicker() const { return m_range; }
-    QPushButton* disconnectButton() const { return m_disconnect; }
-    QLabel* liveLabel() const { return m_live; }
-    QLabel* errorLabel() const { return m_error; }
-    // Value texts of the four totals, in order.
-    QStringList totals() const;
-    BreakdownList* pagesList() const { return m_pages; }
-    BreakdownList* referrersList() const { return m_referrers; }
-
 signals:
     // The user picked 7 or 30 days.
     void rangeChosen(int days);
     void disconnectClicked();
 
 private:
+    QWidget* m_dot;
     QLabel* m_live;
     SegmentedControl* m_range;
-    QPushButton* m_disconnect;
     QList<QLabel*> m_totals;
     BreakdownList* m_pages;
     BreakdownList* m_referrers;

@@ -26,9 +26,16 @@ QString averageTime(const std::optional<double>& seconds)
     return QStringLiteral("%1m %2s").arg(s / 60).arg(s % 60);
 }
 
-QString live(const std::optional<qint64>& visitors)
+QString count(const std::optional<qint64>& value)
 {
-    return QString::number(visitors.value_or(0)) + QStringLiteral(" online now");
+    return value ? QString::number(*value) : kNone;
+}
+
+QString live(const std::optional<qint64>& visitors, bool outdated)
+{
+    if (visitors && outdated)
+        return QString::number(*visitors) + QStringLiteral(" online when last read");
+    return count(visitors) + QStringLiteral(" online now");
 }
 
 } // namespace AnalyticsTexts

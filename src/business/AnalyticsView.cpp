@@ -24,6 +24,7 @@ AnalyticsView::AnalyticsView(AnalyticsService& dataFast, GoogleAnalyticsService&
     , m_picker(new SegmentedControl({ QStringLiteral("DataFast"), QStringLiteral("Google Analytics") }, this))
     , m_column(new QVBoxLayout(this))
 {
+    m_picker->setObjectName(QStringLiteral("providerPicker"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(10);
     m_column->addWidget(m_picker);

@@ -12,16 +12,13 @@ class Pasteboard;
 }
 
 // The analytics tool: a switch between DataFast and Google Analytics 4 (kept in
-// "analytics_provider") and the chosen provider's panel, made fresh on each switch.
+// "analytics_provider"; object name "providerPicker") and the chosen provider's panel, made fresh
+// on each switch.
 class AnalyticsView : public QWidget {
     Q_OBJECT
 public:
     AnalyticsView(AnalyticsService& dataFast, GoogleAnalyticsService& google, platform::Defaults& defaults,
         platform::Pasteboard& pasteboard, QWidget* parent = nullptr);
-
-    SegmentedControl* providerPicker() const { return m_picker; }
-    // The DataFastPanel or GooglePanel on show.
-    QWidget* panel() const { return m_panel; }
 
 private:
     void showProvider();

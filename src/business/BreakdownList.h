@@ -14,6 +14,8 @@ public:
     BreakdownList(const QString& title, QWidget* parent = nullptr);
 
     void setItems(const AnalyticsBreakdown& items);
+    // Drawn faint, for items kept from an earlier read.
+    void setDimmed(bool dimmed);
     const AnalyticsBreakdown& items() const { return m_items; }
     const QString& title() const { return m_title; }
 
@@ -26,4 +28,5 @@ protected:
 private:
     QString m_title;
     AnalyticsBreakdown m_items;
+    bool m_dimmed = false;
 };

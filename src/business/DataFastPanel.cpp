@@ -1,15 +1,12 @@
 #include "business/DataFastPanel.h"
 
 #include "app/ClipboardSecrets.h"
-#include "app/UiFont.h"
 #include "business/AnalyticsCaption.h"
 #include "business/AnalyticsService.h"
-#include "business/AnalyticsStatsView.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,43 +25,35 @@ bool blank(const QString& text)
 } // namespace
 
 DataFastPanel::DataFastPanel(AnalyticsService& service, QWidget* parent)
-    : QWidget(parent)
+    : AnalyticsPanel(service, 10, parent)
     , m_service(service)
-    , m_pages(new QStackedWidget(this))
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_pages);
-
-    auto* form = new QWidget(m_pages);
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    m_hint = analyticsCaption(12, 0.6, form);
+    QWidget* page = form()->parentWidget();
+    m_hint = analyticsCaption(12, 0.6, page);
     m_hint->setWordWrap(true);
-    column->addWidget(m_hint);
-    m_key = new QLineEdit(form);
+    form()->addWidget(m_hint);
+    m_key = new QLineEdit(page);
+    m_key->setObjectName(QStringLiteral("keyField"));
     m_key->setEchoMode(QLineEdit::Password);
     ClipboardSecrets::shared().guardKeyField(m_key);
     m_key->setPlaceholderText(kKeyPrefix);
-    column->addWidget(m_key);
-    m_connect = new QPushButton(QStringLiteral("Connect DataFast"), form);
+    form()->addWidget(m_key);
+    m_connect = new QPushButton(QStringLiteral("Connect DataFast"), page);
+    m_connect->setObjectName(QStringLiteral("connectButton"));
     m_connect->setCursor(Qt::PointingHandCursor);
     // Dimmed while there is nothing to connect, yet still readable.
     QPalette dimmed = m_connect->palette();
     dimmed.setColor(QPalette::Disabled, QPalette::ButtonText, QColor::fromRgbF(1, 1, 1, 0.7f));
     m_connect->setPalette(dimmed);
     m_connect->setEnabled(false);
-    column->addWidget(m_connect, 0, Qt::AlignLeft);
-    m_message = analyticsCaption(11, analyticsRed(), form);
+    form()->addWidget(m_connect, 0, Qt::AlignLeft);
+    m_message = analyticsCaption(11, analyticsRed(), page);
+    m_message->setObjectName(QStringLiteral("keyMessage"));
     m_message->setWordWrap(true);
     m_message->hide();
-    column->addWidget(m_message);
-    column->addStretch(1);
-    m_pages->addWidget(form);
-
-    m_stats = new AnalyticsStatsView(m_pages);
-    m_pages->addWidget(m_stats);
+    form()->addWidget(m_message);
+    form()->addStretch(1);
+    dashboard()->addStretch(1);
 
     connect(m_key, &QLineEdit::textChanged, this, [this](const QString& text) { m_connect->setEnabled(!blank(text)); });
     connect(m_key, &QLineEdit::returnPressed, this, [this] {
@@ -72,12 +61,6 @@ DataFastPanel::DataFastPanel(AnalyticsService& service, QWidget* parent)
             connectKey();
     });
     connect(m_connect, &QPushButton::clicked, this, &DataFastPanel::connectKey);
-    connect(m_stats, &AnalyticsStatsView::rangeChosen, this, [this](int days) {
-        m_service.setDays(days);
-        m_service.refresh();
-    });
-    connect(m_stats, &AnalyticsStatsView::disconnectClicked, &m_service, &AnalyticsService::clearKey);
-    connect(&m_service, &AnalyticsService::changed, this, &DataFastPanel::render);
     connect(&m_service, &AnalyticsService::keyNotSaved, this, [this] {
         m_message->setText(QStringLiteral("Couldn't save the key to your keyring."));
         m_message->show();
@@ -86,29 +69,14 @@ DataFastPanel::DataFastPanel(AnalyticsService& service, QWidget* parent)
     render();
 }
 
-bool DataFastPanel::showsDashboard() const
-{
-    return m_pages->currentWidget() == m_stats;
-}
-
-void DataFastPanel::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_service.start();
-}
-
 void DataFastPanel::render()
 {
     const bool connected = m_service.hasKey();
-    if (connected) {
-        m_stats->setFigures(m_service.figures());
-        m_pages->setCurrentWidget(m_stats);
-    } else {
+    if (!connected)
         m_hint->setText("Paste a read-only website API key (" + kKeyPrefix + "). "
             + (m_service.keyringAvailable() ? QStringLiteral("It stays in your login keyring.")
                                             : QStringLiteral("No keyring is running, so it is kept only until you quit.")));
-        m_pages->setCurrentIndex(0);
-    }
+    showDashboard(connected);
 }
 
 void DataFastPanel::connectKey()

@@ -1,37 +1,24 @@
 #pragma once
 
-#include <QWidget>
+#include "business/AnalyticsPanel.h"
 
 class AnalyticsService;
-class AnalyticsStatsView;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
-// DataFast in the analytics tool: the form to paste a key, or once one is stored the dashboard.
-class DataFastPanel : public QWidget {
+// DataFast in the analytics tool: the form to paste a key ("keyField", "connectButton", and
+// "keyMessage" for a key the keyring refused), or once one is stored the dashboard.
+class DataFastPanel : public AnalyticsPanel {
     Q_OBJECT
 public:
     DataFastPanel(AnalyticsService& service, QWidget* parent = nullptr);
 
-    // Whether the dashboard (rather than the form) is on show.
-    bool showsDashboard() const;
-    AnalyticsStatsView* dashboard() const { return m_stats; }
-    QLineEdit* keyField() const { return m_key; }
-    QPushButton* connectButton() const { return m_connect; }
-    QLabel* message() const { return m_message; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void render();
+    void render() override;
     void connectKey();
 
     AnalyticsService& m_service;
-    QStackedWidget* m_pages;
-    AnalyticsStatsView* m_stats;
     QLabel* m_hint;
     QLineEdit* m_key;
     QPushButton* m_connect;

@@ -16,12 +16,12 @@
 namespace {
 
 const QString kAccount = QStringLiteral("ga_service_account");
+const QString kPropertyKey = QStringLiteral("ga_property_id");
 const char* const kMockVariable = "ORVINTA_MOCK_GA";
 constexpr int kIntervalMs = 60000;
 constexpr int kMockIntervalMs = 4000;
 // A token is renewed once less than this is left of its life.
 constexpr qint64 kRenewSeconds = 60;
-constexpr qint64 kMaxReplyBytes = 1024 * 1024;
 
 // https, or http to this machine only: the signed login must not cross the network in clear.
 std::optional<QUrl> tokenAddress(const QString& text)
@@ -39,6 +39,7 @@ std::optional<QUrl> tokenAddress(const QString& text)
 
 // The four report answers of one refresh.
 struct GoogleAnalyticsService::Round {
+    quint64 id = 0;
     int remaining = 4;
     std::optional<qint64> live;
     std::optional<AnalyticsOverview> overview;
@@ -49,15 +50,13 @@ struct GoogleAnalyticsService::Round {
 
 GoogleAnalyticsService::GoogleAnalyticsService(
     Keychain& keychain, platform::Defaults& defaults, LiveActivityCenter& live, int timeoutMs, QObject* parent)
-    : QObject(parent)
+    : AnalyticsSource(defaults, live, QStringLiteral("google"), timeoutMs, parent)
     , m_keychain(keychain)
-    , m_defaults(defaults)
-    , m_live(live)
-    , m_timeoutMs(timeoutMs)
     , m_mock(qEnvironmentVariableIsSet(kMockVariable))
     , m_apiBase(m_mock ? platform::Http::serviceBase(
                              GAReports::apiBase().toString(), QUrl(qEnvironmentVariable(kMockVariable)))
                        : GAReports::apiBase())
+    , m_property(property())
 {
     if (const auto stored = account())
         m_connectedEmail = stored->clientEmail;
@@ -69,6 +68,14 @@ GoogleAnalyticsService::GoogleAnalyticsService(
             m_connectedEmail = stored->clientEmail;
         emit changed();
     });
+    // Another property's figures are not this one's, nor are its answers still on their way.
+    connect(&m_defaults, &platform::Defaults::changed, this, [this](const QString& key) {
+        if (key != kPropertyKey || property() == m_property)
+            return;
+        m_property = property();
+        dropFigures();
+        emit changed();
+    });
 }
 
 GoogleAnalyticsService& GoogleAnalyticsService::shared()
@@ -76,14 +83,6 @@ GoogleAnalyticsService& GoogleAnalyticsService::shared()
     static auto* service
         = new GoogleAnalyticsService(Keychain::shared(), platform::Defaults::shared(), LiveActivityCenter::shared());
     return *service;
-}
-
-void GoogleAnalyticsService::setDays(int days)
-{
-    if (m_figures.days == days)
-        return;
-    m_figures.days = days;
-    emit changed();
 }
 
 std::optional<GoogleServiceAccount> GoogleAnalyticsService::account()
@@ -102,15 +101,9 @@ int GoogleAnalyticsService::intervalMs() const
     return m_mock ? kMockIntervalMs : kIntervalMs;
 }
 
-void GoogleAnalyticsService::start()
+std::optional<QString> GoogleAnalyticsService::property() const
 {
-    if (m_timer)
-        return;
-    m_timer = std::make_unique<QTimer>();
-    m_timer->setInterval(intervalMs());
-    connect(m_timer.get(), &QTimer::timeout, this, &GoogleAnalyticsService::refresh);
-    m_timer->start();
-    refresh();
+    return GAReports::propertyID(m_defaults.stringValue(kPropertyKey, QString()));
 }
 
 void GoogleAnalyticsService::refresh()
@@ -127,24 +120,19 @@ void GoogleAnalyticsService::request()
     const auto stored = account();
     if (!stored)
         return;
-    const auto property = GAReports::propertyID(m_defaults.stringValue(QStringLiteral("ga_property_id"), QString()));
-    if (!property)
+    const auto id = property();
+    if (!id)
         return;
-    m_figures.loading = true;
-    emit changed();
-    const quint64 generation = m_generation;
-    withToken(*stored, generation,
-        [this, property = *property, email = stored->clientEmail, generation](const auto& token) {
-            if (generation != m_generation)
-                return;
-            if (const auto* error = std::get_if<GAError>(&token)) {
-                m_figures.loading = false;
-                m_figures.error = error->description();
-                emit changed();
-                return;
-            }
-            fetchAll(property, std::get<QString>(token), email, generation);
-        });
+    const quint64 round = beginRound();
+    withToken(*stored, m_generation, [this, property = *id, email = stored->clientEmail, round](const auto& token) {
+        if (!isCurrent(round))
+            return;
+        if (const auto* error = std::get_if<GAError>(&token)) {
+            fail(error->description());
+            return;
+        }
+        fetchAll(property, std::get<QString>(token), email, round);
+    });
 }
 
 void GoogleAnalyticsService::withToken(const GoogleServiceAccount& account, quint64 generation, TokenDone done)
@@ -205,14 +193,14 @@ void GoogleAnalyticsService::withToken(const GoogleServiceAccount& account, quin
         });
 }
 
-void GoogleAnalyticsService::fetchAll(
-    const QString& property, const QString& token, const QString& email, quint64 generation)
+void GoogleAnalyticsService::fetchAll(const QString& property, const QString& token, const QString& email, quint64 id)
 {
     const int days = m_figures.days;
     auto round = std::make_shared<Round>();
+    round->id = id;
     // Each answer fills its own slot; the first failure is the one shown.
-    auto report = [this, round, property, email, generation](auto read) {
-        return [this, round, property, email, generation, read](const auto& reply, const auto& error) {
+    auto report = [this, round, property, email](auto read) {
+        return [this, round, property, email, read](const auto& reply, const auto& error) {
             if (error) {
                 if (!round->firstError)
                     round->firstError = friendly(*error, email, property);
@@ -220,7 +208,7 @@ void GoogleAnalyticsService::fetchAll(
                 read(*round, reply);
             }
             if (--round->remaining == 0)
-                finish(*round, generation);
+                finish(*round);
         };
     };
     post(GAReports::realtimeURL(property, m_apiBase), GAReports::realtimeBody(), token,
@@ -237,17 +225,18 @@ void GoogleAnalyticsService::fetchAll(
         }));
 }
 
-void GoogleAnalyticsService::finish(const Round& round, quint64 generation)
+void GoogleAnalyticsService::finish(const Round& round)
 {
-    if (generation != m_generation)
+    if (!isCurrent(round.id))
         return;
-    m_figures.loading = false;
-    m_figures.error = round.firstError;
     if (round.firstError) {
-        emit changed();
+        fail(*round.firstError);
         return;
     }
-    m_figures.liveVisitors = round.live;
+    m_figures.loading = false;
+    m_figures.error.reset();
+    m_figures.outdated = false;
+    setLive(round.live);
     if (round.overview) {
         m_figures.visitors = round.overview->visitors;
         m_figures.pageviews = round.overview->pageviews;
@@ -256,38 +245,33 @@ void GoogleAnalyticsService::finish(const Round& round, quint64 generation)
     }
     m_figures.pages = round.pages.value_or(AnalyticsBreakdown());
     m_figures.referrers = round.sources.value_or(AnalyticsBreakdown());
-    if (m_defaults.stringValue(QStringLiteral("analytics_provider")) == QStringLiteral("google"))
-        m_live.setLiveVisitors(round.live);
     emit changed();
 }
 
-void GoogleAnalyticsService::post(const QUrl& url, const QJsonObject& body, const QString& bearer, ReportDone done)
+void GoogleAnalyticsService::fail(const QString& error)
+{
+    m_figures.loading = false;
+    m_figures.error = error;
+    m_figures.outdated = true;
+    liveFailed();
+    emit changed();
+}
+
+void GoogleAnalyticsService::post(const QUrl& url, const QJsonObject& body, const QString& bearer, Done done)
 {
     platform::HttpRequest request;
     request.method = "POST";
     request.url = url;
     request.headers = { { "Authorization", "Bearer " + bearer.toUtf8() }, { "Content-Type", "application/json" } };
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    request.timeoutMs = m_timeoutMs;
-    request.maxBodyBytes = kMaxReplyBytes;
-    request.carriesSecret = true;
-    platform::Platform::get<platform::Http>().send(
-        std::move(request), this, [this, bearer, done = std::move(done)](const platform::HttpResponse& response) {
-            if (!response.ok()) {
-                // A refused token is not tried again until it would have expired.
-                if (response.status == 401 && m_token && m_token->value == bearer)
-                    m_token.reset();
-                done(std::nullopt, response.error);
-                return;
-            }
-            // A page in place of the report (a proxy's or a login page) is a failure, not zero traffic.
-            const QJsonDocument document = QJsonDocument::fromJson(response.body);
-            if (!document.isObject()) {
-                done(std::nullopt, QStringLiteral("Unexpected response"));
-                return;
-            }
-            done(document.object(), std::nullopt);
-        });
+    send(std::move(request),
+        [this, bearer](const platform::HttpResponse& response) {
+            // A refused token is not tried again until it would have expired.
+            if (response.status == 401 && m_token && m_token->value == bearer)
+                m_token.reset();
+            return response.error;
+        },
+        std::move(done));
 }
 
 QString GoogleAnalyticsService::friendly(const QString& error, const QString& email, const QString& property)
@@ -324,14 +308,14 @@ std::optional<QString> GoogleAnalyticsService::saveKey(const QString& text)
         return std::nullopt;
     m_token.reset();
     m_connectedEmail = stored.clientEmail;
-    m_figures.error.reset();
-    m_figures.loading = false;
+    // Whatever was read with another key is not this one's.
+    dropFigures();
     emit changed();
     refresh();
     return std::nullopt;
 }
 
-void GoogleAnalyticsService::clear()
+void GoogleAnalyticsService::clearKey()
 {
     forget();
     const quint64 generation = m_generation;
@@ -352,9 +336,5 @@ void GoogleAnalyticsService::forget()
     ++m_generation;
     m_token.reset();
     m_connectedEmail.reset();
-    m_figures.liveVisitors.reset();
-    m_figures.pages.clear();
-    m_figures.referrers.clear();
-    m_figures.error.reset();
-    m_figures.loading = false;
+    dropFigures();
 }

@@ -1,18 +1,15 @@
 #pragma once
 
 #include "app/Keychain.h"
-#include "business/AnalyticsFigures.h"
+#include "business/AnalyticsSource.h"
 #include "business/GAError.h"
 #include "business/GoogleServiceAccount.h"
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <variant>
 
@@ -23,12 +20,13 @@ class Defaults;
 
 // Website figures from Google Analytics 4. The service-account key file lives in the keyring as
 // "ga_service_account"; the service signs its own login, trades it for an access token (kept in
-// memory for nearly an hour) and asks for the four reports at once. While Google is the chosen
-// provider the live count also goes to the closed pill. Main thread only.
+// memory for nearly an hour) and asks for the four reports of the property in "ga_property_id"
+// at once. A round's figures are shown only when all four answered; after a failure the last good
+// ones stay, marked outdated. Main thread only.
 //
 // ORVINTA_MOCK_GA names a test server on this machine that answers the reports (never the
 // login) and makes the refresh run every 4 seconds.
-class GoogleAnalyticsService : public QObject {
+class GoogleAnalyticsService : public AnalyticsSource {
     Q_OBJECT
 public:
     static constexpr int kTimeoutMs = 20000;
@@ -37,31 +35,19 @@ public:
         int timeoutMs = kTimeoutMs, QObject* parent = nullptr);
     static GoogleAnalyticsService& shared();
 
-    const AnalyticsFigures& figures() const { return m_figures; }
     // The account of the stored key, none when no readable key is stored.
     const std::optional<QString>& connectedEmail() const { return m_connectedEmail; }
-    // The window, 7 or 30 days; the caller refreshes.
-    void setDays(int days);
     // The stored key file, when one is stored and reads as a service-account key.
     std::optional<GoogleServiceAccount> account();
-    // How often the refresh runs once started.
-    int intervalMs() const;
+    int intervalMs() const override;
 
-    // Starts the periodic refresh and refreshes now; does nothing when it already runs.
-    void start();
     // Asks for everything now when a key and a usable property id are stored.
-    void refresh();
+    void refresh() override;
     // Checks and stores a key file's text and refreshes with it at once; the text to show when
     // it is refused. keyNotSaved follows when the keyring refuses it.
     std::optional<QString> saveKey(const QString& text);
-    // Forgets the key, the token and the connection's live count and lists; answers still on
-    // their way are dropped. When the keyring keeps the key, it is back with an error.
-    void clear();
-
-signals:
-    void changed();
-    // The keyring refused the key last saved: it is gone, with what was read with it.
-    void keyNotSaved();
+    // Also forgets the token.
+    void clearKey() override;
 
 private:
     struct Token {
@@ -70,28 +56,28 @@ private:
     };
     struct Round;
     using TokenDone = std::function<void(const std::variant<QString, GAError>&)>;
-    using ReportDone = std::function<void(const std::optional<QJsonObject>& reply, const std::optional<QString>& error)>;
 
     void request();
     // Drops the token, the account and the figures of the key in use and every answer still on
     // its way.
     void forget();
     void withToken(const GoogleServiceAccount& account, quint64 generation, TokenDone done);
-    void fetchAll(const QString& property, const QString& token, const QString& email, quint64 generation);
-    void post(const QUrl& url, const QJsonObject& body, const QString& bearer, ReportDone done);
-    void finish(const Round& round, quint64 generation);
+    void fetchAll(const QString& property, const QString& token, const QString& email, quint64 round);
+    void post(const QUrl& url, const QJsonObject& body, const QString& bearer, Done done);
+    void finish(const Round& round);
+    // The round failed: nothing of it is shown, the last good figures stay, marked outdated.
+    void fail(const QString& error);
     static QString friendly(const QString& error, const QString& email, const QString& property);
+    // The property id in the settings, normalised; none when it is no usable id.
+    std::optional<QString> property() const;
 
     Keychain& m_keychain;
-    platform::Defaults& m_defaults;
-    LiveActivityCenter& m_live;
-    int m_timeoutMs;
     bool m_mock = false;
     QUrl m_apiBase;
-    AnalyticsFigures m_figures;
     std::optional<QString> m_connectedEmail;
     std::optional<Token> m_token;
-    // Bumped whenever the key changes, so answers asked with an older key are dropped.
+    // The property the figures are of.
+    std::optional<QString> m_property;
+    // Bumped whenever the key changes, so a token or keyring answer about an older key is dropped.
     quint64 m_generation = 0;
-    std::unique_ptr<QTimer> m_timer;
 };

@@ -3,7 +3,6 @@
 #include "app/ClipboardSecrets.h"
 #include "app/UiFont.h"
 #include "business/AnalyticsCaption.h"
-#include "business/AnalyticsStatsView.h"
 #include "business/GAReports.h"
 #include "business/GoogleAnalyticsService.h"
 #include "panel/LiveActivityCenter.h"
@@ -19,7 +18,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 #include <memory>
@@ -42,9 +40,10 @@ void chooseKeyFile(std::function<void(const std::optional<QByteArray>&)> answer)
         });
 }
 
-QPushButton* button(const QString& text, QWidget* parent)
+QPushButton* button(const QString& text, const QString& name, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
     b->setFont(UiFont::font(12));
     b->setCursor(Qt::PointingHandCursor);
     return b;
@@ -54,62 +53,50 @@ QPushButton* button(const QString& text, QWidget* parent)
 
 GooglePanel::GooglePanel(GoogleAnalyticsService& service, platform::Defaults& defaults,
     platform::Pasteboard& pasteboard, QWidget* parent, KeyFileChooser chooser)
-    : QWidget(parent)
+    : AnalyticsPanel(service, 8, parent)
     , m_service(service)
     , m_defaults(defaults)
     , m_pasteboard(pasteboard)
     , m_chooser(chooser ? std::move(chooser) : KeyFileChooser(chooseKeyFile))
-    , m_pages(new QStackedWidget(this))
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_pages);
-
-    auto* form = new QWidget(m_pages);
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    m_hint = analyticsCaption(12, 0.6, form,
+    QWidget* page = form()->parentWidget();
+    auto* hint = analyticsCaption(12, 0.6, page,
         QStringLiteral("Create a service account in Google Cloud, download its JSON key, then add the account's "
                        "email as a Viewer under Google Analytics > Admin > Property access. Nothing leaves this "
                        "computer except the reads."));
-    m_hint->setWordWrap(true);
-    column->addWidget(m_hint);
+    hint->setWordWrap(true);
+    form()->addWidget(hint);
     auto* propertyRow = new QHBoxLayout;
-    m_property = new QLineEdit(m_defaults.stringValue(kPropertyKey, QString()), form);
+    m_property = new QLineEdit(m_defaults.stringValue(kPropertyKey, QString()), page);
+    m_property->setObjectName(QStringLiteral("propertyField"));
     m_property->setPlaceholderText(QStringLiteral("GA4 property ID (numbers)"));
     propertyRow->addWidget(m_property, 1);
-    m_useProperty = button(QStringLiteral("Connect"), form);
+    m_useProperty = button(QStringLiteral("Connect"), QStringLiteral("usePropertyButton"), page);
     propertyRow->addWidget(m_useProperty);
-    column->addLayout(propertyRow);
+    form()->addLayout(propertyRow);
     auto* buttons = new QHBoxLayout;
-    m_choose = button(QStringLiteral("Choose key file…"), form);
-    m_paste = button(QStringLiteral("Paste key from clipboard"), form);
-    m_disconnect = button(QStringLiteral("Disconnect"), form);
+    m_choose = button(QStringLiteral("Choose key file…"), QStringLiteral("chooseButton"), page);
+    auto* paste = button(QStringLiteral("Paste key from clipboard"), QStringLiteral("pasteButton"), page);
+    m_disconnect = button(QStringLiteral("Disconnect"), QStringLiteral("keyDisconnectButton"), page);
     buttons->addWidget(m_choose);
-    buttons->addWidget(m_paste);
+    buttons->addWidget(paste);
     buttons->addWidget(m_disconnect);
     buttons->addStretch(1);
-    column->addLayout(buttons);
-    m_keyLoaded = analyticsCaption(11, analyticsGreen(), form);
+    form()->addLayout(buttons);
+    m_keyLoaded = analyticsCaption(11, analyticsGreen(), page);
+    m_keyLoaded->setObjectName(QStringLiteral("keyLoaded"));
     m_keyLoaded->setWordWrap(true);
-    column->addWidget(m_keyLoaded);
-    m_message = analyticsCaption(11, analyticsRed(), form);
+    form()->addWidget(m_keyLoaded);
+    m_message = analyticsCaption(11, analyticsRed(), page);
+    m_message->setObjectName(QStringLiteral("message"));
     m_message->setWordWrap(true);
-    column->addWidget(m_message);
-    column->addStretch(1);
-    m_pages->addWidget(form);
+    form()->addWidget(m_message);
+    form()->addStretch(1);
 
-    auto* dashboard = new QWidget(m_pages);
-    auto* dashColumn = new QVBoxLayout(dashboard);
-    dashColumn->setContentsMargins(0, 0, 0, 0);
-    dashColumn->setSpacing(8);
-    m_stats = new AnalyticsStatsView(dashboard);
-    dashColumn->addWidget(m_stats);
-    m_reading = analyticsCaption(10, 0.6, dashboard);
-    dashColumn->addWidget(m_reading);
-    dashColumn->addStretch(1);
-    m_pages->addWidget(dashboard);
+    m_reading = analyticsCaption(10, 0.6, dashboard()->parentWidget());
+    m_reading->setObjectName(QStringLiteral("readingLine"));
+    dashboard()->addWidget(m_reading);
+    dashboard()->addStretch(1);
 
     // The id is taken once the user confirms it, not at the first digit typed.
     connect(m_property, &QLineEdit::textChanged, this,
@@ -130,38 +117,21 @@ GooglePanel::GooglePanel(GoogleAnalyticsService& service, platform::Defaults& de
                 self->save(text);
         });
     });
-    connect(m_paste, &QPushButton::clicked, this, [this] {
+    connect(paste, &QPushButton::clicked, this, [this] {
         const QString text = m_pasteboard.text().value_or(QString());
         if (save(text))
             ClipboardSecrets::shared().taken(text);
     });
     connect(m_disconnect, &QPushButton::clicked, this, [this] {
-        m_service.clear();
+        m_service.clearKey();
         m_message->clear();
         render();
     });
-    connect(m_stats, &AnalyticsStatsView::rangeChosen, this, [this](int days) {
-        m_service.setDays(days);
-        m_service.refresh();
-    });
-    connect(m_stats, &AnalyticsStatsView::disconnectClicked, &m_service, &GoogleAnalyticsService::clear);
-    connect(&m_service, &GoogleAnalyticsService::changed, this, &GooglePanel::render);
     connect(&m_service, &GoogleAnalyticsService::keyNotSaved, this, [this] {
         m_message->setText(QStringLiteral("Couldn't save the key to your keyring."));
         render();
     });
     render();
-}
-
-bool GooglePanel::showsDashboard() const
-{
-    return m_pages->currentIndex() == 1;
-}
-
-void GooglePanel::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_service.start();
 }
 
 bool GooglePanel::save(const QString& text)
@@ -198,10 +168,9 @@ void GooglePanel::render()
     const QString typed = m_defaults.stringValue(kPropertyKey, QString());
     const auto email = m_service.connectedEmail();
     if (hasKey && GAReports::propertyID(typed)) {
-        m_stats->setFigures(m_service.figures());
         m_reading->setText(email ? "Reading property " + typed + " as " + *email : QString());
         m_reading->setVisible(email.has_value());
-        m_pages->setCurrentIndex(1);
+        showDashboard(true);
         return;
     }
     m_choose->setText(hasKey ? QStringLiteral("Replace key file…") : QStringLiteral("Choose key file…"));
@@ -209,5 +178,5 @@ void GooglePanel::render()
     m_keyLoaded->setText(hasKey && email ? "Key loaded for " + *email + ". Enter the property ID to finish." : QString());
     m_keyLoaded->setVisible(hasKey && email);
     m_message->setVisible(!m_message->text().isEmpty());
-    m_pages->setCurrentIndex(0);
+    showDashboard(false);
 }

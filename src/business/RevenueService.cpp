@@ -140,6 +140,8 @@ void RevenueService::setProvider(RevenueProvider provider)
     m_defaults.setString(kProviderKey, RevenueProviders::toRaw(provider));
     ++m_generation;
     reset();
+    // The other store's total is not this one's: the pill shows none until this one's is read.
+    m_center.setRevenueToday(QString());
     // The other store's walk is dropped, so the new store's history can be asked for at once.
     m_walk = 0;
     m_historyLoading = false;

@@ -2,8 +2,8 @@
 
 #include "app/ClipboardSecrets.h"
 #include "app/PaintHelpers.h"
+#include "app/RoundSymbolButton.h"
 #include "business/RevenueService.h"
-#include "business/RoundSymbolButton.h"
 #include "business/SalesBarChart.h"
 #include "business/SalesLogic.h"
 #include "business/SalesRangeChip.h"
@@ -283,21 +283,21 @@ QWidget* RevenueView::buildDashboard()
     m_chartTitle = label(chartColumn, "chartTitle", 11, QFont::DemiBold);
     header->addWidget(m_chartTitle, 0, Qt::AlignTop);
     header->addStretch(1);
-    m_hideButton = new RoundSymbolButton("eye", QStringLiteral("Hide amounts"), chartColumn);
+    m_hideButton = new RoundSymbolButton("eye", QStringLiteral("Hide amounts"), {}, chartColumn);
     m_hideButton->setObjectName("hideButton");
     connect(m_hideButton, &QToolButton::clicked, this,
         [this] { m_defaults.setBool(kHiddenKey, !m_defaults.boolValue(kHiddenKey, false)); });
-    auto* refreshButton = new RoundSymbolButton("arrow.clockwise", QStringLiteral("Refresh"), chartColumn);
+    auto* refreshButton = new RoundSymbolButton("arrow.clockwise", QStringLiteral("Refresh"), {}, chartColumn);
     refreshButton->setObjectName("refreshButton");
     connect(refreshButton, &QToolButton::clicked, this, [this] {
         m_service.refresh();
         m_service.loadHistory(true);
     });
-    m_storeButton = new RoundSymbolButton("plus", QStringLiteral("Connect another store"), chartColumn);
+    m_storeButton = new RoundSymbolButton("plus", QStringLiteral("Connect another store"), {}, chartColumn);
     m_storeButton->setObjectName("storeButton");
     m_storeButton->setPopupMode(QToolButton::InstantPopup);
     m_storeButton->setMenu(new QMenu(m_storeButton));
-    m_moreButton = new RoundSymbolButton("ellipsis", QString(), chartColumn);
+    m_moreButton = new RoundSymbolButton("ellipsis", QString(), {}, chartColumn);
     m_moreButton->setObjectName("moreButton");
     m_moreButton->setAccessibleName(QStringLiteral("More"));
     m_moreButton->setPopupMode(QToolButton::InstantPopup);
@@ -392,6 +392,10 @@ void RevenueView::syncDashboard()
     const QList<Sale> merged = SalesLogic::merged(m_service.history(), m_service.sales());
     const auto converted = SalesLogic::converted(merged, display, m_rates.rates());
     const bool converting = !converted;
+    // Totals, comparisons and the best day stand only on this store's history: today's page alone
+    // says nothing of the days before, and a store not read yet has no figures at all.
+    const bool read = m_service.historyLoadedAt().has_value();
+    const bool figures = read && !converting;
     const SalesSummary summary
         = SalesLogic::summary(converted.value_or(QList<Sale>()), chosen, now, calendar, m_service.historyFrom());
 
@@ -399,7 +403,7 @@ void RevenueView::syncDashboard()
         chip->setChosen(chip->range() == chosen);
 
     // The total, shrinking to 0.6 of its size before it is cut.
-    m_total->setText(converting ? kDash : money(summary.total));
+    m_total->setText(figures ? money(summary.total) : kDash);
     for (int px = 29; px >= 17; --px) {
         m_total->setFont(pixelFont(m_total->font(), px, QFont::DemiBold));
         if (QFontMetrics(m_total->font()).horizontalAdvance(m_total->text()) <= kTotalsWidth - 10)
@@ -412,6 +416,67 @@ void RevenueView::syncDashboard()
     m_changeVs->clear();
     m_changeArrow->hide();
     m_changePercent->hide();
+    // Without this store's history there is nothing to compare with; the status line says why.
+    if (read)
+        showChange(summary, chosen, converting);
+    paintLabel(m_changeVs, faintColor(this));
+
+    QString orders = QString::number(summary.orders) + " order" + (summary.orders == 1 ? "" : "s");
+    if (summary.orders > 0)
+        orders += " \u00b7 " + money(summary.total / summary.orders) + " avg";
+    m_orders->setText(figures ? orders : QString());
+    m_orders->setVisible(figures);
+
+    if (figures && summary.bestDay && chosen != SalesRange::Today) {
+        m_bestDay->setText("Best day " + platform::DateFormat::format(summary.bestDay->date, "EEE, d MMM", calendar.locale,
+                                             calendar.timeZone)
+            + " \u00b7 " + money(summary.bestDay->total));
+        m_bestDay->show();
+    } else {
+        m_bestDay->clear();
+        m_bestDay->hide();
+    }
+
+    // Status: the error, the first load, or how fresh the history is.
+    const auto& error = m_service.error();
+    m_error->setVisible(error.has_value());
+    m_error->setText(error.value_or(QString()));
+    m_loadingLine->setVisible(!error && m_service.historyLoading() && !read);
+    paintLabel(m_loadingLine, faintColor(this));
+    const bool showFresh = !error && !m_loadingLine->isVisibleTo(this) && m_service.historyLoadedAt();
+    m_freshRow->setVisible(showFresh);
+    if (showFresh) {
+        m_badge->setLetter(displayName(m_service.provider()).left(1));
+        const QString age = ClipLogic::shortAge(*m_service.historyLoadedAt(), now);
+        m_freshness->setText(age == "now" ? QStringLiteral("Updated just now") : "Updated " + age + " ago");
+        paintLabel(m_freshness, faintColor(this));
+    }
+
+    m_chartTitle->setText(chosen == SalesRange::Today ? QStringLiteral("Sales by hour") : QStringLiteral("Daily sales"));
+    m_hideButton->setSymbol(hidden ? "eye.slash" : "eye");
+    m_chart->setValues(figures ? summary.buckets : QList<double>());
+
+    // Date labels: the bucket each one stands under.
+    const QList<int> positions = SalesLogic::axisPositions(int(summary.buckets.size()));
+    const int count = int(summary.buckets.size());
+    const QDateTime dayStart = calendar.startOfDay(calendar.dateOf(now));
+    for (int i = 0; i < m_axis.size(); ++i) {
+        const int p = positions.value(i);
+        QDateTime at;
+        if (chosen == SalesRange::Today)
+            at = dayStart.isValid() ? dayStart.addSecs(qint64(p) * 3600) : now;
+        else
+            at = now.toTimeZone(calendar.timeZone).addDays(p - (count - 1));
+        if (!at.isValid())
+            at = now;
+        m_axis[i]->setText(platform::DateFormat::format(at, chosen == SalesRange::Today ? "ha" : "d MMM", calendar.locale,
+            calendar.timeZone));
+        paintLabel(m_axis[i], faintColor(this));
+    }
+}
+
+void RevenueView::showChange(const SalesSummary& summary, SalesRange chosen, bool converting)
+{
     if (converting) {
         m_changeVs->setText(m_rates.failed() ? QStringLiteral("Couldn't load exchange rates")
                                              : QStringLiteral("Converting currencies\u2026"));
@@ -432,59 +497,6 @@ void RevenueView::syncDashboard()
             m_changePercent->show();
             m_changeVs->setText("vs " + SalesRanges::previousLabel(chosen));
         }
-    }
-    paintLabel(m_changeVs, faintColor(this));
-
-    QString orders = QString::number(summary.orders) + " order" + (summary.orders == 1 ? "" : "s");
-    if (summary.orders > 0)
-        orders += " \u00b7 " + money(summary.total / summary.orders) + " avg";
-    m_orders->setText(orders);
-
-    if (summary.bestDay && chosen != SalesRange::Today) {
-        m_bestDay->setText("Best day " + platform::DateFormat::format(summary.bestDay->date, "EEE, d MMM", calendar.locale,
-                                             calendar.timeZone)
-            + " \u00b7 " + money(summary.bestDay->total));
-        m_bestDay->show();
-    } else {
-        m_bestDay->clear();
-        m_bestDay->hide();
-    }
-
-    // Status: the error, the first load, or how fresh the history is.
-    const auto& error = m_service.error();
-    m_error->setVisible(error.has_value());
-    m_error->setText(error.value_or(QString()));
-    m_loadingLine->setVisible(!error && m_service.historyLoading() && m_service.history().isEmpty());
-    paintLabel(m_loadingLine, faintColor(this));
-    const bool showFresh = !error && !m_loadingLine->isVisibleTo(this) && m_service.historyLoadedAt();
-    m_freshRow->setVisible(showFresh);
-    if (showFresh) {
-        m_badge->setLetter(displayName(m_service.provider()).left(1));
-        const QString age = ClipLogic::shortAge(*m_service.historyLoadedAt(), now);
-        m_freshness->setText(age == "now" ? QStringLiteral("Updated just now") : "Updated " + age + " ago");
-        paintLabel(m_freshness, faintColor(this));
-    }
-
-    m_chartTitle->setText(chosen == SalesRange::Today ? QStringLiteral("Sales by hour") : QStringLiteral("Daily sales"));
-    m_hideButton->setSymbol(hidden ? "eye.slash" : "eye");
-    m_chart->setValues(summary.buckets);
-
-    // Date labels: the bucket each one stands under.
-    const QList<int> positions = SalesLogic::axisPositions(int(summary.buckets.size()));
-    const int count = int(summary.buckets.size());
-    const QDateTime dayStart = calendar.startOfDay(calendar.dateOf(now));
-    for (int i = 0; i < m_axis.size(); ++i) {
-        const int p = positions.value(i);
-        QDateTime at;
-        if (chosen == SalesRange::Today)
-            at = dayStart.isValid() ? dayStart.addSecs(qint64(p) * 3600) : now;
-        else
-            at = now.toTimeZone(calendar.timeZone).addDays(p - (count - 1));
-        if (!at.isValid())
-            at = now;
-        m_axis[i]->setText(platform::DateFormat::format(at, chosen == SalesRange::Today ? "ha" : "d MMM", calendar.locale,
-            calendar.timeZone));
-        paintLabel(m_axis[i], faintColor(this));
     }
 }
 

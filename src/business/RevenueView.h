@@ -53,6 +53,8 @@ private:
     QWidget* buildDashboard();
     void sync();
     void syncDashboard();
+    // The change row: against the previous period, or why there is no comparison.
+    void showChange(const SalesSummary& summary, SalesRange chosen, bool converting);
     void fillStoreMenu();
     void fillMoreMenu();
     void askForRates();

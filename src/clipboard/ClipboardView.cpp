@@ -1,6 +1,7 @@
 #include "clipboard/ClipboardView.h"
 
 #include "app/PaintHelpers.h"
+#include "app/RoundSymbolButton.h"
 #include "app/WheelScroll.h"
 #include "clipboard/ClipFilter.h"
 #include "clipboard/ClipTabLogic.h"
@@ -90,37 +91,14 @@ protected:
 };
 
 // The options menu's face: a symbol in a soft circle.
-class OptionsButton : public QToolButton {
-public:
-    explicit OptionsButton(QWidget* parent)
-        : QToolButton(parent)
-    {
-        setFixedSize(28, 28);
-        setPopupMode(QToolButton::InstantPopup);
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QStringLiteral("Clipboard options"));
-    }
-    void setSymbol(const QString& symbol)
-    {
-        m_symbol = symbol;
-        update();
-    }
-    const QString& symbol() const { return m_symbol; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(white(underMouse() ? 0.14 : 0.08));
-        p.drawEllipse(QRectF(rect()));
-        platform::Icons::paint(p, QRectF(7, 7, 14, 14), m_symbol, Qt::white);
-    }
-
-private:
-    QString m_symbol = QStringLiteral("ellipsis");
-};
+QToolButton* makeOptionsButton(QWidget* parent)
+{
+    auto* button = new RoundSymbolButton(QStringLiteral("ellipsis"), QString(),
+        { .diameter = 28, .inset = 7, .fill = 0.08, .hoverFill = 0.14, .ink = 1, .focus = Qt::TabFocus }, parent);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setAccessibleName(QStringLiteral("Clipboard options"));
+    return button;
+}
 
 } // namespace
 
@@ -132,7 +110,7 @@ ClipboardView::ClipboardView(
     , m_workspace(workspace)
     , m_paused(new QWidget(this))
     , m_search(new QLineEdit)
-    , m_options(new OptionsButton(this))
+    , m_options(makeOptionsButton(this))
     , m_menu(new QMenu(this))
     , m_scroll(new QScrollArea(this))
     , m_row(new QWidget)
@@ -224,7 +202,7 @@ void ClipboardView::refreshHeader()
 {
     const bool paused = m_defaults.boolValue(kPausedKey, false);
     m_paused->setVisible(paused);
-    static_cast<OptionsButton*>(m_options)->setSymbol(paused ? "pause.circle.fill" : "ellipsis");
+    static_cast<RoundSymbolButton*>(m_options)->setSymbol(paused ? "pause.circle.fill" : "ellipsis");
     const QString filterRaw = m_defaults.stringValue(kFilterKey, QStringLiteral("all"));
     for (qsizetype i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setChecked(ClipFilters::toRaw(ClipFilters::allCases()[i]) == filterRaw);

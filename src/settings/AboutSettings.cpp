@@ -1,5 +1,8 @@
 #include "settings/AboutSettings.h"
 
+#include "platform/Http.h"
+#include "platform/LanguageModel.h"
+#include "platform/Platform.h"
 #include "settings/AppUpdater.h"
 #include "settings/AppVersion.h"
 #include "settings/FeedbackKind.h"
@@ -50,7 +53,8 @@ AboutSettings::AboutSettings(AppUpdater& updater, Actions actions, QWidget* pare
     version->setFont(SettingsForm::font(13));
     SettingsForm::setTextAlpha(version, 0.55);
     product->addWidget(version);
-    product->addWidget(SettingsForm::caption(privacyText(m_updater.configured()), this));
+    product->addWidget(SettingsForm::caption(
+        privacyText(m_updater.configured(), platform::Platform::get<platform::LanguageModel>().address()), this));
 
     QVBoxLayout* updates = addSection(QStringLiteral("Updates"));
     m_automatic = SettingsForm::toggle(this);
@@ -110,15 +114,23 @@ AboutSettings::AboutSettings(AppUpdater& updater, Actions actions, QWidget* pare
     refresh();
 }
 
-QString AboutSettings::privacyText(bool updateFeed)
+QString AboutSettings::privacyText(bool updateFeed, const QUrl& modelServer)
 {
-    return QStringLiteral("Everything stays on this computer. Keys you connect live in your desktop keyring. Orvinta goes "
-                          "online only to services you connect, to ExchangeRate-API and Frankfurter for exchange rates in "
-                          "Units, Revenue and Ask Tova, for stock quotes "
-                          "while Stocks is open, to Open-Meteo and Nominatim for Weather, to LRCLIB for the lyrics of what "
-                          "is playing, and to GitHub for the model price list in AI Usage")
-        + (updateFeed ? QStringLiteral(", and to its update feed when it checks for updates") : QString())
-        + QStringLiteral(". At start it also asks a model server on this computer, if one runs, which models it has.");
+    const QString online = QStringLiteral("Keys you connect live in your desktop keyring. Orvinta goes online only to "
+                                          "services you connect, to ExchangeRate-API and Frankfurter for exchange rates "
+                                          "in Units, Revenue and Ask Tova, for stock quotes while Stocks is open, to "
+                                          "Open-Meteo and Nominatim for Weather, to LRCLIB for the lyrics of what is "
+                                          "playing, and to GitHub for the model price list in AI Usage")
+        + (updateFeed ? QStringLiteral(", and to its update feed when it checks for updates") : QString()) + u'.';
+    if (platform::Http::isLoopback(modelServer))
+        return QStringLiteral("Everything stays on this computer. ") + online
+            + QStringLiteral(" At start it also asks a model server on this computer, if one runs, which models it has.");
+    // Ask Tova's questions go where the setting points, as the tab itself says.
+    const QString host = modelServer.host();
+    return "Everything stays on this computer except what you ask Ask Tova, which goes to the model server at " + host
+        + (modelServer.scheme() == QLatin1String("http") ? QStringLiteral(" over plain http, readable by others on the network")
+                                                         : QString())
+        + ". " + online + " At start it also asks the model server at " + host + " which models it has.";
 }
 
 void AboutSettings::refresh()

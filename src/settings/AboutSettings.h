@@ -2,6 +2,7 @@
 
 #include "settings/SettingsForm.h"
 
+#include <QUrl>
 #include <functional>
 
 class AppUpdater;
@@ -28,8 +29,9 @@ public:
     static QString versionText(const QString& shortVersion, const QString& build);
     // Where the program keeps its data, whether or not the folder exists yet.
     static QString dataFolder();
-    // What stays here and what the program contacts over the network, and when.
-    static QString privacyText(bool updateFeed);
+    // What stays here and what the program contacts over the network, and when; Ask Tova's
+    // questions go to modelServer.
+    static QString privacyText(bool updateFeed, const QUrl& modelServer);
 
 private:
     void refresh();

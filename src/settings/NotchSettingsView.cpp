@@ -1,6 +1,7 @@
 #include "settings/NotchSettingsView.h"
 
 #include "app/PaintHelpers.h"
+#include "app/RoundSymbolButton.h"
 #include "clipboard/ClipboardStore.h"
 #include "platform/Defaults.h"
 #include "platform/FileViewer.h"
@@ -27,6 +28,8 @@ namespace {
 
 const QString kPageKey = QStringLiteral("settings_page");
 constexpr int kSidebarWidth = 190;
+// The round buttons of the frame (back, close).
+const RoundSymbolButton::Look kFrameButton { .diameter = 24, .inset = 6, .ink = 0.7, .focus = Qt::StrongFocus };
 
 QLabel* sectionLabel(const QString& text, QWidget* parent)
 {
@@ -38,24 +41,6 @@ QLabel* sectionLabel(const QString& text, QWidget* parent)
 }
 
 } // namespace
-
-CircleIconButton::CircleIconButton(const QString& symbol, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_symbol(symbol)
-{
-    setFixedSize(24, 24);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void CircleIconButton::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgbF(1, 1, 1, underMouse() ? 0.2f : 0.12f));
-    p.drawEllipse(QRectF(rect()));
-    platform::Icons::paint(p, QRectF(rect()).adjusted(6, 6, -6, -6), m_symbol, QColor::fromRgbF(1, 1, 1, 0.7f));
-}
 
 SettingsSidebarItem::SettingsSidebarItem(SettingsPage page, QWidget* parent)
     : QAbstractButton(parent)
@@ -108,7 +93,7 @@ NotchSettingsView::NotchSettingsView(platform::Defaults& defaults, ThemeManager&
     auto* header = new QHBoxLayout;
     header->setContentsMargins(6, 16, 0, 14);
     header->setSpacing(10);
-    m_back = new CircleIconButton("chevron.left", sidebar);
+    m_back = new RoundSymbolButton("chevron.left", QString(), kFrameButton, sidebar);
     m_back->setObjectName("settingsBack");
     m_back->setToolTip(tr("Back to the tools"));
     m_back->setAccessibleName(tr("Back"));
@@ -179,7 +164,7 @@ NotchSettingsView::NotchSettingsView(platform::Defaults& defaults, ThemeManager&
     column->addWidget(m_scroll, 1);
     frame->addWidget(content, 1);
 
-    m_close = new CircleIconButton("xmark", this);
+    m_close = new RoundSymbolButton("xmark", QString(), kFrameButton, this);
     m_close->setObjectName("settingsClose");
     m_close->setToolTip(tr("Close"));
     m_close->setAccessibleName(tr("Close"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RoundSymbolButton.h"
 #include "settings/SettingsPage.h"
 
 #include <QAbstractButton>
@@ -13,20 +14,6 @@ namespace platform {
 class Defaults;
 class Screens;
 }
-
-// The round symbol buttons of the frame (back, close).
-class CircleIconButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    CircleIconButton(const QString& symbol, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return { 24, 24 }; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_symbol;
-};
 
 // One page in the sidebar: symbol and title, highlighted while its page is shown.
 class SettingsSidebarItem : public QAbstractButton {
@@ -71,8 +58,8 @@ private:
     platform::Screens& m_screens;
 
     QList<SettingsSidebarItem*> m_items;
-    CircleIconButton* m_back;
-    CircleIconButton* m_close;
+    RoundSymbolButton* m_back;
+    RoundSymbolButton* m_close;
     QLabel* m_version;
     QLabel* m_title;
     QLabel* m_subtitle;

@@ -81,13 +81,17 @@ WatchRow::WatchRow(const QString& ticker, const std::optional<StockQuote>& quote
     auto* tickerLabel = InfoStyle::label(ticker, 13, QFont::DemiBold, Qt::white, names);
     tickerLabel->setObjectName("ticker");
     namesColumn->addWidget(tickerLabel);
+    // A quote kept over a failed refresh is the last one read, not the current price.
+    const bool outdated = quote && failed;
     QString detail;
-    if (quote)
+    if (failed)
+        detail = unknown ? QStringLiteral("Not found")
+            : outdated   ? QStringLiteral("Outdated quote")
+                         : QStringLiteral("Couldn't load quote");
+    else if (quote)
         detail = quote->exchange.isEmpty() ? quote->name : quote->name + QStringLiteral(" · ") + quote->exchange;
-    else if (!failed)
-        detail = QStringLiteral("Loading…");
     else
-        detail = unknown ? QStringLiteral("Not found") : QStringLiteral("Couldn't load quote");
+        detail = QStringLiteral("Loading…");
     auto* detailLabel = InfoStyle::label(QString(), 9, QFont::Normal, InfoStyle::textWhite(0.45), names);
     detailLabel->setObjectName("detail");
     detailLabel->setText(detailLabel->fontMetrics().elidedText(detail, Qt::ElideRight, 118));
@@ -112,14 +116,14 @@ WatchRow::WatchRow(const QString& ticker, const std::optional<StockQuote>& quote
         figuresColumn->setSpacing(3);
         figuresColumn->addStretch(1);
         const QString priceText = StockLogic::priceText(*quote);
-        auto* price = InfoStyle::label(priceText, 12, QFont::DemiBold, Qt::white, figures);
+        auto* price = InfoStyle::label(priceText, 12, QFont::DemiBold, InfoStyle::white(outdated ? 0.45 : 1.0), figures);
         price->setObjectName("price");
         // Shrinks to 70% before it would be cut.
         QFont f = price->font();
         const int fitted = std::max(int(12 * 0.7), std::min(12, int(12 * 76 / std::max(1.0, UiFont::tabularWidth(f, priceText)))));
         price->setFont(UiFont::font(fitted, QFont::DemiBold));
         figuresColumn->addWidget(price, 0, Qt::AlignRight);
-        auto* change = new ChangePill(StockLogic::changeText(*quote), withAlpha(colour, 0.55), figures);
+        auto* change = new ChangePill(StockLogic::changeText(*quote), withAlpha(colour, outdated ? 0.25 : 0.55), figures);
         change->setObjectName("change");
         figuresColumn->addWidget(change, 0, Qt::AlignRight);
         figuresColumn->addStretch(1);

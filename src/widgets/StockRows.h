@@ -16,8 +16,8 @@ class QToolButton;
 class WatchRow : public QWidget {
     Q_OBJECT
 public:
-    // Without a quote, failed says the latest reply was unusable and unknown that the service
-    // does not know the ticker.
+    // failed says the latest reply was unusable (a quote still given is an earlier one, shown as
+    // outdated) and unknown that the service does not know the ticker.
     WatchRow(const QString& ticker, const std::optional<StockQuote>& quote, bool failed, bool unknown,
         QWidget* parent = nullptr);
 

@@ -125,3 +125,16 @@ TEST(TabCatalogTest, AskTabAppearsOnceAModelServerAnswered)
     EXPECT_EQ(TabCatalog::defaultTabs().size(), 29);
     EXPECT_TRUE(tabsFor(QString()).contains("ask"));
 }
+
+// The user on the assistant's tab keeps it when no model server answers: the tab says so itself.
+TEST(TabCatalogTest, TheAskTabStaysWhileItIsSelected)
+{
+    const auto model = withoutModelServer();
+    platform::Defaults d(testing::orvinta::freshPath("tabs"));
+    for (const auto& [selected, listed] : { std::pair { "ask", true }, std::pair { "home", false } }) {
+        SCOPED_TRACE(selected);
+        d.setString("selected_tab", selected);
+        EXPECT_EQ(ids(TabCatalog::tabs(d)).contains("ask"), listed);
+        EXPECT_FALSE(AskSupport::shared().supported());
+    }
+}

@@ -20,12 +20,13 @@ inline void PrintTo(const AnalyticsFigures& f, std::ostream* os)
             *os << label.toStdString() << ":" << count << " ";
         *os << "]";
     };
-    *os << "{live " << (f.liveVisitors ? std::to_string(*f.liveVisitors) : "none") << ", visitors " << f.visitors
-        << ", pageviews " << f.pageviews << ", bounce " << (f.bounceRate ? std::to_string(*f.bounceRate) : "none")
-        << ", avg " << (f.avgSeconds ? std::to_string(*f.avgSeconds) : "none") << ", pages ";
+    auto value = [](const auto& figure) { return figure ? std::to_string(*figure) : std::string("none"); };
+    *os << "{live " << value(f.liveVisitors) << (f.liveOutdated ? " (outdated)" : "") << ", visitors "
+        << value(f.visitors) << ", pageviews " << value(f.pageviews) << ", bounce " << value(f.bounceRate) << ", avg "
+        << value(f.avgSeconds) << ", pages ";
     list(f.pages);
     *os << ", referrers ";
     list(f.referrers);
-    *os << ", error " << (f.error ? f.error->toStdString() : "none") << ", loading " << f.loading << ", days "
-        << f.days << "}";
+    *os << (f.outdated ? " (outdated)" : "") << ", error " << (f.error ? f.error->toStdString() : "none")
+        << ", loading " << f.loading << ", days " << f.days << "}";
 }

@@ -53,9 +53,9 @@ protected:
         platform::Platform::install<platform::Http>(nullptr);
     }
 
-    std::unique_ptr<AnalyticsService> make(platform::Calendar calendar = {})
+    std::unique_ptr<AnalyticsService> make(platform::Calendar calendar = {}, int timeoutMs = kTimeoutMs)
     {
-        return std::make_unique<AnalyticsService>(keychain, *defaults, live, calendar, kTimeoutMs);
+        return std::make_unique<AnalyticsService>(keychain, *defaults, live, calendar, timeoutMs);
     }
     void routeAll(int liveCount, int visitors)
     {
@@ -192,7 +192,9 @@ TEST_F(AnalyticsServiceTest, WithoutAKeyNothingIsSent)
     EXPECT_FALSE(service->hasKey());
 }
 
-TEST_F(AnalyticsServiceTest, FailuresResetTheirFiguresAndSayWhy)
+// A failed answer is never read as zero traffic: its figures stay as the last good read left
+// them, marked outdated, and the pill drops a live count that is no longer live.
+TEST_F(AnalyticsServiceTest, FailuresKeepTheLastFiguresMarkedAndSayWhy)
 {
     struct Case {
         const char* name;
@@ -237,22 +239,81 @@ TEST_F(AnalyticsServiceTest, FailuresResetTheirFiguresAndSayWhy)
             EXPECT_EQ(f.error, c.error);
         }
         EXPECT_FALSE(f.loading);
-        // The live count keeps its last value; failed totals and lists are reset, not left stale.
-        EXPECT_EQ(f.liveVisitors, c.path == kRealtime ? 5 : 6);
-        EXPECT_EQ(live.liveVisitors(), c.path == kRealtime ? 5 : 6);
-        const bool totals = c.path == kOverview;
-        EXPECT_EQ(f.visitors, totals ? 0 : 11);
-        EXPECT_EQ(f.pageviews, totals ? 0 : 25);
-        EXPECT_EQ(f.bounceRate, totals ? std::nullopt : std::optional(41.6));
-        EXPECT_EQ(f.avgSeconds, totals ? std::nullopt : std::optional(95.0));
-        EXPECT_EQ(f.pages.size(), c.path == kPages ? 0 : 2);
-        EXPECT_EQ(f.referrers.size(), c.path == kReferrers ? 0 : 2);
+        const bool liveFailed = c.path == kRealtime;
+        EXPECT_EQ(f.liveVisitors, liveFailed ? 5 : 6);
+        EXPECT_EQ(f.liveOutdated, liveFailed);
+        EXPECT_EQ(live.liveVisitors(), liveFailed ? std::nullopt : std::optional<qint64>(6));
+        // The failed part keeps the first refresh's figures; the rest are the second's.
+        EXPECT_EQ(f.outdated, !liveFailed);
+        EXPECT_EQ(f.visitors, c.path == kOverview ? 10 : 11);
+        EXPECT_EQ(f.pageviews, 25);
+        EXPECT_EQ(f.bounceRate, 41.6);
+        EXPECT_EQ(f.pages, connected().pages);
+        EXPECT_EQ(f.referrers, connected().referrers);
 
-        // The next refresh where everything answers clears the error.
+        // The next refresh where everything answers clears the error and the marks.
         routeAll(7, 12);
         refreshAndWait(*service);
         EXPECT_EQ(service->figures(), connected(7, 12));
+        EXPECT_EQ(live.liveVisitors(), 7);
     }
+
+    // A first connection that fails reads nothing: no figure, no live count.
+    server.route(kRealtime, json("{}", 401));
+    server.route(kOverview, json("{}", 401));
+    server.route(kPages, json("{}", 401));
+    server.route(kReferrers, json("{}", 401));
+    auto service = make();
+    refreshAndWait(*service);
+    AnalyticsFigures refused;
+    refused.liveOutdated = true;
+    refused.outdated = true;
+    refused.error = "Key rejected (HTTP 401)";
+    EXPECT_EQ(service->figures(), refused);
+}
+
+// An answer counts only for the window, key and round it was asked for: a late one for a window
+// left since never replaces the figures of the window shown.
+TEST_F(AnalyticsServiceTest, ALateAnswerForAnotherWindowIsDropped)
+{
+    // The week's figures come five times slower than the month's.
+    auto days = [](const LoopbackHttpServer::Request& r) {
+        const QUrlQuery query(QString::fromLatin1(r.query));
+        return QDate::fromString(query.queryItemValue("startAt"), Qt::ISODate)
+                   .daysTo(QDate::fromString(query.queryItemValue("endAt"), Qt::ISODate))
+            + 1;
+    };
+    const auto byWindow = [days](const QByteArray& month, const QByteArray& week) {
+        return [days, month, week](const LoopbackHttpServer::Request& r) {
+            return days(r) == 7 ? json(week, 200, 1000) : json(month, 200, 200);
+        };
+    };
+    server.respond(kOverview, byWindow(R"({"data":[{"visitors":37020,"pageviews":90000}]})",
+                                  R"({"data":[{"visitors":8638,"pageviews":20000}]})"));
+    server.respond(kPages, byWindow(R"({"data":[{"path":"/month","visitors":9}]})", R"({"data":[{"path":"/week","visitors":2}]})"));
+    server.respond(kReferrers, byWindow(R"({"data":[]})", R"({"data":[{"referrer":"week.example","visitors":1}]})"));
+    auto service = make(platform::Calendar {}, 4000);
+    service->setDays(30);
+    refreshAndWait(*service);
+    ASSERT_EQ(service->figures().visitors, 37020);
+
+    // 7d, then back to 30d while the week is still on its way.
+    service->setDays(7);
+    EXPECT_EQ(service->figures().visitors, std::nullopt) << "the month's figures are not the week's";
+    EXPECT_TRUE(service->figures().pages.isEmpty());
+    service->refresh();
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 8; }));
+    service->setDays(30);
+    service->refresh();
+    ASSERT_TRUE(waitUntil([&] { return http->completed() == 12; }, 5000));
+    const AnalyticsFigures f = service->figures();
+    EXPECT_EQ(f.days, 30);
+    EXPECT_EQ(f.visitors, 37020);
+    EXPECT_EQ(f.pageviews, 90000);
+    EXPECT_EQ(f.pages, (AnalyticsBreakdown { { "/month", 9 } }));
+    EXPECT_TRUE(f.referrers.isEmpty());
+    EXPECT_FALSE(f.loading);
+    EXPECT_EQ(f.liveVisitors, 5);
 }
 
 TEST_F(AnalyticsServiceTest, TheLiveCountsFailureWins)
@@ -284,17 +345,13 @@ TEST_F(AnalyticsServiceTest, DisconnectingDropsAnswersOnTheirWay)
         server.route(path, slow);
     }
     service->refresh();
-    EXPECT_TRUE(service->figures().loading);
+    ASSERT_TRUE(waitUntil([&] { return service->figures().loading; }));
     service->clearKey();
     settle(500);
 
-    AnalyticsFigures expected = connected();
-    expected.liveVisitors.reset();
-    expected.pages.clear();
-    expected.referrers.clear();
-    EXPECT_EQ(service->figures(), expected);
-    // The pill keeps what it showed; nothing refills it.
-    EXPECT_EQ(live.liveVisitors(), 5);
+    // Nothing read with the key stays, on the pill neither; nothing refills them.
+    EXPECT_EQ(service->figures(), AnalyticsFigures());
+    EXPECT_EQ(live.liveVisitors(), std::nullopt);
     EXPECT_FALSE(service->hasKey());
     EXPECT_FALSE(store->items.contains({ "com.orvinta.keys", "datafast" }));
 }
@@ -335,11 +392,7 @@ TEST_F(AnalyticsServiceTest, KeyInUseWhileTheKeyringIsAskedAndTakenBackWhenItRef
     store->status = platform::SecretStore::Status::Failed;
     store->answerAll();
     EXPECT_EQ(refused.size(), 1);
-    AnalyticsFigures expected = connected();
-    expected.liveVisitors.reset();
-    expected.pages.clear();
-    expected.referrers.clear();
-    EXPECT_EQ(service->figures(), expected);
+    EXPECT_EQ(service->figures(), AnalyticsFigures());
     store->status = platform::SecretStore::Status::Ok;
     store->answerAll();
     EXPECT_FALSE(service->hasKey());

@@ -20,6 +20,11 @@ TEST(AnalyticsTextsTest, Figures)
     for (const auto& [value, text] : averages)
         EXPECT_EQ(AnalyticsTexts::averageTime(value), text);
 
-    EXPECT_EQ(AnalyticsTexts::live(std::nullopt), "0 online now");
-    EXPECT_EQ(AnalyticsTexts::live(12), "12 online now");
+    // A count not read is unknown, never zero; one no longer live says so.
+    EXPECT_EQ(AnalyticsTexts::count(std::nullopt), "—");
+    EXPECT_EQ(AnalyticsTexts::count(0), "0");
+    EXPECT_EQ(AnalyticsTexts::live(std::nullopt, false), "— online now");
+    EXPECT_EQ(AnalyticsTexts::live(std::nullopt, true), "— online now");
+    EXPECT_EQ(AnalyticsTexts::live(12, false), "12 online now");
+    EXPECT_EQ(AnalyticsTexts::live(12, true), "12 online when last read");
 }

@@ -22,6 +22,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+using Reply = testing::orvinta::LoopbackHttpServer::Reply;
 using testing::orvinta::LoopbackHttpServer;
 using testing::orvinta::waitUntil;
 
@@ -29,6 +30,45 @@ namespace {
 
 const std::pair<QString, QString> kGoogleItem { "com.orvinta.keys", "ga_service_account" };
 const std::pair<QString, QString> kDataFastItem { "com.orvinta.keys", "datafast" };
+
+Reply json(const QByteArray& body, int status = 200)
+{
+    return { status, body, "application/json", 0, {} };
+}
+
+// A part of a view by its object name.
+template <class T = QWidget>
+T* part(const QWidget* view, const QString& name)
+{
+    T* found = view->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+QString text(const QWidget* view, const QString& name)
+{
+    const QLabel* label = part<QLabel>(view, name);
+    return label ? label->text() : QString();
+}
+
+// Whether the provider panel shows its dashboard rather than its form.
+bool showsDashboard(const QWidget* panel)
+{
+    return part(panel, "dashboard")->isVisibleTo(panel);
+}
+
+// The failure line stands between the live count and the totals, once laid out.
+bool errorAboveTheFigures(const QWidget* view)
+{
+    const QWidget* error = part(view, "error");
+    const QWidget* visitors = part(view, "visitors");
+    return waitUntil([&] { return error->isVisible() && error->geometry().bottom() < visitors->geometry().top(); });
+}
+
+QStringList totals(const QWidget* view)
+{
+    return { text(view, "visitors"), text(view, "pageviews"), text(view, "bounce"), text(view, "avgTime") };
+}
 
 class AnalyticsViewTest : public ::testing::Test {
 protected:
@@ -59,6 +99,12 @@ protected:
         panel->show();
         return panel;
     }
+    void routeDataFast(const Reply& realtime, const Reply& others)
+    {
+        server.route("/api/v1/analytics/realtime", realtime);
+        for (const char* path : { "/api/v1/analytics/overview", "/api/v1/analytics/pages", "/api/v1/analytics/referrers" })
+            server.route(path, others);
+    }
 
     std::shared_ptr<testing::orvinta::FakeSecretStore> store = std::make_shared<testing::orvinta::FakeSecretStore>();
     Keychain keychain { *store };
@@ -84,39 +130,59 @@ TEST_F(AnalyticsViewTest, TheProviderSwitch)
         else
             defaults->remove("analytics_provider");
         auto view = makeView();
-        EXPECT_EQ(qobject_cast<GooglePanel*>(view->panel()) != nullptr, google);
-        EXPECT_EQ(qobject_cast<DataFastPanel*>(view->panel()) != nullptr, !google);
-        EXPECT_EQ(view->providerPicker()->currentIndex(), google ? 1 : 0);
+        EXPECT_EQ(view->findChild<GooglePanel*>() != nullptr, google);
+        EXPECT_EQ(view->findChild<DataFastPanel*>() != nullptr, !google);
+        EXPECT_EQ(part<SegmentedControl>(view.get(), "providerPicker")->currentIndex(), google ? 1 : 0);
     }
 
     auto view = makeView();
-    view->providerPicker()->activate(1);
+    auto* picker = part<SegmentedControl>(view.get(), "providerPicker");
+    picker->activate(1);
     EXPECT_EQ(defaults->stringValue("analytics_provider"), "google");
-    EXPECT_NE(qobject_cast<GooglePanel*>(view->panel()), nullptr);
-    view->providerPicker()->activate(0);
+    EXPECT_NE(view->findChild<GooglePanel*>(), nullptr);
+    EXPECT_EQ(view->findChild<DataFastPanel*>(), nullptr);
+    picker->activate(0);
     EXPECT_EQ(defaults->stringValue("analytics_provider"), "datafast");
-    EXPECT_NE(qobject_cast<DataFastPanel*>(view->panel()), nullptr);
+    EXPECT_NE(view->findChild<DataFastPanel*>(), nullptr);
+    EXPECT_EQ(view->findChild<GooglePanel*>(), nullptr);
+}
+
+// The pill shows the chosen provider's live count, never the other one's.
+TEST_F(AnalyticsViewTest, SwitchingTheProviderPutsItsOwnCountOnThePill)
+{
+    routeDataFast(json(R"({"data":{"visitors":7}})"), json(R"({"data":[]})"));
+    store->items.insert(kDataFastItem, "df_key");
+    auto view = makeView();
+    ASSERT_TRUE(waitUntil([&] { return live.liveVisitors() == 7; }));
+    part<SegmentedControl>(view.get(), "providerPicker")->activate(1);
+    EXPECT_EQ(live.liveVisitors(), std::nullopt) << "Google has read no count";
+    part<SegmentedControl>(view.get(), "providerPicker")->activate(0);
+    EXPECT_EQ(live.liveVisitors(), 7);
 }
 
 TEST_F(AnalyticsViewTest, ConnectingAndDisconnectingDataFast)
 {
     DataFastPanel panel(*dataFast);
     panel.show();
-    EXPECT_FALSE(panel.showsDashboard());
-    panel.keyField()->setText(" \t ");
-    EXPECT_FALSE(panel.connectButton()->isEnabled());
-    panel.keyField()->setText("  df_key \n");
-    ASSERT_TRUE(panel.connectButton()->isEnabled());
-    QTest::mouseClick(panel.connectButton(), Qt::LeftButton);
+    auto* key = part<QLineEdit>(&panel, "keyField");
+    auto* connectButton = part<QPushButton>(&panel, "connectButton");
+    auto* message = part<QLabel>(&panel, "keyMessage");
+    EXPECT_FALSE(showsDashboard(&panel));
+    key->setText(" \t ");
+    EXPECT_FALSE(connectButton->isEnabled());
+    key->setText("  df_key \n");
+    ASSERT_TRUE(connectButton->isEnabled());
+    QTest::mouseClick(connectButton, Qt::LeftButton);
     EXPECT_EQ(store->items.value(kDataFastItem), "df_key");
-    EXPECT_TRUE(panel.keyField()->text().isEmpty());
-    EXPECT_TRUE(panel.showsDashboard());
+    EXPECT_TRUE(key->text().isEmpty());
+    EXPECT_TRUE(showsDashboard(&panel));
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() >= 4; }));
     EXPECT_EQ(server.requests().first().headers.value("authorization"), "Bearer df_key");
 
     // 7d → 30d sets the window and refreshes once with it.
+    ASSERT_TRUE(waitUntil([&] { return !dataFast->figures().loading; }));
     const qsizetype before = server.requests().size();
-    panel.dashboard()->rangePicker()->activate(1);
+    part<SegmentedControl>(&panel, "rangePicker")->activate(1);
     EXPECT_EQ(dataFast->figures().days, 30);
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() == before + 4; }));
     waitUntil([] { return false; }, 100);
@@ -126,80 +192,140 @@ TEST_F(AnalyticsViewTest, ConnectingAndDisconnectingDataFast)
                   QDate::fromString(query.queryItemValue("endAt"), Qt::ISODate)),
         29);
 
-    QTest::mouseClick(panel.dashboard()->disconnectButton(), Qt::LeftButton);
-    EXPECT_FALSE(panel.showsDashboard());
+    QTest::mouseClick(part<QPushButton>(&panel, "disconnectButton"), Qt::LeftButton);
+    EXPECT_FALSE(showsDashboard(&panel));
     EXPECT_FALSE(store->items.contains(kDataFastItem));
 
     store->status = platform::SecretStore::Status::Failed;
-    panel.keyField()->setText("df_other");
-    QTest::mouseClick(panel.connectButton(), Qt::LeftButton);
-    EXPECT_FALSE(panel.showsDashboard());
-    EXPECT_EQ(panel.message()->text(), "Couldn't save the key to your keyring.");
+    key->setText("df_other");
+    QTest::mouseClick(connectButton, Qt::LeftButton);
+    EXPECT_FALSE(showsDashboard(&panel));
+    EXPECT_EQ(message->text(), "Couldn't save the key to your keyring.");
 
     // A keyring that answers late: the dashboard at once, the form and the message on refusal.
     store->status = platform::SecretStore::Status::Ok;
     store->deferred = true;
-    panel.keyField()->setText("df_late");
-    QTest::mouseClick(panel.connectButton(), Qt::LeftButton);
-    EXPECT_TRUE(panel.showsDashboard());
-    EXPECT_FALSE(panel.message()->isVisibleTo(&panel));
+    key->setText("df_late");
+    QTest::mouseClick(connectButton, Qt::LeftButton);
+    EXPECT_TRUE(showsDashboard(&panel));
+    EXPECT_FALSE(message->isVisibleTo(&panel));
     store->status = platform::SecretStore::Status::Failed;
     store->answerAll();
-    EXPECT_FALSE(panel.showsDashboard());
-    EXPECT_EQ(panel.message()->text(), "Couldn't save the key to your keyring.");
-    EXPECT_TRUE(panel.message()->isVisibleTo(&panel));
+    EXPECT_FALSE(showsDashboard(&panel));
+    EXPECT_EQ(message->text(), "Couldn't save the key to your keyring.");
+    EXPECT_TRUE(message->isVisibleTo(&panel));
+}
+
+// A refused or garbled answer is said right under the live count, never read as zero traffic:
+// a first connection that fails shows no figure and no live dot; figures read before stay,
+// dimmed, with the failure saying so, and the dot goes.
+TEST_F(AnalyticsViewTest, FailuresShowNoZerosAndNoLiveDot)
+{
+    struct Case {
+        const char* name;
+        Reply reply;
+        QString error;
+    };
+    const Case cases[] = {
+        { "key rejected", json("{}", 401), "Key rejected (HTTP 401)" },
+        { "a page instead of figures", json("<html>Sign in</html>"), "Unexpected response" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->items.insert(kDataFastItem, "df_key");
+        routeDataFast(c.reply, c.reply);
+        AnalyticsService service(keychain, *defaults, live);
+        DataFastPanel panel(service);
+        panel.resize(608, 400);
+        panel.show();
+        ASSERT_TRUE(waitUntil([&] { return service.figures().error.has_value() && !service.figures().loading; }));
+        EXPECT_EQ(totals(&panel), (QStringList { "—", "—", "—", "—" }));
+        EXPECT_EQ(text(&panel, "liveCount"), "— online now");
+        EXPECT_FALSE(part(&panel, "liveDot")->isVisible());
+        EXPECT_EQ(text(&panel, "error"), c.error);
+        EXPECT_EQ(live.liveVisitors(), std::nullopt);
+
+        routeDataFast(json(R"({"data":{"visitors":7}})"), json(R"({"data":[{"visitors":37020,"pageviews":90000}]})"));
+        service.refresh();
+        ASSERT_TRUE(waitUntil([&] { return !service.figures().error && !service.figures().loading; }));
+        EXPECT_EQ(totals(&panel).mid(0, 2), (QStringList { "37020", "90000" }));
+        EXPECT_EQ(text(&panel, "liveCount"), "7 online now");
+        EXPECT_TRUE(part(&panel, "liveDot")->isVisible());
+        EXPECT_FALSE(part(&panel, "error")->isVisible());
+
+        routeDataFast(c.reply, c.reply);
+        service.refresh();
+        ASSERT_TRUE(waitUntil([&] { return service.figures().error.has_value() && !service.figures().loading; }));
+        EXPECT_EQ(totals(&panel).mid(0, 2), (QStringList { "37020", "90000" }));
+        EXPECT_EQ(text(&panel, "liveCount"), "7 online when last read");
+        EXPECT_FALSE(part(&panel, "liveDot")->isVisible());
+        EXPECT_EQ(text(&panel, "error"), c.error + " · Showing the last figures read");
+        EXPECT_EQ(live.liveVisitors(), std::nullopt);
+        // Where the figures are, not under the lists.
+        EXPECT_TRUE(errorAboveTheFigures(&panel));
+        store->items.clear();
+    }
 }
 
 TEST_F(AnalyticsViewTest, GoogleSetUpTurnsIntoTheDashboard)
 {
     auto panel = makeGoogle();
-    EXPECT_FALSE(panel->showsDashboard());
-    EXPECT_EQ(panel->chooseButton()->text(), "Choose key file…");
-    EXPECT_FALSE(panel->disconnectButton()->isVisible());
+    auto* choose = part<QPushButton>(panel.get(), "chooseButton");
+    auto* paste = part<QPushButton>(panel.get(), "pasteButton");
+    auto* forget = part<QPushButton>(panel.get(), "keyDisconnectButton");
+    auto* property = part<QLineEdit>(panel.get(), "propertyField");
+    auto* message = part<QLabel>(panel.get(), "message");
+    EXPECT_FALSE(showsDashboard(panel.get()));
+    EXPECT_EQ(choose->text(), "Choose key file…");
+    EXPECT_FALSE(forget->isVisible());
 
     // An empty clipboard is handed over as it is and refused.
-    QTest::mouseClick(panel->pasteButton(), Qt::LeftButton);
-    EXPECT_EQ(panel->message()->text(), "That doesn't look like a Google service-account key file.");
-    EXPECT_TRUE(panel->message()->isVisible());
+    QTest::mouseClick(paste, Qt::LeftButton);
+    EXPECT_EQ(message->text(), "That doesn't look like a Google service-account key file.");
+    EXPECT_TRUE(message->isVisible());
     EXPECT_EQ(store->stores, 0);
 
     pasteboard.copyText(keyFile());
-    QTest::mouseClick(panel->pasteButton(), Qt::LeftButton);
-    EXPECT_TRUE(panel->message()->text().isEmpty());
-    EXPECT_EQ(panel->keyLoadedLine()->text(),
-        "Key loaded for " + loginfixture::kEmail + ". Enter the property ID to finish.");
-    EXPECT_EQ(panel->chooseButton()->text(), "Replace key file…");
-    EXPECT_TRUE(panel->disconnectButton()->isVisible());
-    EXPECT_FALSE(panel->showsDashboard());
+    QTest::mouseClick(paste, Qt::LeftButton);
+    EXPECT_TRUE(message->text().isEmpty());
+    EXPECT_EQ(text(panel.get(), "keyLoaded"), "Key loaded for " + loginfixture::kEmail + ". Enter the property ID to finish.");
+    EXPECT_EQ(choose->text(), "Replace key file…");
+    EXPECT_TRUE(forget->isVisible());
+    EXPECT_FALSE(showsDashboard(panel.get()));
 
     // A measurement id is refused when confirmed, and not stored.
-    QTest::keyClicks(panel->propertyField(), "G-ABC");
-    QTest::mouseClick(panel->usePropertyButton(), Qt::LeftButton);
-    EXPECT_FALSE(panel->showsDashboard());
-    EXPECT_EQ(panel->message()->text(), "A property ID is numbers only, such as 123456789.");
-    EXPECT_TRUE(panel->message()->isVisible());
+    QTest::keyClicks(property, "G-ABC");
+    QTest::mouseClick(part<QPushButton>(panel.get(), "usePropertyButton"), Qt::LeftButton);
+    EXPECT_FALSE(showsDashboard(panel.get()));
+    EXPECT_EQ(message->text(), "A property ID is numbers only, such as 123456789.");
+    EXPECT_TRUE(message->isVisible());
     EXPECT_EQ(defaults->stringValue("ga_property_id"), std::nullopt);
 
     // Typing stays in the form, key by key, until the id is confirmed with Return.
-    panel->propertyField()->clear();
-    EXPECT_FALSE(panel->usePropertyButton()->isEnabled());
-    QTest::keyClicks(panel->propertyField(), "properties/123456789");
-    EXPECT_EQ(panel->propertyField()->text(), "properties/123456789");
-    EXPECT_FALSE(panel->showsDashboard());
+    property->clear();
+    EXPECT_FALSE(part<QPushButton>(panel.get(), "usePropertyButton")->isEnabled());
+    QTest::keyClicks(property, "properties/123456789");
+    EXPECT_EQ(property->text(), "properties/123456789");
+    EXPECT_FALSE(showsDashboard(panel.get()));
     EXPECT_EQ(defaults->stringValue("ga_property_id"), std::nullopt);
     const qsizetype asked = server.requests().size();
-    QTest::keyClick(panel->propertyField(), Qt::Key_Return);
+    QTest::keyClick(property, Qt::Key_Return);
     EXPECT_EQ(defaults->stringValue("ga_property_id"), "properties/123456789");
-    EXPECT_TRUE(panel->showsDashboard());
-    EXPECT_TRUE(panel->message()->text().isEmpty());
-    EXPECT_EQ(panel->readingLine()->text(), "Reading property properties/123456789 as " + loginfixture::kEmail);
+    EXPECT_TRUE(showsDashboard(panel.get()));
+    EXPECT_TRUE(message->text().isEmpty());
+    EXPECT_EQ(text(panel.get(), "readingLine"), "Reading property properties/123456789 as " + loginfixture::kEmail);
     // Confirming connects at once: the sign-in is asked for.
     EXPECT_TRUE(waitUntil([&] { return server.requests().size() > asked; }));
+    // The sign-in is refused: said where the figures are, none of them read.
+    ASSERT_TRUE(waitUntil([&] { return google->figures().error.has_value(); }));
+    EXPECT_EQ(text(panel.get(), "error"), "Google sign-in failed: invalid_grant");
+    EXPECT_EQ(totals(panel.get()), (QStringList { "—", "—", "—", "—" }));
+    EXPECT_TRUE(errorAboveTheFigures(panel.get()));
 
     // The dashboard's Disconnect goes back to the form and keeps the property id.
-    QTest::mouseClick(panel->dashboard()->disconnectButton(), Qt::LeftButton);
-    EXPECT_FALSE(panel->showsDashboard());
-    EXPECT_EQ(panel->propertyField()->text(), "properties/123456789");
+    QTest::mouseClick(part<QPushButton>(panel.get(), "disconnectButton"), Qt::LeftButton);
+    EXPECT_FALSE(showsDashboard(panel.get()));
+    EXPECT_EQ(property->text(), "properties/123456789");
     EXPECT_FALSE(store->items.contains(kGoogleItem));
 }
 
@@ -220,9 +346,9 @@ TEST_F(AnalyticsViewTest, ChoosingAKeyFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto panel = makeGoogle([&](auto answer) { answer(c.file); });
-        QTest::mouseClick(panel->chooseButton(), Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(panel.get(), "chooseButton"), Qt::LeftButton);
         EXPECT_EQ(store->items.contains(kGoogleItem), c.saved);
-        EXPECT_EQ(panel->message()->text(), c.message);
+        EXPECT_EQ(text(panel.get(), "message"), c.message);
     }
 }
 
@@ -233,13 +359,14 @@ TEST_F(AnalyticsViewTest, TheDashboardsTextsAndLists)
     stats.show();
     AnalyticsFigures f;
     stats.setFigures(f);
-    EXPECT_EQ(stats.liveLabel()->text(), "0 online now");
-    EXPECT_EQ(stats.totals(), (QStringList { "0", "0", "—", "—" }));
-    EXPECT_TRUE(stats.pagesList()->items().isEmpty());
-    EXPECT_EQ(stats.pagesList()->title(), "Top pages");
-    EXPECT_EQ(stats.referrersList()->title(), "Referrers");
-    EXPECT_FALSE(stats.errorLabel()->isVisible());
-    EXPECT_EQ(stats.rangePicker()->currentIndex(), 0);
+    auto* pages = part<BreakdownList>(&stats, "topPages");
+    EXPECT_EQ(text(&stats, "liveCount"), "— online now");
+    EXPECT_EQ(totals(&stats), (QStringList { "—", "—", "—", "—" }));
+    EXPECT_TRUE(pages->items().isEmpty());
+    EXPECT_EQ(pages->title(), "Top pages");
+    EXPECT_EQ(part<BreakdownList>(&stats, "referrers")->title(), "Referrers");
+    EXPECT_FALSE(part(&stats, "error")->isVisible());
+    EXPECT_EQ(part<SegmentedControl>(&stats, "rangePicker")->currentIndex(), 0);
 
     f.liveVisitors = 12;
     f.visitors = 1200;
@@ -250,13 +377,14 @@ TEST_F(AnalyticsViewTest, TheDashboardsTextsAndLists)
     f.error = "Google sign-in failed: <b>bold</b>";
     f.days = 30;
     stats.setFigures(f);
-    EXPECT_EQ(stats.liveLabel()->text(), "12 online now");
-    EXPECT_EQ(stats.totals(), (QStringList { "1200", "3400", "42%", "1m 35s" }));
-    EXPECT_EQ(stats.rangePicker()->currentIndex(), 1);
-    EXPECT_TRUE(stats.errorLabel()->isVisible());
-    EXPECT_EQ(stats.errorLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(text(&stats, "liveCount"), "12 online now");
+    EXPECT_TRUE(part(&stats, "liveDot")->isVisible());
+    EXPECT_EQ(totals(&stats), (QStringList { "1200", "3400", "42%", "1m 35s" }));
+    EXPECT_EQ(part<SegmentedControl>(&stats, "rangePicker")->currentIndex(), 1);
+    EXPECT_TRUE(part(&stats, "error")->isVisible());
+    EXPECT_EQ(part<QLabel>(&stats, "error")->textFormat(), Qt::PlainText);
     // A long path stays on one row.
     BreakdownList oneShortRow("Top pages");
     oneShortRow.setItems({ { "/", 1 } });
-    EXPECT_EQ(stats.pagesList()->sizeHint().height(), oneShortRow.sizeHint().height());
+    EXPECT_EQ(pages->sizeHint().height(), oneShortRow.sizeHint().height());
 }

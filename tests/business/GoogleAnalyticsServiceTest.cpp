@@ -274,11 +274,13 @@ TEST_F(GoogleAnalyticsServiceTest, SignInFailures)
         else
             EXPECT_EQ(service->figures().error, c.error);
         EXPECT_EQ(reports.requests().size(), before) << "no report without a token";
-        EXPECT_EQ(service->figures().visitors, 0);
+        EXPECT_EQ(service->figures().visitors, std::nullopt) << "nothing was read";
     }
 }
 
-TEST_F(GoogleAnalyticsServiceTest, TheFirstReportFailureIsShownAndNoFigureChanges)
+// The first failure is shown; no figure of the round changes, the last good ones stay marked
+// outdated, and the pill drops the count that is no longer live.
+TEST_F(GoogleAnalyticsServiceTest, TheFirstReportFailureIsShownAndTheFiguresAreMarkedOutdated)
 {
     struct Case {
         const char* name;
@@ -312,13 +314,16 @@ TEST_F(GoogleAnalyticsServiceTest, TheFirstReportFailureIsShownAndNoFigureChange
         refreshAndWait(*service);
         AnalyticsFigures expected = connected();
         expected.error = c.error;
+        expected.outdated = true;
+        expected.liveOutdated = true;
         EXPECT_EQ(service->figures(), expected);
-        EXPECT_EQ(live.liveVisitors(), 17);
+        EXPECT_EQ(live.liveVisitors(), std::nullopt);
 
         // The next complete refresh clears it.
         routeReports(18, 130);
         refreshAndWait(*service);
         EXPECT_EQ(service->figures(), connected(18, 130));
+        EXPECT_EQ(live.liveVisitors(), 18);
     }
 }
 
@@ -437,7 +442,7 @@ TEST_F(GoogleAnalyticsServiceTest, KeyTheKeyringKeptOnClearingComesBackWithAnErr
     auto service = make();
     ASSERT_EQ(service->connectedEmail(), loginfixture::kEmail);
     store->deferred = true;
-    service->clear();
+    service->clearKey();
     EXPECT_EQ(service->connectedEmail(), std::nullopt);
     store->status = platform::SecretStore::Status::Failed;
     store->answerAll();
@@ -452,22 +457,84 @@ TEST_F(GoogleAnalyticsServiceTest, ClearingDropsAnswersOnTheirWay)
     refreshAndWait(*service);
     reports.route(kRealtime, json(R"j({"rows":[{"metricValues":[{"value":"99"}]}]})j", 200, 150));
     service->refresh();
-    service->clear();
+    service->clearKey();
     settle(500);
 
-    AnalyticsFigures expected = connected();
-    expected.liveVisitors.reset();
-    expected.pages.clear();
-    expected.referrers.clear();
-    EXPECT_EQ(service->figures(), expected);
+    // Nothing read with the key stays, on the pill neither.
+    EXPECT_EQ(service->figures(), AnalyticsFigures());
     EXPECT_EQ(service->connectedEmail(), std::nullopt);
-    EXPECT_EQ(live.liveVisitors(), 17);
+    EXPECT_EQ(live.liveVisitors(), std::nullopt);
     EXPECT_FALSE(store->items.contains(kItem));
 
     // A new key signs in afresh.
     EXPECT_EQ(service->saveKey(QString::fromUtf8(loginfixture::keyFile("test-key-pkcs1.pem", signIn.url("/token").toString()))),
         std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !service->figures().loading && tokensIssued == 2; }));
+}
+
+// Answers count only for the window and property they were asked for: a late one for a window or
+// property left since never replaces the figures of the one shown.
+TEST_F(GoogleAnalyticsServiceTest, LateReportsForAnotherWindowOrPropertyAreDropped)
+{
+    // The week's reports come five times slower than the month's.
+    auto byWindow = [](int monthVisitors, int weekVisitors) {
+        return [=](const Request& r) {
+            const bool week = bodyOf(r).value("dateRanges").toArray().first().toObject().value("startDate") == "7daysAgo";
+            const QByteArray visitors = QByteArray::number(week ? weekVisitors : monthVisitors);
+            const QByteArray body = reportName(r) == "overview"
+                ? R"({"rows":[{"metricValues":[{"value":")" + visitors + R"("},{"value":"1"},{"value":"0"},{"value":"1"}]}]})"
+                : R"({"rows":[{"dimensionValues":[{"value":"/)" + visitors + R"("}],"metricValues":[{"value":"1"}]}]})";
+            return json(body, 200, week ? 1000 : 200);
+        };
+    };
+    reports.respond(kReport, byWindow(9999, 2345));
+    auto service = std::make_unique<GoogleAnalyticsService>(keychain, *defaults, live, 4000);
+    service->setDays(30);
+    refreshAndWait(*service);
+    ASSERT_EQ(service->figures().visitors, 9999);
+
+    // 7d, then back to 30d while the week is still on its way.
+    service->setDays(7);
+    EXPECT_EQ(service->figures().visitors, std::nullopt) << "the month's figures are not the week's";
+    service->refresh();
+    ASSERT_TRUE(waitUntil([&] { return reports.requests().size() == 8; }));
+    service->setDays(30);
+    refreshAndWait(*service);
+    settle(1200);
+    EXPECT_EQ(service->figures().days, 30);
+    EXPECT_EQ(service->figures().visitors, 9999);
+    EXPECT_EQ(service->figures().pages, (AnalyticsBreakdown { { "/9999", 1 } }));
+
+    // Another property: the first one's figures go at once, and its late answers after them.
+    reports.respond(kReport, [](const Request&) { return json(R"({"rows":[{"metricValues":[{"value":"1"}]}]})", 200, 1000); });
+    reports.respond("/v1beta/properties/456:runReport", byWindow(456, 4560));
+    reports.route("/v1beta/properties/456:runRealtimeReport", json(R"({"rows":[{"metricValues":[{"value":"4"}]}]})"));
+    service->refresh();
+    ASSERT_TRUE(waitUntil([&] { return reports.requests().size() == 16; }));
+    defaults->setString("ga_property_id", "456");
+    EXPECT_EQ(service->figures().visitors, std::nullopt);
+    EXPECT_EQ(service->figures().liveVisitors, std::nullopt);
+    refreshAndWait(*service);
+    settle(1200);
+    EXPECT_EQ(service->figures().visitors, 456);
+    EXPECT_EQ(service->figures().liveVisitors, 4);
+}
+
+// A tick while the reports are still out waits: each round would otherwise be dropped for the
+// next one before a slow server could answer it.
+TEST_F(GoogleAnalyticsServiceTest, ReportsSlowerThanTheIntervalStillArrive)
+{
+    reports.respond(kReport, [](const Request& r) {
+        Reply reply = json(reportName(r) == "overview"
+                ? R"({"rows":[{"metricValues":[{"value":"120"},{"value":"1"},{"value":"0"},{"value":"1"}]}]})"
+                : R"({"rows":[]})");
+        reply.delayMs = 5000;
+        return reply;
+    });
+    auto service = std::make_unique<GoogleAnalyticsService>(keychain, *defaults, live, 20000);
+    ASSERT_LT(service->intervalMs(), 5000);
+    service->start();
+    EXPECT_TRUE(waitUntil([&] { return service->figures().visitors == 120; }, 20000));
 }
 
 TEST(GoogleAnalyticsServiceRealTest, WithoutTheTestServerTheMinuteIsTheInterval)

@@ -9,8 +9,10 @@
 #include "business/GooglePanel.h"
 #include "clipboard/ClipboardStore.h"
 #include "panel/LiveActivityCenter.h"
+#include "platform/Background.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/JsonFileStore.h"
 #include "platform/Platform.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakePasteboard.h"
@@ -24,6 +26,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,13 +48,23 @@ protected:
         defaults = std::make_unique<platform::Defaults>(dir.path() + "/settings.json");
         workspace.front = platform::RunningApp { "org.mozilla.firefox", "Firefox" };
         history = std::make_unique<ClipboardStore>(*pasteboard, workspace, *defaults, clock, dir.path() + "/clipboard");
+        // The history is read off the main thread.
+        platform::JsonFileStore::flushAll();
+        QCoreApplication::processEvents();
     }
 
     // Another program's copy, found by the history's next look.
     void copy(const QString& text)
     {
         pasteboard->copyText(text);
+        look();
+    }
+
+    // The history's look at the clipboard, whose read runs off the main thread.
+    void look()
+    {
         history->poll();
+        platform::Background::waitForIdle();
         QCoreApplication::processEvents();
     }
 
@@ -91,12 +104,11 @@ TEST_F(KeysFromTheClipboardTest, AServiceAccountKeyPastedThreeTimesLeavesNoCopy)
     for (int i = 0; i < 3; ++i) {
         copy(key);
         ASSERT_TRUE(texts().contains(key));
-        QTest::mouseClick(panel.pasteButton(), Qt::LeftButton);
+        QTest::mouseClick(panel.findChild<QPushButton*>("pasteButton"), Qt::LeftButton);
         EXPECT_FALSE(texts().contains(key)) << "paste " << i + 1;
         EXPECT_FALSE(pasteboard->text().has_value());
         // The emptied clipboard is nothing new to record.
-        history->poll();
-        QCoreApplication::processEvents();
+        look();
     }
     EXPECT_EQ(texts(), QStringList { "a note kept" });
     const QByteArray saved = historyFile();
@@ -113,7 +125,7 @@ TEST_F(KeysFromTheClipboardTest, TheClipboardIsEmptiedOnlyWhileItHoldsTheKey)
     panel.show();
     const QString key = QString::fromUtf8(loginfixture::keyFile());
     copy(key);
-    QTest::mouseClick(panel.pasteButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("pasteButton"), Qt::LeftButton);
     copy(key);
     copy("something else");
     ClipboardSecrets::shared().taken(key);
@@ -122,12 +134,12 @@ TEST_F(KeysFromTheClipboardTest, TheClipboardIsEmptiedOnlyWhileItHoldsTheKey)
 
     // Text that is no key is refused, and stays where it was.
     copy("not a key file");
-    QTest::mouseClick(panel.pasteButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("pasteButton"), Qt::LeftButton);
     EXPECT_EQ(texts(), QStringList({ "not a key file", "something else" }));
     EXPECT_EQ(pasteboard->text(), "not a key file");
 }
 
-TEST_F(KeysFromTheClipboardTest, AKeyPastedIntoAKeyFieldByKeysOrMenuLeavesTheHistory)
+TEST_F(KeysFromTheClipboardTest, AKeyPastedOrDroppedIntoAKeyFieldLeavesTheHistory)
 {
     AnalyticsService dataFast(keychain, *defaults, live);
     const std::pair<const char*, std::function<void(QLineEdit*)>> pastes[] = {
@@ -146,6 +158,17 @@ TEST_F(KeysFromTheClipboardTest, AKeyPastedIntoAKeyFieldByKeysOrMenuLeavesTheHis
                 (*paste)->trigger();
                 menu->close();
             } },
+        // Dragged from another program: what a drop puts in is taken like a paste.
+        { "a drop",
+            [](QLineEdit* field) {
+                QMimeData data;
+                data.setText(kApiKey);
+                const QPointF at = field->rect().center();
+                QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(field, &enter);
+                QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(field, &drop);
+            } },
     };
     for (const auto& [how, paste] : pastes) {
         SCOPED_TRACE(how);
@@ -154,9 +177,10 @@ TEST_F(KeysFromTheClipboardTest, AKeyPastedIntoAKeyFieldByKeysOrMenuLeavesTheHis
         copy(kApiKey);
         // The field reads the same clipboard through the toolkit.
         QGuiApplication::clipboard()->setText(kApiKey);
-        panel.keyField()->setFocus();
-        paste(panel.keyField());
-        EXPECT_EQ(panel.keyField()->text(), kApiKey);
+        auto* field = panel.findChild<QLineEdit*>("keyField");
+        field->setFocus();
+        paste(field);
+        EXPECT_EQ(field->text(), kApiKey);
         EXPECT_FALSE(texts().contains(kApiKey));
         EXPECT_FALSE(pasteboard->text().has_value());
         EXPECT_FALSE(historyFile().contains(kApiKey.toUtf8()));
@@ -166,7 +190,7 @@ TEST_F(KeysFromTheClipboardTest, AKeyPastedIntoAKeyFieldByKeysOrMenuLeavesTheHis
     DataFastPanel panel(dataFast);
     panel.show();
     copy("typed");
-    QTest::keyClicks(panel.keyField(), "typed");
+    QTest::keyClicks(panel.findChild<QLineEdit*>("keyField"), "typed");
     EXPECT_TRUE(texts().contains("typed"));
 }
 

@@ -275,7 +275,8 @@ TEST_F(RevenueViewTest, MissingRatesShowTheConvertingState)
     load({ charge("a", 1000, 0, 1, "gbp") });
     EXPECT_EQ(text("total"), "\u2014");
     EXPECT_EQ(changeText(), "Converting currencies\u2026");
-    EXPECT_EQ(text("orders"), "0 orders");
+    // Not "0 orders": the sales are there, only not in the chosen currency yet.
+    EXPECT_FALSE(part<QLabel>("orders")->isVisibleTo(view.get()));
     for (double b : chartValues())
         EXPECT_EQ(b, 0);
     // The rate sources (the loopback server) have nothing: the rates failed.
@@ -317,6 +318,7 @@ TEST_F(RevenueViewTest, MenusPinSwitchAndChooseTheCurrency)
     EXPECT_TRUE(actionTexts(stores).contains("Lemon Squeezy"));
     action(stores, "Polar")->trigger();
     EXPECT_EQ(service->provider(), RevenueProvider::Polar);
+    EXPECT_EQ(center.revenueToday(), QString()) << "the other store's total is not this one's";
     EXPECT_EQ(part<QAbstractButton>("monthChip")->text(), "30D");
 }
 
@@ -344,6 +346,46 @@ TEST_F(RevenueViewTest, SwitchingTheStoreLoadsItsHistoryAtOnce)
     ASSERT_TRUE(waitUntil([&] { return !service->loading() && !service->historyLoading() && service->historyLoadedAt(); }));
     EXPECT_EQ(text("total"), "$10.00");
     EXPECT_EQ(changeText(), "+100% vs previous 30 days");
+}
+
+// Until the store's history is read there is nothing to compare with: today's sales alone give no
+// total, comparison, orders or best day, and a store out of reach says so in place of figures.
+TEST_F(RevenueViewTest, NoFiguresUntilTheHistoryIsRead)
+{
+    // Today's page at once, the history (asked from 59 days back) later.
+    const qint64 startOfToday = QDateTime(kNow.date(), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+    server.respond("/v1/charges", [this, startOfToday](const LoopbackHttpServer::Request& r) {
+        const bool history = !r.query.contains("=" + QByteArray::number(startOfToday));
+        QJsonArray data;
+        for (const auto& row : rows)
+            data.append(row);
+        return Reply { 200, QJsonDocument(QJsonObject { { "data", data } }).toJson(QJsonDocument::Compact),
+            "application/json", history ? 1500 : 0, {} };
+    });
+    rows = { charge("a", 1000, 0), charge("b", 3000, 3), charge("c", 2000, 40) };
+    make();
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return !service->loading() && !service->sales().isEmpty(); }));
+    ASSERT_TRUE(service->historyLoading());
+    const auto figuresShown = [&] {
+        return QStringList { text("total"), changeText(), part<QLabel>("orders")->isVisibleTo(view.get()) ? "orders" : "",
+            part<QLabel>("bestDay")->isVisibleTo(view.get()) ? "best day" : "" };
+    };
+    EXPECT_EQ(figuresShown(), QStringList({ "\u2014", "", "", "" }));
+    EXPECT_TRUE(chartValues().isEmpty());
+    EXPECT_EQ(statusText(), "Loading sales\u2026");
+
+    ASSERT_TRUE(waitUntil([&] { return !service->historyLoading() && service->historyLoadedAt(); }));
+    EXPECT_EQ(figuresShown(), QStringList({ "$40.00", "+100% vs previous 30 days", "orders", "best day" }));
+
+    // Another store, out of reach.
+    Reply dropped { 200, {}, "application/json", 0, {} };
+    dropped.reset = true;
+    server.route("/v1/orders/", dropped);
+    action(menu("storeButton"), "Polar")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return service->error() && !service->loading() && !service->historyLoading(); }));
+    EXPECT_EQ(figuresShown(), QStringList({ "\u2014", "", "", "" }));
+    EXPECT_EQ(statusText(), *service->error());
 }
 
 // A store with more sales than the pages a history load may ask for: where the loaded pages do

@@ -38,7 +38,7 @@ TEST(AboutSettingsX11Test, PrivacyNoteShowsWholeWithAnUpdateFeed)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QLabel* note = nullptr;
     for (QLabel* label : form.findChildren<QLabel*>())
-        if (label->text() == AboutSettings::privacyText(true))
+        if (label->text().startsWith("Everything stays on this computer."))
             note = label;
     ASSERT_TRUE(note);
     for (int width = 380; width <= 640; width += 10) {

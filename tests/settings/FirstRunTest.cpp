@@ -16,6 +16,7 @@
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeDesktopOpener.h"
+#include "support/fakes/FakeLanguageModel.h"
 #include "support/fakes/RecordingHapticSink.h"
 
 #include <QCheckBox>
@@ -191,6 +192,47 @@ TEST(AboutSettings, WithoutAnUpdateFeedTheSwitchIsOffAndSaysWhy)
                  "Open-Meteo", "Nominatim", "LRCLIB", "model price list", "model server" })
             EXPECT_TRUE(texts.join('\n').contains(service)) << service;
     }
+}
+
+// The privacy note says where Ask Tova's questions go: this computer, or the machine the model
+// server setting points at, and that plain http to it can be read on the way.
+TEST(AboutSettings, PrivacyNoteSaysWhereAskTovasQuestionsGo)
+{
+    QTemporaryDir dir;
+    platform::Defaults defaults(dir.path() + "/settings.json");
+    LiveActivityCenter center;
+    AppUpdater updater({}, defaults, center);
+    struct Case {
+        const char* server;
+        bool here;
+        QString says;
+    };
+    const Case cases[] = {
+        { "http://127.0.0.1:11434", true, "asks a model server on this computer, if one runs" },
+        { "http://localhost:8080", true, "asks a model server on this computer, if one runs" },
+        { "https://models.example.org", false,
+            "except what you ask Ask Tova, which goes to the model server at models.example.org. Keys" },
+        { "http://192.168.1.20:11434", false,
+            "goes to the model server at 192.168.1.20 over plain http, readable by others on the network." },
+    };
+    auto model = std::make_shared<testing::orvinta::FakeLanguageModel>();
+    platform::Platform::install<platform::LanguageModel>(model);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        model->url = QUrl(c.server);
+        AboutSettings page(updater, {});
+        page.resize(480, 900);
+        page.show();
+        QStringList texts;
+        for (QLabel* label : page.findChildren<QLabel*>())
+            if (label->isVisible())
+                texts << label->text();
+        const QString shown = texts.join('\n');
+        EXPECT_EQ(shown.contains("Everything stays on this computer. "), c.here) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.says)) << shown.toStdString();
+        EXPECT_EQ(shown.contains(QUrl(c.server).host()), !c.here);
+    }
+    platform::Platform::install<platform::LanguageModel>(nullptr);
 }
 
 TEST(WelcomeWindow, OneWindowRecordsEveryClose)

@@ -21,16 +21,13 @@ using testing::orvinta::waitUntil;
 
 namespace {
 
-const QPoint kAway(1300, 850);
-constexpr uint32_t kReturn = 0xff0d;
-
-class AnalyticsSetUpX11Test : public ::testing::TestWithParam<bool>, protected testing::orvinta::PanelX11Fixture {
+class AnalyticsSetUpX11Test : public testing::orvinta::PanelX11Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(hand.setCompositor(GetParam()));
-        hand.moveTo(kAway);
-        testing::orvinta::prepareLaunch(defaults);
+        PanelX11Test::SetUp();
+        if (HasFatalFailure())
+            return;
         defaults.setString("analytics_provider", "google");
         defaults.remove("ga_property_id");
         // A key file is loaded already; the property id is what is left to enter.
@@ -58,8 +55,8 @@ TEST_P(AnalyticsSetUpX11Test, ThePropertyIdIsTypedWholeAndTakenOnReturn)
     ASSERT_TRUE(openPanel("analytics", true));
     GooglePanel* panel = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (panel = shown<GooglePanel>()) != nullptr; }));
-    ASSERT_TRUE(waitUntil([&] { return panel->keyLoadedLine()->isVisible(); })) << "the key is loaded";
-    QLineEdit* field = panel->propertyField();
+    ASSERT_TRUE(waitUntil([&] { return panel->findChild<QLabel*>("keyLoaded")->isVisible(); })) << "the key is loaded";
+    QLineEdit* field = panel->findChild<QLineEdit*>("propertyField");
     ASSERT_TRUE(field->isVisible());
 
     clickOn(centreOf(field));
@@ -67,12 +64,13 @@ TEST_P(AnalyticsSetUpX11Test, ThePropertyIdIsTypedWholeAndTakenOnReturn)
     hand.type("123456789");
     EXPECT_TRUE(waitUntil([&] { return field->text() == "123456789"; })) << field->text().toStdString();
     // Nothing is taken while the user types.
-    EXPECT_FALSE(panel->showsDashboard());
+    QWidget* dashboard = panel->findChild<QWidget*>("dashboard");
+    EXPECT_FALSE(dashboard->isVisible());
     EXPECT_EQ(defaults.stringValue("ga_property_id"), std::nullopt);
     EXPECT_TRUE(reports.requests().isEmpty());
 
     hand.key(kReturn);
-    EXPECT_TRUE(waitUntil([&] { return panel->showsDashboard(); }));
+    EXPECT_TRUE(waitUntil([&] { return dashboard->isVisible(); }));
     EXPECT_EQ(defaults.stringValue("ga_property_id"), "123456789");
     // The reports are asked for the whole id at once.
     ASSERT_TRUE(waitUntil([&] { return reports.requests().size() >= 4; }));
@@ -80,5 +78,4 @@ TEST_P(AnalyticsSetUpX11Test, ThePropertyIdIsTypedWholeAndTakenOnReturn)
         EXPECT_TRUE(request.path.startsWith("/v1beta/properties/123456789:")) << request.path.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositor, AnalyticsSetUpX11Test, ::testing::Bool(),
-    [](const auto& info) { return info.param ? "WithCompositor" : "WithoutCompositor"; });
+INSTANTIATE_TEST_SUITE_P(Compositor, AnalyticsSetUpX11Test, ::testing::Bool(), testing::orvinta::compositorName);

@@ -22,9 +22,7 @@ class AskAtLaunchX11Test : public ::testing::TestWithParam<int>, protected testi
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(hand.setCompositor(true));
-        hand.moveTo({ 1300, 850 });
-        testing::orvinta::prepareLaunch(defaults);
+        ASSERT_TRUE(prepare(true));
     }
 };
 

@@ -26,6 +26,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace testing::orvinta {
 
@@ -56,6 +57,21 @@ inline QRect rectOnScreen(const QWidget* w)
 
 class PanelX11Fixture {
 protected:
+    // Where the pointer waits, away from the notch and the panel.
+    static constexpr QPoint kAway { 1300, 850 };
+    static constexpr uint32_t kReturn = 0xff0d;
+
+    // The start of every launch: the server with or without a compositor, the pointer away, and a
+    // user past the first run (prepareLaunch).
+    bool prepare(bool compositor)
+    {
+        if (!hand.setCompositor(compositor))
+            return false;
+        hand.moveTo(kAway);
+        prepareLaunch(defaults);
+        return true;
+    }
+
     // Launches the program once, as a user past the first run with every tab on.
     bool launch()
     {
@@ -134,5 +150,17 @@ protected:
     LiveActivityCenter& center = LiveActivityCenter::shared();
     std::unique_ptr<AppDelegate> delegate;
 };
+
+// A test of the program run twice, with and without a compositor, each run started by prepare().
+class PanelX11Test : public ::testing::TestWithParam<bool>, protected PanelX11Fixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(prepare(GetParam())); }
+};
+
+// The names of a PanelX11Test's two runs.
+inline std::string compositorName(const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "WithCompositor" : "WithoutCompositor";
+}
 
 } // namespace testing::orvinta

@@ -20,18 +20,8 @@ using testing::orvinta::waitUntil;
 
 namespace {
 
-const QPoint kAway(1300, 850);
-constexpr uint32_t kReturn = 0xff0d;
-
-class TodosX11Test : public ::testing::TestWithParam<bool>, protected testing::orvinta::PanelX11Fixture {
+class TodosX11Test : public testing::orvinta::PanelX11Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(hand.setCompositor(GetParam()));
-        hand.moveTo(kAway);
-        testing::orvinta::prepareLaunch(defaults);
-    }
-
     // Every row the list holds stands whole inside its box.
     static bool allShownWhole(TodosView* view, int count)
     {
@@ -103,5 +93,4 @@ TEST_P(TodosX11Test, TheListGrowsWithItsItemsWhileTheTabIsOpen)
         << "scrolled to " << bar->value() << " of " << bar->maximum();
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositor, TodosX11Test, ::testing::Bool(),
-    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithCompositor" : "WithoutCompositor"; });
+INSTANTIATE_TEST_SUITE_P(Compositor, TodosX11Test, ::testing::Bool(), testing::orvinta::compositorName);

@@ -111,6 +111,25 @@ TEST_F(StocksViewTest, WatchRowsShowLoadingNotFoundAndQuotes)
     EXPECT_FALSE(service->isRunning());
 }
 
+// A refresh that fails keeps the last price on show, but not as the current one.
+TEST_F(StocksViewTest, AQuoteKeptOverAFailedRefreshIsMarkedOutdated)
+{
+    defaults->setString("stock_symbols", "AAPL");
+    make();
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return service->quotes().contains("AAPL"); }));
+    waitUntil([] { return false; }, 50);
+    const QColor current = label(watchRows().value(0), "price")->palette().color(QPalette::WindowText);
+
+    server.route("/v8/finance/chart/AAPL", { 503, "<html>Service unavailable</html>", "text/html", 0, {} });
+    service->refresh();
+    ASSERT_TRUE(waitUntil([&] { return service->failed().contains("AAPL"); }));
+    ASSERT_TRUE(waitUntil([&] { return watchRows().size() == 1 && label(watchRows()[0], "detail")->text() == "Outdated quote"; }));
+    WatchRow* row = watchRows()[0];
+    EXPECT_EQ(label(row, "price")->text(), "$110.00");
+    EXPECT_LT(label(row, "price")->palette().color(QPalette::WindowText).alphaF(), current.alphaF());
+}
+
 TEST_F(StocksViewTest, EmptyListShowsTheHintAndOneCharacterKeepsTheWatchList)
 {
     defaults->setString("stock_symbols", "");
