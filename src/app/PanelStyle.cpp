@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QToolTip>
@@ -400,6 +401,10 @@ int PanelStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWid
         return false;
     case SH_ScrollBar_ContextMenu:
         return false;
+    // A click on a button leaves the keyboard where it was (in the field being typed in, say);
+    // Tab still reaches it.
+    case SH_Button_FocusPolicy:
+        return Qt::TabFocus;
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
@@ -408,6 +413,10 @@ int PanelStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWid
 void PanelStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
+    // A scroll area only holds other widgets: a click on it, or on something in it that takes no
+    // keyboard (a button), leaves the keyboard where it was rather than giving it to the area.
+    if (qobject_cast<QScrollArea*>(widget))
+        widget->setFocusPolicy(Qt::NoFocus);
     if (isContentSlider(widget) || takesFocusByTab(widget))
         widget->installEventFilter(this);
     // Menus and pickers' lists are windows of their own and would take the application's light
@@ -458,7 +467,10 @@ bool PanelStyle::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
         colourPopup(static_cast<QWidget*>(watched));
-        if (!qobject_cast<QMenu*>(watched))
+        // A menu has placed itself by now, but not yet come up on the screen.
+        if (auto* menu = qobject_cast<QMenu*>(watched))
+            PanelPopups::place(menu);
+        else
             PanelPopups::scale(static_cast<QWidget*>(watched));
     }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)

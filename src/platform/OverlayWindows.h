@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QRegion>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QWidget;
 
@@ -50,11 +52,17 @@ public:
     // own above the panel: transient for it, above it until it closes, and activated. The panel
     // stays open while it is up.
     virtual void presentDialog(QWidget* dialog);
+    // A dialog of the panel that another program shows (the desktop's file chooser), up for as
+    // long as owner lives; cancel takes it away.
+    void addOutsideDialog(QObject* owner, std::function<void()> cancel);
     // A dialog shown with presentDialog is on screen.
     bool dialogShown() const;
+    // The panel has closed: its dialogs, ours and other programs', close as their Cancel would,
+    // rather than float above every program with no panel under them.
+    void closeDialogs();
     // Shows a window of the program that is not the panel's (the welcome tour, the About box, an
     // update alert) as an ordinary window, in front and activated. It neither holds the panel
-    // open nor stays above other programs' windows.
+    // open, nor stays above other programs' windows, nor keeps the panel from answering.
     static void presentWindow(QWidget* window);
     // The window dialogs belong to: the overlay's focusable window, once prepared.
     virtual QWidget* dialogOwner() const { return nullptr; }
@@ -62,8 +70,24 @@ public:
     static std::shared_ptr<OverlayWindows> createDefault();
 
 protected:
+    // The first of the panel's dialogs is coming up; the last of them is going, unless with the
+    // panel.
+    virtual void dialogsOpening() { }
+    virtual void dialogsGone() { }
+
     // The dialogs shown with presentDialog that still exist.
     QList<QPointer<QWidget>> m_dialogs;
+
+private:
+    void dialogUp(QObject* dialog);
+    void dialogDown(QObject* dialog);
+
+    // The panel's dialogs up now, ours and other programs'.
+    QList<QObject*> m_up;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_outside;
+    bool m_closedWithPanel = false;
+    // What the dialogs tell us reaches us while we live.
+    QObject m_listener;
 };
 
 } // namespace platform

@@ -215,11 +215,10 @@ void AppDelegate::checkForUpdates()
 void AppDelegate::showAbout()
 {
     UiFont::ensureInstalled();
-    // Modal without a loop of its own: the panel and the menu go on while it is up.
+    // Without a loop of its own: the panel and the menu go on while it is up.
     auto* alert = new QMessageBox(QMessageBox::Information, aboutMessage, aboutMessage, QMessageBox::Ok);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setInformativeText(aboutInformativeText);
-    alert->setWindowModality(Qt::ApplicationModal);
     platform::OverlayWindows::presentWindow(alert);
 }
 

@@ -389,9 +389,10 @@ void OverlayManager::showOverlay(bool show)
             if (m_window)
                 overlayWindows().showOnTop(m_window);
         } else {
-            // A menu left open would float where the panel was.
+            // A menu or dialog left open would float where the panel was.
             for (QWidget* popup = QApplication::activePopupWidget(); popup && popup->close();)
                 popup = QApplication::activePopupWidget();
+            overlayWindows().closeDialogs();
             applyInputRegion();
             m_closeSettle.start();
             if (m_window && overlayWindows().isActive())

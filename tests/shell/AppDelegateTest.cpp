@@ -300,9 +300,13 @@ TEST_F(AppDelegateTest, AboutShowsTheInformationalAlert)
     defaults.setBool("onboarding_done", true);
     auto delegate = launch({});
     delegate->statusMenu()->actions()[5]->trigger();
-    // Modal, though the menu's action has returned.
-    QPointer box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    // Up once the menu's action has returned, and not modal: it asks nothing the panel must wait for.
+    QPointer<QMessageBox> box;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<QMessageBox*>(w); shown && shown->isVisible())
+            box = shown;
     ASSERT_NE(box, nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(box->text(), "Orvinta");
     EXPECT_EQ(box->informativeText(),
         "A Linux notch-area overlay utility.\nHover near the top center of your screen to reveal the dashboard.");

@@ -174,9 +174,59 @@ TEST_P(DialogsX11Test, DialogsOpenAboveThePanelAndLeaveTheKeyboardToIt)
     }
 }
 
+// A dialog of the panel closed by its key gives the keyboard back to the panel, to the widget
+// that had it: typing goes on in the field, and Escape closes the panel. The panel was opened by
+// hovering and clicked in, or opened by the shortcut.
+TEST_P(DialogsX11Test, TheKeyboardComesBackToThePanelWhenItsDialogCloses)
+{
+    const struct {
+        const char* name;
+        const char* tab;
+        bool byHover;
+        const char* opener;
+        uint32_t closeKey;
+    } cases[] = {
+        { "key file chooser", "analytics", true, "Choose key file…", kEscape },
+        { "calendar access", "calendar", true, "Connect Calendar", kReturn },
+        { "image chooser", "files", false, "Choose files…", kEscape },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hand.glideTo(kAway, 6);
+        if (c.byHover)
+            ASSERT_TRUE(openByHover(c.tab));
+        else
+            openPanel(c.tab);
+        if (HasFatalFailure())
+            return;
+        // A field of the tab, typed in first where there is one.
+        QLineEdit* field = shown<QLineEdit>([](QLineEdit* e) { return e->placeholderText().startsWith("GA4 property ID"); });
+        if (field) {
+            field->clear();
+            PanelX11Fixture::clickOn(centreOf(field));
+            hand.type("123");
+            ASSERT_TRUE(waitUntil([&] { return field->text() == "123"; })) << field->text().toStdString();
+        }
+        const QList<uint32_t> before = windowsOnScreen();
+        clickOn(button(c.opener));
+        const auto dialog = dialogAbovePanel(before);
+        ASSERT_TRUE(dialog);
+        hand.key(c.closeKey);
+        ASSERT_TRUE(waitUntil([&] { return !hand.topLevel(dialog->window); }));
+        EXPECT_TRUE(waitUntil([&] { return hand.focus() == panelWindow(); })) << "the keyboard stayed elsewhere";
+        if (field) {
+            hand.type("456");
+            EXPECT_TRUE(waitUntil([&] { return field->text() == "123456"; })) << field->text().toStdString();
+        }
+        ASSERT_TRUE(center.panelOpen());
+        hand.key(kEscape);
+        EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); })) << "Escape left the panel open";
+        center.setPinned(false);
+    }
+}
+
 // With a countdown running the pill shows its digits beside the notch. While a dialog of the
-// panel is up the panel stays above the pill; and once the panel has closed under the dialog, the
-// pill is back above the windows of the desktop.
+// panel is up the panel stays above the pill; closed, the panel takes the dialog with it.
 TEST_P(DialogsX11Test, ThePanelStaysAboveThePillWhileItsDialogIsUp)
 {
     TimersStore::shared().countdownStartPause();
@@ -199,10 +249,52 @@ TEST_P(DialogsX11Test, ThePanelStaysAboveThePillWhileItsDialogIsUp)
 
         overlay()->toggleFromShortcut();
         ASSERT_TRUE(waitUntil([&] { return !hand.topLevel(panelWindow()); }, 10000));
-        EXPECT_TRUE(waitUntil([&] { return hand.stackedAbove(pill, dialog->window); })) << "the pill stays under the dialog";
-        hand.key(kEscape);
-        ASSERT_TRUE(waitUntil([&] { return !hand.topLevel(dialog->window); }));
+        EXPECT_TRUE(waitUntil([&] { return !hand.topLevel(dialog->window); }));
     }
+}
+
+// The panel closed by the shortcut while one of its dialogs is up takes the dialog with it,
+// cancelled: nothing of the panel floats on above the programs opened after it, and nothing
+// holds the next panel open. Our own dialogs, and the desktop's chooser through its portal.
+TEST_P(DialogsX11Test, TheDialogsOfThePanelCloseWithIt)
+{
+    const struct {
+        const char* tab;
+        const char* opener;
+    } cases[] = { { "files", "Choose files…" }, { "analytics", "Choose key file…" }, { "calendar", "Connect Calendar" },
+        { "message", "Colour" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        openPanel(c.tab);
+        if (HasFatalFailure())
+            return;
+        const QList<uint32_t> before = windowsOnScreen();
+        clickOn(button(c.opener));
+        const auto dialog = dialogAbovePanel(before);
+        ASSERT_TRUE(dialog);
+        overlay()->toggleFromShortcut();
+        EXPECT_TRUE(waitUntil([&] { return !hand.topLevel(dialog->window); })) << "it outlived the panel";
+        EXPECT_TRUE(waitUntil([&] { return !center.heldOpen(); })) << "it still holds the panel";
+        hand.glideTo(kAway, 6);
+    }
+    EXPECT_TRUE(ImageConverter::shared().results().isEmpty());
+
+    testing::orvinta::FakeFileChooserPortal portal(
+        bus.connection("portal"), testing::orvinta::FakeFileChooserPortal::Mode::takeOnly);
+    ASSERT_TRUE(portal.registered());
+    openPanel("files");
+    ASSERT_FALSE(HasFatalFailure());
+    clickOn(button("Choose files…"));
+    ASSERT_TRUE(waitUntil([&] { return portal.requests == 1; }));
+    overlay()->toggleFromShortcut();
+    EXPECT_TRUE(waitUntil([&] { return portal.closed.contains(portal.requestPath); })) << "the desktop's chooser stays up";
+    ASSERT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
+
+    // Opened by hovering now, the panel closes once the pointer leaves it.
+    hand.glideTo(kOnNotch, 10);
+    ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 10000));
+    hand.glideTo(kAway, 10);
+    EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); })) << "something still holds the panel open";
 }
 
 // The welcome tour, the About box and the update alerts are windows of the program, not of the
@@ -246,6 +338,21 @@ TEST_P(DialogsX11Test, TheProgramsOwnWindowsNeitherHoldThePanelNorFloatAboveOthe
         ASSERT_TRUE(waitUntil([&] { return center.panelOpen(); }, 10000));
         hand.glideTo(kAway, 10);
         EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); })) << "it holds the panel open";
+
+        // Opened again, the panel answers meanwhile: a click in its field, and typing.
+        ContentView* view = openByHover("analytics");
+        ASSERT_TRUE(view);
+        QLineEdit* field = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return (field = shown<QLineEdit>([](QLineEdit* e) { return e->placeholderText().startsWith("GA4 property ID"); }));
+        }));
+        field->clear();
+        PanelX11Fixture::clickOn(centreOf(field));
+        hand.type("42");
+        EXPECT_TRUE(waitUntil([&] { return field->text() == "42"; })) << "the panel ignores the user while it is up";
+        center.setPinned(false);
+        hand.glideTo(kAway, 10);
+        ASSERT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
 
         QWidget* shownWindow = widgetOf(window->window);
         ASSERT_TRUE(shownWindow);

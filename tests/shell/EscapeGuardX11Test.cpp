@@ -4,7 +4,7 @@
 #include "support/DBusSession.h"
 
 #include <QProcess>
-#include <QTest>
+#include <QList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,7 +154,10 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(moveTo(kFarAway));
-        QTest::qWait(300);
+        // The closed program has seen the pointer far away before it comes back.
+        const QList<xcb_window_t> windows = testing::orvinta::shownWindows(x, program->process().processId());
+        ASSERT_FALSE(windows.isEmpty());
+        ASSERT_TRUE(testing::orvinta::caughtUp(windows.constFirst()));
         hoverAndLeave();
     }
 

@@ -17,6 +17,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -39,6 +40,19 @@ inline QPoint centreOf(const QWidget* w)
     const QGraphicsView* view = proxy->scene()->views().constFirst();
     const QPointF inScene = proxy->mapToScene(QPointF(w->mapTo(root, w->rect().center())));
     return view->viewport()->mapToGlobal(view->mapFromScene(inScene));
+}
+
+// Where a widget is on the screen, through the panel's scene and its scale.
+inline QRect rectOnScreen(const QWidget* w)
+{
+    const QWidget* root = w->window();
+    const QGraphicsProxyWidget* proxy = root->graphicsProxyWidget();
+    if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty())
+        return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    const QGraphicsView* view = proxy->scene()->views().constFirst();
+    const QRectF inScene = proxy->mapToScene(QRectF(w->mapTo(root, QPoint(0, 0)), w->size())).boundingRect();
+    const QRect inView = view->mapFromScene(inScene).boundingRect();
+    return QRect(view->viewport()->mapToGlobal(inView.topLeft()), inView.size());
 }
 
 class PanelX11Fixture {

@@ -399,6 +399,9 @@ TEST_P(PanelPopupX11Test, MenusAndListsScaleWithThePanel)
     } cases[] = {
         { "ai_usage", [] { return named("chooseCards"); } },
         { "files", [] { return shown<QComboBox>([](QComboBox* c) { return c->count() > 0 && c->itemText(0) == "Original size"; }); } },
+        // Pickers with a font of their own: the Pomodoro's length and sound.
+        { "timers", [] { return pickerStartingWith("25 / 5 min"); } },
+        { "timers", [] { return pickerStartingWith("No Sound"); } },
     };
     const double expected = PanelScales::factor(PanelScale::Small) / PanelScales::factor(PanelScale::Large);
     for (const auto& c : cases) {
@@ -424,6 +427,42 @@ TEST_P(PanelPopupX11Test, MenusAndListsScaleWithThePanel)
         // A menu's check marks keep their size: its width follows the text only.
         EXPECT_LT(double(sizes[1].width()) / sizes[0].width(), 0.9)
             << "large " << sizes[0].width() << ", small " << sizes[1].width();
+    }
+}
+
+// At the small size a menu that a button at the panel's right end opens hangs from the button:
+// right below it, along one of its edges, within the panel's right edge and the screen.
+TEST_P(PanelPopupX11Test, MenusAtThePanelsRightEndHangFromTheirButtons)
+{
+    setScale(PanelScale::Small);
+    const struct {
+        const char* tab;
+        const char* button;
+    } cases[] = { { "shelf", "Shelf options" }, { "clipboard", "Clipboard options" }, { "ai_usage", "chooseCards" },
+        { "revenue", "moreButton" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(openPanel(c.tab, true));
+        settle();
+        QWidget* trigger = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (trigger = named(c.button)) != nullptr; }, 10000));
+        const QRect button = testing::orvinta::rectOnScreen(trigger);
+        const int panelRight = kScreen.center().x() + int(center.panelSize.width() / 2);
+        QRect menu;
+        runHand([&, panel = panelWindow()] {
+            const std::optional<X11Driver::TopLevel> popup = openPopup(hand, panel, button.center(), 1);
+            ASSERT_TRUE(popup);
+            menu = popup->geometry;
+            escapeFrom(hand, *popup);
+        });
+        const std::string where = QString("button at %1,%2 %3×%4, menu at %5,%6 %7×%8, panel's right edge at %9")
+                                      .arg(button.x()).arg(button.y()).arg(button.width()).arg(button.height())
+                                      .arg(menu.x()).arg(menu.y()).arg(menu.width()).arg(menu.height())
+                                      .arg(panelRight).toStdString();
+        EXPECT_TRUE(kScreen.contains(menu)) << where;
+        EXPECT_LE(menu.right(), panelRight) << where;
+        EXPECT_LE(std::abs(menu.top() - (button.bottom() + 1)), 2) << where;
+        EXPECT_TRUE(std::abs(menu.left() - button.left()) <= 2 || std::abs(menu.right() - button.right()) <= 2) << where;
     }
 }
 

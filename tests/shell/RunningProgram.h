@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -25,12 +26,12 @@ inline bool storeSettings(const QByteArray& json)
 }
 
 // The windows on screen that belong to process pid.
-inline int windowsShownBy(xcb_connection_t* c, qint64 pid)
+inline QList<xcb_window_t> shownWindows(xcb_connection_t* c, qint64 pid)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_intern_atom_reply_t* pidAtom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "_NET_WM_PID"), nullptr);
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-    int count = 0;
+    QList<xcb_window_t> shown;
     if (tree && pidAtom) {
         const xcb_window_t* children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
@@ -41,14 +42,19 @@ inline int windowsShownBy(xcb_connection_t* c, qint64 pid)
             if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && owner
                 && xcb_get_property_value_length(owner) == 4
                 && *static_cast<const uint32_t*>(xcb_get_property_value(owner)) == uint32_t(pid))
-                ++count;
+                shown << children[i];
             free(attributes);
             free(owner);
         }
     }
     free(tree);
     free(pidAtom);
-    return count;
+    return shown;
+}
+
+inline int windowsShownBy(xcb_connection_t* c, qint64 pid)
+{
+    return int(shownWindows(c, pid).size());
 }
 
 // Waits until the program that owns window has handled every X event sent to it before now: it

@@ -1,18 +1,27 @@
 // The settings pages in the real program's panel on an X server with openbox, with and without a
 // compositor: what they show is whole, and what a button brings up comes into view.
 #include "PanelX11Fixture.h"
+#include "app/PanelScale.h"
 #include "app/ShortcutRow.h"
 #include "settings/MailFallbackNote.h"
+#include "settings/NotchSettingsView.h"
+#include "settings/SettingsPage.h"
+#include "support/ScreenReader.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeDesktopOpener.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QImage>
 #include <QScrollArea>
+#include <cstdlib>
+#include <utility>
 #include <gtest/gtest.h>
 
 using testing::orvinta::centreOf;
 using testing::orvinta::named;
+using testing::orvinta::ScreenReader;
+using testing::orvinta::shareNear;
 using testing::orvinta::shown;
 using testing::orvinta::waitUntil;
 
@@ -87,6 +96,61 @@ TEST_P(SettingsPagesX11Test, ReportABugWithoutAMailProgramBringsItsNoteIntoView)
     clickOn(centreOf(report));
     EXPECT_TRUE(waitUntil([&] { return note->isVisible(); }, 10000)) << "no note";
     EXPECT_TRUE(waitUntil([&] { return wholeInView(note); })) << "the note is out of view";
+}
+
+namespace {
+
+// The share of pixels on screen whose colour is far from what drawn has at the same place.
+double shareUnlike(const QImage& screen, const QImage& drawn)
+{
+    const QImage a = screen.convertToFormat(QImage::Format_RGB32);
+    const QImage b = drawn.convertToFormat(QImage::Format_RGB32).scaled(a.size());
+    qsizetype unlike = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 90)
+                ++unlike;
+        }
+    return a.isNull() ? 1.0 : double(unlike) / double(a.width() * a.height());
+}
+
+} // namespace
+
+// A size chosen on the open Display page draws the whole page at the new size: its back and close
+// buttons at the top corners and the sidebar's entry of the page show on the screen, not the
+// black of what was never painted. Without a compositor the window is cut to the panel, and
+// grows with it.
+TEST_P(SettingsPagesX11Test, AnotherSizeOnTheDisplayPageShowsTheWholePage)
+{
+    ASSERT_TRUE(openSettings("display"));
+    ContentView* view = overlay()->window()->findChild<ContentView*>();
+    for (const auto& [size, title] : { std::pair { PanelScale::Small, "Small" }, std::pair { PanelScale::Large, "Large" } }) {
+        QAbstractButton* choice = shown<QAbstractButton>([&](QAbstractButton* b) { return b->text() == title; });
+        ASSERT_TRUE(choice);
+        clickOn(centreOf(choice));
+        ASSERT_TRUE(waitUntil([&] { return center.panelScale() == PanelScales::factor(size); }));
+        ASSERT_TRUE(waitUntil([&] { return testing::orvinta::settled(view); }, 10000));
+    }
+
+    ScreenReader reader;
+    const std::pair<const char*, QWidget*> parts[] = {
+        { "back", named("settingsBack") },
+        { "close", named("settingsClose") },
+        { "Display", shown<SettingsSidebarItem>([](SettingsSidebarItem* item) { return item->page() == SettingsPage::Display; }) },
+    };
+    for (const auto& [name, part] : parts) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(part);
+        const QRect at = testing::orvinta::rectOnScreen(part);
+        QWidget* window = overlay()->window();
+        const QRect inWindow(window->mapFromGlobal(at.topLeft()), at.size());
+        EXPECT_TRUE(waitUntil([&] {
+            const QImage drawn = window->grab(inWindow).toImage();
+            return shareNear(reader.pixels(at), Qt::black, 10) < 0.9 && shareUnlike(reader.pixels(at), drawn) < 0.1;
+        })) << "the screen is not what the panel draws at " << at.x() << "," << at.y() << " " << at.width() << "×" << at.height();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositor, SettingsPagesX11Test, ::testing::Bool(),

@@ -56,9 +56,16 @@ public:
         // Under a compositor the whole window stays. Without one an empty mask would mean "no
         // mask", so a single pixel outside the window hides it instead.
         const QRegion cut = translucent() ? QRegion() : region.isEmpty() ? QRegion(-1, -1, 1, 1) : region;
-        if (w->mask() == cut)
+        const QRegion before = w->mask();
+        if (before == cut)
             return;
         w->setMask(cut);
+        // Qt paints within the mask only: what the window now shows beyond the old one was never
+        // painted (the panel grew to a larger size while cut to the smaller).
+        const QRegion whole(w->rect());
+        const QRegion revealed = (cut.isEmpty() ? whole : cut) - (before.isEmpty() ? whole : before);
+        if (!revealed.isEmpty())
+            w->update(revealed);
         // Qt leaves the request in its buffer until it next hears from the server, which at rest
         // may be a long while.
         if (xcb_connection_t* c = x11::connection())
@@ -84,6 +91,10 @@ public:
     }
 
     QWidget* dialogOwner() const override { return m_stacking.panel(); }
+
+    void dialogsOpening() override { m_keyboard.dialogsOpening(m_stacking.panel()); }
+
+    void dialogsGone() override { m_keyboard.dialogsGone(m_stacking.panel()); }
 
     void prepareFloating(QWidget* w) override
     {

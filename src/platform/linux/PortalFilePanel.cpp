@@ -142,6 +142,11 @@ public:
             // The path's bytes, ending in a null byte.
             { QStringLiteral("current_folder"), QByteArray(QFile::encodeName(m_folder)).append('\0') },
         };
+        // The chooser is the panel's dialog: it goes when the panel closes.
+        Platform::get<OverlayWindows>().addOutsideDialog(this, [this, bus] {
+            OrgFreedesktopPortalRequestInterface(kPortalService, m_path, bus).Close();
+            finish({});
+        });
         OrgFreedesktopPortalFileChooserInterface chooser(kPortalService, QStringLiteral("/org/freedesktop/portal/desktop"), bus);
         chooser.setTimeout(kPortalAnswerMs);
         auto* watcher = new QDBusPendingCallWatcher(chooser.OpenFile(parentWindow(), m_request.title, options), this);

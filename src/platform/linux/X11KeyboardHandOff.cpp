@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <cstdlib>
+#include <utility>
 
 namespace platform::x11 {
 
@@ -16,9 +17,7 @@ void KeyboardHandOff::take(QWidget* w)
     Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (focus && focus->focus != own && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT)
         m_previous = focus->focus;
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, own, XCB_CURRENT_TIME);
-    xcb_flush(c);
-    w->activateWindow();
+    KeyboardHandOff::focus(w);
 }
 
 void KeyboardHandOff::giveBack(QWidget* w)
@@ -38,6 +37,26 @@ void KeyboardHandOff::giveBack(QWidget* w)
     }
     m_previous = XCB_NONE;
     xcb_flush(c);
+}
+
+void KeyboardHandOff::dialogsOpening(QWidget* w)
+{
+    m_hadItBeforeDialogs = connection() && w && w->isVisible() && has(w);
+}
+
+void KeyboardHandOff::dialogsGone(QWidget* w)
+{
+    if (!std::exchange(m_hadItBeforeDialogs, false) || !connection() || !w || !w->isVisible())
+        return;
+    focus(w);
+}
+
+void KeyboardHandOff::focus(QWidget* w)
+{
+    xcb_connection_t* c = connection();
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(w->winId()), XCB_CURRENT_TIME);
+    xcb_flush(c);
+    w->activateWindow();
 }
 
 bool KeyboardHandOff::has(QWidget* w)
