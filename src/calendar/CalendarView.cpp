@@ -9,6 +9,7 @@
 #include "calendar/MonthGridView.h"
 #include "calendar/MonthLogic.h"
 #include "platform/Clock.h"
+#include "platform/Icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,6 +29,9 @@ AnyTool make()
 } // namespace CalendarTool
 
 namespace {
+
+// As long as the pill shows each part of such a notice.
+constexpr int kNoticeMs = 5000;
 
 // A thin vertical line in white at 15 %.
 class Divider : public QWidget {
@@ -66,6 +70,25 @@ CalendarView::CalendarView(CalendarAccess& access, QWidget* parent)
     auto* dayColumn = new QVBoxLayout(day);
     dayColumn->setContentsMargins(0, 0, 0, 0);
     dayColumn->setSpacing(6);
+    m_notice = new QWidget(day);
+    m_notice->setObjectName(QStringLiteral("calendarFileNotice"));
+    auto* noticeRow = new QHBoxLayout(m_notice);
+    noticeRow->setContentsMargins(0, 0, 0, 4);
+    noticeRow->setSpacing(6);
+    auto* noticeIcon = new QLabel(m_notice);
+    noticeIcon->setPixmap(platform::Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 12,
+        CalendarStyle::orange(), devicePixelRatioF()));
+    noticeRow->addWidget(noticeIcon, 0, Qt::AlignTop);
+    auto* noticeTexts = new QVBoxLayout;
+    noticeTexts->setSpacing(1);
+    m_noticeHeadline = CalendarStyle::label(QString(), CalendarStyle::kCaption, QFont::DemiBold, 0.85, m_notice);
+    m_noticePlace = CalendarStyle::label(QString(), CalendarStyle::kCaption2, QFont::Normal, 0.55, m_notice);
+    m_noticePlace->setWordWrap(true);
+    noticeTexts->addWidget(m_noticeHeadline);
+    noticeTexts->addWidget(m_noticePlace);
+    noticeRow->addLayout(noticeTexts, 1);
+    m_notice->hide();
+    dayColumn->addWidget(m_notice);
     m_heading = CalendarStyle::label(QString(), 12, QFont::DemiBold, 0.7, day);
     dayColumn->addWidget(m_heading);
     m_nothing = CalendarStyle::label(QStringLiteral("Nothing on"), CalendarStyle::kCaption, QFont::Normal, 0.4, day);
@@ -73,6 +96,7 @@ CalendarView::CalendarView(CalendarAccess& access, QWidget* parent)
     dayColumn->addWidget(m_nothing);
     const auto list = CalendarStyle::rowList(150, 6, day);
     m_scroll = list.scroll;
+    m_scroll->setObjectName(QStringLiteral("dayEvents"));
     m_eventsBox = list.box;
     m_eventsLayout = list.layout;
     dayColumn->addWidget(m_scroll);
@@ -96,18 +120,43 @@ CalendarView::CalendarView(CalendarAccess& access, QWidget* parent)
         if (m_appeared)
             loadMonth();
     });
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(kNoticeMs);
+    connect(&m_noticeTimer, &QTimer::timeout, this, &CalendarView::showNextNotice);
+    connect(&m_access, &CalendarAccess::fileNotice, this, [this](const QString& headline, const QString& place) {
+        m_notices.emplace_back(headline, place);
+        if (!m_noticeTimer.isActive())
+            showNextNotice();
+    });
     refreshLayout();
     redraw();
 }
 
 void CalendarView::showEvent(QShowEvent*)
 {
+    // Notices that came while the tab was off screen show now.
+    if (!m_noticeTimer.isActive())
+        showNextNotice();
     if (m_appeared)
         return;
     m_appeared = true;
     m_access.refresh();
     loadMonth();
     redraw();
+}
+
+void CalendarView::showNextNotice()
+{
+    if (m_notices.empty() || !isVisible()) {
+        m_notice->hide();
+        return;
+    }
+    const auto [headline, place] = m_notices.front();
+    m_notices.pop_front();
+    m_noticeHeadline->setText(headline);
+    m_noticePlace->setText(place);
+    m_notice->show();
+    m_noticeTimer.start();
 }
 
 void CalendarView::refreshLayout()

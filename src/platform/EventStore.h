@@ -17,6 +17,9 @@ namespace platform {
 class EventStore {
 public:
     enum class EntityType { event, reminder };
+
+    // What the store's reports of files it skips or reads in part (SaveProblems) call them.
+    static constexpr const char* kFileReports = "Calendar file";
     // In the order of their raw values 0 to 4.
     enum class AuthorizationStatus { notDetermined, restricted, denied, fullAccess, writeOnly };
 

@@ -38,6 +38,8 @@ protected:
         clock->set(at(london, 2026, 3, 14, 9, 30));
         platform::Platform::install<platform::Clock>(clock);
     }
+    // Saves and reads still running in the background use this test's store.
+    void TearDown() override { platform::Background::waitForIdle(); }
 
     void grant()
     {
@@ -217,9 +219,11 @@ TEST_F(AccessTest, CompletingRemovesEveryEntryAndSavesOnlyWhatTheLastLoadBrought
     store.failSaves = true;
     reminders.complete(reminders.reminders().first());
     EXPECT_EQ(ids(reminders.reminders()), QStringList({ "other" }));
+    platform::Background::waitForIdle();
     EXPECT_EQ(store.completedIds, std::vector<QString>({ "twice" }));
     // Not from a load: taken off the list, nothing saved.
     reminders.complete({ "unknown", "U", std::nullopt });
+    platform::Background::waitForIdle();
     EXPECT_EQ(store.completedIds.size(), 1u);
 }
 
@@ -302,4 +306,54 @@ TEST_F(AccessTest, RequestsHoldThePanelOpenAndFollowTheAnswer)
     ASSERT_TRUE(waitUntil([&] { return reminders.reminders().size() == 1; }));
     EXPECT_EQ(reminders.state(), State::authorized);
     EXPECT_EQ(store.asksAgain, 1);
+}
+
+// Ticking a reminder off leaves the main thread free while its file is read and saved, and a
+// load asked for meanwhile waits for the save: it never brings the reminder back.
+TEST_F(AccessTest, CompletingSavesInTheBackgroundBeforeTheNextFetch)
+{
+    struct SlowSaveStore : FakeEventStore {
+        bool completeReminder(const Reminder& reminder) override
+        {
+            {
+                std::unique_lock lock(gateMutex);
+                opened.wait(lock, [&] { return open; });
+            }
+            std::lock_guard lock(mutex);
+            reminderList->removeIf([&](const Reminder& r) { return r.identifier == reminder.identifier; });
+            completedIds.push_back(reminder.identifier);
+            return true;
+        }
+        void letThrough()
+        {
+            std::lock_guard lock(gateMutex);
+            open = true;
+            opened.notify_all();
+        }
+        std::mutex gateMutex;
+        std::condition_variable opened;
+        bool open = false;
+    } slow;
+    slow.setStatus(EventStore::EntityType::event, Status::fullAccess);
+    slow.setStatus(EventStore::EntityType::reminder, Status::fullAccess);
+    slow.reminderList = QList<EventStore::Reminder> { { "a", "A", std::nullopt, {} }, { "b", "B", std::nullopt, {} } };
+    CalendarAccess calendarAccess(slow, source);
+    RemindersAccess reminders(calendarAccess);
+    reminders.load();
+    ASSERT_TRUE(waitUntil([&] { return reminders.reminders().size() == 2; }));
+    QStringList published;
+    QObject::connect(&reminders, &RemindersAccess::remindersChanged, [&] { published << ids(reminders.reminders()).join(","); });
+
+    // Should complete() wait for the save, only this lets it (and the test) go on.
+    calendar_test::Watchdog watchdog([&] { slow.letThrough(); });
+    reminders.complete(reminders.reminders().first());
+    EXPECT_FALSE(watchdog.disarm());
+    EXPECT_EQ(ids(reminders.reminders()), QStringList({ "b" }));
+    reminders.load();
+    slow.letThrough();
+    ASSERT_TRUE(waitUntil([&] { return published.size() == 2; }));
+    platform::Background::waitForIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(published, QStringList({ "b", "b" }));
+    EXPECT_EQ(slow.completedIds, std::vector<QString>({ "a" }));
 }

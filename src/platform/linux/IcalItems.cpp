@@ -392,7 +392,7 @@ ParsedFile::~ParsedFile()
 }
 
 void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const QString& fallbackId,
-    QList<EventStore::Event>& out, QStringList& cutShort) const
+    QList<EventStore::Event>& out, QList<CutShort>& cutShort) const
 {
     if (!start.isValid() || !end.isValid() || start >= end)
         return;
@@ -402,6 +402,7 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
             if (item.recurrenceId)
                 overridden[item.uid].insert(item.recurrenceId->toMSecsSinceEpoch());
 
+    qint64 fileSteps = kMaxStepsPerFile;
     for (const EventItem& item : m_events) {
         if (!item.repeating) {
             if (overlaps(item.start, item.end, start, end))
@@ -450,17 +451,22 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
         const WallTime from = WallTime::fromSeconds(wallOf(start, recurrence.basis, m_localZone).seconds()
             - std::max<qint64>(lengthSecs, lengthDays * 86400) - margin);
         const WallTime to = WallTime::fromSeconds(wallOf(end, recurrence.basis, m_localZone).seconds() + margin);
+        // The series' rules share its steps, which come out of the file's.
+        qint64 steps = std::min(kMaxStepsPerSeries, fileSteps);
+        const qint64 seriesSteps = steps;
+        bool costly = false;
         for (const QByteArray& text : recurrence.rules) {
             const auto rule = RecurrenceRule::parse(text);
             if (!rule)
                 continue; // A rule we cannot follow leaves the event at its start.
             const auto walked = rule->walk(recurrence.start, item.allDay, untilOn(*rule, recurrence, item.allDay, m_localZone),
-                from, to, kMaxStepsPerSeries,
-                [&](const WallTime& t) { return add(instantOf(t, recurrence, item.allDay, m_localZone)); });
-            cut = cut || walked == RecurrenceRule::Walk::cutShort;
+                from, to, steps, [&](const WallTime& t) { return add(instantOf(t, recurrence, item.allDay, m_localZone)); });
+            costly = costly || walked == RecurrenceRule::Walk::outOfSteps;
         }
-        if (cut)
-            cutShort << item.title.value_or(item.uid.isEmpty() ? fallbackId : item.uid);
+        fileSteps -= seriesSteps - steps;
+        if (cut || costly)
+            cutShort.append({ item.title.value_or(item.uid.isEmpty() ? fallbackId : item.uid),
+                cut ? CutShort::Bound::occurrences : CutShort::Bound::steps });
     }
 }
 

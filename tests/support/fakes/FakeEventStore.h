@@ -85,6 +85,7 @@ public:
     bool completeReminder(const Reminder& reminder) override
     {
         ++calls;
+        std::lock_guard lock(mutex);
         completedIds.push_back(reminder.identifier);
         return !failSaves;
     }
