@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace CalendarTool {
 
@@ -32,6 +33,10 @@ namespace {
 
 // As long as the pill shows each part of such a notice.
 constexpr int kNoticeMs = 5000;
+// The day's list at its tallest; a notice above it takes its room from the list, so the tab
+// keeps its height.
+constexpr int kListHeight = 150;
+constexpr int kDaySpacing = 6;
 
 // A thin vertical line in white at 15 %.
 class Divider : public QWidget {
@@ -69,7 +74,7 @@ CalendarView::CalendarView(CalendarAccess& access, QWidget* parent)
     auto* day = new QWidget(m_month);
     auto* dayColumn = new QVBoxLayout(day);
     dayColumn->setContentsMargins(0, 0, 0, 0);
-    dayColumn->setSpacing(6);
+    dayColumn->setSpacing(kDaySpacing);
     m_notice = new QWidget(day);
     m_notice->setObjectName(QStringLiteral("calendarFileNotice"));
     auto* noticeRow = new QHBoxLayout(m_notice);
@@ -94,7 +99,7 @@ CalendarView::CalendarView(CalendarAccess& access, QWidget* parent)
     m_nothing = CalendarStyle::label(QStringLiteral("Nothing on"), CalendarStyle::kCaption, QFont::Normal, 0.4, day);
     m_nothing->setContentsMargins(0, 2, 0, 0);
     dayColumn->addWidget(m_nothing);
-    const auto list = CalendarStyle::rowList(150, 6, day);
+    const auto list = CalendarStyle::rowList(kListHeight, 6, day);
     m_scroll = list.scroll;
     m_scroll->setObjectName(QStringLiteral("dayEvents"));
     m_eventsBox = list.box;
@@ -149,6 +154,7 @@ void CalendarView::showNextNotice()
 {
     if (m_notices.empty() || !isVisible()) {
         m_notice->hide();
+        fitList();
         return;
     }
     const auto [headline, place] = m_notices.front();
@@ -156,7 +162,16 @@ void CalendarView::showNextNotice()
     m_noticeHeadline->setText(headline);
     m_noticePlace->setText(place);
     m_notice->show();
+    fitList();
     m_noticeTimer.start();
+}
+
+void CalendarView::fitList()
+{
+    int room = kListHeight;
+    if (m_notice->isVisibleTo(this))
+        room -= m_notice->heightForWidth(m_notice->parentWidget()->width()) + kDaySpacing;
+    CalendarStyle::fitRowList(m_scroll, std::max(room, kListHeight / 3));
 }
 
 void CalendarView::refreshLayout()
@@ -251,5 +266,5 @@ void CalendarView::redraw()
     for (const AgendaEvent& e : events)
         m_eventsLayout->addWidget(new AgendaEventRow(e, AgendaLogic::timeText(e, calendar), AgendaEventRow::Look::calendar, m_eventsBox));
     m_eventsLayout->addStretch(1);
-    CalendarStyle::fitRowList(m_scroll, 150);
+    fitList();
 }

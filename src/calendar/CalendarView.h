@@ -58,6 +58,8 @@ private:
     // Shows the oldest notice not yet shown, or hides the notice when none waits or the tab is
     // off screen.
     void showNextNotice();
+    // The day's list as high as its rows, within the room the notice leaves it.
+    void fitList();
     // Reads the picked day unless the month read asked last holds it.
     void loadDay();
     void redraw();

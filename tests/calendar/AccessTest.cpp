@@ -354,6 +354,6 @@ TEST_F(AccessTest, CompletingSavesInTheBackgroundBeforeTheNextFetch)
     ASSERT_TRUE(waitUntil([&] { return published.size() == 2; }));
     platform::Background::waitForIdle();
     QCoreApplication::processEvents();
-    EXPECT_EQ(published, QStringList({ "b", "b" }));
+    EXPECT_EQ(published.join(" | ").toStdString(), "b | b");
     EXPECT_EQ(slow.completedIds, std::vector<QString>({ "a" }));
 }

@@ -222,7 +222,7 @@ TEST_P(RepeatingEventsTest, TheStandardsExamplesGiveTheirStatedResults)
         const QByteArray event = QByteArray("DTSTART;TZID=America/New_York:") + e.start + "\r\nRRULE:" + e.rule + "\r\n" + e.extra;
         const QDateTime from = newYork(QString::fromLatin1(e.start), "yyyyMMdd'T'HHmmss");
         const QDateTime to = newYork(e.expected.last(), "yyyyMMdd'T'HHmm").addSecs(60);
-        EXPECT_EQ(starts(event, from, to, kNewYork), e.expected) << e.name;
+        EXPECT_EQ(starts(event, from, to, kNewYork).join(' ').toStdString(), e.expected.join(' ').toStdString()) << e.name;
     }
 }
 
@@ -253,7 +253,9 @@ TEST_P(RepeatingEventsTest, NumberedWeeksBelongToTheirOwnYear)
     for (const Case& c : cases) {
         const QByteArray event = QByteArray("DTSTART;VALUE=DATE:") + c.start + "\r\nRRULE:" + c.rule + "\r\n";
         const QDate first = QDate::fromString(QString::fromLatin1(c.start), "yyyyMMdd");
-        EXPECT_EQ(starts(event, first.startOfDay(user), QDate(2030, 6, 1).startOfDay(user), user, true), c.expected) << c.name;
+        EXPECT_EQ(starts(event, first.startOfDay(user), QDate(2030, 6, 1).startOfDay(user), user, true).join(' ').toStdString(),
+            c.expected.join(' ').toStdString())
+            << c.name;
     }
 }
 

@@ -647,17 +647,17 @@ TEST_F(VdirEventStoreTest, CompletingReadsTheRemindersFileWithinItsBound)
         std::function<void()> putInPlace;
     };
     const Case cases[] = {
-        { "a pipe without a writer",
-            [&] {
-                QFile::remove(path);
-                ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-            } },
         { "a file over the bound",
             [&] {
                 QFile::remove(path);
                 write("reminders/todo-utc.ics",
                     read("reminders/todo-day.ics").replace("todo-day", "todo-utc")
                         + QByteArray(platform::VdirCalendar::kMaxFileBytes, '\n'));
+            } },
+        { "a pipe without a writer",
+            [&] {
+                QFile::remove(path);
+                ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
             } },
         { "nothing", [&] { QFile::remove(path); } },
     };

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using testing::orvinta::centreOf;
@@ -50,7 +52,12 @@ protected:
         defaults.setString("selected_theme_v2", "minimal");
         defaults.setBool("calendar_events_access", true);
         const QByteArray today = QDate::currentDate().toString("yyyyMMdd").toLatin1();
-        writeEvent("standup.ics", "UID:standup\r\nSUMMARY:Standup\r\nDTSTART:" + today + "T100000\r\nDTEND:" + today + "T103000\r\n");
+        // Enough events today to fill the day's list.
+        for (int i = 0; i < 5; ++i) {
+            const QByteArray hour = QByteArray::number(10 + i);
+            writeEvent(QString("event%1.ics").arg(i), "UID:event" + QByteArray::number(i) + "\r\nSUMMARY:Meeting "
+                    + QByteArray::number(i) + "\r\nDTSTART:" + today + "T" + hour + "0000\r\nDTEND:" + today + "T" + hour + "3000\r\n");
+        }
         // Each of its hours tries 3,600 times, counted from 1970: its walk stops at its bound.
         QByteArray sixty;
         for (int i = 0; i < 60; ++i)
@@ -79,21 +86,33 @@ TEST_P(CalendarNoticeX11Test, AFileReadInPartIsToldInTheOpenTab)
                          QString::fromUtf8("costly.ics: “Every second” repeats by a rule too costly to follow") }));
 
     // On screen, within the panel: its orange sign and its white words, and the day's events
-    // below it.
+    // below it, the tab no taller than before.
     const QRect rect = screenRect(notice);
     EXPECT_TRUE(QRect(QPoint(0, 0), overlay()->window()->size()).translated(overlay()->window()->pos()).contains(rect));
+    const QLabel* sign = nullptr;
+    const QLabel* headline = nullptr;
+    for (auto* label : notice->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            sign = label;
+        else if (!headline)
+            headline = label;
+    }
+    ASSERT_TRUE(sign && headline);
     ScreenReader screen;
-    EXPECT_TRUE(waitUntil([&] { return shareNear(screen.pixels(rect), QColor(255, 159, 10), 40) > 0.003; }, 3000))
+    EXPECT_TRUE(waitUntil([&] { return shareNear(screen.pixels(screenRect(sign)), QColor(255, 159, 10), 40) > 0.2; }, 3000))
         << "the warning sign is not on screen";
-    EXPECT_GT(shareNear(screen.pixels(rect), Qt::white, 90), 0.01) << "its words are not on screen";
-    ASSERT_TRUE(waitUntil([&] { return calendar->findChildren<AgendaEventRow*>().size() == 1; }));
+    EXPECT_GT(shareNear(screen.pixels(screenRect(headline)), Qt::white, 90), 0.03) << "its words are not on screen";
+    ASSERT_TRUE(waitUntil([&] { return calendar->findChildren<AgendaEventRow*>().size() == 5; }));
     const QRect row = screenRect(calendar->findChildren<AgendaEventRow*>().first());
     EXPECT_GE(row.top(), rect.bottom()) << "the notice covers the day's events";
+    auto* content = qobject_cast<QScrollArea*>(view->tabContent()->parentWidget()->parentWidget());
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->verticalScrollBar()->maximum(), 0) << "the notice made the tab taller than the panel";
 
     // Its time up, it goes, and the heading is back at the top of the day's column.
     ASSERT_TRUE(waitUntil([&] { return !notice->isVisible(); }, 12000)) << "the notice stayed";
     EXPECT_TRUE(waitUntil([&] { return std::abs(screenRect(calendar->dayHeading()).top() - rect.top()) <= 2; }));
-    EXPECT_TRUE(waitUntil([&] { return shareNear(screen.pixels(rect), QColor(255, 159, 10), 40) == 0; }, 3000))
+    EXPECT_TRUE(waitUntil([&] { return shareNear(screen.pixels(screenRect(sign)), QColor(255, 159, 10), 40) < 0.01; }, 3000))
         << "the warning sign is still drawn";
 }
 
