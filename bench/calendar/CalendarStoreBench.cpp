@@ -1,10 +1,12 @@
 // A calendar folder of 5,000 events, 500 of them weekly for ten years. Measures a cold six-week
 // read and a second one with the files unchanged against the yardstick of libical alone reading
 // and parsing every file; then the resident memory of a program that has read six weeks from
-// 50,000 events (one in ten weekly, every other one in UTC as many sync services write them)
-// against one that has read them from an empty calendar, each in a process of its own. Prints
-// the figures; exits non-zero when a limit is missed.
+// 50,000 events (one in ten weekly, every other one in UTC as many sync services write them) as
+// the Calendar tab reads them, against one that has read them from an empty calendar, each in a
+// process of its own. Prints the figures; exits non-zero when a limit is missed.
 // (calendar_bench resident FOLDER is that process.)
+#include "calendar/CalendarAccess.h"
+#include "platform/Calendar.h"
 #include "platform/Defaults.h"
 #include "platform/linux/VdirEventStore.h"
 
@@ -29,7 +31,7 @@ constexpr int kRuns = 5;
 constexpr double kColdLimit = 1.5;
 constexpr double kWarmLimit = 0.1;
 constexpr int kLargeEvents = 50000;
-constexpr double kLargeLimitMiB = 35;
+constexpr double kLargeLimitMiB = 32;
 
 QByteArray eventFile(int i, bool weekly, bool utc)
 {
@@ -77,15 +79,28 @@ const QTimeZone kLondon("Europe/London");
 const QDateTime kFrom(QDate(2026, 2, 23), QTime(0, 0), kLondon);
 const QDateTime kTo(QDate(2026, 4, 6), QTime(0, 0), kLondon);
 
-// In a process of its own: reads six weeks from the calendar in folder and prints the resident
-// memory in KiB.
+// In a process of its own: reads six weeks from the calendar in folder as the Calendar tab does (on
+// a thread of the background pool, the events handed to the main thread, which keeps them) and
+// prints the resident memory in KiB and the number of events.
 int resident(const QString& folder)
 {
     QTemporaryDir dir;
     platform::Defaults defaults(dir.filePath("settings.json"));
     defaults.setString("calendar_root", folder);
+    defaults.setBool("calendar_events_access", true);
     platform::VdirEventStore store(defaults, [](auto, auto answer) { answer(false); });
-    const qsizetype count = store.events(kFrom, kTo).size();
+    CalendarAccess access(store, [] {
+        platform::Calendar calendar;
+        calendar.timeZone = kLondon;
+        return calendar;
+    });
+    QList<AgendaEvent> shown;
+    access.eventsLater(kFrom, kTo, &access, [&shown](QList<AgendaEvent> events) {
+        shown = std::move(events);
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    const qsizetype count = shown.size();
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
         return 2;

@@ -34,8 +34,10 @@ QList<AgendaEvent> agendaEventsOf(EventStore& store, State state, const platform
 {
     if (CalendarAccess::demo())
         return DemoCalendar::events(platform::Clock::currentTime(), calendar);
+    const QList<EventStore::Event> events = upcomingEventsOf(store, state, calendar, days);
     QList<AgendaEvent> out;
-    for (const EventStore::Event& e : upcomingEventsOf(store, state, calendar, days)) {
+    out.reserve(events.size());
+    for (const EventStore::Event& e : events) {
         const QString id = e.identifier ? *e.identifier : e.title.value_or(QString()) + CalendarAccess::startSecondsText(e.start);
         out.append({ id, e.title.value_or(QStringLiteral("Untitled")), e.start, e.end, e.allDay });
     }
@@ -49,8 +51,12 @@ QList<AgendaEvent> eventsOf(EventStore& store, State state, const platform::Cale
         return DemoCalendar::events(platform::Clock::currentTime(), calendar);
     if (state != State::authorized)
         return {};
+    // Read-only: the store may keep the same list for the next read of the range, and a copy of
+    // tens of thousands of events is memory the read would leave behind.
+    const QList<EventStore::Event> events = store.events(from, to);
     QList<AgendaEvent> out;
-    for (const EventStore::Event& e : store.events(from, to)) {
+    out.reserve(events.size());
+    for (const EventStore::Event& e : events) {
         const QString key = e.identifier ? *e.identifier : e.title.value_or(QString());
         out.append({ key + CalendarAccess::startSecondsText(e.start), e.title.value_or(QStringLiteral("Untitled")), e.start,
             e.end, e.allDay });
