@@ -50,7 +50,7 @@ public:
 
     // agendaEvents() and events() read in the background, as they stand now, then handed to done
     // on the main thread while context lives. Nothing waits for them: the read uses the store,
-    // never this access.
+    // which outlives the reads (the program's lives as long as the program), never this access.
     using EventsDone = std::function<void(QList<AgendaEvent>)>;
     void agendaEventsLater(int days, QObject* context, EventsDone done);
     void eventsLater(const QDateTime& from, const QDateTime& to, QObject* context, EventsDone done);

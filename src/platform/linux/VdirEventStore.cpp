@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QUuid>
 #include <algorithm>
 
@@ -41,11 +42,12 @@ QString accessKey(EventStore::EntityType type)
                                                  : QStringLiteral("calendar_reminders_access");
 }
 
-// Our stand-in for the system's permission prompt: one question, answered Allow or not. Shown on
-// the main thread while context lives.
+// Our stand-in for the system's permission prompt: one question, answered Allow or not. Shown at a
+// later turn of the main thread's loop, not from inside the click that asked, unless context is
+// gone by then.
 void askWithDialog(Defaults& defaults, QObject* context, EventStore::EntityType type, std::function<void(bool)> answer)
 {
-    MainQueue::callbackIn(context, [&defaults, type, answer = std::move(answer)] {
+    QTimer::singleShot(0, context, [&defaults, type, answer = std::move(answer)] {
         const bool events = type == EventStore::EntityType::event;
         const QString root = defaults.stringValue(kRootKey, defaultRoot());
         auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Orvinta"),
@@ -61,7 +63,7 @@ void askWithDialog(Defaults& defaults, QObject* context, EventStore::EntityType 
         box->setWindowModality(Qt::ApplicationModal);
         QObject::connect(box, &QMessageBox::finished, box, [box, allow, answer] { answer(box->clickedButton() == allow); });
         Platform::get<OverlayWindows>().presentDialog(box);
-    })();
+    });
 }
 
 } // namespace
