@@ -71,9 +71,11 @@ CalendarAccess::CalendarAccess(EventStore& store, CalendarSource calendar, QObje
     , m_store(store)
     , m_calendar(std::move(calendar))
 {
+    // A notice's headline begins with what it is about: "Calendar file skipped".
+    const QString calendarFiles = QLatin1String(EventStore::kFileReports) + ' ';
     connect(&platform::SaveProblems::shared(), &platform::SaveProblems::notice, this,
-        [this](const QString& headline, const QString& place, const QString& what) {
-            if (what == QLatin1String(EventStore::kFileReports))
+        [this, calendarFiles](const QString& headline, const QString& place) {
+            if (headline.startsWith(calendarFiles))
                 emit fileNotice(headline, place);
         });
     refresh();

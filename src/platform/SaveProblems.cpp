@@ -44,7 +44,7 @@ void SaveProblems::writeFailed(const QString& what, const QString& path, const Q
     }
     printLine(QStringLiteral("%1 cannot be saved to %2 (%3); keeping the changes and trying again")
                   .arg(what, path, reason));
-    tell(what, QStringLiteral("%1 can't be saved").arg(what), QStringLiteral("in %1").arg(folderOf(path)));
+    tell(QStringLiteral("%1 can't be saved").arg(what), QStringLiteral("in %1").arg(folderOf(path)));
 }
 
 void SaveProblems::writeSucceeded(const QString& path)
@@ -61,7 +61,7 @@ void SaveProblems::writeSucceeded(const QString& path)
 void SaveProblems::movedAside(const QString& what, const QString& path, const QString& keptAt)
 {
     printLine(QStringLiteral("%1 in %2 could not be read; the file was kept as %3").arg(what, path, keptAt));
-    tell(what, QStringLiteral("%1 can't be read").arg(what), QStringLiteral("kept in %1").arg(folderOf(keptAt)));
+    tell(QStringLiteral("%1 can't be read").arg(what), QStringLiteral("kept in %1").arg(folderOf(keptAt)));
 }
 
 void SaveProblems::changesLost(const QString& what, const QString& path)
@@ -77,18 +77,16 @@ void SaveProblems::changesLost(const QString& what, const QString& path)
 
 void SaveProblems::skipped(const QString& what, const QString& path, const QString& why)
 {
-    leftUnread(what, path, QStringLiteral("%1 %2 was skipped: %3").arg(what, path, why), QStringLiteral("%1 skipped").arg(what),
-        why);
+    leftUnread(path, QStringLiteral("%1 %2 was skipped: %3").arg(what, path, why), QStringLiteral("%1 skipped").arg(what), why);
 }
 
 void SaveProblems::readInPart(const QString& what, const QString& path, const QString& why)
 {
-    leftUnread(what, path, QStringLiteral("%1 %2 was read in part: %3").arg(what, path, why),
+    leftUnread(path, QStringLiteral("%1 %2 was read in part: %3").arg(what, path, why),
         QStringLiteral("%1 read in part").arg(what), why);
 }
 
-void SaveProblems::leftUnread(const QString& what, const QString& path, const QString& line, const QString& headline,
-    const QString& why)
+void SaveProblems::leftUnread(const QString& path, const QString& line, const QString& headline, const QString& why)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -97,7 +95,7 @@ void SaveProblems::leftUnread(const QString& what, const QString& path, const QS
         m_unread.insert(path);
     }
     printLine(line);
-    tell(what, headline, QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), why));
+    tell(headline, QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), why));
 }
 
 void SaveProblems::readAgain(const QString& path)
@@ -116,11 +114,11 @@ QString SaveProblems::displayPath(const QString& path)
     return path;
 }
 
-void SaveProblems::tell(const QString& what, const QString& headline, const QString& place)
+void SaveProblems::tell(const QString& headline, const QString& place)
 {
     if (!QCoreApplication::instance())
         return;
-    QMetaObject::invokeMethod(this, [this, headline, place, what] { emit notice(headline, place, what); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, headline, place] { emit notice(headline, place); }, Qt::QueuedConnection);
 }
 
 } // namespace platform

@@ -33,16 +33,14 @@ public:
     static QString displayPath(const QString& path);
 
 signals:
-    // A notice in two short parts: what happened, then where; what is the content it is about,
-    // as its reporter named it, for a listener that shows the notices of one kind. Emitted on the
-    // main thread at a later turn of its event loop, so a listener connected before the loop runs
-    // also hears of problems met while starting.
-    void notice(const QString& headline, const QString& place, const QString& what);
+    // A notice in two short parts: what happened, then where. Emitted on the main thread at a
+    // later turn of its event loop, so a listener connected before the loop runs also hears of
+    // problems met while starting.
+    void notice(const QString& headline, const QString& place);
 
 private:
-    void tell(const QString& what, const QString& headline, const QString& place);
-    void leftUnread(const QString& what, const QString& path, const QString& line, const QString& headline,
-        const QString& why);
+    void tell(const QString& headline, const QString& place);
+    void leftUnread(const QString& path, const QString& line, const QString& headline, const QString& why);
 
     std::mutex m_mutex;
     QSet<QString> m_failing;
