@@ -9,9 +9,10 @@
 // countdown running, and the bare window. Each opens and closes the panel once before it rests
 // with the pointer away until the one-off work after the close is done. Measured for each: CPU
 // (the threads' time on a CPU, and that of the children they waited for), wake-ups (voluntary
-// context switches of all their threads) and X round trips (through a counting display of their
-// own). Exits 1 when Orvinta uses more than 0.05 % of one core above the bare window in either
-// state; what the countdown adds is held to its limit by productivity_bench countdown.
+// context switches of all their threads), X round trips, and for the countdown X requests and
+// replies (through a counting display of their own). Exits 1 when Orvinta uses more than 0.05 %
+// of one core above the bare window in either state; what the countdown adds is held to its
+// limit by productivity_bench countdown.
 #include "ProcessActivity.h"
 #include "XRoundTripCounter.h"
 #include "support/DBusSession.h"
@@ -111,6 +112,8 @@ public:
     bool running() const { return m_process.state() == QProcess::Running; }
     ProcessActivity activity() const { return ProcessActivity(m_process.processId()); }
     qint64 roundTrips() const { return m_display.roundTrips(); }
+    qint64 requests() const { return m_display.requests(); }
+    qint64 replies() const { return m_display.replies(); }
 
 private:
     const XRoundTripCounter& m_display;
@@ -121,6 +124,8 @@ struct Figures {
     double cpuPercent = 0;
     double wakeUpsPer30s = 0;
     double roundTripsPer30s = 0;
+    double requestsPer30s = 0;
+    double repliesPer30s = 0;
 };
 
 // The same span measured for several programs at once.
@@ -132,6 +137,8 @@ public:
         for (const Program* p : m_programs) {
             m_before.push_back(p->activity().sample());
             m_trips.push_back(p->roundTrips());
+            m_requests.push_back(p->requests());
+            m_replies.push_back(p->replies());
         }
         m_wall.start();
     }
@@ -151,6 +158,8 @@ public:
             f.cpuPercent = 100.0 * ProcessActivity::cpuSeconds(*m_before[i], *after) / seconds;
             f.wakeUpsPer30s = 30.0 * double(ProcessActivity::wakeUps(*m_before[i], *after)) / seconds;
             f.roundTripsPer30s = 30.0 * double(m_programs[i]->roundTrips() - m_trips[i]) / seconds;
+            f.requestsPer30s = 30.0 * double(m_programs[i]->requests() - m_requests[i]) / seconds;
+            f.repliesPer30s = 30.0 * double(m_programs[i]->replies() - m_replies[i]) / seconds;
             out.push_back(f);
         }
         return out;
@@ -160,6 +169,8 @@ private:
     std::vector<const Program*> m_programs;
     std::vector<std::optional<ProcessActivity::Sample>> m_before;
     std::vector<qint64> m_trips;
+    std::vector<qint64> m_requests;
+    std::vector<qint64> m_replies;
     QElapsedTimer m_wall;
 };
 
@@ -249,10 +260,11 @@ bool countdownRunning(const QString& timersBench, int seconds)
     const Figures& rest = (*figures)[1];
     const Figures& bare = (*figures)[2];
     std::printf("%s: %.3f %% of one core, the overlay at rest %.3f %%: %+.3f %%, bare window %.3f %%; per 30 s "
-                "%.0f wake-ups and %.0f X round trips, at rest %.0f and %.0f, bare window %.0f and %.0f\n",
+                "%.0f wake-ups, %.0f X requests and %.0f replies, at rest %.0f, %.0f and %.0f, bare window %.0f, %.0f "
+                "and %.0f\n",
         state, running.cpuPercent, rest.cpuPercent, running.cpuPercent - rest.cpuPercent, bare.cpuPercent,
-        running.wakeUpsPer30s, running.roundTripsPer30s, rest.wakeUpsPer30s, rest.roundTripsPer30s, bare.wakeUpsPer30s,
-        bare.roundTripsPer30s);
+        running.wakeUpsPer30s, running.requestsPer30s, running.repliesPer30s, rest.wakeUpsPer30s, rest.requestsPer30s,
+        rest.repliesPer30s, bare.wakeUpsPer30s, bare.requestsPer30s, bare.repliesPer30s);
     std::fflush(stdout);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +30,9 @@ struct XRoundTripCounter::Link {
     QLocalSocket* server = nullptr;
     QByteArray pending;
     bool setupDone = false;
+    // The program's stream of setup and requests, as far as it has been read.
+    QByteArray sent;
+    bool setupSent = false;
     bool bigEndian = false;
     bool byteOrderKnown = false;
     bool sentSinceReply = false;
@@ -82,15 +86,7 @@ void XRoundTripCounter::accept()
         link->client = client;
         link->server = new QLocalSocket;
         m_links << link;
-        connect(client, &QLocalSocket::readyRead, this, [link] {
-            const QByteArray bytes = link->client->readAll();
-            if (!link->byteOrderKnown && !bytes.isEmpty()) {
-                link->byteOrderKnown = true;
-                link->bigEndian = bytes[0] == 'B';
-            }
-            link->sentSinceReply = true;
-            link->server->write(bytes);
-        });
+        connect(client, &QLocalSocket::readyRead, this, [this, link] { fromClient(*link); });
         connect(link->server, &QLocalSocket::readyRead, this, [this, link] { fromServer(*link); });
         connect(client, &QLocalSocket::disconnected, link->server, &QLocalSocket::disconnectFromServer);
         connect(link->server, &QLocalSocket::disconnected, client, &QLocalSocket::disconnectFromServer);
@@ -100,6 +96,49 @@ void XRoundTripCounter::accept()
         if (client->bytesAvailable() > 0)
             emit client->readyRead();
     }
+}
+
+void XRoundTripCounter::fromClient(Link& link)
+{
+    const QByteArray bytes = link.client->readAll();
+    if (!link.byteOrderKnown && !bytes.isEmpty()) {
+        link.byteOrderKnown = true;
+        link.bigEndian = bytes[0] == 'B';
+    }
+    link.sentSinceReply = true;
+    link.server->write(bytes);
+    link.sent += bytes;
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype left = link.sent.size() - at;
+        if (!link.setupSent) {
+            if (left < 12)
+                break;
+            const auto padded = [](qsizetype n) { return (n + 3) / 4 * 4; };
+            const qsizetype size = 12 + padded(readNumber(link.sent, int(at) + 6, 2, link.bigEndian))
+                + padded(readNumber(link.sent, int(at) + 8, 2, link.bigEndian));
+            if (left < size)
+                break;
+            at += size;
+            link.setupSent = true;
+            continue;
+        }
+        if (left < 4)
+            break;
+        // The length in 4-byte units; 0 announces a longer one after it (BIG-REQUESTS).
+        qsizetype units = readNumber(link.sent, int(at) + 2, 2, link.bigEndian);
+        if (units == 0) {
+            if (left < 8)
+                break;
+            units = readNumber(link.sent, int(at) + 4, 4, link.bigEndian);
+        }
+        const qsizetype size = 4 * std::max<qsizetype>(units, 1);
+        if (left < size)
+            break;
+        ++m_requests;
+        at += size;
+    }
+    link.sent.remove(0, at);
 }
 
 void XRoundTripCounter::fromServer(Link& link)
@@ -129,6 +168,7 @@ void XRoundTripCounter::fromServer(Link& link)
         const qsizetype size = 32 + (longer ? 4 * qsizetype(readNumber(link.pending, int(at) + 4, 4, link.bigEndian)) : 0);
         if (left < size)
             break;
+        m_replies += type == 1;
         if (type == 1 && link.sentSinceReply) {
             ++m_roundTrips;
             link.sentSinceReply = false;

@@ -1,6 +1,8 @@
 // Measures the clipboard history against plain Qt work on the same data, in one run:
 //   clipboard_bench load     a 150-clip history with 25 pictures of 1920×1080: creating the store
 //                            and building the tab, against reading those files with QFile
+//   clipboard_bench cards    the tab over five clips of 1 MB texts, built and painted, against
+//                            five of 1 kB
 //   clipboard_bench capture  a copied 3840×2160 picture: the poll that decodes it, encodes it as
 //                            PNG and writes it, against QImageWriter encoding the image alone
 //   clipboard_bench texts    20 copies of 5 MB texts, made by another program (xclip) and refused
@@ -11,7 +13,9 @@
 #include "../BenchSupport.h"
 #include "clipboard/ClipboardStore.h"
 #include "clipboard/ClipboardView.h"
+#include "platform/Background.h"
 #include "platform/Clock.h"
+#include "platform/JsonFileStore.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
 #include "support/fakes/FakePasteboard.h"
@@ -111,6 +115,8 @@ int load(const QString& root)
         }));
         measured.push_back(timed([&] {
             ClipboardStore store(pasteboard, workspace, defaults, clock, folder);
+            platform::JsonFileStore::flushAll();
+            QCoreApplication::processEvents();
             ClipboardView view(store, defaults, workspace);
             view.resize(720, 200);
             view.ensurePolished();
@@ -119,6 +125,56 @@ int load(const QString& root)
         }));
     }
     return report("load 150 clips (25 pictures) and build the tab", median(measured), median(baseline), 1.5);
+}
+
+QByteArray copyText(int i, qsizetype size);
+
+// The tab opened over five clips of 1 MB texts, against five of 1 kB: building and painting it.
+int cards(const QString& root)
+{
+    platform::Defaults defaults(root + "/settings.json");
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    platform::Clock clock;
+    auto tab = [&](const QString& name, qsizetype size) {
+        QList<ClipItem> items;
+        for (int i = 0; i < 5; ++i) {
+            ClipItem item;
+            item.id = QUuid::createUuid();
+            item.kind = ClipItem::Kind::Text;
+            item.text = QString::fromUtf8(copyText(i, size));
+            item.source = "Editor";
+            item.date = QDateTime::currentDateTimeUtc();
+            items << item;
+        }
+        const QString folder = root + "/" + name;
+        QDir().mkpath(folder);
+        QFile history(folder + "/history.json");
+        history.open(QIODevice::WriteOnly);
+        history.write(ClipRecord::encode(items));
+        return folder;
+    };
+    const QString small = tab("small", 1000), large = tab("large", 1000 * 1000);
+    auto open = [&](const QString& folder) {
+        ClipboardStore store(pasteboard, workspace, defaults, clock, folder);
+        platform::JsonFileStore::flushAll();
+        QCoreApplication::processEvents();
+        std::vector<double> rounds;
+        for (int round = 0; round < 7; ++round) {
+            rounds.push_back(timed([&] {
+                ClipboardView view(store, defaults, workspace);
+                view.resize(720, 200);
+                // Opening and closing paint the cards many times over.
+                for (int paint = 0; paint < 10; ++paint)
+                    view.grab();
+                if (view.cards().size() != 5)
+                    std::abort();
+            }));
+        }
+        return median(rounds);
+    };
+    const double baseline = open(small);
+    return report("open the tab over five 1 MB texts, against five of 1 kB", open(large), baseline, 1.5);
 }
 
 int capture(const QString& root)
@@ -137,12 +193,26 @@ int capture(const QString& root)
     class PngPasteboard : public FakePasteboard {
     public:
         QByteArray bytes;
-        std::optional<QImage> image() const override
+        std::unique_ptr<platform::PasteboardReading> startReading(std::chrono::milliseconds) override
         {
-            QByteArray copy = bytes;
-            QBuffer buffer(&copy);
-            QImage decoded = QImageReader(&buffer).read();
-            return decoded.isNull() ? std::nullopt : std::optional<QImage>(decoded);
+            class Decoding : public Reading {
+            public:
+                explicit Decoding(QByteArray png)
+                    : Reading({ { "image/png" }, {}, {}, std::nullopt, std::nullopt }, true)
+                    , m_png(std::move(png))
+                {
+                }
+                std::optional<QImage> image() override
+                {
+                    QBuffer buffer(&m_png);
+                    QImage decoded = QImageReader(&buffer).read();
+                    return decoded.isNull() ? std::nullopt : std::optional<QImage>(decoded);
+                }
+
+            private:
+                QByteArray m_png;
+            };
+            return std::make_unique<Decoding>(bytes);
         }
     } pasteboard;
     pasteboard.bytes = png;
@@ -161,6 +231,7 @@ int capture(const QString& root)
         pasteboard.copy({ { "image/png" }, {}, {}, std::nullopt, std::nullopt });
         measured.push_back(timed([&] {
             store.poll();
+            platform::Background::waitForIdle();
             QCoreApplication::processEvents();
             if (store.items().size() != 1)
                 std::abort();
@@ -238,6 +309,7 @@ PollCost pollCost(ClipboardStore& store, platform::Pasteboard& pasteboard, int c
         const qint64 written = procFigure("/proc/self/io", "wchar");
         const double before = mainThreadMs();
         store.poll();
+        platform::Background::waitForIdle();
         QCoreApplication::processEvents();
         costs.push_back(mainThreadMs() - before);
         cost.written += procFigure("/proc/self/io", "wchar") - written;
@@ -261,7 +333,7 @@ int texts(const QString& root)
     const PollCost refused = pollCost(store, *pasteboard, kCopies, 5 * 1000 * 1000);
     const qint64 written0 = procFigure("/proc/self/io", "wchar");
     // The save pending after the last copy, and a margin.
-    BenchSupport::wait(2 * ClipboardStore::saveDelayMs);
+    BenchSupport::wait(2 * int(ClipboardStore::saveDelay.count()));
     store.flush();
     const double written
         = double(kept.written + refused.written + procFigure("/proc/self/io", "wchar") - written0) / kMiB;
@@ -287,8 +359,10 @@ int main(int argc, char** argv)
         return load(root.path());
     if (mode == "capture")
         return capture(root.path());
+    if (mode == "cards")
+        return cards(root.path());
     if (mode == "texts")
         return texts(root.path());
-    std::fprintf(stderr, "usage: clipboard_bench load|capture|texts\n");
+    std::fprintf(stderr, "usage: clipboard_bench load|cards|capture|texts\n");
     return 2;
 }

@@ -1,12 +1,13 @@
 // Starts Orvinta and the bare baseline window on one private Xvfb and compares the time from process
-// start to the first painted frame, and the resident memory once started. The two take turns in
-// alternating order (Orvinta first in one round, the baseline first in the next), each after a
-// pause that lets the previous process's exit settle, so neither always follows the other's
-// shutdown. Then the memory again with the links tab on, whose web engine must cost nothing until
-// a page is shown. Last, the memory and threads a program keeps once every tab has been opened
-// and the panel closed again, against the same bare window.
-// Usage: startup_bench [rounds]. Exits 1 when a start-up ratio is above 1.5 or the every-tab
-// memory ratio above 3.5.
+// start to the first pixel of the pill on the screen, as another client polling the root window's
+// pixel at the top centre every millisecond sees it, and the resident memory once started. The two
+// take turns in alternating order (Orvinta first in one round, the baseline first in the next),
+// each after a pause that lets the previous process's exit settle, so neither always follows the
+// other's shutdown. Then the memory again with the links tab on, whose web engine must cost
+// nothing until a page is shown. Last, the memory and threads a program keeps once every tab has
+// been opened and the panel closed again, against the same bare window.
+// Usage: startup_bench [rounds]. Exits 1 when the start-up ratio is above 1.2, a memory ratio
+// after start above 1.3 (1.5 with the links tab on) or the every-tab memory ratio above 3.5.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,13 +20,22 @@
 #include <cstring>
 #include <optional>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
-constexpr double kLimit = 1.5;
+constexpr double kStartLimit = 1.2;
+constexpr double kMemoryLimit = 1.3;
+constexpr double kLinksMemoryLimit = 1.5;
 constexpr double kEveryTabLimit = 3.5;
+// The root window's colour while nothing covers it: neither the pill nor the bare window uses it.
+constexpr uint32_t kBackground = 0x3366cc;
+// What both draw at the top centre of the screen.
+constexpr uint32_t kPillColour = 0x000000;
+constexpr int kPollUs = 1000;
 // Steps through the tabs: more steps than there are tabs, so each is shown at least once.
 constexpr int kTabSteps = 40;
 constexpr int kTabStepMs = 400;
@@ -120,25 +130,70 @@ std::optional<QProcessEnvironment> environment(
     env.insert("XDG_CACHE_HOME", home.path() + "/.cache");
     env.insert("DISPLAY", display);
     env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("ORVINTA_REPORT_FIRST_FRAME", "1");
     env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
     return env;
 }
 
-// Starts program and returns the milliseconds to its first painted frame, or none.
+// The pixel at the top centre of the screen, read by a client of its own as any other program
+// would see it, over a root window painted in kBackground.
+class TopCentrePixel {
+public:
+    explicit TopCentrePixel(const QString& display)
+        : m_c(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        if (xcb_connection_has_error(m_c))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_root = screen->root;
+        m_x = int16_t(screen->width_in_pixels / 2);
+        xcb_change_window_attributes(m_c, m_root, XCB_CW_BACK_PIXEL, &kBackground);
+        xcb_clear_area(m_c, 0, m_root, 0, 0, 0, 0);
+        m_ok = read() == kBackground;
+    }
+    ~TopCentrePixel() { xcb_disconnect(m_c); }
+
+    bool isValid() const { return m_ok; }
+
+    std::optional<uint32_t> read() const
+    {
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            m_c, xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, m_x, m_y, 1, 1, ~0u), nullptr);
+        if (!image)
+            return std::nullopt;
+        std::optional<uint32_t> pixel;
+        if (xcb_get_image_data_length(image) >= 4)
+            pixel = *reinterpret_cast<const uint32_t*>(xcb_get_image_data(image)) & 0xffffff;
+        std::free(image);
+        return pixel;
+    }
+
+private:
+    xcb_connection_t* m_c;
+    xcb_window_t m_root = XCB_NONE;
+    int16_t m_x = 0;
+    const int16_t m_y = 4;
+    bool m_ok = false;
+};
+
+TopCentrePixel* g_pixel = nullptr;
+
+// Starts program and returns the milliseconds until the pill's colour shows at the top centre of
+// the screen, polled every millisecond; none when it does not within 20 s.
 std::optional<double> startAndWaitForFrame(QProcess& process, const QString& program, const QProcessEnvironment& env)
 {
+    // The last program's window has gone from the screen.
+    for (int i = 0; i < 2000 && g_pixel->read() != kBackground; ++i)
+        ::usleep(kPollUs);
     process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
     process.start(program, {});
-    QByteArray out;
-    while (!out.contains("first-frame\n")) {
-        if (clock.elapsed() > 20000 || process.state() == QProcess::NotRunning)
+    for (int polls = 0; g_pixel->read() != kPillColour; ++polls) {
+        if (clock.elapsed() > 20000 || (polls % 100 == 0 && process.waitForFinished(0)))
             return std::nullopt;
-        process.waitForReadyRead(50);
-        out += process.readAllStandardOutput();
+        ::usleep(kPollUs);
     }
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
@@ -253,11 +308,11 @@ std::optional<bool> linksTabOn(const QString& display, const QString& bus, int r
         orvintaRss.push_back(o->rssKiB);
     }
     const double rssRatio = median(orvintaRss) / median(baselineRss);
-    std::printf("links tab on, start to first frame: orvinta %.1f ms, baseline %.1f ms, ratio %.2f\n",
+    std::printf("links tab on, start to the first pixel on the screen: orvinta %.1f ms, baseline %.1f ms, ratio %.2f\n",
         median(orvintaStart), median(baselineStart), median(orvintaStart) / median(baselineStart));
     std::printf("links tab on, resident memory after start: orvinta %.0f KiB, baseline %.0f KiB, ratio %.2f (limit %.1f)\n",
-        median(orvintaRss), median(baselineRss), rssRatio, kLimit);
-    return rssRatio <= kLimit;
+        median(orvintaRss), median(baselineRss), rssRatio, kLinksMemoryLimit);
+    return rssRatio <= kLinksMemoryLimit;
 }
 
 } // namespace
@@ -265,7 +320,7 @@ std::optional<bool> linksTabOn(const QString& display, const QString& bus, int r
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int rounds = 8;
+    int rounds = 24;
     if (argc > 1) {
         const char* s = argv[1];
         std::from_chars(s, s + std::strlen(s), rounds);
@@ -277,6 +332,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not start Xvfb\n");
         return 2;
     }
+    TopCentrePixel pixel(display);
+    if (!pixel.isValid()) {
+        std::fprintf(stderr, "could not read the screen's pixels\n");
+        xvfb.kill();
+        return 2;
+    }
+    g_pixel = &pixel;
     QProcess busProcess;
     const QString bus = startSessionBus(busProcess);
     if (bus.isEmpty()) {
@@ -299,7 +361,7 @@ int main(int argc, char** argv)
             o = measure(ORVINTA_PROGRAM, display, bus);
         }
         if (!b || !o) {
-            std::fprintf(stderr, "a program did not report its first frame\n");
+            std::fprintf(stderr, "a program did not show its first pixel\n");
             xvfb.kill();
             busProcess.kill();
             return 2;
@@ -322,7 +384,7 @@ int main(int argc, char** argv)
     xvfb.terminate();
     xvfb.waitForFinished(3000);
     if (!linksWithin) {
-        std::fprintf(stderr, "a program did not report its first frame\n");
+        std::fprintf(stderr, "a program did not show its first pixel\n");
         return 2;
     }
     if (everyTabRss.empty()) {
@@ -333,13 +395,15 @@ int main(int argc, char** argv)
     const double startRatio = median(orvintaStart) / median(baselineStart);
     const double rssRatio = median(orvintaRss) / median(baselineRss);
     std::printf("rounds: %d in alternating order (medians)\n", rounds);
-    std::printf("start to first frame: orvinta %.1f ms, baseline %.1f ms, ratio %.2f (limit %.1f)\n",
-        median(orvintaStart), median(baselineStart), startRatio, kLimit);
+    std::printf("start to the first pixel on the screen: orvinta %.1f ms, baseline %.1f ms, ratio %.2f (limit %.1f)\n",
+        median(orvintaStart), median(baselineStart), startRatio, kStartLimit);
     std::printf("resident memory after start: orvinta %.0f KiB, baseline %.0f KiB, ratio %.2f (limit %.1f)\n",
-        median(orvintaRss), median(baselineRss), rssRatio, kLimit);
+        median(orvintaRss), median(baselineRss), rssRatio, kMemoryLimit);
     const double everyTabRatio = median(everyTabRss) / median(baselineRss);
     std::printf("every tab opened once, panel closed: orvinta %.0f KiB and %.0f threads, baseline %.0f KiB, "
                 "ratio %.2f (limit %.1f)\n",
         median(everyTabRss), median(everyTabThreads), median(baselineRss), everyTabRatio, kEveryTabLimit);
-    return startRatio <= kLimit && rssRatio <= kLimit && *linksWithin && everyTabRatio <= kEveryTabLimit ? 0 : 1;
+    return startRatio <= kStartLimit && rssRatio <= kMemoryLimit && *linksWithin && everyTabRatio <= kEveryTabLimit
+        ? 0
+        : 1;
 }

@@ -2,11 +2,9 @@
 
 #include "platform/Defaults.h"
 #include "platform/GlobalHotKey.h"
-#include "platform/MainQueue.h"
 #include "platform/NotificationHub.h"
 #include "platform/Platform.h"
 
-#include <QPointer>
 #include <limits>
 
 namespace {
@@ -32,6 +30,7 @@ HotKeyManager::HotKeyManager(platform::Defaults& defaults, platform::GlobalHotKe
     , m_defaults(defaults)
     , m_hotKey(hotKey)
 {
+    connect(&m_hotKey, &platform::GlobalHotKey::pressed, this, &HotKeyManager::pressed, Qt::QueuedConnection);
 }
 
 HotKeyManager& HotKeyManager::shared()
@@ -82,16 +81,6 @@ bool HotKeyManager::registerHotKey()
     if (!current) {
         setFailed(false);
         return true;
-    }
-    if (!m_handlerInstalled) {
-        // The press action runs on a later turn of the main loop, never inside event dispatch.
-        connect(&m_hotKey, &platform::GlobalHotKey::pressed, this, [this] {
-            platform::MainQueue::async([self = QPointer(this)] {
-                if (self && self->onPress)
-                    self->onPress();
-            });
-        });
-        m_handlerInstalled = true;
     }
     m_ref = m_hotKey.registerHotKey(current->keyCode, current->modifiers);
     setFailed(!m_ref);

@@ -3,7 +3,6 @@
 #include "app/Shortcut.h"
 
 #include <QObject>
-#include <functional>
 #include <optional>
 
 namespace platform {
@@ -12,7 +11,7 @@ class GlobalHotKey;
 }
 
 // The one global shortcut that opens and closes the panel: kept in the settings, registered
-// with the desktop, and calling onPress on each press. Main thread only.
+// with the desktop, and announcing each press. Main thread only.
 class HotKeyManager : public QObject {
     Q_OBJECT
 public:
@@ -21,9 +20,6 @@ public:
 
     HotKeyManager(platform::Defaults& defaults, platform::GlobalHotKey& hotKey, QObject* parent = nullptr);
     static HotKeyManager& shared();
-
-    // Called on the main queue after each press; the overlay manager sets it.
-    std::function<void()> onPress;
 
     // The stored shortcut: nothing when turned off; the whole default when any part is missing,
     // of the wrong type or outside 32 bits.
@@ -41,6 +37,8 @@ public:
 
 signals:
     void registrationFailedChanged(bool failed);
+    // The shortcut was pressed; on a later turn of the main loop, never inside event dispatch.
+    void pressed();
 
 private:
     void setFailed(bool failed);
@@ -48,6 +46,5 @@ private:
     platform::Defaults& m_defaults;
     platform::GlobalHotKey& m_hotKey;
     std::optional<quint32> m_ref;
-    bool m_handlerInstalled = false;
     bool m_failed = false;
 };

@@ -6,7 +6,10 @@
 #include <QHash>
 #include <QPainter>
 #include <QRectF>
+#include <QStaticText>
+#include <QTransform>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -41,6 +44,50 @@ double measureTabular(const QFont& font, const QString& text)
     return width;
 }
 
+// A value drawn with drawTabular() changes a digit at a time (a running timer's each second):
+// its pieces, the digits and the runs between them, are laid out once per font and drawn from
+// there, rather than shaped again for every frame.
+struct TabularPieces {
+    struct Piece {
+        QStaticText text;
+        double advance = 0;
+    };
+
+    explicit TabularPieces(const QFont& font)
+        : font(font)
+        , metrics(font)
+        , cell(digitCell(metrics))
+    {
+    }
+
+    const Piece& piece(const QString& text)
+    {
+        auto found = pieces.find(text);
+        if (found == pieces.end()) {
+            Piece made { QStaticText(text), metrics.horizontalAdvance(text) };
+            made.text.setTextFormat(Qt::PlainText);
+            made.text.prepare(QTransform(), font);
+            found = pieces.insert(text, made);
+        }
+        return *found;
+    }
+
+    QFont font;
+    QFontMetricsF metrics;
+    double cell;
+    QHash<QString, Piece> pieces;
+};
+
+// The pieces of the last font drawn in; a value's few dozen distinct pieces at most.
+TabularPieces& tabularPieces(const QFont& font)
+{
+    constexpr qsizetype kMostPieces = 256;
+    thread_local std::optional<TabularPieces> last;
+    if (!last || last->font != font || last->pieces.size() > kMostPieces)
+        last.emplace(font);
+    return *last;
+}
+
 } // namespace
 
 namespace UiFont {
@@ -68,11 +115,10 @@ double tabularWidth(const QFont& font, const QString& text)
 {
     // A changing value is measured several times for each frame that shows it; shaping is the
     // costly part, so the widths in the last font asked are kept.
-    thread_local QString lastFont;
+    thread_local QFont lastFont;
     thread_local QHash<QString, double> widths;
-    const QString fontKey = font.key();
-    if (fontKey != lastFont || widths.size() > 256) {
-        lastFont = fontKey;
+    if (font != lastFont || widths.size() > 256) {
+        lastFont = font;
         widths.clear();
     }
     if (const auto known = widths.constFind(text); known != widths.cend())
@@ -95,8 +141,8 @@ QString elidedTabular(const QFont& font, const QString& text, double width)
 
 void drawTabular(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QString& text)
 {
-    const QFontMetricsF metrics(painter.font());
-    const double cell = digitCell(metrics);
+    TabularPieces& pieces = tabularPieces(painter.font());
+    const QFontMetricsF& metrics = pieces.metrics;
     const double width = tabularWidth(painter.font(), text);
     double x = rect.left();
     if (alignment & Qt::AlignRight)
@@ -108,21 +154,23 @@ void drawTabular(QPainter& painter, const QRectF& rect, Qt::Alignment alignment,
         baseline = rect.bottom() - metrics.descent();
     else if (alignment & Qt::AlignVCenter)
         baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    // Static texts are placed by their top.
+    const double top = baseline - metrics.ascent();
 
     qsizetype runStart = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !isDigit(text.at(i)))
             continue;
-        const QString run = text.mid(runStart, i - runStart);
-        if (!run.isEmpty()) {
-            painter.drawText(QPointF(x, baseline), run);
-            x += metrics.horizontalAdvance(run);
+        if (i > runStart) {
+            const TabularPieces::Piece& run = pieces.piece(text.mid(runStart, i - runStart));
+            painter.drawStaticText(QPointF(x, top), run.text);
+            x += run.advance;
         }
         if (i < text.size()) {
-            const QString digit(text.at(i));
+            const TabularPieces::Piece& digit = pieces.piece(QString(text.at(i)));
             // Each digit sits in the middle of its cell, as a tabular figure does.
-            painter.drawText(QPointF(x + (cell - metrics.horizontalAdvance(digit)) / 2, baseline), digit);
-            x += cell;
+            painter.drawStaticText(QPointF(x + (pieces.cell - digit.advance) / 2, top), digit.text);
+            x += pieces.cell;
         }
         runStart = i + 1;
     }

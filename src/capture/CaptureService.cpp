@@ -7,17 +7,15 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/LeftoverProcesses.h"
-#include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
+#include "platform/RunThenCallback.h"
 #include "platform/RunningChild.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QPointer>
-#include <QThreadPool>
 #include <QStringDecoder>
 
 namespace {
@@ -150,11 +148,11 @@ void CaptureService::toggleRecording()
     }
     m_recorder = child.release();
     m_recorder->setParent(this);
-    connect(m_recorder, &platform::RunningChild::finished, this, [this, target] {
+    connect(m_recorder, &platform::RunningChild::finished, this, [this, target](int exitStatus) {
         platform::RunningChild* ended = m_recorder;
         m_recorder = nullptr;
         ended->deleteLater();
-        recordingEnded(target, ended->standardError());
+        recordingEnded(target, exitStatus, ended->standardError());
     });
     m_seconds = 0;
     m_status.clear();
@@ -162,10 +160,11 @@ void CaptureService::toggleRecording()
     emit changed();
 }
 
-void CaptureService::recordingEnded(const QString& target, const QByteArray& error)
+void CaptureService::recordingEnded(const QString& target, int exitStatus, const QByteArray& error)
 {
     m_ticker.stop();
-    if (QFileInfo::exists(target)) {
+    // A movie the recorder could not finish is there but plays nowhere: the recorder says so.
+    if (exitStatus == 0 && QFileInfo::exists(target)) {
         remember(target);
         m_status = QStringLiteral("Saved ") + QFileInfo(target).fileName();
     } else {
@@ -188,34 +187,35 @@ void CaptureService::finishRecording()
 
 void CaptureService::stopLeftoverRecordings()
 {
-    stopLeftovers(m_options.toolPath, [self = QPointer(this)] { return self.data(); });
+    stopLeftovers(m_options.toolPath, this, [this]() -> CaptureService& { return *this; });
 }
 
 void CaptureService::stopLeftoverRecordingsAtLaunch()
 {
-    stopLeftovers(defaultToolPath(), [] { return &shared(); });
+    stopLeftovers(defaultToolPath(), QCoreApplication::instance(), []() -> CaptureService& { return shared(); });
 }
 
-void CaptureService::stopLeftovers(const QString& toolPath, std::function<CaptureService*()> service)
+void CaptureService::stopLeftovers(const QString& toolPath, QObject* context, std::function<CaptureService&()> service)
 {
-    QThreadPool::globalInstance()->start([toolPath, service = std::move(service)] {
-        QStringList finished;
-        for (const platform::LeftoverProcesses::Process& leftover : platform::LeftoverProcesses::find(toolPath)) {
-            const auto request = CaptureToolRequest::parse(leftover.arguments);
-            if (request && request->kind == CaptureToolRequest::Kind::recording
-                && platform::LeftoverProcesses::interruptAndWait(leftover.pid, kLeftoverFinishMs))
-                finished << request->path;
-        }
-        if (finished.isEmpty())
-            return;
-        platform::MainQueue::async([service, finished] {
-            CaptureService* self = service();
+    platform::runThenCallback(
+        [toolPath] {
+            QStringList finished;
+            for (const platform::LeftoverProcesses::Process& leftover : platform::LeftoverProcesses::find(toolPath)) {
+                const auto request = CaptureToolRequest::parse(leftover.arguments);
+                if (request && request->kind == CaptureToolRequest::Kind::recording
+                    && platform::LeftoverProcesses::interruptAndWait(leftover.pid, kLeftoverFinishMs))
+                    finished << request->path;
+            }
+            return finished;
+        },
+        context,
+        [service = std::move(service)](const QStringList& finished) {
+            // Built only now, when there is something to list.
             for (const QString& file : finished) {
-                if (self && QFileInfo::exists(file))
-                    self->remember(file);
+                if (QFileInfo::exists(file))
+                    service().remember(file);
             }
         });
-    });
 }
 
 void CaptureService::requestAccess()

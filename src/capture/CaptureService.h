@@ -69,13 +69,14 @@ signals:
 
 private:
     static QString defaultToolPath();
-    static void stopLeftovers(const QString& toolPath, std::function<CaptureService*()> service);
+    // Looks off the main thread; what was finished joins the list of service, while context lives.
+    static void stopLeftovers(const QString& toolPath, QObject* context, std::function<CaptureService&()> service);
     // A free name on the Desktop for a new capture of that kind.
     QString newTarget(const QString& prefix, const QString& ext) const;
     void remember(const QString& path);
     void storeRecent(const QStringList& paths);
     void shotEnded(const std::optional<QString>& target, int exitStatus, const QByteArray& error);
-    void recordingEnded(const QString& target, const QByteArray& error);
+    void recordingEnded(const QString& target, int exitStatus, const QByteArray& error);
     void setStatus(const QString& status);
 
     platform::Defaults& m_defaults;

@@ -1,33 +1,25 @@
 #include "capture/CaptureThumbnails.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/ImageFile.h"
 #include "platform/Platform.h"
 
-#include <QImageReader>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace CaptureThumbnails {
 
 QImage picture(const QString& path, int side)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (size.isValid() && (size.width() > side || size.height() > side)) {
-        // The orientation may swap the sides; the longer one is capped either way.
-        size.scale(side, side, Qt::KeepAspectRatio);
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-            size.transpose();
-        reader.setScaledSize(size);
-    }
-    QImage image = reader.read();
-    if (!image.isNull() && (image.width() > side || image.height() > side))
-        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return platform::ImageFile::read(path, side);
 }
 
 QImage movie(const QString& path)
 {
+    // ffmpeg would wait for a pipe's writer until its time limit; the check follows links and
+    // opens nothing.
+    if (!QFileInfo(path).isFile())
+        return {};
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         return {};

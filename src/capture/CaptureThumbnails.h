@@ -3,7 +3,8 @@
 #include <QImage>
 #include <QString>
 
-// Thumbnails of capture files; slow, meant for a worker thread.
+// Thumbnails of capture files; slow, meant for a worker thread. A file that is no regular file
+// (a pipe or a device left in a capture's place) gives none and never blocks.
 namespace CaptureThumbnails {
 
 // A picture at most side pixels on its longer side, turned as its orientation says; null when

@@ -1,7 +1,7 @@
 #include "capture/MirrorService.h"
 
 #include "platform/Camera.h"
-
+#include "platform/MainQueue.h"
 
 MirrorService::MirrorService(platform::Camera& camera, QObject* parent)
     : QObject(parent)
@@ -35,13 +35,10 @@ void MirrorService::refreshAccess()
 
 void MirrorService::requestAccess()
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            refreshAccess();
-            start();
-        },
-        Qt::QueuedConnection);
+    later([this] {
+        refreshAccess();
+        start();
+    });
 }
 
 void MirrorService::openPrivacySettings() { }
@@ -89,7 +86,7 @@ void MirrorService::enqueue(std::function<void()> step)
     m_steps.push_back(std::move(step));
     if (!m_stepScheduled) {
         m_stepScheduled = true;
-        QMetaObject::invokeMethod(this, &MirrorService::runNext, Qt::QueuedConnection);
+        later([this] { runNext(); });
     }
 }
 
@@ -104,17 +101,19 @@ void MirrorService::runNext()
     // The next step goes after whatever this one published.
     if (!m_steps.empty()) {
         m_stepScheduled = true;
-        QMetaObject::invokeMethod(this, &MirrorService::runNext, Qt::QueuedConnection);
+        later([this] { runNext(); });
     }
 }
 
 void MirrorService::publish(std::function<void()> change)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, change = std::move(change)] {
-            change();
-            emit changed();
-        },
-        Qt::QueuedConnection);
+    later([this, change = std::move(change)] {
+        change();
+        emit changed();
+    });
+}
+
+void MirrorService::later(std::function<void()> task)
+{
+    platform::MainQueue::after(0, this, std::move(task));
 }

@@ -44,6 +44,8 @@ private:
     void enqueue(std::function<void()> step);
     void runNext();
     void publish(std::function<void()> change);
+    // Runs task as a task of its own at a later turn of the main loop, unless the service is gone.
+    void later(std::function<void()> task);
 
     platform::Camera& m_camera;
     std::unique_ptr<platform::CameraSession> m_session;

@@ -7,17 +7,16 @@
 #include "platform/Clock.h"
 #include "platform/FileViewer.h"
 #include "platform/Icons.h"
+#include "platform/ImageFile.h"
 #include "platform/Pasteboard.h"
 #include "platform/Platform.h"
+#include "platform/RunThenCallback.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -133,25 +132,19 @@ void RecentCaptureRow::refreshAge(const QDateTime& now)
 
 void RecentCaptureRow::loadThumb()
 {
-    QPointer<RecentCaptureRow> self(this);
-    const QString path = m_path;
-    const bool movie = m_movie;
-    QThreadPool::globalInstance()->start([self, path, movie] {
-        QImage thumb = movie ? CaptureThumbnails::movie(path) : CaptureThumbnails::picture(path);
-        // A row that went away meanwhile gets nothing.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, thumb = std::move(thumb)] {
-            if (!self)
-                return;
-            self->m_thumb = thumb;
-            self->m_thumbView->update();
-            emit self->thumbnailLoaded();
+    platform::runThenCallback(
+        [path = m_path, movie = m_movie] { return movie ? CaptureThumbnails::movie(path) : CaptureThumbnails::picture(path); },
+        this, [this](const QImage& thumb) {
+            m_thumb = thumb;
+            m_thumbView->update();
         });
-    });
 }
 
 void RecentCaptureRow::copyImage()
 {
-    const QImage image(m_path);
-    if (!image.isNull())
-        platform::Platform::get<platform::Pasteboard>().writeImage(image);
+    // Read off the main thread: the file may have been replaced by one that never ends.
+    platform::runThenCallback([path = m_path] { return platform::ImageFile::read(path); }, this, [](const QImage& image) {
+        if (!image.isNull())
+            platform::Platform::get<platform::Pasteboard>().writeImage(image);
+    });
 }

@@ -30,9 +30,6 @@ public:
     QToolButton* revealButton() const { return m_reveal; }
     QToolButton* removeButton() const { return m_remove; }
 
-signals:
-    void thumbnailLoaded();
-
 private:
     class Thumb;
     void loadThumb();

@@ -27,6 +27,8 @@ constexpr int kTopRow = 14;
 const QColor kOrange(255, 159, 10);
 const QColor kGreen(48, 209, 88);
 const QColor kCyan(100, 210, 255);
+// More than five lines of the narrowest glyphs a card holds.
+constexpr qsizetype kShownChars = 2000;
 
 } // namespace
 
@@ -55,13 +57,15 @@ void ClipSymbolButton::paintEvent(QPaintEvent*)
 ClipCard::ClipCard(const ClipItem& item, ClipCardSource& source, QWidget* parent)
     : QAbstractButton(parent)
     , m_item(item)
+    , m_title(ClipTabLogic::titleStart(item, kShownChars))
+    , m_color(item.kind == ClipItem::Kind::Text && !m_title.cut ? ClipLogic::color(m_title.text) : std::nullopt)
     , m_source(source)
     , m_pin(new ClipSymbolButton(item.isPinned() ? "pin.slash" : "pin", 10, this))
     , m_remove(new ClipSymbolButton("xmark", 10, this))
 {
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(ClipTabLogic::title(item));
+    setAccessibleName(m_title.text);
     m_pin->setAccessibleName(item.isPinned() ? "Unpin" : "Pin");
     m_remove->setAccessibleName("Remove");
     connect(m_pin, &QAbstractButton::clicked, this, [this] { emit pinRequested(m_item); });
@@ -174,11 +178,12 @@ void ClipCard::paintEvent(QPaintEvent*)
 
 void ClipCard::paintBody(QPainter& p, const QRectF& area)
 {
-    const QString title = ClipTabLogic::title(m_item);
+    const QString& title = m_title.text;
+    const bool more = m_title.cut;
     switch (m_item.kind) {
     case ClipItem::Kind::Text:
     case ClipItem::Kind::Link: {
-        if (const auto color = m_item.colorValue()) {
+        if (const auto& color = m_color) {
             QPainterPath swatch;
             swatch.addRoundedRect(QRectF(area.left(), area.top(), area.width(), 50), 6, 6);
             // Channels beyond 0…1 (fractional rgb() values are kept) are clamped only for drawing.
@@ -186,11 +191,11 @@ void ClipCard::paintBody(QPainter& p, const QRectF& area)
                                    float(std::clamp(color->green, 0.0, 1.0)), float(std::clamp(color->blue, 0.0, 1.0))));
             QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
             mono.setPixelSize(10);
-            paintLines(p, title, mono, Qt::white, QRectF(area.left(), area.top() + 54, area.width(), area.height() - 54), 1);
+            paintLines(p, title, more, mono, Qt::white, QRectF(area.left(), area.top() + 54, area.width(), area.height() - 54), 1);
             return;
         }
         const bool link = m_item.kind == ClipItem::Kind::Link;
-        paintLines(p, title, pixelFont(font(), 11, link ? QFont::Medium : QFont::Normal), link ? kCyan : QColor(Qt::white),
+        paintLines(p, title, more, pixelFont(font(), 11, link ? QFont::Medium : QFont::Normal), link ? kCyan : QColor(Qt::white),
             area, link ? 3 : 5);
         return;
     }
@@ -220,15 +225,15 @@ void ClipCard::paintBody(QPainter& p, const QRectF& area)
                 platform::Icons::paint(p, iconRect, "doc", white(0.8));
             top += 38;
         }
-        paintLines(p, title, pixelFont(font(), 10, QFont::DemiBold), Qt::white,
+        paintLines(p, title, more, pixelFont(font(), 10, QFont::DemiBold), Qt::white,
             QRectF(area.left(), top, area.width(), area.bottom() - top), 2);
         return;
     }
     }
 }
 
-void ClipCard::paintLines(
-    QPainter& p, const QString& text, const QFont& font, const QColor& color, const QRectF& area, int maxLines)
+void ClipCard::paintLines(QPainter& p, const QString& text, bool more, const QFont& font, const QColor& color,
+    const QRectF& area, int maxLines)
 {
     const QFontMetricsF metrics(font);
     // Line breaks in the text end a line.
@@ -251,7 +256,7 @@ void ClipCard::paintLines(
         lines.append({ line.textStart(), line.textLength() });
         y += line.height();
     }
-    const bool more = layout.createLine().isValid();
+    more = more || layout.createLine().isValid();
     layout.endLayout();
 
     p.setFont(font);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "clipboard/ClipItem.h"
+#include "clipboard/ClipTabLogic.h"
 
 #include <QAbstractButton>
 #include <QIcon>
 #include <QPixmap>
+#include <optional>
 
 class ClipSymbolButton;
 
@@ -55,11 +57,15 @@ protected:
 private:
     void updateButtons();
     void paintBody(QPainter& p, const QRectF& area);
-    // Lines of text wrapped to width, at most maxLines, the last one elided.
-    static void paintLines(QPainter& p, const QString& text, const QFont& font, const QColor& color, const QRectF& area,
-        int maxLines);
+    // Lines of text wrapped to width, at most maxLines, the last one elided (with an ellipsis when
+    // more follows, as after a title cut short).
+    static void paintLines(QPainter& p, const QString& text, bool more, const QFont& font, const QColor& color,
+        const QRectF& area, int maxLines);
 
     ClipItem m_item;
+    // What the card shows of the title, taken once: a clip may hold a megabyte of text.
+    ClipTabLogic::TitleStart m_title;
+    std::optional<ClipColor> m_color;
     ClipCardSource& m_source;
     bool m_hovered = false;
     bool m_justCopied = false;

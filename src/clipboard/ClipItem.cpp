@@ -195,7 +195,14 @@ std::optional<QList<ClipItem>> decode(const QByteArray& data)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return decode(doc);
+}
+
+std::optional<QList<ClipItem>> decode(const QJsonDocument& doc)
+{
+    if (!doc.isArray())
         return std::nullopt;
     QList<ClipItem> items;
     for (const QJsonValue& v : doc.array()) {

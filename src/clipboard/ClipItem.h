@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -66,6 +67,7 @@ QJsonArray toArray(const QList<ClipItem>& items);
 QByteArray encode(const QList<ClipItem>& items);
 // None when the data is not an array or any record is unreadable.
 std::optional<QList<ClipItem>> decode(const QByteArray& data);
+std::optional<QList<ClipItem>> decode(const QJsonDocument& doc);
 
 // Seconds since 1 January 2001 00:00:00 UTC.
 double referenceSeconds(const QDateTime& date);

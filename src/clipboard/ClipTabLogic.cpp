@@ -63,6 +63,31 @@ QString title(const ClipItem& item)
     return {};
 }
 
+TitleStart titleStart(const ClipItem& item, qsizetype maxChars)
+{
+    if ((item.kind != ClipItem::Kind::Text && item.kind != ClipItem::Kind::Link) || !item.text)
+        return { title(item), false };
+    const QString& text = *item.text;
+    // The blank code points at both ends are skipped as the title trims them.
+    auto pointAt = [&](qsizetype i) { return text.at(i).isHighSurrogate() && i + 1 < text.size() ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : char32_t(text.at(i).unicode()); };
+    qsizetype begin = 0;
+    while (begin < text.size() && ClipLogic::isWhiteSpaceOrLineBreak(pointAt(begin)))
+        begin += pointAt(begin) > 0xFFFF ? 2 : 1;
+    qsizetype end = text.size();
+    while (end > begin) {
+        const qsizetype last = end >= 2 && text.at(end - 1).isLowSurrogate() && text.at(end - 2).isHighSurrogate() ? end - 2 : end - 1;
+        if (!ClipLogic::isWhiteSpaceOrLineBreak(pointAt(last)))
+            break;
+        end = last;
+    }
+    if (end - begin <= maxChars)
+        return { text.mid(begin, end - begin), false };
+    qsizetype stop = begin + maxChars;
+    if (text.at(stop - 1).isHighSurrogate())
+        --stop;
+    return { text.mid(begin, stop - begin), true };
+}
+
 QString subtitle(const ClipItem& item, const QDateTime& now, const QString& locale)
 {
     QStringList parts { item.source };

@@ -25,6 +25,15 @@ struct AppChoice {
 // the query (trimmed of spaces and tabs, any case) in text, a path, source or kind word.
 QList<ClipItem> filtered(const QList<ClipItem>& items, const QString& filterRaw, const QString& query);
 QString title(const ClipItem& item);
+// The start of the title, enough for what a card shows of it: at most maxChars (never half a
+// character), and whether the title goes on after them. Costs the part taken, not the clip.
+struct TitleStart {
+    QString text;
+    bool cut = false;
+
+    bool operator==(const TitleStart&) const = default;
+};
+TitleStart titleStart(const ClipItem& item, qsizetype maxChars);
 // Source · when · words / size / characters.
 QString subtitle(const ClipItem& item, const QDateTime& now, const QString& locale);
 // "Everything you copy shows up here." or the no-match text with the query as typed.

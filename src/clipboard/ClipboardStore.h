@@ -1,23 +1,22 @@
 #pragma once
 
+#include "clipboard/ClipCapture.h"
 #include "clipboard/ClipItem.h"
+#include "platform/DelayedSave.h"
+#include "platform/JsonFileStore.h"
 
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUuid>
-#include <memory>
+#include <chrono>
 #include <optional>
-
-class QImage;
 
 namespace platform {
 class Clock;
 class Defaults;
-class JsonFileStore;
 class Pasteboard;
 class Workspace;
 }
@@ -25,23 +24,24 @@ class Workspace;
 // The clipboard history: watches the clipboard from launch, turns each new copy into a clip
 // (files, then a picture, then text or a link), keeps the newest 150 (pinned clips always stay)
 // and at most 25 pictures, and copies clips back. Texts longer than the "clip_max_text_bytes"
-// setting (UTF-8 bytes, default 1 MiB) are not recorded. The list is saved to
-// clipboard/history.json 0.5 s after the last change, so a burst of changes is written once and
-// copies made one after another are each on disk before the next; pictures are PNG files beside
-// it. Main thread only.
+// setting (UTF-8 bytes, default 1 MiB) are not recorded. Each copy is read off the main thread,
+// under one short deadline: a program that took the clipboard and does not answer is skipped.
+// The list is loaded from clipboard/history.json off the main thread (copies made meanwhile stay
+// on top) and saved there 0.5 s after the first change not saved yet; pictures are PNG files
+// beside it. Main thread only.
 class ClipboardStore : public QObject {
     Q_OBJECT
 public:
     static constexpr int maxItems = 150;
     static constexpr int maxImages = 25;
-    // Shorter than the gap between one copy and the next a user makes: steady copying never keeps
-    // the history from the disk.
-    static constexpr int saveDelayMs = 500;
+    static constexpr std::chrono::milliseconds saveDelay { 500 };
+    // How long the program that holds the clipboard has to answer for one copy.
+    static constexpr std::chrono::milliseconds readDeadline { 3000 };
     static constexpr qint64 defaultMaxTextBytes = 1024 * 1024;
     static constexpr int justCopiedMs = 1200;
 
-    // folder is made (owner only) whenever it is used. The history is loaded at once, and what
-    // the clipboard holds now is never recorded.
+    // folder is made (owner only) whenever it is used. The history starts loading at once, and
+    // what the clipboard holds now is never recorded.
     ClipboardStore(platform::Pasteboard& pasteboard, platform::Workspace& workspace, platform::Defaults& defaults,
         platform::Clock& clock, QString folder, QObject* parent = nullptr);
     ~ClipboardStore() override;
@@ -54,7 +54,6 @@ public:
     // Starts watching the clipboard: each copy another program makes is looked at once, as soon
     // as it is announced (nothing runs while nobody copies). A second call does nothing.
     void start();
-    bool isWatching() const { return m_watching; }
 
     // Puts the clip back on the clipboard. A picture whose file is gone leaves the clipboard as
     // it was and marks nothing.
@@ -73,27 +72,32 @@ public:
     // The full path of a clip's picture; empty when it has none.
     QString imagePath(const ClipItem& item) const;
 
-    // One look at the clipboard; runs after every announced change once started.
+    // One look at the clipboard; runs after every announced change once started. The copy is
+    // read off the main thread and recorded when it is in.
     void poll();
     // Writes a pending save now and waits until it is on disk.
     void flush();
-    // Where an unreadable history was moved at load, if it was.
-    const QString& movedAsidePath() const { return m_movedAside; }
 
-    // Applications whose copies are never recorded, and clipboard formats that mark a copy as
-    // not to be kept (passwords, transient or generated content).
+    // Applications whose copies are never recorded.
     static const QSet<QString>& ignoredApps();
-    static const QStringList& ignoredTypes();
 
 signals:
     void itemsChanged();
     void justCopiedChanged();
 
 private:
+    // Who copied: the application in front when the copy was announced.
+    struct Source {
+        QString name;
+        std::optional<QString> bundle;
+    };
+
     void load();
-    bool isConcealed() const;
+    void finishLoading(QList<ClipItem> loaded);
+    void read(const Source& source);
+    void record(const ClipCapture::Found& found, const Source& source);
+    std::optional<QString> saveImage(const QByteArray& png);
     void add(ClipItem item);
-    std::optional<ClipItem> saveImage(const QImage& image, const QString& source, const std::optional<QString>& bundle);
     void trim();
     void scheduleSave();
     void writeSave();
@@ -105,11 +109,19 @@ private:
     platform::Defaults& m_defaults;
     platform::Clock& m_clock;
     QString m_folder;
-    std::unique_ptr<platform::JsonFileStore> m_file;
+    platform::JsonFileStore m_file;
+    platform::DelayedSave m_save;
     QList<ClipItem> m_items;
     std::optional<QUuid> m_justCopied;
     bool m_watching = false;
-    QTimer m_saveTimer;
     qint64 m_lastChange = 0;
-    QString m_movedAside;
+    bool m_loaded = false;
+    bool m_changedWhileLoading = false;
+    // Keys taken while the history loads, forgotten in it once it is in.
+    QStringList m_forgottenWhileLoading;
+    // One copy is read at a time; the newest change announced meanwhile is read next.
+    bool m_reading = false;
+    std::optional<Source> m_nextRead;
+    // Counts our own writes to the clipboard: a copy read across one may be ours.
+    quint64 m_ownWrites = 0;
 };

@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace {
@@ -170,15 +169,12 @@ QImage ShelfItemView::loadThumbnail(const QString& path)
 void ShelfItemView::loadThumbnailAsync()
 {
     // Decoded off the main thread each time the tile appears; kept only by the tile.
-    platform::runThenCallback(
-        *QThreadPool::globalInstance(), [path = m_url.toLocalFile()] { return loadThumbnail(path); }, this,
-        [this](const QImage& thumb) {
-            if (thumb.isNull())
-                return;
-            m_thumb = thumb;
-            update();
-            emit thumbnailLoaded();
-        });
+    platform::runThenCallback([path = m_url.toLocalFile()] { return loadThumbnail(path); }, this, [this](const QImage& thumb) {
+        if (thumb.isNull())
+            return;
+        m_thumb = thumb;
+        update();
+    });
 }
 
 void ShelfItemView::showEvent(QShowEvent* event)

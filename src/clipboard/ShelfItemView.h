@@ -48,7 +48,6 @@ signals:
     void sendRequested(const QUrl& url);
     void revealRequested(const QUrl& url);
     void removeRequested(const QUrl& url);
-    void thumbnailLoaded();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QThreadPool>
 
 namespace {
 
@@ -83,7 +82,6 @@ void ShortcutsService::load()
     request.arguments = { QStringLiteral("list") };
     request.timeoutMs = m_listLimitMs;
     platform::runThenCallback(
-        *QThreadPool::globalInstance(),
         [request] {
             const auto outcome = platform::ChildProcess::createDefault()->runForOutcome(request);
             // A listing that failed or ran out of time gives no names.
@@ -113,7 +111,6 @@ void ShortcutsService::run(const QString& name)
     request.keepStandardError = true;
     request.discardOutput = true;
     platform::runThenCallback(
-        *QThreadPool::globalInstance(),
         [request, name] {
             const auto outcome = platform::ChildProcess::createDefault()->runForOutcome(request);
             if (!outcome.started)

@@ -7,7 +7,7 @@
 
 // Lists and runs the user's shortcuts through the orvinta-shortcuts helper, off the main thread;
 // one listing and one run at a time (a listing and a run may overlap). State changes are
-// published on the main thread.
+// published on the main thread. Quitting never waits for a run: its helper ends with the program.
 class ShortcutsService : public QObject {
     Q_OBJECT
 public:

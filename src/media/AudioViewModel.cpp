@@ -4,11 +4,11 @@
 #include "media/MediaBridge.h"
 #include "media/NowPlayingService.h"
 #include "platform/Clock.h"
-#include "platform/MainQueue.h"
+#include "platform/RunThenCallback.h"
 
 #include <QLocale>
-#include <QPointer>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,10 +38,9 @@ AudioViewModel::AudioViewModel(NowPlayingService& service, Controls controls, QO
     , m_service(service)
     , m_controls(std::move(controls))
 {
-    // Passed on a turn later, so watchers see the published values.
-    auto relay = [this] { QMetaObject::invokeMethod(this, &AudioViewModel::changed, Qt::QueuedConnection); };
-    connect(&m_service, &NowPlayingService::infoChanged, this, relay);
-    connect(&m_service, &NowPlayingService::artworkChanged, this, relay);
+    connect(&m_service, &NowPlayingService::infoChanged, this, &AudioViewModel::readingPublished);
+    connect(&m_service, &NowPlayingService::artworkChanged, this,
+        [this] { QMetaObject::invokeMethod(this, &AudioViewModel::changed, Qt::QueuedConnection); });
 }
 
 AudioViewModel::AudioViewModel()
@@ -75,27 +74,22 @@ void AudioViewModel::togglePlayPause()
     if (!current.playing && !current.resumable()) {
         const auto player = m_controls.preferred ? m_controls.preferred() : std::nullopt;
         setNote("Starting " + (player ? player->name : QStringLiteral("music")) + QChar(0x2026));
-        QPointer<AudioViewModel> guard(this);
         NowPlayingService* service = &m_service;
         const Controls controls = m_controls;
-        m_service.onQueue([guard, service, controls] {
-            const MusicLauncher::Outcome outcome = controls.startPlayback();
-            controls.settle();
-            const NowPlayingInfo fresh = controls.bridgeInfo();
-            service->apply(fresh);
-            platform::MainQueue::async([guard, outcome, playing = fresh.playing, track = !fresh.title.isEmpty()] {
-                if (!guard)
-                    return;
-                // A player the table does not know may have answered by now (one that hung a
-                // moment ago, say): then a music app was found after all.
-                if (!outcome.player && !track && !playing)
-                    guard->setNote(QStringLiteral("No music app found. Install Spotify or Rhythmbox."));
-                else if (outcome.empty && !playing)
-                    guard->setNote(outcome.player->name + " has nothing to play. Add some music.");
-                else
-                    guard->setNote(QString());
-            });
-        });
+        struct Started {
+            MusicLauncher::Outcome outcome;
+            NowPlayingInfo fresh;
+        };
+        platform::runThenCallback(
+            m_service.queue(),
+            [service, controls] {
+                const MusicLauncher::Outcome outcome = controls.startPlayback();
+                controls.settle();
+                const NowPlayingInfo fresh = controls.bridgeInfo();
+                service->apply(fresh);
+                return Started { outcome, fresh };
+            },
+            this, [this](const Started& started) { startFinished(started.outcome, started.fresh); });
         return;
     }
     setNote(QString());
@@ -206,8 +200,43 @@ double AudioViewModel::position(const QDateTime& now) const
     return AudioPlayback::position(i.duration, i.elapsed, i.playing, i.rate, i.stamp, now);
 }
 
+void AudioViewModel::startFinished(const MusicLauncher::Outcome& outcome, const NowPlayingInfo& fresh)
+{
+    const bool playing = fresh.playing;
+    const bool track = !fresh.title.isEmpty();
+    // A player that did not answer may be the one that would have played: it is named rather
+    // than taken for missing or empty, and the note goes once it answers.
+    if (!playing && !track && !fresh.silentPlayers.isEmpty()) {
+        setNote(MusicLauncher::shownName(fresh.silentPlayers.first()) + QStringLiteral(" is not responding."));
+        m_notAnswering = fresh.silentPlayers;
+        return;
+    }
+    // A player the table does not know may have answered by now (one that hung a moment ago,
+    // say): then a music app was found after all.
+    if (!outcome.player && !track && !playing)
+        setNote(QStringLiteral("No music app found. Install Spotify or Rhythmbox."));
+    else if (outcome.empty && !playing)
+        setNote(outcome.player->name + " has nothing to play. Add some music.");
+    else
+        setNote(QString());
+}
+
+void AudioViewModel::readingPublished()
+{
+    if (!m_notAnswering.isEmpty()) {
+        const QStringList& silent = info().silentPlayers;
+        const bool stillSilent = std::any_of(m_notAnswering.begin(), m_notAnswering.end(),
+            [&](const QString& name) { return silent.contains(name); });
+        if (!stillSilent)
+            setNote(QString());
+    }
+    // Passed on a turn later, so watchers see the published values.
+    QMetaObject::invokeMethod(this, &AudioViewModel::changed, Qt::QueuedConnection);
+}
+
 void AudioViewModel::setNote(const QString& note)
 {
+    m_notAnswering.clear();
     if (m_note == note)
         return;
     m_note = note;

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -75,9 +76,14 @@ signals:
     void changed();
 
 private:
+    // The start attempt's outcome and the reading taken after it: the note says how it went.
+    void startFinished(const MusicLauncher::Outcome& outcome, const NowPlayingInfo& fresh);
+    void readingPublished();
     void setNote(const QString& note);
 
     NowPlayingService& m_service;
     Controls m_controls;
     QString m_note;
+    // The players the note says do not answer; it goes once none of them is silent any more.
+    QStringList m_notAnswering;
 };

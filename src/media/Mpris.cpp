@@ -202,13 +202,17 @@ bool setPosition(const QDBusConnection& bus, const PlayerState& state, double se
     return offset && call(bus, state.busName, "Seek", { QVariant::fromValue(*offset) });
 }
 
-QString appId(const QString& busName)
+QString playerName(const QString& busName)
 {
-    QString name = busName.startsWith(kPrefix) ? busName.mid(qsizetype(sizeof(kPrefix) - 1)) : busName;
+    const QString name = busName.startsWith(kPrefix) ? busName.mid(qsizetype(sizeof(kPrefix) - 1)) : busName;
     // Browsers and others register one name per process: "firefox.instance_1234".
     const qsizetype instance = name.indexOf(".instance");
-    if (instance > 0)
-        name = name.left(instance);
+    return instance > 0 ? name.left(instance) : name;
+}
+
+QString appId(const QString& busName)
+{
+    const QString name = playerName(busName);
     const QString lower = name.toLower();
     static const QList<QPair<QString, QString>> known {
         { "spotify", "com.spotify.client" },

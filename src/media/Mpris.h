@@ -47,6 +47,9 @@ bool timedOut(const QDBusMessage& reply);
 bool call(const QDBusConnection& bus, const QString& busName, const QString& method, const QVariantList& args = {});
 // Moves the current track to seconds: SetPosition when the track has an id, else a relative Seek.
 bool setPosition(const QDBusConnection& bus, const PlayerState& state, double seconds);
+// A player's bus name without the MPRIS prefix and a per-process suffix:
+// org.mpris.MediaPlayer2.firefox.instance_1234 → "firefox".
+QString playerName(const QString& busName);
 // The app id of a player's bus name (org.mpris.MediaPlayer2.spotify → "com.spotify.client");
 // unknown players keep their own name.
 QString appId(const QString& busName);

@@ -21,7 +21,6 @@ public:
 
     void start();
     void stop();
-    bool isWatching() const { return m_watching; }
     // Asks each of these players, which did not answer a reading, once more with a long wait and
     // tells of a change when it answers: a player stopped and continued announces nothing.
     void awaitAnswer(const QStringList& busNames);

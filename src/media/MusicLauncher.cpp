@@ -93,6 +93,15 @@ const QList<Player>& players()
     return table;
 }
 
+QString shownName(const QString& busName)
+{
+    for (const Player& player : players()) {
+        if (player.busName == busName)
+            return player.name;
+    }
+    return Mpris::playerName(busName);
+}
+
 bool isRunning(const Player& player)
 {
     return Mpris::hasOwner(bus(), player.busName);

@@ -32,6 +32,10 @@ enum class Skip { next, previous };
 // The players in order of preference.
 const QList<Player>& players();
 
+// What a player on the bus is called for the user: a known player's name, else its short MPRIS
+// name ("vlc", "firefox").
+QString shownName(const QString& busName);
+
 // The record of the first running player that has a track, or none.
 std::optional<NowPlayingInfo> snapshot();
 // The player playback would use: the first running, else the first installed.

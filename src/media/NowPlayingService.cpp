@@ -5,6 +5,7 @@
 #include "media/MprisWatcher.h"
 #include "media/MusicLauncher.h"
 #include "platform/Clock.h"
+#include "platform/MainQueue.h"
 #include "platform/SerialQueue.h"
 
 #include <algorithm>
@@ -31,6 +32,17 @@ NowPlayingService::NowPlayingService(Sources sources, const QString& queueName, 
     : QObject(parent)
     , m_sources(std::move(sources))
     , m_queue(platform::SerialQueue::named(queueName))
+    , m_publish(platform::MainQueue::callbackIn(this, [this](const NowPlayingInfo& info) {
+        setInfo(info);
+        // A player that hung through the reading announces nothing when it goes on.
+        if (!info.silentPlayers.isEmpty() && m_users > 0 && m_changes)
+            m_changes->awaitAnswer(info.silentPlayers);
+    }))
+    , m_publishArtwork(platform::MainQueue::callbackIn(this, [this](const QImage& image) {
+        m_artwork = image;
+        emit artworkChanged();
+    }))
+    , m_holdSet(platform::MainQueue::callbackIn(this, [this](const QDateTime& until) { scheduleHoldEnd(until); }))
 {
     m_holdEnd.setSingleShot(true);
     connect(&m_holdEnd, &QTimer::timeout, this, [this] {
@@ -105,11 +117,6 @@ void NowPlayingService::perform(std::function<void()> work)
     });
 }
 
-void NowPlayingService::onQueue(std::function<void()> work)
-{
-    m_queue.async(std::move(work));
-}
-
 NowPlayingInfo NowPlayingService::read()
 {
     NowPlayingInfo bridge = m_sources.bridgeInfo ? m_sources.bridgeInfo() : NowPlayingInfo();
@@ -138,15 +145,7 @@ void NowPlayingService::apply(NowPlayingInfo info)
         }
     }
     const QString key = trackKey(info);
-    QMetaObject::invokeMethod(
-        this,
-        [this, info] {
-            setInfo(info);
-            // A player that hung through the reading announces nothing when it goes on.
-            if (!info.silentPlayers.isEmpty() && m_users > 0 && m_changes)
-                m_changes->awaitAnswer(info.silentPlayers);
-        },
-        Qt::QueuedConnection);
+    m_publish(info);
     updateArtwork(key, info);
 }
 
@@ -171,13 +170,7 @@ void NowPlayingService::updateArtwork(const QString& key, const NowPlayingInfo& 
         }
     }
     m_artworkFound = !image.isNull();
-    QMetaObject::invokeMethod(
-        this,
-        [this, image] {
-            m_artwork = image;
-            emit artworkChanged();
-        },
-        Qt::QueuedConnection);
+    m_publishArtwork(image);
 }
 
 void NowPlayingService::setInfo(const NowPlayingInfo& info)
@@ -193,10 +186,8 @@ void NowPlayingService::setHeld(std::optional<SeekHold> hold)
         std::lock_guard lock(m_heldMutex);
         m_held = std::move(hold);
     }
-    if (until) {
-        QMetaObject::invokeMethod(
-            this, [this, end = *until] { scheduleHoldEnd(end); }, Qt::QueuedConnection);
-    }
+    if (until)
+        m_holdSet(*until);
 }
 
 void NowPlayingService::scheduleHoldEnd(const QDateTime& until)

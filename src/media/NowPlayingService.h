@@ -57,14 +57,11 @@ public:
     void retain();
     void release();
     int users() const { return m_users; }
-    bool isWatching() const { return m_users > 0; }
 
     // Queues one reading, unless one is already waiting to run.
     void refresh();
     // Queues work on the media queue, followed there by a fresh reading.
     void perform(std::function<void()> work);
-    // Queues work on the media queue, nothing more.
-    void onQueue(std::function<void()> work);
     // Applies a reading: the seek hold, publishing, and the artwork. Media queue only.
     void apply(NowPlayingInfo info);
 
@@ -95,6 +92,11 @@ private:
 
     Sources m_sources;
     platform::SerialQueue& m_queue;
+    // Made here on the main thread; called from the media queue (or, for the hold, any thread),
+    // they run on the main thread while the service lives.
+    std::function<void(NowPlayingInfo)> m_publish;
+    std::function<void(QImage)> m_publishArtwork;
+    std::function<void(QDateTime)> m_holdSet;
     std::unique_ptr<MprisWatcher> m_changes;
     QTimer m_holdEnd;
     int m_users = 0;

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 
 #include <QStringList>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -36,6 +37,34 @@ void makeFolders(const QString& folder)
     }
     for (const QString& f : missing)
         ::mkdir(QFile::encodeName(f).constData(), 0700);
+}
+
+// Makes a rename in folder last through a power cut: the folder's entry is written back, as the
+// file's data was before it. A folder we may not open for reading is left to the system.
+int syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    int failure = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        failure = errno;
+    ::close(fd);
+    return failure;
+}
+
+// The temporary names of writes of the file called name: "." name "." and mkostemp's six letters.
+bool isLeftoverOf(const QString& entry, const QString& name)
+{
+    const QString prefix = "." + name + ".";
+    if (entry.size() != prefix.size() + 6 || !entry.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < entry.size(); ++i) {
+        const char16_t c = entry.at(i).unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
 }
 
 bool writeAll(int fd, const QByteArray& bytes)
@@ -79,12 +108,30 @@ bool write(const QString& path, const QByteArray& bytes, QString* error)
             failure = errno;
         if (failure != 0)
             ::unlink(temp.constData());
+        else
+            failure = syncFolder(info.absolutePath());
     }
     if (failure == 0)
         return true;
     if (error)
         *error = reason(failure);
     return false;
+}
+
+void removeLeftovers(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const QDir folder = info.absoluteDir();
+    const QStringList candidates = folder.entryList({ "." + name + ".??????" }, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : candidates) {
+        if (!isLeftoverOf(entry, name))
+            continue;
+        const QByteArray leftover = QFile::encodeName(folder.filePath(entry));
+        struct stat st {};
+        if (::lstat(leftover.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())
+            ::unlink(leftover.constData());
+    }
 }
 
 bool makeOwnFolder(const QString& path, QString* keptAt)

@@ -53,7 +53,7 @@ std::optional<QDateTime> asDate(const QJsonValue& v)
 
 // Settings are a few kilobytes; a file far larger would hold up every start and quit.
 constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
-constexpr int kSaveDelayMs = 300;
+constexpr std::chrono::milliseconds kSaveDelay { 300 };
 constexpr int kRetryMs = 10000;
 // A second try at quit gets past a passing hiccup; more would only delay quitting.
 constexpr int kQuitRetryMs = 200;
@@ -69,10 +69,8 @@ QString settingsName()
 Defaults::Defaults(QString filePath, QObject* parent)
     : QObject(parent)
     , m_path(std::move(filePath))
+    , m_save(kSaveDelay, [this] { requestWrite(); })
 {
-    m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(kSaveDelayMs);
-    connect(&m_saveTimer, &QTimer::timeout, this, &Defaults::requestWrite);
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setInterval(kRetryMs);
     connect(&m_retryTimer, &QTimer::timeout, this, &Defaults::requestWrite);
@@ -103,6 +101,8 @@ Defaults& Defaults::shared()
 
 void Defaults::load()
 {
+    // Before any write of ours: what is there was left by a save cut short in an earlier run.
+    AtomicFile::removeLeftovers(m_path);
     const auto file = RegularFile::readBounded(m_path, kMaxBytes);
     if (file.status == RegularFile::Status::Missing)
         return;
@@ -285,7 +285,7 @@ void Defaults::store(const QString& key, const std::optional<QJsonValue>& v)
         ++m_changes;
     }
     auto announce = [this, key] {
-        m_saveTimer.start();
+        m_save.changed();
         emit changed(key);
     };
     if (MainQueue::isMainThread() || !QCoreApplication::instance())
@@ -348,7 +348,7 @@ bool Defaults::write()
 
 bool Defaults::flush()
 {
-    m_saveTimer.stop();
+    m_save.cancel();
     if (m_writer)
         m_writer->waitUntilIdle();
     if (write())

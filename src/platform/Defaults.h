@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DelayedSave.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonArray>
@@ -20,10 +22,12 @@ class SerialQueue;
 // The user's settings: one JSON object in settings.json. Values keep their JSON kind so a read
 // of the wrong kind gives the caller's default: Bool, integer, double, text, data, date, list
 // and object are kept apart (a Bool is not a number, a number is not text, text is not data).
-// Writes take effect in memory at once and reach the disk shortly after, and at quit. The file is
+// Writes take effect in memory at once and reach the disk shortly after the first one not saved
+// yet, however often they come, and at quit. The file is
 // serialised and written on a thread of its own; a write that fails is kept, retried, and reported
 // through SaveProblems. A file that cannot be read, or is larger than settings ever grow (8 MiB), is
-// moved aside and the settings start from their defaults.
+// moved aside and the settings start from their defaults. Temporary files of saves cut short in an
+// earlier run are removed at load.
 class Defaults : public QObject {
     Q_OBJECT
 public:
@@ -103,7 +107,7 @@ private:
     bool m_writeQueued = false;
     // One write at a time, whether from the writer thread or from flush().
     std::mutex m_writeMutex;
-    QTimer m_saveTimer;
+    DelayedSave m_save;
     QTimer m_retryTimer;
     // Last, so it finishes its work while everything it uses is still there.
     std::unique_ptr<SerialQueue> m_writer;

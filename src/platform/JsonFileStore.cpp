@@ -52,11 +52,15 @@ JsonFileStore::~JsonFileStore()
 
 JsonFileStore::LoadResult JsonFileStore::load()
 {
-    return load(m_state);
+    LoadResult result;
+    writer().sync([&] { result = load(m_state); });
+    return result;
 }
 
 JsonFileStore::LoadResult JsonFileStore::load(const std::shared_ptr<State>& state)
 {
+    // On the writer thread, where none of our writes can be under way.
+    AtomicFile::removeLeftovers(state->path);
     LoadResult result;
     const auto file = RegularFile::readBounded(state->path, maxBytes);
     if (file.status == RegularFile::Status::Missing)

@@ -17,7 +17,8 @@ namespace platform {
 // the failure is reported through SaveProblems. A file that exists but cannot be read is moved
 // aside before anything is written over it, and the user is told where it was kept; so is one
 // that is not a regular file or larger than maxBytes. Reading, encoding and writing all happen on
-// the writer thread, so a large file never holds up the main thread.
+// the writer thread, so a large file never holds up the main thread. Loading first removes the
+// temporary files that saves cut short in an earlier run left beside the file.
 class JsonFileStore {
 public:
     static constexpr qint64 maxBytes = 256 * 1024 * 1024;
@@ -33,6 +34,7 @@ public:
     explicit JsonFileStore(QString path, QString name = {});
     ~JsonFileStore(); // writes what is pending
 
+    // Loads on the writer thread, after the saves asked for before, and waits for it.
     LoadResult load();
     // Loads on the writer thread, ahead of any save asked for later, and hands the result to
     // decode there, which takes what it needs and returns false when a loaded file's content is

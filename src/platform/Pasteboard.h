@@ -5,29 +5,28 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <optional>
 
 namespace platform {
 
-// The desktop's clipboard as the clipboard history sees it. Its change count goes up whenever
-// another program puts something on the clipboard, and at once when we write to it ourselves, so
-// a poll that remembers the count after our own write never takes that write for a new copy.
-class Pasteboard : public QObject {
-    Q_OBJECT
+// One look at what another program put on the clipboard, made on a thread of its own: its owner
+// may be slow or never answer. All of its requests share one deadline; once one goes unanswered,
+// the look is over and the rest give nothing. Used on one thread at a time.
+class PasteboardReading {
 public:
-    virtual qint64 changeCount() const = 0;
-    // The MIME formats on offer.
-    virtual QStringList types() const = 0;
-    // The raw bytes of one format; empty when it is not offered.
-    virtual QByteArray data(const QString& type) const = 0;
+    virtual ~PasteboardReading() = default;
+
+    // The formats on offer (MIME types and the owner's own names; text as "text/plain").
+    virtual QStringList types() = 0;
+    // The raw bytes of one format; none when it is not offered or longer than maxBytes.
+    virtual std::optional<QByteArray> data(const QString& type, qint64 maxBytes) = 0;
     // Local file paths of the text/uri-list entries, in order; empty unless every entry is a
     // local file.
-    virtual QStringList filePaths() const = 0;
+    virtual QStringList filePaths() = 0;
     // The picture on offer, decoded; none when there is none or it cannot be decoded.
-    virtual std::optional<QImage> image() const = 0;
-    // The plain text on offer; none when there is none.
-    virtual std::optional<QString> text() const = 0;
+    virtual std::optional<QImage> image() = 0;
 
     struct BoundedText {
         std::optional<QString> text;
@@ -35,14 +34,23 @@ public:
         bool tooLong = false;
     };
     // The plain text on offer when it is at most maxBytes long in UTF-8.
-    virtual BoundedText textUpTo(qint64 maxBytes) const
-    {
-        std::optional<QString> offered = text();
-        // Never shorter in UTF-8 than in UTF-16 code units: a long one needs no conversion.
-        if (offered && (offered->size() > maxBytes || offered->toUtf8().size() > maxBytes))
-            return { std::nullopt, true };
-        return { std::move(offered), false };
-    }
+    virtual BoundedText textUpTo(qint64 maxBytes) = 0;
+    // False once a request went unanswered: what this look read is not the whole copy.
+    virtual bool answered() const = 0;
+};
+
+// The desktop's clipboard as the program sees it. Its change count goes up whenever another
+// program puts something on the clipboard, and at once when we write to it ourselves, so a poll
+// that remembers the count after our own write never takes that write for a new copy.
+class Pasteboard : public QObject {
+    Q_OBJECT
+public:
+    virtual qint64 changeCount() const = 0;
+    // The plain text on offer; none when there is none. Asks the owner on the main thread.
+    virtual std::optional<QString> text() const = 0;
+    // Starts a look at the clipboard as it is now (main thread), for another thread to make
+    // within deadline.
+    virtual std::unique_ptr<PasteboardReading> startReading(std::chrono::milliseconds deadline) = 0;
 
     // Each write replaces what the clipboard held.
     virtual void writeText(const QString& text) = 0;

@@ -11,16 +11,14 @@
 #include <QStringView>
 
 namespace {
-constexpr int kSaveDelayMs = 400;
+constexpr std::chrono::milliseconds kSaveDelay { 400 };
 }
 
 NotesStore::NotesStore(const QString& filePath, platform::Defaults& defaults, QObject* parent)
     : QObject(parent)
     , m_file(filePath, QStringLiteral("Notes"))
+    , m_save(kSaveDelay, [this] { writeSnapshot(); })
 {
-    m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(kSaveDelayMs);
-    connect(&m_saveTimer, &QTimer::timeout, this, &NotesStore::writeSnapshot);
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &NotesStore::flushPendingSave);
 
@@ -176,10 +174,7 @@ void NotesStore::deleteNote(QUuid id)
 
 void NotesStore::flushPendingSave()
 {
-    if (m_saveTimer.isActive()) {
-        m_saveTimer.stop();
-        writeSnapshot();
-    }
+    m_save.flush();
     m_file.flush();
 }
 
@@ -190,7 +185,7 @@ void NotesStore::scheduleSave()
         m_changedWhileLoading = true;
         return;
     }
-    m_saveTimer.start();
+    m_save.changed();
 }
 
 void NotesStore::writeSnapshot()
@@ -198,5 +193,4 @@ void NotesStore::writeSnapshot()
     // Taken when the delay runs out rather than at each change: a copy held meanwhile would make
     // the next keystroke copy the whole note it edits.
     m_file.save([notes = m_notes] { return Note::encode(notes); });
-    emit saveQueued();
 }

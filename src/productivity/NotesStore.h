@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/DelayedSave.h"
 #include "platform/JsonFileStore.h"
 #include "productivity/Note.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QUuid>
 #include <optional>
 
@@ -15,7 +15,8 @@ class Defaults;
 }
 
 // The notes and the selected note. Loaded from notes.json (or made from the older single-note
-// settings), written 0.4 s after the last change, and at quit when a save is still pending.
+// settings), written 0.4 s after the first change not saved yet, and at quit when a save is still
+// pending.
 // Main thread only; the file is read, decoded and written on the file store's thread. Notes made
 // while the file is still loading stay on top of the loaded ones, and nothing is written before
 // the file has been read.
@@ -49,7 +50,6 @@ public:
     // by value: callers often pass one that lives in the list being changed.
     void deleteNote(QUuid id);
 
-    bool savePending() const { return m_saveTimer.isActive(); }
     // Hands a pending save to the file now and waits until it is written (at quit).
     void flushPendingSave();
 
@@ -58,8 +58,6 @@ signals:
     // One note's body changed through edit(); the list and its order are as they were.
     void noteEdited(const QUuid& id);
     void selectedIDChanged();
-    // A snapshot went to the file (the debounce ran out, or at quit).
-    void saveQueued();
     void loadedChanged();
 
 private:
@@ -71,7 +69,7 @@ private:
     platform::JsonFileStore m_file;
     QList<Note> m_notes;
     std::optional<QUuid> m_selectedID;
-    QTimer m_saveTimer;
+    platform::DelayedSave m_save;
     bool m_loaded = false;
     bool m_changedWhileLoading = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
 #include "platform/Icons.h"
+#include "platform/RunThenCallback.h"
 #include "productivity/NoteList.h"
 #include "productivity/PanelText.h"
 #include "productivity/NotesLogic.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QCoreApplication>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,6 +33,10 @@
 namespace {
 
 using PaintHelpers::pixelFont;
+
+// A body longer than this is laid out off the main thread: setting it in the editor would hold
+// the panel for a moment per megabyte.
+constexpr qsizetype kLongNote = 512 * 1024;
 using PaintHelpers::white;
 
 QLabel* label(const QString& text, const QFont& font, double opacity, QWidget* parent)
@@ -224,7 +231,14 @@ void NotesView::reloadDraft()
     const QString body = note ? note->body : QString();
     // The editor holds the note already when it was the one shown and every edit since went in.
     const bool held = note && shownBefore == note->id && m_inStep && body.size() == m_editor->document()->characterCount() - 1;
-    if (!held) {
+    if (note && m_preparing == note->id)
+        return;
+    if (!held && body.size() > kLongNote) {
+        prepareLongNote(note->id, body);
+    } else if (!held) {
+        m_preparing.reset();
+        ++m_preparation;
+        m_editor->setReadOnly(false);
         // Loading a note is not an edit of it.
         m_loading = true;
         m_editor->setPlainText(body);
@@ -237,9 +251,57 @@ void NotesView::reloadDraft()
     refreshFooter();
 }
 
+void NotesView::prepareLongNote(const QUuid& id, const QString& body)
+{
+    m_preparing = id;
+    const quint64 preparation = ++m_preparation;
+    m_loading = true;
+    m_editor->clear();
+    m_loading = false;
+    m_inStep = false;
+    m_editor->setReadOnly(true);
+    platform::runThenCallback(
+        [body, font = m_editor->font()] {
+            auto* document = new QTextDocument;
+            document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+            document->setDefaultFont(font);
+            document->setUndoRedoEnabled(false);
+            document->setPlainText(body);
+            document->setUndoRedoEnabled(true);
+            const bool inStep = document->toPlainText() == body;
+            // Handed to the main thread, where the editor lives; deleted there too.
+            document->moveToThread(QCoreApplication::instance()->thread());
+            return std::pair { std::shared_ptr<QTextDocument>(document, [](QTextDocument* d) { d->deleteLater(); }), inStep };
+        },
+        this,
+        [this, preparation](const std::pair<std::shared_ptr<QTextDocument>, bool>& prepared) {
+            // Another note was chosen meanwhile: this one is no longer shown.
+            if (preparation != m_preparation)
+                return;
+            showPrepared(prepared.first, prepared.second);
+        });
+}
+
+void NotesView::showPrepared(std::shared_ptr<QTextDocument> document, bool inStep)
+{
+    m_preparing.reset();
+    disconnect(m_editor->document(), &QTextDocument::contentsChange, this, &NotesView::followEdit);
+    m_loading = true;
+    m_editor->setDocument(document.get());
+    m_loading = false;
+    // The editor's earlier document goes once the editor no longer uses it.
+    m_document = std::move(document);
+    connect(m_editor->document(), &QTextDocument::contentsChange, this, &NotesView::followEdit);
+    m_inStep = inStep;
+    m_editor->setReadOnly(false);
+    m_words->textChanged();
+    refreshFooter();
+}
+
 void NotesView::followEdit(int position, int removed, int added)
 {
-    if (m_loading || !m_shownId)
+    // A long note on its way is not in the editor yet: nothing there is an edit of it.
+    if (m_loading || !m_shownId || m_preparing)
         return;
     // Only the changed span is read and handed on: a keystroke in a note of many megabytes moves
     // one character, not the whole text. It reads as the editor's plain text does.

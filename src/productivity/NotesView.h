@@ -4,6 +4,7 @@
 
 #include <QUuid>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class AudioSymbolButton;
@@ -15,6 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QTextDocument;
 class WordCounter;
 
 // The notes tab: a searchable list on the left, the selected note's editor on the right.
@@ -40,6 +42,9 @@ protected:
 
 private:
     void reloadDraft();
+    // Lays a long body out on another thread, the editor empty and read-only meanwhile.
+    void prepareLongNote(const QUuid& id, const QString& body);
+    void showPrepared(std::shared_ptr<QTextDocument> document, bool inStep);
     // Hands one edit of the editor's document to the shown note.
     void followEdit(int position, int removed, int added);
     void refreshList();
@@ -64,4 +69,9 @@ private:
     bool m_inStep = false;
     NoteSearch m_searchCache;
     bool m_loading = false;
+    // The long note whose text is being laid out elsewhere, and which of such requests is current.
+    std::optional<QUuid> m_preparing;
+    quint64 m_preparation = 0;
+    // The editor's document when it came from another thread.
+    std::shared_ptr<QTextDocument> m_document;
 };

@@ -3,7 +3,6 @@
 #include "platform/RunThenCallback.h"
 #include "productivity/NotesLogic.h"
 
-#include <QThreadPool>
 #include <utility>
 
 WordCounter::WordCounter(std::function<QString()> source, QObject* parent)
@@ -30,15 +29,14 @@ void WordCounter::textChanged()
 void WordCounter::start(const QString& text)
 {
     m_running = true;
-    platform::runThenCallback(
-        *QThreadPool::globalInstance(), [text] { return NotesLogic::wordCount(text); }, this, [this](qint64 words) {
-            m_running = false;
-            // The text changed meanwhile: this count is out of date already.
-            if (std::exchange(m_stale, false)) {
-                textChanged();
-                return;
-            }
-            m_words = words;
-            emit counted();
-        });
+    platform::runThenCallback([text] { return NotesLogic::wordCount(text); }, this, [this](qint64 words) {
+        m_running = false;
+        // The text changed meanwhile: this count is out of date already.
+        if (std::exchange(m_stale, false)) {
+            textChanged();
+            return;
+        }
+        m_words = words;
+        emit counted();
+    });
 }

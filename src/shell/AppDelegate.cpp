@@ -75,12 +75,11 @@ void AppDelegate::applicationDidFinishLaunching()
                 ShelfStore::shared().add(file);
             m_defaults.setString(QStringLiteral("selected_tab"), QStringLiteral("shelf"));
         });
-    // Made at launch; its first look for a due check comes well after start-up.
-    AppUpdater::shared().startSchedule();
     // The status item and the panel's typeface follow the pill's first frame, which start-up shows
     // first: finding the typeface reads the whole font configuration, and a resting pill draws no
-    // text.
+    // text. So does the updater, whose first look for a due check comes well after start-up.
     connect(m_overlayManager.get(), &OverlayManager::launchSettled, this, [this] {
+        AppUpdater::shared().startSchedule();
         startServices();
         UiFont::install();
         setupMenuBar();
@@ -105,10 +104,7 @@ void AppDelegate::startServices()
     RevenueService::shared().start();
 
     HotKeyManager& hotKeys = HotKeyManager::shared();
-    hotKeys.onPress = [overlay = QPointer(m_overlayManager.get())] {
-        if (overlay)
-            overlay->toggleFromShortcut();
-    };
+    connect(&hotKeys, &HotKeyManager::pressed, m_overlayManager.get(), &OverlayManager::toggleFromShortcut);
     hotKeys.registerHotKey();
 
     ScreenTimeService::shared().start();

@@ -57,8 +57,6 @@ public:
     QGraphicsView* graphicsView() const { return m_view; }
     PanelHeader* header() const { return m_header; }
     PanelTabBar* tabBar() const { return m_tabBar; }
-    // The widget that holds the current tab content; null while the content is not laid out.
-    QWidget* tabContent() const { return m_tabContent; }
     QWidget* settingsPage() const { return m_settingsPage; }
 
 protected:

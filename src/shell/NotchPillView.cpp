@@ -185,6 +185,12 @@ void NotchPillView::changeEvent(QEvent* event)
         refresh();
 }
 
+void NotchPillView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    emit outlineChanged();
+}
+
 NotchPillView::Look NotchPillView::lookAt(const QDateTime& now) const
 {
     const NotchPillLogic::State state = currentState(now);
@@ -282,10 +288,12 @@ void NotchPillView::present(Look look, const QDateTime& now)
     }
     m_equalizer->setVisible(music);
     // A running timer's second changes only its digits: the rest of the pill stays as it is.
-    if (onlyValueChanged(before, targetBefore))
+    if (onlyValueChanged(before, targetBefore)) {
         update(valueColumn(frame, target).toAlignedRect());
-    else
-        update();
+        return;
+    }
+    update();
+    emit outlineChanged();
 }
 
 void NotchPillView::paintEvent(QPaintEvent*)

@@ -41,15 +41,20 @@ public:
     // Where the pill is heading (the drawn size eases toward it).
     NotchPillLogic::Geometry targetGeometry(const QDateTime& now) const;
     bool isDrawn(const QDateTime& now) const;
-    bool watchingMusic() const { return m_watchingMusic; }
 
     // The value text's font: bold with digits of one width, so a counting value does not jitter.
     static QFont valueFont();
+
+signals:
+    // What the pill covers may have changed: its size, what it shows or whether it is drawn. A
+    // running timer's digits change inside the pill and leave it as it is.
+    void outlineChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // What a tick can change in the picture: whether it is drawn, what it shows, the flash.

@@ -10,7 +10,7 @@ QWidget* makePanelContent(ThemeManager&, QWidget* parent)
     return new ContentView(parent);
 }
 
-QWidget* makePill(double notchWidth, double height, bool hasHardwareNotch, ThemeManager&, QWidget* parent)
+NotchPillView* makePill(double notchWidth, double height, bool hasHardwareNotch, ThemeManager&, QWidget* parent)
 {
     return new NotchPillView(notchWidth, height, hasHardwareNotch, parent);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class NotchPillView;
 class QWidget;
 class ThemeManager;
 
@@ -7,6 +8,6 @@ class ThemeManager;
 namespace OverlayContent {
 
 QWidget* makePanelContent(ThemeManager& theme, QWidget* parent);
-QWidget* makePill(double notchWidth, double height, bool hasHardwareNotch, ThemeManager& theme, QWidget* parent);
+NotchPillView* makePill(double notchWidth, double height, bool hasHardwareNotch, ThemeManager& theme, QWidget* parent);
 
 } // namespace OverlayContent

@@ -17,6 +17,7 @@
 #include "platform/PointerMonitor.h"
 #include "platform/ProcessMemory.h"
 #include "platform/WindowList.h"
+#include "shell/NotchPillView.h"
 #include "shell/OverlayContentFactory.h"
 
 #include <QApplication>
@@ -239,8 +240,14 @@ void OverlayManager::setupPill()
     w->setGeometry(screens().toWindowSystem(frame));
     auto* layout = new QVBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* pill = OverlayContent::makePill(notch.size.width(), notch.size.height(), notch.hasHardwareNotch,
+    NotchPillView* pill = OverlayContent::makePill(notch.size.width(), notch.size.height(), notch.hasHardwareNotch,
         m_themeManager, w);
+    // The window's shape follows what the pill covers; a timer's digits changing inside it leave
+    // the shape as it is and cost no second look.
+    connect(pill, &NotchPillView::outlineChanged, this, [this] {
+        if (!overlayWindows().translucent())
+            schedulePillShape();
+    });
     layout->addWidget(pill);
     m_pillContent = pill;
     overlayWindows().showOnTop(w);
@@ -621,13 +628,8 @@ bool OverlayManager::eventFilter(QObject* watched, QEvent* event)
             giveKeyboardToPanel();
         return false;
     case QEvent::Paint:
-        if (watched == m_pillContent && !m_grabbingPill) {
-            // Under a compositor the whole window stays, whatever it draws.
-            if (!overlayWindows().translucent())
-                schedulePillShape();
-            if (!m_launchSettled)
-                QTimer::singleShot(0, this, &OverlayManager::settleLaunch);
-        }
+        if (watched == m_pillContent && !m_grabbingPill && !m_launchSettled)
+            QTimer::singleShot(0, this, &OverlayManager::settleLaunch);
         return false;
     default:
         return false;

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QStringList>
-#include <QThreadPool>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -41,8 +40,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Orvinta");
     QApplication::setOrganizationName("Orvinta");
     QApplication::setQuitOnLastWindowClosed(false);
-    // The pool serves bursts (thumbnails, lookups); a program at rest all day keeps no idle threads.
-    QThreadPool::globalInstance()->setExpiryTimeout(2000);
 
     // One copy per session: a later launch gives its flags to the running copy and ends.
     platform::SingleInstance instance(QDBusConnection::sessionBus());

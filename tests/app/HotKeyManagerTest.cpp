@@ -160,23 +160,17 @@ TEST_F(HotKeyManagerTest, ACombinationHeldElsewhereIsReportedNotShownAsActive)
     EXPECT_FALSE(manager.registrationFailed());
 }
 
-TEST_F(HotKeyManagerTest, APressCallsOnPressOnALaterTurnOfTheMainLoop)
+TEST_F(HotKeyManagerTest, APressIsAnnouncedOnALaterTurnOfTheMainLoop)
 {
     int presses = 0;
-    hotKey.press();
-    manager.onPress = [&] { ++presses; };
+    QObject::connect(&manager, &HotKeyManager::pressed, [&] { ++presses; });
     ASSERT_TRUE(manager.registerHotKey());
     manager.registerHotKey();
     hotKey.press();
     EXPECT_EQ(presses, 0);
     EXPECT_TRUE(testing::orvinta::waitUntil([&] { return presses == 1; }));
     QCoreApplication::processEvents();
-    // The handler is installed once however often the key is registered.
-    EXPECT_EQ(presses, 1);
-
-    manager.onPress = nullptr;
-    hotKey.press();
-    QCoreApplication::processEvents();
+    // Once per press however often the key is registered.
     EXPECT_EQ(presses, 1);
 }
 

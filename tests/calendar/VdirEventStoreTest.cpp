@@ -88,6 +88,25 @@ protected:
         f.write(text);
     }
 
+    struct OffThread {
+        std::atomic<bool> done = false;
+        QList<EventStore::Event> events;
+        std::optional<QList<EventStore::Reminder>> reminders;
+    };
+
+    // Reads the events of [march, april) and the reminders on a thread of its own, so that a read
+    // that never ends fails the test rather than hang it.
+    std::shared_ptr<OffThread> readOffThread(std::shared_ptr<VdirEventStore> store)
+    {
+        auto result = std::make_shared<OffThread>();
+        std::thread([store, result, from = march, to = april] {
+            result->events = store->events(from, to);
+            result->reminders = store->incompleteReminders();
+            result->done = true;
+        }).detach();
+        return result;
+    }
+
     QByteArray read(const QString& name)
     {
         QFile f(root.filePath(name));
@@ -271,19 +290,8 @@ TEST_F(VdirEventStoreTest, AnEventThatRepeatsEverySecondIsCutShortAndSaidOnce)
 TEST_F(VdirEventStoreTest, AHostileRuleCostsLittleAndHidesNothing)
 {
     QFile::copy(testing::orvinta::sourceDir() + "/tests/calendar/fixtures/hostile-rule.ics", root.filePath("home/hostile.ics"));
-    struct Result {
-        std::atomic<bool> done = false;
-        QList<EventStore::Event> events;
-        std::optional<QList<EventStore::Reminder>> reminders;
-    };
-    auto result = std::make_shared<Result>();
     std::shared_ptr<VdirEventStore> store = makeStore();
-    // On a thread of its own, so that a read that never ends fails the test rather than hang it.
-    std::thread([store, result, from = march, to = april] {
-        result->events = store->events(from, to);
-        result->reminders = store->incompleteReminders();
-        result->done = true;
-    }).detach();
+    const auto result = readOffThread(store);
     ASSERT_TRUE(waitUntil([&] { return result->done.load(); }, 60000));
     const QTimeZone local = QTimeZone::systemTimeZone();
     QSet<QDate> days;
@@ -301,6 +309,43 @@ TEST_F(VdirEventStoreTest, AHostileRuleCostsLittleAndHidesNothing)
     EXPECT_EQ(eventsOf(*store, "weekly-1", march, april).size(), 5);
     ASSERT_TRUE(result->reminders);
     EXPECT_EQ(result->reminders->size(), 3);
+}
+
+// A TZID is a name to look up, never a path: Qt and libical open a zone's file by its name, and
+// one that leads to a pipe would block the read, and every other use of zones, for good. Such a
+// time is read as floating. A zone the file defines costs little, however its rules are written.
+TEST_F(VdirEventStoreTest, ZoneNamesFromFilesAreLookedUpNeverOpened)
+{
+    const QString pipe = root.filePath("tzpipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QByteArray tzid = "../../../.." + QFile::encodeName(pipe);
+    write("home/piped.ics",
+        calendarOf("BEGIN:VEVENT\r\nUID:piped\r\nDTSTART;TZID=" + tzid + ":20260317T100000\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"));
+    write("reminders/piped-todo.ics",
+        calendarOf("BEGIN:VTODO\r\nUID:piped-todo\r\nDUE;TZID=" + tzid + ":20260317T100000\r\nEND:VTODO\r\n"));
+    write("home/hostile-zone.ics",
+        calendarOf("BEGIN:VTIMEZONE\r\nTZID:Never\r\nBEGIN:STANDARD\r\nDTSTART:16010101T000000\r\nTZOFFSETFROM:+0100\r\n"
+                   "TZOFFSETTO:+0200\r\nRRULE:FREQ=SECONDLY;BYSECOND=1,2,3;BYMINUTE=1;BYHOUR=1\r\nEND:STANDARD\r\n"
+                   "END:VTIMEZONE\r\nBEGIN:VEVENT\r\nUID:never\r\nDTSTART;TZID=Never:20260318T100000\r\n"
+                   "DURATION:PT1H\r\nEND:VEVENT\r\n"));
+    std::shared_ptr<VdirEventStore> store = makeStore();
+    const auto result = readOffThread(store);
+    ASSERT_TRUE(waitUntil([&] { return result->done.load(); }, 30000));
+
+    const QTimeZone local = QTimeZone::systemTimeZone();
+    const auto piped = std::find_if(result->events.begin(), result->events.end(), [](const auto& e) { return e.identifier == QString("piped"); });
+    ASSERT_NE(piped, result->events.end());
+    EXPECT_EQ(piped->start, QDateTime(QDate(2026, 3, 17), QTime(10, 0), local));
+    EXPECT_EQ(eventsOf(*store, "never", march, april).size(), 1);
+    EXPECT_EQ(eventsOf(*store, "weekly-1", march, april).size(), 5);
+    ASSERT_TRUE(result->reminders);
+    const auto todo = std::find_if(result->reminders->begin(), result->reminders->end(),
+        [](const auto& r) { return r.identifier == "piped-todo"; });
+    ASSERT_NE(todo, result->reminders->end());
+    ASSERT_TRUE(todo->due);
+    EXPECT_EQ(todo->due->time, QTime(10, 0));
+    EXPECT_FALSE(todo->due->zone);
+    EXPECT_EQ(result->reminders->size(), 4);
 }
 
 TEST_F(VdirEventStoreTest, ACalendarFileTooLargeToReadIsSkippedAndSaidOnce)

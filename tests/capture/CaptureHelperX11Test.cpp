@@ -12,11 +12,15 @@
 #include <QPoint>
 #include <QRect>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <chrono>
 #include <csignal>
 #include <memory>
+#include <thread>
+#include <vector>
 #include <gmock/gmock.h>
 #include <xcb/xcb.h>
 
@@ -68,14 +72,11 @@ struct Reaper {
     QList<qint64> pids;
 };
 
-// Lets a recording run for two seconds from its file's first write (the encoder keeps its frames
-// until it has a buffer's worth, so the file does not grow with each).
-bool recordingRuns(const QString& path)
+// Waits until a recording has begun: the encoder writes its movie's beginning once it has its
+// first frame (the frames that follow stay in its buffers until it finishes).
+bool recordingBegan(const QString& path)
 {
-    if (!waitUntil([&] { return QFileInfo(path).size() > 0; }, 20000))
-        return false;
-    QTest::qWait(2000);
-    return true;
+    return waitUntil([&] { return QFileInfo(path).size() > 0; }, 20000);
 }
 
 class CaptureHelperX11Test : public ::testing::Test {
@@ -91,16 +92,20 @@ protected:
         }
     }
 
-    QProcess* start(const QString& program, const QStringList& args)
+    QProcess* start(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
         auto* p = new QProcess;
         processes << p;
+        p->setProcessEnvironment(env);
         p->start(program, args);
         EXPECT_TRUE(p->waitForStarted(5000)) << program.toStdString();
         return p;
     }
     static QString helperPath() { return binaryDir() + "/src/shell/orvinta-capture"; }
-    QProcess* helper(const QStringList& args) { return start(helperPath(), args); }
+    QProcess* helper(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    {
+        return start(helperPath(), args, env);
+    }
 
     static QByteArray run(const QString& program, const QStringList& args)
     {
@@ -138,15 +143,15 @@ protected:
         return waitUntil([&] { return windowUnderPointer() == overlay; }, 10000);
     }
 
-    // A movie that plays: its codec, width and length in seconds.
-    static void expectMovie(const QString& path, double atLeastSeconds)
+    // A movie that plays: H.264 of the whole screen, of some length.
+    static void expectMovie(const QString& path)
     {
         const QByteArray probe = run("ffprobe", { "-v", "error", "-select_streams", "v:0", "-show_entries",
                                                     "stream=codec_name,width,height:format=duration", "-of", "default=nw=1", path });
         EXPECT_THAT(probe.toStdString(), ::testing::HasSubstr("codec_name=h264"));
         EXPECT_THAT(probe.toStdString(), ::testing::HasSubstr("width=1440"));
         const double duration = probe.mid(probe.indexOf("duration=") + 9).trimmed().toDouble();
-        EXPECT_GT(duration, atLeastSeconds);
+        EXPECT_GT(duration, 0);
     }
 
     static bool finished(QProcess* p)
@@ -289,32 +294,110 @@ TEST_F(CaptureHelperX11Test, RecordingStoppedByInterruptIsAMovie)
 {
     const QString path = dir.filePath("movie.mov");
     QProcess* p = helper({ "-v", "-x", path });
-    // Three seconds from the first frame written; the encoder may take a while to start.
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo(path).size() > 0; }, 20000)) << p->readAllStandardError().toStdString();
-    QTest::qWait(3000);
+    ASSERT_TRUE(recordingBegan(path)) << p->readAllStandardError().toStdString();
     ASSERT_EQ(p->state(), QProcess::Running) << p->readAllStandardError().toStdString();
     ::kill(pid_t(p->processId()), SIGINT);
     ASSERT_TRUE(finished(p));
     EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-    expectMovie(path, 1.5);
+    expectMovie(path);
+}
+
+// Stop signals that come in a burst, as from a program whose threads die one after the other:
+// the encoder is asked once and finishes its movie. A second interrupt would make it abort and
+// leave a file without its index, which no player opens.
+TEST_F(CaptureHelperX11Test, ABurstOfStopSignalsStillFinishesTheMovie)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> sent;
+    };
+    const Case cases[] = {
+        { "two terminations", { SIGTERM, SIGTERM } },
+        { "two interrupts", { SIGINT, SIGINT } },
+        { "an interrupt, then terminations", { SIGINT, SIGTERM, SIGTERM } },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("burst-%1.mov").arg(++n));
+        QProcess* p = helper({ "-v", "-x", path });
+        ASSERT_TRUE(recordingBegan(path)) << p->readAllStandardError().toStdString();
+        for (const int number : c.sent) {
+            ::kill(pid_t(p->processId()), number);
+            // As far apart as a dying program's threads send them.
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        ASSERT_TRUE(finished(p));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        expectMovie(path);
+    }
 }
 
 // The program dies while recording, as in a crash: the helper and its encoder end with it, and
-// the movie they wrote is finished.
+// the movie they wrote is finished. The program has many threads, and each may pass the helper
+// the parent-death signal as it dies; how many do is up to the system, so a few rounds.
 TEST_F(CaptureHelperX11Test, ARecordingEndsWithItsProgramAndItsMovieIsFinished)
 {
-    const QString path = dir.filePath("movie.mov");
-    QProcess* program = start(binaryDir() + "/tests/capture/child_starter", { helperPath(), "-v", "-x", path });
-    ASSERT_TRUE(recordingRuns(path));
-    const QList<qint64> helpers = childrenOf(program->processId());
-    ASSERT_EQ(helpers.size(), 1);
-    const QList<qint64> encoders = childrenOf(helpers.first());
-    ASSERT_EQ(encoders.size(), 1);
-    const Reaper reaper { { helpers.first(), encoders.first() } };
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        const QString path = dir.filePath(QStringLiteral("crash-%1.mov").arg(round));
+        QProcess* program = start(binaryDir() + "/tests/capture/child_starter", { helperPath(), "-v", "-x", path });
+        ASSERT_TRUE(recordingBegan(path));
+        const QList<qint64> helpers = childrenOf(program->processId());
+        ASSERT_EQ(helpers.size(), 1);
+        const QList<qint64> encoders = childrenOf(helpers.first());
+        ASSERT_EQ(encoders.size(), 1);
+        const Reaper reaper { { helpers.first(), encoders.first() } };
 
-    ::kill(pid_t(program->processId()), SIGKILL);
-    EXPECT_TRUE(waitUntil([&] { return !alive(helpers.first()) && !alive(encoders.first()); }, 30000));
-    expectMovie(path, 0);
+        ::kill(pid_t(program->processId()), SIGKILL);
+        EXPECT_TRUE(waitUntil([&] { return !alive(helpers.first()) && !alive(encoders.first()); }, 30000));
+        expectMovie(path);
+    }
+}
+
+// The helper's exit status says whether the movie was finished: an encoder that stops without
+// writing the movie's index leaves a file no player opens, and that is a failure, said as such.
+TEST_F(CaptureHelperX11Test, ARecordingSucceedsOnlyWithAFinishedMovie)
+{
+    // Stand-in encoders that write a movie's beginning at once (its data box running to the end
+    // of the file, as the encoder leaves it until it finishes) and, on Ctrl+C, what the case says.
+    const QByteArray beginning = "\\000\\000\\000\\010ftyp\\000\\000\\000\\000mdat";
+    const QByteArray movie = "\\000\\000\\000\\010ftyp\\000\\000\\000\\014mdatdata";
+    struct Case {
+        const char* what;
+        QByteArray onInterrupt;
+        bool succeeds;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "finished", "printf '" + movie + "\\000\\000\\000\\010moov' > \"$out\"", true, "" },
+        { "stopped without its index", ":", false, "the recording could not be finished\n" },
+        { "its index cut off", "printf '" + movie + "\\000\\000\\000\\020moov' > \"$out\"", false,
+            "the recording could not be finished\n" },
+        { "nothing written", ": > \"$out\"", false, "the recording could not be written\n" },
+    };
+    const QString bin = dir.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", bin + ":" + env.value("PATH"));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile encoder(bin + "/ffmpeg");
+        ASSERT_TRUE(encoder.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        encoder.write("#!/bin/sh\nfor out; do :; done\nstop() { " + c.onInterrupt + "; exit 255; }\ntrap stop INT\nprintf '"
+            + beginning + "' > \"$out\"\nwhile :; do sleep 0.05; done\n");
+        encoder.close();
+        encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const QString path = dir.filePath(QStringLiteral("stand-in-%1.mov").arg(++n));
+        QProcess* p = helper({ "-v", "-x", path }, env);
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(path).size() > 0; }, 20000));
+        ::kill(pid_t(p->processId()), SIGINT);
+        ASSERT_TRUE(finished(p));
+        EXPECT_EQ(p->exitCode() == 0, c.succeeds) << p->exitCode();
+        EXPECT_EQ(p->readAllStandardError(), c.error);
+    }
 }
 
 // A recorder that an earlier run left going (it died before recorders ended with it) is stopped
@@ -325,7 +408,7 @@ TEST_F(CaptureHelperX11Test, ALaterRunStopsARecordingLeftGoingAndKeepsItsMovie)
     qint64 leftover = 0;
     ASSERT_TRUE(QProcess::startDetached(helperPath(), { "-v", "-x", path }, {}, &leftover));
     const Reaper reaper { { leftover } };
-    ASSERT_TRUE(recordingRuns(path));
+    ASSERT_TRUE(recordingBegan(path));
 
     platform::Defaults defaults(testing::orvinta::freshPath("capture-leftover"));
     CaptureService service(defaults, { helperPath(), dir.path() });
@@ -333,7 +416,7 @@ TEST_F(CaptureHelperX11Test, ALaterRunStopsARecordingLeftGoingAndKeepsItsMovie)
     EXPECT_TRUE(waitUntil([&] { return service.recent().contains(path); }, 40000));
     EXPECT_FALSE(alive(leftover));
     EXPECT_FALSE(service.recording());
-    expectMovie(path, 0);
+    expectMovie(path);
 }
 
 TEST_F(CaptureHelperX11Test, BadArgumentsAreAnError)

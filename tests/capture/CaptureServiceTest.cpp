@@ -255,7 +255,9 @@ TEST_F(CaptureServiceTest, RecordingRunsTheClockUntilStopped)
     EXPECT_EQ(s->recent().first(), QDir(desktop).filePath(recordingName()));
 }
 
-TEST_F(CaptureServiceTest, RecordingThatLeavesNoFile)
+// A recording that leaves no file, or one its recorder could not finish (a movie without its
+// index, which no player opens), is a failure and stays off the list.
+TEST_F(CaptureServiceTest, RecordingThatFailsIsNotListed)
 {
     struct Case {
         QString body, status;
@@ -263,12 +265,16 @@ TEST_F(CaptureServiceTest, RecordingThatLeavesNoFile)
     for (const Case& c : std::vector<Case> {
              { "exit 1", "Recording failed." },
              { "echo 'starting' >&2; echo 'ffmpeg was not found' >&2; exit 1", "Recording failed: ffmpeg was not found" },
+             { "printf ftyp > \"$target\"; echo 'the recording could not be finished' >&2; exit 1",
+                 "Recording failed: the recording could not be finished" },
          }) {
+        SCOPED_TRACE(c.body.toStdString());
         auto s = service(tool(c.body));
         s->toggleRecording();
         ASSERT_TRUE(waitUntil([&] { return !s->recording(); }));
         EXPECT_EQ(s->status(), c.status);
         EXPECT_TRUE(s->recent().isEmpty());
+        clock->advance(1000);
     }
 }
 

@@ -5,11 +5,13 @@
 #include "capture/CaptureThumbnails.h"
 #include "capture/RecentCaptureRow.h"
 #include "capture/ScreenControlsView.h"
+#include "platform/Background.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/FileViewer.h"
 #include "platform/Pasteboard.h"
 #include "platform/Platform.h"
+#include "support/Deadline.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakePasteboard.h"
@@ -25,6 +27,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 using testing::orvinta::waitUntil;
 
@@ -160,7 +163,7 @@ TEST_F(ScreenControlsViewTest, MoviesAndPicturesGetTheirOwnRows)
     EXPECT_FALSE(movieRow->hasThumbnail()) << "an empty file makes no thumbnail";
 
     pictureRow->copyButton()->click();
-    ASSERT_TRUE(pasteboard->image().has_value());
+    ASSERT_TRUE(waitUntil([&] { return pasteboard->image().has_value(); }));
     EXPECT_EQ(pasteboard->image()->size(), QSize(400, 300));
     pictureRow->openButton()->click();
     movieRow->revealButton()->click();
@@ -174,7 +177,32 @@ TEST_F(ScreenControlsViewTest, CopyImageOfAnUnreadableFileDoesNothing)
     build();
     pasteboard->writeText("kept");
     view->rows().first()->copyButton()->click();
+    platform::Background::waitForIdle();
+    QCoreApplication::processEvents();
     EXPECT_EQ(pasteboard->text(), "kept");
+}
+
+// A pipe put in a capture's place (a read of it would wait for a writer for good): its thumbnail
+// and "Copy image" read nothing, and the tab never waits for them.
+TEST_F(ScreenControlsViewTest, APipeInACapturesPlaceHoldsNothing)
+{
+    QStringList pipes;
+    for (const char* name : { "pipe.png", "pipe.mov" }) {
+        pipes << QDir(desktop).filePath(name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipes.last()).constData(), 0600), 0);
+    }
+    defaults->setList("recent_captures", QJsonArray::fromStringList(pipes));
+    testing::orvinta::PipeRescue rescue(pipes.first(), 20000);
+    build();
+    ASSERT_EQ(view->rows().size(), 2);
+    pasteboard->writeText("kept");
+    view->rows().first()->copyButton()->click();
+    platform::Background::waitForIdle();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rescue.disarm()) << "a read waited on the pipe";
+    EXPECT_EQ(pasteboard->text(), "kept");
+    for (RecentCaptureRow* row : view->rows())
+        EXPECT_FALSE(row->hasThumbnail());
 }
 
 TEST_F(ScreenControlsViewTest, SwitchDecidesBetweenCopyAndSave)
@@ -246,6 +274,18 @@ TEST(CaptureThumbnails, PicturesAndMovies)
     EXPECT_EQ(frame.width(), 200);
     EXPECT_NEAR(frame.height(), 112, 1);
     EXPECT_TRUE(CaptureThumbnails::movie(dir.filePath("missing.mov")).isNull());
+
+    // A pipe in a capture's place gives none, at once: nothing waits for a writer.
+    for (const char* name : { "pipe.png", "pipe.mov" }) {
+        SCOPED_TRACE(name);
+        const QString pipe = dir.filePath(name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const auto thumb = testing::orvinta::endsWithin(20000, [pipe] {
+            return pipe.endsWith(".mov") ? CaptureThumbnails::movie(pipe) : CaptureThumbnails::picture(pipe);
+        });
+        ASSERT_TRUE(thumb) << "the read waits on the pipe";
+        EXPECT_TRUE(thumb->isNull());
+    }
 }
 
 } // namespace

@@ -122,3 +122,43 @@ TEST(ClipTabLogic, RunningAppsMenu)
 }
 
 } // namespace
+
+namespace {
+
+// What a card shows of a title is its start, taken without reading the whole clip: trimmed as
+// the title is, cut at a whole character, and saying whether more follows.
+TEST(ClipTabLogicTest, TitleStartIsTheTitlesStart)
+{
+    auto text = [](const QString& t) {
+        ClipItem item;
+        item.kind = ClipItem::Kind::Text;
+        item.text = t;
+        return item;
+    };
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    struct Case {
+        const char* name;
+        ClipItem item;
+        qsizetype max;
+        ClipTabLogic::TitleStart expected;
+    };
+    ClipItem image;
+    image.kind = ClipItem::Kind::Image;
+    const Case cases[] = {
+        { "short, trimmed", text(" \n hello \u2028"), 10, { "hello", false } },
+        { "exactly the bound", text("  12345  "), 5, { "12345", false } },
+        { "cut", text("\n123456789"), 5, { "12345", true } },
+        { "never half a character", text("1234" + emoji + "5"), 5, { "1234", true } },
+        { "blank", text(" \t\n"), 5, { "", false } },
+        { "another kind", image, 5, { "Image", false } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClipTabLogic::titleStart(c.item, c.max), c.expected);
+        if (!c.expected.cut) {
+            EXPECT_EQ(c.expected.text, ClipTabLogic::title(c.item));
+        }
+    }
+}
+
+} // namespace

@@ -1,7 +1,11 @@
+#include "app/ClipboardSecrets.h"
 #include "clipboard/ClipboardStore.h"
+#include "platform/Background.h"
 #include "platform/Defaults.h"
+#include "platform/JsonFileStore.h"
 #include "platform/Platform.h"
 #include "platform/SaveProblems.h"
+#include "support/FullDisk.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakePasteboard.h"
@@ -46,16 +50,20 @@ public:
 
     QString folder() const { return dir.path() + "/clipboard"; }
 
+    // A store whose history has been read.
     ClipboardStore& make()
     {
         store = std::make_unique<ClipboardStore>(pasteboard, workspace, *defaults, clock, folder());
+        platform::JsonFileStore::flushAll();
+        QCoreApplication::processEvents();
         return *store;
     }
 
-    // One poll and the change it queued.
+    // One poll and the copy it read.
     void poll()
     {
         store->poll();
+        platform::Background::waitForIdle();
         QCoreApplication::processEvents();
     }
 
@@ -481,15 +489,22 @@ TEST_F(ClipboardStoreTest, UnreadableHistoryIsMovedAsideNotOverwritten)
     QSignalSpy notices(&platform::SaveProblems::shared(), &platform::SaveProblems::notice);
     make();
     EXPECT_TRUE(store->items().isEmpty());
-    ASSERT_FALSE(store->movedAsidePath().isEmpty());
+    copyTextAndPoll("new");
+    store->flush();
     // The user hears once where it was kept.
     ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
     EXPECT_EQ(notices.first().first().toString(), "Clipboard history can't be read");
-    copyTextAndPoll("new");
-    store->flush();
-    QFile aside(store->movedAsidePath());
-    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-    EXPECT_EQ(aside.readAll(), bad);
+    const QStringList aside = QDir(folder()).entryList({ "history.json.unreadable-*" });
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(folder() + "/" + aside.first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bad);
+    QFile written(folder() + "/history.json");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const auto saved = ClipRecord::decode(written.readAll());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 1);
+    EXPECT_EQ(saved->first().text, "new");
 }
 
 // A link planted in place of the clipboard folder would take the history and its pictures
@@ -544,8 +559,35 @@ TEST_F(ClipboardStoreTest, SavesAfterABurstAndAtTheEnd)
     EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-// A user copying one thing after another, 0.8 s apart, for as long as it
-// takes: what was copied reaches the disk while the copying goes on.
+// The history's first save meets a full disk: no torn history is left where the next start would
+// read it, the user hears of it, and the save lands once there is room again.
+TEST_F(ClipboardStoreTest, TheFirstSaveOnAFullDiskIsToldAndTriedAgain)
+{
+    testing::orvinta::FullDisk disk("full-clipboard");
+    const QString history = disk.folder() + "/clipboard/history.json";
+    store = std::make_unique<ClipboardStore>(pasteboard, workspace, *defaults, clock, disk.folder() + "/clipboard");
+    platform::JsonFileStore::flushAll();
+    QCoreApplication::processEvents();
+    QSignalSpy notices(&platform::SaveProblems::shared(), &platform::SaveProblems::notice);
+    ASSERT_TRUE(disk.fill(4096));
+    const QString text(64 * 1024, u'x');
+    copyTextAndPoll(text);
+    store->flush();
+    EXPECT_FALSE(QFile::exists(history)) << "no torn history";
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices.first().first().toString(), "Clipboard history can't be saved");
+    disk.free();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QFile file(history);
+            const auto saved = file.open(QIODevice::ReadOnly) ? ClipRecord::decode(file.readAll()) : std::nullopt;
+            return saved && saved->size() == 1 && saved->first().text == text;
+        },
+        30000));
+}
+
+// A user copying one thing after another faster than the save delay, for as long as it takes:
+// what was copied reaches the disk while the copying goes on.
 TEST_F(ClipboardStoreTest, SteadyCopyingIsSavedWhileItGoesOn)
 {
     make();
@@ -554,7 +596,7 @@ TEST_F(ClipboardStoreTest, SteadyCopyingIsSavedWhileItGoesOn)
     int copies = 0;
     QTimer copying;
     QObject::connect(&copying, &QTimer::timeout, [&] { pasteboard.copyText(QString("copy %1").arg(++copies)); });
-    copying.start(800);
+    copying.start(200);
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }, 20000)) << copies << " copies, nothing written";
     EXPECT_TRUE(copying.isActive());
     QFile file(path);
@@ -600,23 +642,65 @@ TEST_F(ClipboardStoreTest, TextsOverTheSizeLimitAreNotRecorded)
 TEST_F(ClipboardStoreTest, StartedItLooksOnlyWhenACopyIsAnnounced)
 {
     make();
-    EXPECT_FALSE(store->isWatching());
     store->start();
     store->start();
-    EXPECT_TRUE(store->isWatching());
     const int reads = pasteboard.countReads();
     QTest::qWait(1500);
     EXPECT_EQ(pasteboard.countReads(), reads);
+    EXPECT_EQ(pasteboard.readingsStarted(), 0);
 
     for (const QString& text : { QStringLiteral("first copy"), QStringLiteral("second copy") }) {
         pasteboard.copyText(text);
         ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty() && store->items()[0].text == text; }, 5000));
     }
     EXPECT_EQ(texts(), QStringList({ "second copy", "first copy" }));
-    // Our own copy back is not announced, so it is not recorded.
+    EXPECT_EQ(pasteboard.readingsStarted(), 2) << "one look per copy, though started twice";
+    // Our own copy back is not announced, so it is not recorded: it would come to the front.
     store->copy(store->items()[1]);
+    QTest::qWait(300);
+    platform::Background::waitForIdle();
     QCoreApplication::processEvents();
-    EXPECT_EQ(store->items().size(), 2);
+    EXPECT_EQ(texts(), QStringList({ "second copy", "first copy" }));
+}
+
+// A program that took the clipboard and does not answer costs that one copy: the next is read.
+TEST_F(ClipboardStoreTest, ACopyWhoseOwnerDoesNotAnswerIsSkipped)
+{
+    make();
+    pasteboard.setAnswers(false);
+    copyTextAndPoll("from a program that hangs");
+    EXPECT_TRUE(store->items().isEmpty());
+    pasteboard.setAnswers(true);
+    poll();
+    EXPECT_TRUE(store->items().isEmpty()) << "that copy was seen";
+    copyTextAndPoll("next");
+    EXPECT_EQ(texts(), QStringList { "next" });
+}
+
+// The history is read off the main thread. Copies made meanwhile stay on top (one that was in
+// the history keeps its pin and is not there twice), and a key taken meanwhile is forgotten in
+// the loaded history too.
+TEST_F(ClipboardStoreTest, CopiesMadeWhileTheHistoryLoadsStayOnTop)
+{
+    writeHistory({ textClip("older"), textClip("pinned", true), textClip("sk-secret") });
+    store = std::make_unique<ClipboardStore>(pasteboard, workspace, *defaults, clock, folder());
+    // Nothing turns the event loop before this: the history cannot have arrived yet.
+    ASSERT_TRUE(store->items().isEmpty());
+    pasteboard.copyText("pinned");
+    store->poll();
+    platform::Background::waitForIdle();
+    pasteboard.copyText("new");
+    store->poll();
+    emit ClipboardSecrets::shared().secretTaken("sk-secret");
+    ASSERT_TRUE(waitUntil([&] { return store->items().size() == 3; }));
+    EXPECT_EQ(texts(), QStringList({ "new", "pinned", "older" }));
+    EXPECT_TRUE(store->items()[1].isPinned());
+    store->flush();
+    QFile written(folder() + "/history.json");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const auto saved = ClipRecord::decode(written.readAll());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), 3);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "clipboard/ClipboardStore.h"
 #include "clipboard/ClipboardView.h"
+#include "platform/Background.h"
+#include "platform/JsonFileStore.h"
 #include "platform/Defaults.h"
 #include "platform/Platform.h"
 #include "support/TestEnvironment.h"
@@ -32,6 +34,9 @@ protected:
         defaults = std::make_unique<platform::Defaults>(dir.path() + "/settings.json");
         workspace.front = platform::RunningApp { "org.gnome.TextEditor", "Notes" };
         store = std::make_unique<ClipboardStore>(pasteboard, workspace, *defaults, *clock, dir.path() + "/clipboard");
+        // The history is read off the main thread.
+        platform::JsonFileStore::flushAll();
+        QCoreApplication::processEvents();
         view = std::make_unique<ClipboardView>(*store, *defaults, workspace);
         view->resize(700, 220);
         view->show();
@@ -41,6 +46,8 @@ protected:
     {
         pasteboard.copyText(text);
         store->poll();
+        // The copy is read off the main thread.
+        platform::Background::waitForIdle();
         QCoreApplication::processEvents();
     }
 

@@ -1,6 +1,7 @@
 // Copies made by other X11 programs (xclip, a small Qt client), seen through the real clipboard
 // and window manager under Xvfb.
 #include "clipboard/ClipboardStore.h"
+#include "platform/Background.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
@@ -17,7 +18,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <csignal>
 #include <gmock/gmock.h>
 
 using testing::orvinta::binaryDir;
@@ -161,7 +164,47 @@ TEST_F(ClipboardX11Test, RecordsOtherProgramsCopies)
     const QList<ClipItem> before = store->items();
     store.reset();
     makeStore();
-    EXPECT_EQ(store->items(), before);
+    EXPECT_TRUE(waitUntil([&] { return store->items() == before; }));
+}
+
+// A program that takes the clipboard and then never answers (xclip stopped once it owns it) holds
+// up neither the panel nor the copies that follow: the look at its copy ends at its deadline and
+// the next copy is recorded.
+TEST_F(ClipboardX11Test, AnOwnerThatNeverAnswersHoldsNothingUp)
+{
+    // Not started: each copy is looked at when the test says, once its owner is stopped.
+    store = std::make_unique<ClipboardStore>(
+        *pasteboard, *workspace, *defaults, platform::Platform::get<platform::Clock>(), dir.path() + "/clipboard");
+    // Takes the clipboard and stops, before the store asks for the copy.
+    auto ownAndStop = [&](const QByteArray& text) {
+        const qint64 before = pasteboard->changeCount();
+        QProcess* owner = spawn("xclip", { "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING", "-i" }, text);
+        EXPECT_TRUE(waitUntil([&] { return pasteboard->changeCount() > before; }));
+        ::kill(pid_t(owner->processId()), SIGSTOP);
+        return owner;
+    };
+
+    // The store asks and gets on with its work: the owner, woken after that, still answers in time.
+    QProcess* late = ownAndStop("answered late");
+    store->poll();
+    ::kill(pid_t(late->processId()), SIGCONT);
+    ASSERT_TRUE(waitForItems(1));
+    EXPECT_EQ(store->items()[0].text, "answered late");
+
+    // One that never answers: the panel's loop goes on turning meanwhile, and the next copy is in.
+    ownAndStop("never answered");
+    store->poll();
+    int turns = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++turns; });
+    ticking.start(10);
+    xclip("UTF8_STRING", "after the silent one");
+    store->poll();
+    ASSERT_TRUE(waitUntil([&] { return store->items().size() == 2; }, 30000));
+    EXPECT_EQ(store->items()[0].text, "after the silent one");
+    EXPECT_GT(turns, 0);
+    QTest::qWait(500);
+    EXPECT_EQ(store->items().size(), 2) << "the silent copy is skipped";
 }
 
 } // namespace
@@ -205,12 +248,14 @@ TEST_F(ClipboardX11Test, TextsOverTheLimitAreRefusedAndOthersArriveWhole)
             ASSERT_TRUE(waitUntil([&] { return pasteboard->changeCount() > count; }));
         }
         history.poll();
+        platform::Background::waitForIdle();
         QCoreApplication::processEvents();
         const bool recorded = !history.items().isEmpty() && history.items()[0].text == QString::fromLatin1(text);
         EXPECT_EQ(recorded, c.recorded);
         // A refused text takes nothing with it: a short copy afterwards is recorded.
         xclip("UTF8_STRING", QByteArray("after ") + QByteArray::number(n));
         history.poll();
+        platform::Background::waitForIdle();
         QCoreApplication::processEvents();
         ASSERT_FALSE(history.items().isEmpty());
         EXPECT_EQ(history.items()[0].text, "after " + QString::number(n));

@@ -3,6 +3,7 @@
 #include "clipboard/ShelfItemView.h"
 #include "clipboard/ShelfStore.h"
 #include "platform/Defaults.h"
+#include "support/Deadline.h"
 #include "support/DragDrop.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 using testing::orvinta::dropUrls;
 using testing::orvinta::FakeClock;
@@ -258,6 +260,8 @@ TEST(ShelfThumbnailTest, PicturesOfEveryCaseGetOneAndOtherFilesKeepTheirIcon)
     QImage small(40, 30, QImage::Format_RGB32);
     small.fill(Qt::blue);
     ASSERT_TRUE(small.save(dir.filePath("small.webp"), "WEBP"));
+    // Named like a picture; a read that waited for its writer would never end.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.png")).constData(), 0600), 0);
 
     struct Case {
         const char* name;
@@ -268,13 +272,15 @@ TEST(ShelfThumbnailTest, PicturesOfEveryCaseGetOneAndOtherFilesKeepTheirIcon)
         { "small.webp", { 40, 30 } },
         { "picture.pdf", {} },
         { "missing.png", {} },
+        { "pipe.png", {} },
     };
     for (const Case& c : cases) {
-        const QImage thumb = ShelfItemView::loadThumbnail(dir.filePath(c.name));
+        const auto thumb = testing::orvinta::endsWithin(20000, [path = dir.filePath(c.name)] { return ShelfItemView::loadThumbnail(path); });
+        ASSERT_TRUE(thumb) << c.name << ": the read never ended";
         if (c.size.isValid())
-            EXPECT_EQ(thumb.size(), c.size) << c.name;
+            EXPECT_EQ(thumb->size(), c.size) << c.name;
         else
-            EXPECT_TRUE(thumb.isNull()) << c.name;
+            EXPECT_TRUE(thumb->isNull()) << c.name;
     }
 }
 

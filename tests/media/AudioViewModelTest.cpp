@@ -1,10 +1,15 @@
+#include "MediaTestSupport.h"
 #include "media/AudioViewModel.h"
+#include "media/MediaBridge.h"
 #include "media/NowPlayingService.h"
 #include "platform/Platform.h"
 #include "platform/SerialQueue.h"
+#include "support/DBusSession.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
 
+#include <QProcess>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -221,6 +226,7 @@ TEST_F(AudioViewModelTest, PlayWithNothingToResumeStartsAPlayer)
         bool playsAfter;
         QString starting;
         QString after;
+        QStringList silent = {};
     };
     const Case cases[] = {
         { "no player at all", false, false, false, "Starting music\u2026",
@@ -231,12 +237,17 @@ TEST_F(AudioViewModelTest, PlayWithNothingToResumeStartsAPlayer)
             "Spotify has nothing to play. Add some music." },
         { "empty but something plays after all", true, true, true, "Starting Spotify\u2026", "" },
         { "started", true, false, true, "Starting Spotify\u2026", "" },
+        { "the player hangs", true, false, false, "Starting Spotify\u2026", "Spotify is not responding.",
+            { "org.mpris.MediaPlayer2.spotify" } },
+        { "an unknown player hangs", false, false, false, "Starting music\u2026", "vlc is not responding.",
+            { "org.mpris.MediaPlayer2.vlc.instance_42" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         players.preferred = c.hasPlayer ? std::optional(spotify) : std::nullopt;
         players.outcome = { players.preferred, c.empty };
         players.afterStart = reading(c.playsAfter ? "Started" : "", kSpotify, c.playsAfter);
+        players.afterStart.silentPlayers = c.silent;
         show(reading("Video", kFirefox, false)); // a paused tab is not resumed
         model->togglePlayPause();
         EXPECT_EQ(model->note(), c.starting);
@@ -342,9 +353,55 @@ TEST_F(AudioViewModelTest, PassesOnTheServicesChanges)
 
     model->start();
     EXPECT_EQ(service->users(), 1);
-    EXPECT_TRUE(service->isWatching());
     model->stop();
     model->stop();
     EXPECT_EQ(service->users(), 0);
-    EXPECT_FALSE(service->isWatching());
+}
+
+// Play pressed while the only player hangs (its process stopped): the card says the player does
+// not answer rather than that there is none, and the note goes once the player answers again and
+// its track shows. The real helper reads a player in a process of its own on a private bus.
+TEST(AudioViewModelHungPlayer, SaysThePlayerDoesNotAnswerUntilItDoes)
+{
+    testing::orvinta::DBusSession session;
+    ASSERT_TRUE(session.isRunning());
+    MediaBridge::setHelperPath(media_test::realHelper());
+    QProcess player;
+    player.start(testing::orvinta::binaryDir() + "/tests/media/media_player_process", { "stalls", "Song" });
+    ASSERT_TRUE(player.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return player.canReadLine(); }, 10000));
+    ASSERT_EQ(player.readLine().trimmed(), "ready");
+    // Whatever happens below, the player does not stay stopped behind the test.
+    const auto pid = pid_t(player.processId());
+    const std::shared_ptr<void> cleanUp(nullptr, [&](void*) {
+        ::kill(pid, SIGCONT);
+        player.kill();
+        player.waitForFinished(5000);
+        MediaBridge::setHelperPath({});
+    });
+
+    NowPlayingService service(NowPlayingService::Sources::standard(), "test.audio.hung");
+    AudioViewModel::Controls controls = AudioViewModel::Controls::standard();
+    // Neither known player is installed here.
+    controls.preferred = [] { return std::nullopt; };
+    controls.startPlayback = [] { return MusicLauncher::Outcome {}; };
+    AudioViewModel model(service, controls);
+    model.start();
+    auto plays = [&] { return service.info().title == "Song" && service.info().playing; };
+    ASSERT_TRUE(waitUntil(plays, 15000));
+
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    service.refresh();
+    ASSERT_TRUE(waitUntil([&] { return service.info().title.isEmpty(); }, 15000)) << "the stopped player answered";
+    model.togglePlayPause();
+    EXPECT_EQ(model.note(), "Starting music\u2026");
+    ASSERT_TRUE(waitUntil([&] { return model.note() != "Starting music\u2026"; }, 20000));
+    EXPECT_EQ(model.note(), "stalls is not responding.");
+
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    EXPECT_TRUE(waitUntil([&] { return plays() && model.note().isEmpty(); }, 20000))
+        << "title \"" << service.info().title.toStdString() << "\", note \"" << model.note().toStdString() << "\"";
+    ASSERT_TRUE(model.secondLine().has_value());
+    EXPECT_FALSE(model.secondLine()->isNote);
+    model.stop();
 }

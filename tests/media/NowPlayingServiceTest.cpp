@@ -90,7 +90,7 @@ protected:
     // Applies a reading on the media queue and waits until it and its artwork are published.
     static void applyAndSettle(NowPlayingService& service, const NowPlayingInfo& info)
     {
-        service.onQueue([&service, info] { service.apply(info); });
+        service.queue().async([&service, info] { service.apply(info); });
         settle(service);
     }
 
@@ -114,15 +114,14 @@ TEST_F(NowPlayingServiceTest, ReadsForTheFirstWatcherOnly)
     EXPECT_EQ(service->users(), 0) << "an unmatched release never goes below zero";
 
     service->retain();
-    EXPECT_TRUE(service->isWatching());
+    EXPECT_EQ(service->users(), 1);
     settle(*service);
     EXPECT_EQ(m_fake.bridgeReads, 1) << "the first watcher reads at once";
     service->retain();
     EXPECT_EQ(service->users(), 2);
     service->release();
-    EXPECT_TRUE(service->isWatching());
+    EXPECT_EQ(service->users(), 1);
     service->release();
-    EXPECT_FALSE(service->isWatching());
     EXPECT_EQ(service->users(), 0);
     settle(*service);
     EXPECT_EQ(m_fake.bridgeReads, 1) << "later watchers and releases read nothing";

@@ -3,10 +3,9 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QThread>
 
 namespace {
@@ -77,7 +76,6 @@ TEST_F(NotesStoreTest, MigratesTheSingleNoteSettingsOnceAndWritesAtOnce)
         auto store = open();
         EXPECT_EQ(bodies(store->notes()), QStringList({ "Groceries\nmilk" }));
         EXPECT_EQ(store->selectedID(), store->notes().first().id);
-        EXPECT_FALSE(store->savePending()) << "written at once, not debounced";
         ASSERT_TRUE(onDisk());
         EXPECT_EQ(bodies(*onDisk()), QStringList({ "Groceries\nmilk" }));
     }
@@ -156,12 +154,11 @@ TEST_F(NotesStoreTest, UpdateKeepsThePlaceAndIgnoresAnUnchangedBody)
     auto store = openFive();
     const Note third = store->notes().at(2);
     store->update(third.id, third.body);
-    EXPECT_FALSE(store->savePending());
     EXPECT_EQ(store->notes().at(2), third);
 
     clock->advance(5000);
     store->update(third.id, "edited");
-    EXPECT_TRUE(store->savePending());
+    EXPECT_TRUE(testing::orvinta::waitUntil([&] { return onDisk() && bodies(*onDisk()).contains("edited"); }));
     EXPECT_EQ(store->notes().at(2).body, "edited");
     EXPECT_EQ(store->notes().at(2).updated, clock->now());
     store->update(QUuid::createUuid(), "nobody");
@@ -189,7 +186,8 @@ TEST_F(NotesStoreTest, DeletingMovesTheSelectionToTheNextNote)
         store->deleteNote(c.deleted < 0 ? stray : store->notes().at(c.deleted).id);
         ASSERT_TRUE(store->selected()) << c.name;
         EXPECT_EQ(store->selected()->body, *c.selectedAfter) << c.name;
-        EXPECT_TRUE(store->savePending()) << c.name;
+        const qsizetype left = c.deleted < 0 ? 5 : 4;
+        EXPECT_TRUE(testing::orvinta::waitUntil([&] { return onDisk() && onDisk()->size() == left; })) << c.name;
     }
 
     write("notes.json", R"([{"id":"00000000-0000-4000-8000-000000000001","body":"only","updated":1}])");
@@ -200,29 +198,21 @@ TEST_F(NotesStoreTest, DeletingMovesTheSelectionToTheNextNote)
     EXPECT_EQ(read("notes.json"), "[]");
 }
 
-TEST_F(NotesStoreTest, ABurstOfEditsIsWrittenOnceAfterTheLastOne)
+// Typing that goes on, a keystroke every 0.1 s, reaches the disk while it goes on, not only once
+// it stops.
+TEST_F(NotesStoreTest, EditsThatKeepComingAreSavedWhileTheyGoOn)
 {
     auto store = openFive();
-    QSignalSpy saves(store.get(), &NotesStore::saveQueued);
     const QUuid id = store->notes().first().id;
-    QElapsedTimer gap;
-    qint64 longestGap = 0;
-    for (int i = 1; i <= 10; ++i) {
-        if (i > 1)
-            longestGap = std::max(longestGap, gap.elapsed());
-        store->update(id, QString("draft %1").arg(i));
-        gap.start();
-        if (i < 10)
-            QTest::qWait(100);
-    }
-    if (longestGap >= 400)
-        GTEST_SKIP() << "the machine was too busy to type 0.1 s apart";
-    EXPECT_EQ(saves.count(), 0);
-    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return saves.count() > 0; }));
-    QTest::qWait(100);
-    EXPECT_EQ(saves.count(), 1);
-    ASSERT_TRUE(onDisk());
-    EXPECT_EQ(onDisk()->first().body, "draft 10");
+    int edits = 0;
+    QTimer typing;
+    QObject::connect(&typing, &QTimer::timeout, [&] { store->update(id, QString("draft %1").arg(++edits)); });
+    typing.start(100);
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] {
+        const auto saved = onDisk();
+        return saved && saved->first().body.startsWith("draft");
+    }, 20000)) << edits << " edits, none saved";
+    EXPECT_TRUE(typing.isActive());
 }
 
 TEST_F(NotesStoreTest, APendingSaveIsWrittenAtQuitAndWhenTheStoreGoes)

@@ -1,4 +1,5 @@
 #include "media/AudioSymbolButton.h"
+#include "platform/Background.h"
 #include "productivity/NoteList.h"
 #include "productivity/NotesStore.h"
 #include "productivity/NotesView.h"
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -165,10 +167,47 @@ TEST_F(NotesViewTest, ALongNotesWordsAreCountedWithoutHoldingTheKeystroke)
     open(QJsonDocument(QJsonArray { QJsonObject { { "id", "00000000-0000-4000-8000-000000000001" }, { "body", body }, { "updated", 1 } } })
              .toJson(QJsonDocument::Compact));
     ASSERT_TRUE(testing::orvinta::waitUntil([&] { return view->footer()->text().startsWith("400000 words"); }));
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !view->editor()->isReadOnly(); }));
     type(" more");
     EXPECT_EQ(store->notes().first().body, body + " more") << "the keystroke reaches the note at once";
     EXPECT_TRUE(view->footer()->text().startsWith("400000 words")) << "counted off the main thread";
     EXPECT_TRUE(testing::orvinta::waitUntil([&] { return view->footer()->text().startsWith("400001 words"); })) << view->footer()->text().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A note of many megabytes is laid out off the main thread: the editor stays empty and read-only
+// until it is in, then holds the note whole, and typing goes into it. Choosing another note
+// meanwhile shows that one, and the long note's late arrival changes nothing.
+TEST_F(NotesViewTest, ALongNoteShowsWithoutHoldingThePanel)
+{
+    const QString body = QStringLiteral("a line of a long note, one of very many\n").repeated(150000);
+    const QByteArray file = QJsonDocument(QJsonArray {
+        QJsonObject { { "id", "00000000-0000-4000-8000-000000000001" }, { "body", body }, { "updated", 2 } },
+        QJsonObject { { "id", "00000000-0000-4000-8000-000000000002" }, { "body", "short" }, { "updated", 1 } } })
+                                .toJson(QJsonDocument::Compact);
+    open(file);
+    EXPECT_TRUE(view->editor()->toPlainText().isEmpty()) << "laid out off the main thread";
+    EXPECT_TRUE(view->editor()->isReadOnly());
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !view->editor()->isReadOnly(); }, 30000));
+    EXPECT_EQ(view->editor()->document()->characterCount() - 1, body.size());
+    type("more");
+    EXPECT_EQ(store->notes().first().body, body + "more");
+
+    // Away to the short note before the long one is in again.
+    store->setSelectedID(store->notes().last().id);
+    store->setSelectedID(store->notes().first().id);
+    store->setSelectedID(store->notes().last().id);
+    EXPECT_EQ(view->editor()->toPlainText(), "short");
+    QTest::qWait(1000);
+    platform::Background::waitForIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->editor()->toPlainText(), "short");
+    type("!");
+    EXPECT_EQ(store->notes().last().body, "short!");
+    EXPECT_EQ(store->notes().first().body, body + "more");
 }
 
 } // namespace

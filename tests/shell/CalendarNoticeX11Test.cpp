@@ -3,6 +3,7 @@
 // above the day's events, and once its time is up the notice goes and the day's heading is back
 // where it was. The pixels are read back from the server.
 #include "PanelX11Fixture.h"
+#include "TabContent.h"
 #include "calendar/AgendaEventRow.h"
 #include "calendar/CalendarView.h"
 #include "support/ScreenReader.h"
@@ -105,7 +106,7 @@ TEST_P(CalendarNoticeX11Test, AFileReadInPartIsToldInTheOpenTab)
     ASSERT_TRUE(waitUntil([&] { return calendar->findChildren<AgendaEventRow*>().size() == 5; }));
     const QRect row = screenRect(calendar->findChildren<AgendaEventRow*>().first());
     EXPECT_GE(row.top(), rect.bottom()) << "the notice covers the day's events";
-    auto* content = qobject_cast<QScrollArea*>(view->tabContent()->parentWidget()->parentWidget());
+    auto* content = qobject_cast<QScrollArea*>(testing::orvinta::tabContent(*view)->parentWidget()->parentWidget());
     ASSERT_TRUE(content);
     EXPECT_EQ(content->verticalScrollBar()->maximum(), 0) << "the notice made the tab taller than the panel";
 

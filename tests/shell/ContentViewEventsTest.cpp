@@ -1,4 +1,5 @@
 #include "ContentViewFixture.h"
+#include "TabContent.h"
 
 #include "app/AdaptiveSlider.h"
 #include "app/PillSlider.h"
@@ -62,7 +63,7 @@ TEST_F(ContentViewFixture, ButtonsThatSwapThePanelContentSurviveTheirOwnClick)
         settle();
 
         // First run: "Get Started" replaces the page with the home tab's tools.
-        auto* start = view->tabContent()->findChild<QAbstractButton*>("onboardingFinish");
+        auto* start = testing::orvinta::tabContent(*view)->findChild<QAbstractButton*>("onboardingFinish");
         ASSERT_NE(start, nullptr);
         clickThroughScene(*view, onScreen(*view, start));
         ASSERT_TRUE(defaults.boolValue("onboarding_done", false));
@@ -83,7 +84,7 @@ TEST_F(ContentViewFixture, ButtonsThatSwapThePanelContentSurviveTheirOwnClick)
         // The now-playing card's lyrics button swaps the card for the expanded view; the
         // header's back button swaps it back.
         QAbstractButton* lyricsButton = nullptr;
-        for (auto* b : view->tabContent()->findChildren<QAbstractButton*>())
+        for (auto* b : testing::orvinta::tabContent(*view)->findChildren<QAbstractButton*>())
             if (b->accessibleName() == "Show lyrics")
                 lyricsButton = b;
         ASSERT_NE(lyricsButton, nullptr);
@@ -94,7 +95,7 @@ TEST_F(ContentViewFixture, ButtonsThatSwapThePanelContentSurviveTheirOwnClick)
         ASSERT_FALSE(shared.expanded());
         QTest::qWait(20);
     }
-    EXPECT_TRUE(view->tabContent()->findChildren<QAbstractButton*>().size() > 0);
+    EXPECT_TRUE(testing::orvinta::tabContent(*view)->findChildren<QAbstractButton*>().size() > 0);
     shared.setExpanded(false);
 }
 
@@ -121,11 +122,11 @@ TEST_F(ContentViewFixture, AWheelOverTheVolumeSliderScrollsTheTab)
         themes.setCurrentTheme(theme);
         make(tools);
         showOpen();
-        auto* card = view->tabContent()->findChild<VolumeView*>();
+        auto* card = testing::orvinta::tabContent(*view)->findChild<VolumeView*>();
         ASSERT_NE(card, nullptr);
         AdaptiveSlider* slider = card->card()->slider();
         QWidget* control = slider->showsPill() ? static_cast<QWidget*>(slider->pillSlider()) : slider->plainSlider();
-        auto* area = qobject_cast<QScrollArea*>(view->tabContent()->parentWidget()->parentWidget());
+        auto* area = qobject_cast<QScrollArea*>(testing::orvinta::tabContent(*view)->parentWidget()->parentWidget());
         ASSERT_NE(area, nullptr);
         output->writes.clear();
 

@@ -1,4 +1,5 @@
 #include "ContentViewFixture.h"
+#include "TabContent.h"
 
 #include "app/TabCatalog.h"
 #include "media/NowPlayingExpandedView.h"
@@ -36,9 +37,9 @@ QString allBut(const QStringList& keep)
 QStringList shownTools(const ContentView& view)
 {
     QStringList out;
-    if (!view.tabContent())
+    if (!testing::orvinta::tabContent(view))
         return out;
-    for (QWidget* w : view.tabContent()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QWidget* w : testing::orvinta::tabContent(view)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (w->property("toolID").isValid())
             out << w->property("toolID").toString();
     return out;
@@ -112,7 +113,7 @@ TEST_F(ContentViewFixture, ShortcutsWorkWhileAToolHasTheKeyboard)
     activate(*view);
     center.setPanelOpen(true);
     settle();
-    auto* edit = view->tabContent()->findChild<QLineEdit*>();
+    auto* edit = testing::orvinta::tabContent(*view)->findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);
     QTest::mouseClick(view->graphicsView()->viewport(), Qt::LeftButton, {}, onScreen(*view, edit));
     ASSERT_TRUE(waitUntil([&] { return edit->hasFocus(); }, 2000));
@@ -145,12 +146,12 @@ TEST_F(ContentViewFixture, ToolsStayLiveWidgetsWhenScaledAndClipped)
     center.setPanelOpen(true);
     settle();
 
-    auto* button = view->tabContent()->findChild<QPushButton*>();
-    auto* edit = view->tabContent()->findChild<QLineEdit*>();
+    auto* button = testing::orvinta::tabContent(*view)->findChild<QPushButton*>();
+    auto* edit = testing::orvinta::tabContent(*view)->findChild<QLineEdit*>();
     ASSERT_TRUE(button && edit);
     const QPoint buttonAt = onScreen(*view, button);
     // Scaled about the top centre: the button sits further out and lower than unscaled.
-    const QPointF unscaled = button->mapTo(view->tabContent()->window(), QPointF(button->rect().center()));
+    const QPointF unscaled = button->mapTo(testing::orvinta::tabContent(*view)->window(), QPointF(button->rect().center()));
     EXPECT_GT(buttonAt.y(), unscaled.y() + 52);
     QTest::mouseClick(view->graphicsView()->viewport(), Qt::LeftButton, {}, buttonAt);
     EXPECT_EQ(clicks, 1);
@@ -204,13 +205,13 @@ TEST_F(ContentViewFixture, ToolsAreLaidOutOnlyWhenVisibleOrPrewarmed)
 {
     make();
     view->show();
-    EXPECT_EQ(view->tabContent(), nullptr);
+    EXPECT_EQ(testing::orvinta::tabContent(*view), nullptr);
     center.setPrewarm(true);
-    ASSERT_NE(view->tabContent(), nullptr);
+    ASSERT_NE(testing::orvinta::tabContent(*view), nullptr);
     EXPECT_EQ(shownTools(*view), QStringList { "home_tool" });
     EXPECT_FALSE(view->isPanelVisible());
     center.setPrewarm(false);
-    EXPECT_EQ(view->tabContent(), nullptr);
+    EXPECT_EQ(testing::orvinta::tabContent(*view), nullptr);
 }
 
 TEST_F(ContentViewFixture, PanelSizeFollowsScaleAndSettings)
@@ -250,7 +251,7 @@ TEST_F(ContentViewFixture, SettingsPagesReplaceTheColumn)
         view->graphicsView()->mapFromScene(bar->graphicsProxyWidget()->mapToScene(bar->buttonRect("settings").center())));
     EXPECT_TRUE(center.settingsOpen());
     ASSERT_NE(view->settingsPage(), nullptr);
-    EXPECT_EQ(view->tabContent(), nullptr);
+    EXPECT_EQ(testing::orvinta::tabContent(*view), nullptr);
     ASSERT_TRUE(waitUntil([&] { return view->drawnSize() == QSizeF(760, 520); }, 8000));
     // The settings open on the page chosen last.
     auto* frame = qobject_cast<NotchSettingsView*>(view->settingsPage());
@@ -301,8 +302,8 @@ TEST_F(ContentViewFixture, HeaderFollowsTheTabAndTheLyricsView)
     lyrics.setExpanded(true);
     EXPECT_EQ(header->title(), "Now Playing");
     EXPECT_TRUE(header->backButton()->isVisibleTo(header));
-    ASSERT_NE(view->tabContent(), nullptr);
-    EXPECT_NE(view->tabContent()->findChild<NowPlayingExpandedView*>(), nullptr);
+    ASSERT_NE(testing::orvinta::tabContent(*view), nullptr);
+    EXPECT_NE(testing::orvinta::tabContent(*view)->findChild<NowPlayingExpandedView*>(), nullptr);
     EXPECT_TRUE(shownTools(*view).isEmpty());
 
     header->backButton()->click();
@@ -396,9 +397,9 @@ TEST_F(ContentViewFixture, OnboardingComesFirst)
     EXPECT_EQ(view->header()->title(), "Orvinta");
     EXPECT_FALSE(view->tabBar()->graphicsProxyWidget()->isVisible());
     EXPECT_TRUE(shownTools(*view).isEmpty());
-    EXPECT_EQ(view->tabContent()->parentWidget()->height(), 232);
+    EXPECT_EQ(testing::orvinta::tabContent(*view)->parentWidget()->height(), 232);
 
-    auto* finish = view->tabContent()->findChild<QAbstractButton*>("onboardingFinish");
+    auto* finish = testing::orvinta::tabContent(*view)->findChild<QAbstractButton*>("onboardingFinish");
     ASSERT_NE(finish, nullptr);
     finish->click();
     EXPECT_TRUE(defaults.boolValue("onboarding_done", false));
@@ -406,5 +407,5 @@ TEST_F(ContentViewFixture, OnboardingComesFirst)
     EXPECT_EQ(view->header()->title(), "Weather");
     EXPECT_TRUE(view->tabBar()->graphicsProxyWidget()->isVisible());
     EXPECT_EQ(shownTools(*view), QStringList { "weather_tool" });
-    EXPECT_EQ(view->tabContent()->parentWidget()->height(), 182);
+    EXPECT_EQ(testing::orvinta::tabContent(*view)->parentWidget()->height(), 182);
 }

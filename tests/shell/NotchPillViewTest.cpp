@@ -94,7 +94,6 @@ TEST_F(NotchPillViewTest, HoldsOneUseOfThePollerOnlyInMusicAndNoneAndGivesItBack
     EXPECT_EQ(nowPlaying.users(), 0);
     pill->show();
     EXPECT_EQ(nowPlaying.users(), 1);
-    EXPECT_TRUE(pill->watchingMusic());
 
     defaults.setString("live_activity", "clock");
     EXPECT_EQ(nowPlaying.users(), 0);
@@ -109,10 +108,8 @@ TEST_F(NotchPillViewTest, HoldsOneUseOfThePollerOnlyInMusicAndNoneAndGivesItBack
     EXPECT_EQ(nowPlaying.users(), 2);
     pill.reset();
     EXPECT_EQ(nowPlaying.users(), 1);
-    EXPECT_TRUE(nowPlaying.isWatching());
     replacement.reset();
     EXPECT_EQ(nowPlaying.users(), 0);
-    EXPECT_FALSE(nowPlaying.isWatching());
 }
 
 TEST_F(NotchPillViewTest, AnotherWatcherKeepsThePollerWhenThePillGoesAway)
@@ -124,7 +121,6 @@ TEST_F(NotchPillViewTest, AnotherWatcherKeepsThePollerWhenThePillGoesAway)
         EXPECT_EQ(nowPlaying.users(), 2);
     }
     EXPECT_EQ(nowPlaying.users(), 1);
-    EXPECT_TRUE(nowPlaying.isWatching());
     nowPlaying.release();
 }
 

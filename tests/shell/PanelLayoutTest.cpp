@@ -1,6 +1,7 @@
 // Every tool is laid out within the panel's content area: never wider than the
 // area, and a column taller than the area shows a scroll bar, so no line is out of reach unseen.
 #include "ContentViewFixture.h"
+#include "TabContent.h"
 
 #include "app/UiFont.h"
 #include "platform/Platform.h"
@@ -25,7 +26,7 @@ protected:
 
     void checkFits(const std::string& where)
     {
-        QWidget* content = view->tabContent();
+        QWidget* content = testing::orvinta::tabContent(*view);
         ASSERT_TRUE(content) << where;
         auto* area = qobject_cast<QScrollArea*>(content->parentWidget()->parentWidget());
         ASSERT_TRUE(area) << where;

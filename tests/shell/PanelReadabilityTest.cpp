@@ -1,4 +1,5 @@
 #include "ContentViewFixture.h"
+#include "TabContent.h"
 
 #include "app/UiFont.h"
 #include "platform/Platform.h"
@@ -147,8 +148,8 @@ protected:
     void checkEveryText(const std::string& where)
     {
         QList<QWidget*> roots { view->header() };
-        if (view->tabContent())
-            roots << view->tabContent();
+        if (testing::orvinta::tabContent(*view))
+            roots << testing::orvinta::tabContent(*view);
         if (view->settingsPage())
             roots << view->settingsPage();
         int checked = 0;

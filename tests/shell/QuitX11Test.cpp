@@ -1,5 +1,5 @@
-// Quitting the real program while a peer holds its answer: the program ends at once and drops
-// the work it had queued for that peer.
+// Quitting the real program while a peer holds its answer, a pipe stands where it reads a picture
+// or a shortcut runs: the program ends at once and drops the work still pending.
 #include "RunningProgram.h"
 #include "support/DBusSession.h"
 
@@ -7,12 +7,72 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <xcb/xcb.h>
 
 namespace {
 
 using testing::orvinta::waitUntil;
 using Paths = QList<QDBusObjectPath>;
+
+// How long "at once" may take on a busy machine: well below the 25 s a D-Bus call waits for an
+// answer that never comes, so a quit that waited for one fails.
+constexpr int kQuitMs = 8000;
+
+bool endsAtOnce(QProcess& program)
+{
+    program.terminate();
+    return waitUntil([&] { return program.state() == QProcess::NotRunning; }, kQuitMs)
+        && program.exitStatus() == QProcess::NormalExit;
+}
+
+bool xdotool(const QStringList& arguments) { return QProcess::execute("xdotool", arguments) == 0; }
+
+// Still running: there, and not a zombie waiting for a parent to collect it.
+bool alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// The program, launched with settings, with its panel opened by the shortcut.
+class OpenPanel {
+public:
+    explicit OpenPanel(const QByteArray& settings)
+        : m_x(xcb_connect(nullptr, nullptr))
+    {
+        if (!testing::orvinta::storeSettings(settings))
+            return;
+        m_program = std::make_unique<testing::orvinta::RunningProgram>(QStringList {});
+        // The closed overlay shows the pill alone; the open panel adds a window.
+        if (!m_program->showedFirstFrame() || !waitUntil([&] { return shown() > 0; }, 10000))
+            return;
+        const int closed = shown();
+        m_open = xdotool({ "key", "ctrl+alt+space" }) && waitUntil([&] { return shown() > closed; }, 10000);
+    }
+    ~OpenPanel() { xcb_disconnect(m_x); }
+
+    bool isOpen() const { return m_open; }
+    QProcess& process() { return m_program->process(); }
+
+private:
+    int shown() { return testing::orvinta::windowsShownBy(m_x, m_program->process().processId()); }
+
+    xcb_connection_t* m_x;
+    std::unique_ptr<testing::orvinta::RunningProgram> m_program;
+    bool m_open = false;
+};
 
 // A keyring whose every item is locked and whose unlock prompt the user never answers, as when
 // the unlock dialog stands unnoticed on another screen.
@@ -77,11 +137,77 @@ TEST(QuitX11Test, QuittingWhileTheKeyringWaitsForTheUserEndsAtOnceAndAsksNoMore)
     ASSERT_TRUE(waitUntil([&] { return keyring.prompts() > 0; }, 30000));
     const int searches = keyring.searches();
 
-    program.process().terminate();
     // A prompt holds a read for two minutes, and each queued read would show its own.
-    EXPECT_TRUE(waitUntil([&] { return program.process().state() == QProcess::NotRunning; }, 30000));
-    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(endsAtOnce(program.process()));
     EXPECT_EQ(keyring.searches(), searches);
+}
+
+// Named pipes where the program reads pictures for thumbnails: a file on the shelf and the recent
+// captures (a read of a pipe waits for a writer for good; a movie's frame, for its time limit).
+// Whatever waits on them, quitting does not.
+TEST(QuitX11Test, PipesWherePicturesAreReadHoldNoQuit)
+{
+    testing::orvinta::DBusSession bus;
+    ASSERT_TRUE(bus.isRunning());
+    QTemporaryDir dir;
+    struct Case {
+        const char* tab;
+        const char* name;
+        const char* list;
+    };
+    const Case cases[] = {
+        { "shelf", "x.png", "shelf_files" },
+        { "capture", "shot.png", "recent_captures" },
+        { "capture", "recording.mov", "recent_captures" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pipe = dir.filePath(c.name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        // Every tab on, the capture tab among them.
+        const QJsonObject settings { { "onboarding_done", true }, { "disabled_tabs", "" }, { "selected_tab", c.tab },
+            { c.list, QJsonArray { pipe } } };
+        OpenPanel program(QJsonDocument(settings).toJson());
+        ASSERT_TRUE(program.isOpen());
+        EXPECT_TRUE(endsAtOnce(program.process()));
+    }
+}
+
+// A shortcut still running (it may run for ten minutes) holds no quit: the program ends at once,
+// and the shortcut with it.
+TEST(QuitX11Test, ARunningShortcutHoldsNoQuit)
+{
+    testing::orvinta::DBusSession bus;
+    ASSERT_TRUE(bus.isRunning());
+    QTemporaryDir dir;
+    const QString started = dir.filePath("started");
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + "/Orvinta/shortcuts";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile script(folder + "/Slow");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(started) + "'\nexec sleep 120\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    OpenPanel program("{\"onboarding_done\": true, \"selected_tab\": \"shortcuts\"}\n");
+    ASSERT_TRUE(program.isOpen());
+    // The tab's first cell, the only shortcut. Until the panel has taken the pointer, a click may
+    // go nowhere; a click while the shortcut runs does nothing.
+    qint64 shortcut = 0;
+    const auto running = [&] {
+        QFile f(started);
+        const QByteArray text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        shortcut = text.trimmed().toLongLong();
+        return text.endsWith('\n') && shortcut > 0;
+    };
+    for (int i = 0; i < 20 && !running(); ++i) {
+        ASSERT_TRUE(xdotool({ "mousemove", "460", "112", "click", "1" }));
+        waitUntil(running, 1000);
+    }
+    ASSERT_TRUE(running()) << "the shortcut did not start";
+
+    EXPECT_TRUE(endsAtOnce(program.process()));
+    EXPECT_TRUE(waitUntil([&] { return !alive(shortcut); }, kQuitMs)) << "the shortcut runs on";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // after the whole panel has been drawn again (the panel takes the keyboard, say). The pixels are
 // read back from the server.
 #include "PanelX11Fixture.h"
+#include "TabContent.h"
 #include "calendar/AgendaEventRow.h"
 #include "calendar/CalendarView.h"
 #include "media/AudioView.h"
@@ -105,7 +106,7 @@ TEST_P(ScrolledContentX11Test, ContentScrolledUpStaysOutOfTheHeader)
     ASSERT_TRUE(view);
     AudioView* card = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (card = shown<AudioView>()) != nullptr; }));
-    auto* content = qobject_cast<QScrollArea*>(view->tabContent()->parentWidget()->parentWidget());
+    auto* content = qobject_cast<QScrollArea*>(testing::orvinta::tabContent(*view)->parentWidget()->parentWidget());
     ASSERT_TRUE(content);
     scroll(centreOf(card), content, 5);
     ASSERT_TRUE(waitUntil([&] { return screenRect(card).top() < screenRect(view->header()).bottom(); }))

@@ -1,12 +1,16 @@
 #include "ScreenRecorder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -19,11 +23,56 @@ namespace {
 volatile sig_atomic_t g_stopAsked = 0;
 volatile pid_t g_encoder = 0;
 
+// The encoder takes a second interrupt for "abort" and leaves its movie without an index, so it
+// gets one, however many signals come: a program that dies sends one from each of its threads.
 void passOn(int)
 {
+    if (g_stopAsked)
+        return;
     g_stopAsked = 1;
     if (g_encoder > 0)
         ::kill(g_encoder, SIGINT);
+}
+
+quint64 bigEndian(const unsigned char* bytes, int count)
+{
+    quint64 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// Whether the movie at path holds its index (the "moov" box), which the encoder writes as it
+// finishes and without which no player opens the file.
+bool finished(const QString& path)
+{
+    // Non-blocking: something other than our movie may lie at the path.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool found = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const qint64 size = st.st_size;
+        qint64 at = 0;
+        while (!found && size - at >= 8) {
+            unsigned char head[16];
+            const ssize_t n = ::pread(fd, head, sizeof head, at);
+            if (n < 8)
+                break;
+            qint64 box = qint64(bigEndian(head, 4));
+            if (box == 1 && n == 16)
+                box = qint64(bigEndian(head + 8, 8)); // a 64-bit size follows the type
+            else if (box == 0)
+                box = size - at; // runs to the end of the file
+            if (box < 8 || box > size - at)
+                break; // cut off
+            found = std::memcmp(head + 4, "moov", 4) == 0;
+            at += box;
+        }
+    }
+    ::close(fd);
+    return found;
 }
 
 int fail(const QString& message)
@@ -46,7 +95,8 @@ int record(const QString& path)
     sigprocmask(SIG_BLOCK, &stops, &previous);
     struct sigaction action = {};
     action.sa_handler = passOn;
-    sigemptyset(&action.sa_mask);
+    // Neither handler interrupts the other.
+    action.sa_mask = stops;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     // The program that reads our standard error may be gone: a note to it must not end us before
@@ -109,11 +159,11 @@ int record(const QString& path)
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    const bool written = QFileInfo(path).size() > 0;
-    if (written && (g_stopAsked || (WIFEXITED(status) && WEXITSTATUS(status) == 0)))
+    const bool complete = finished(path);
+    if (complete && (g_stopAsked || (WIFEXITED(status) && WEXITSTATUS(status) == 0)))
         return 0;
-    if (!written)
-        fprintf(stderr, "the recording could not be written\n");
+    if (!complete)
+        fprintf(stderr, QFileInfo(path).size() > 0 ? "the recording could not be finished\n" : "the recording could not be written\n");
     return WIFEXITED(status) && WEXITSTATUS(status) != 0 ? WEXITSTATUS(status) : 1;
 }
 

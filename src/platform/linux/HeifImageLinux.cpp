@@ -1,6 +1,6 @@
 #include "platform/HeifImage.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QLibrary>
 #include <QtGlobal>
 #include <algorithm>
@@ -12,13 +12,13 @@ namespace platform::HeifImage {
 namespace {
 
 #define ORVINTA_LIBHEIF_FUNCTIONS(X)                                                                             \
-    X(heif_check_filetype) X(heif_context_alloc) X(heif_context_free) X(heif_context_read_from_file)           \
-    X(heif_context_get_primary_image_handle) X(heif_image_handle_release) X(heif_image_handle_get_width)       \
-    X(heif_image_handle_get_height) X(heif_image_handle_has_alpha_channel) X(heif_decode_image)                \
-    X(heif_image_get_width) X(heif_image_get_height) X(heif_image_get_plane_readonly) X(heif_image_release)    \
-    X(heif_context_get_encoder_for_format) X(heif_encoder_set_lossy_quality) X(heif_encoder_release)           \
-    X(heif_image_create) X(heif_image_add_plane) X(heif_image_get_plane) X(heif_context_encode_image)          \
-    X(heif_context_write)
+    X(heif_check_filetype) X(heif_context_alloc) X(heif_context_free)                                            \
+    X(heif_context_read_from_memory_without_copy) X(heif_context_get_primary_image_handle)                       \
+    X(heif_image_handle_release) X(heif_image_handle_get_width) X(heif_image_handle_get_height)                  \
+    X(heif_image_handle_has_alpha_channel) X(heif_decode_image) X(heif_image_get_width) X(heif_image_get_height) \
+    X(heif_image_get_plane_readonly) X(heif_image_release) X(heif_context_get_encoder_for_format)                \
+    X(heif_encoder_set_lossy_quality) X(heif_encoder_release) X(heif_image_create) X(heif_image_add_plane)       \
+    X(heif_image_get_plane) X(heif_context_encode_image) X(heif_context_write)
 
 struct LibHeif {
 #define ORVINTA_LIBHEIF_MEMBER(name) decltype(&::name) name = nullptr;
@@ -87,13 +87,15 @@ bool isHeif(const QByteArray& head)
     return kind == heif_filetype_yes_supported || kind == heif_filetype_maybe;
 }
 
-QImage read(const QString& path, qint64 maxPixels)
+QImage read(const QByteArray& file, qint64 maxPixels)
 {
     const LibHeif* heif = lib();
     if (!heif)
         return {};
     Owned<heif_context, decltype(&::heif_context_free)> context { heif->heif_context_alloc(), heif->heif_context_free };
-    if (!context.p || heif->heif_context_read_from_file(context.p, QFile::encodeName(path).constData(), nullptr).code)
+    // The context reads the bytes in place; they outlive it here.
+    if (!context.p
+        || heif->heif_context_read_from_memory_without_copy(context.p, file.constData(), size_t(file.size()), nullptr).code)
         return {};
     Owned<heif_image_handle, decltype(&::heif_image_handle_release)> handle { nullptr, heif->heif_image_handle_release };
     if (heif->heif_context_get_primary_image_handle(context.p, &handle.p).code)

@@ -13,8 +13,6 @@
 #include <optional>
 #include <vector>
 
-struct icalcomponent_impl;
-
 namespace platform::Ical {
 
 // What one read may spend on a repeating event: far more occurrences than a real calendar shows
@@ -72,7 +70,6 @@ public:
     static std::shared_ptr<const ParsedFile> parse(const QByteArray& bytes, const QTimeZone& localZone, const QString& stem);
     // Made by parse() only; public for make_shared, which puts the count beside the file.
     explicit ParsedFile(Private) { }
-    ~ParsedFile();
     ParsedFile(const ParsedFile&) = delete;
     ParsedFile& operator=(const ParsedFile&) = delete;
 
@@ -85,19 +82,10 @@ public:
         QList<EventStore::Event>& out, QList<CutShort>& cutShort) const;
 
 private:
-    // Kept only while a repeating event's times are in a zone that the file itself defines.
-    icalcomponent_impl* m_root = nullptr;
     QTimeZone m_localZone;
     // Most files hold one event: it lives inside the file's own allocation.
     QVarLengthArray<EventItem, 1> m_events;
     std::vector<TodoItem> m_todos;
 };
-
-// The file with the to-do uid marked completed at now, every other line kept; none when the
-// bytes cannot be read or hold no such to-do.
-std::optional<QByteArray> completed(const QByteArray& bytes, const QString& uid, const QDateTime& now);
-
-// A new calendar file holding one open to-do.
-QByteArray newTodo(const QString& uid, const QString& title, const QDateTime& now);
 
 } // namespace platform::Ical

@@ -422,6 +422,8 @@ private:
                 return Walk::outOfSteps;
             qint64 first = 0;
             qint64 last = 0;
+            // The days of the period worth a look, in order: a year's named months, else all.
+            std::vector<std::pair<qint64, qint64>> spans;
             m_nthDays.clear();
             if (f == Frequency::daily) {
                 first = last = m_start.day + k * interval;
@@ -454,22 +456,28 @@ private:
                     for (const int month : m_byMonth) {
                         const QDate d(int(year), month, 1);
                         addNthDays(d.toJulianDay(), d.toJulianDay() + d.daysInMonth() - 1);
+                        if (!byWeekYears())
+                            spans.emplace_back(d.toJulianDay(), d.toJulianDay() + d.daysInMonth() - 1);
                     }
                 }
             }
             if (first > m_lastDay)
                 return Walk::complete;
+            if (spans.empty())
+                spans.emplace_back(first, last);
             Walk result = Walk::complete;
-            for (qint64 day = first; day <= last; ++day) {
-                if (!spend())
-                    return Walk::outOfSteps;
-                if (!dayPasses(day))
-                    continue;
-                if (!spend(qint64(times.size())))
-                    return Walk::outOfSteps;
-                for (const int second : times)
-                    if (!put({ day, second }, kept, result))
-                        return result;
+            for (const auto& [spanFirst, spanLast] : spans) {
+                for (qint64 day = spanFirst; day <= spanLast; ++day) {
+                    if (!spend())
+                        return Walk::outOfSteps;
+                    if (!dayPasses(day))
+                        continue;
+                    if (!spend(qint64(times.size())))
+                        return Walk::outOfSteps;
+                    for (const int second : times)
+                        if (!put({ day, second }, kept, result))
+                            return result;
+                }
             }
             if (!flush(kept, result))
                 return result;

@@ -9,7 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/RegularFile.h"
-#include "platform/linux/IcalItems.h"
+#include "platform/linux/IcalTodoFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 #include "platform/DesktopEntries.h"
 #include "platform/linux/DesktopFile.h"
 #include "platform/linux/WorkspaceLinux.h"
+#include "support/Deadline.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -154,7 +155,8 @@ TEST_F(WorkspaceTest, RolesFollowTheDefaultsAndTheInstalledEntries)
 
 // An entry that never ends (a link to a pipe no one writes to, as one to a device would be) or is
 // far larger than any entry is skipped, by the launchers' reader and by the one that names
-// windows' applications alike; the rest are read as ever.
+// windows' applications alike; the rest are read as ever. A reader that waited on the pipe would
+// never end, so the reads run under a deadline of their own.
 TEST_F(WorkspaceTest, EntriesThatAreNoRegularFileOrTooLargeAreSkipped)
 {
     const QString folder = dir.filePath("home-data/applications");
@@ -164,19 +166,24 @@ TEST_F(WorkspaceTest, EntriesThatAreNoRegularFileOrTooLargeAreSkipped)
     write(folder + "/huge.desktop", "[Desktop Entry]\nType=Application\nName=Huge\nExec=huge\n" + padding);
     write(folder + "/small.desktop", "[Desktop Entry]\nType=Application\nName=Small\nExec=small\n");
 
-    WorkspaceLinux workspace;
-    QStringList ids;
-    for (const DesktopFile& e : workspace.entries())
-        ids << e.id;
-    EXPECT_THAT(ids, testing::Contains("small.desktop"));
-    EXPECT_THAT(ids, testing::Contains("webby.desktop"));
-    EXPECT_THAT(ids, testing::Not(testing::Contains("huge.desktop")));
-    EXPECT_THAT(ids, testing::Not(testing::Contains("endless.desktop")));
+    const auto launchers = testing::orvinta::endsWithin(20000, [] {
+        QStringList ids;
+        for (const DesktopFile& e : WorkspaceLinux().entries())
+            ids << e.id;
+        return ids;
+    });
+    ASSERT_TRUE(launchers) << "the launchers' reader waits on the pipe";
+    EXPECT_THAT(*launchers, testing::Contains("small.desktop"));
+    EXPECT_THAT(*launchers, testing::Contains("webby.desktop"));
+    EXPECT_THAT(*launchers, testing::Not(testing::Contains("huge.desktop")));
+    EXPECT_THAT(*launchers, testing::Not(testing::Contains("endless.desktop")));
 
-    const platform::DesktopEntries entries({ folder });
-    EXPECT_TRUE(entries.byId("small"));
-    EXPECT_FALSE(entries.byId("huge"));
-    EXPECT_FALSE(entries.byId("endless"));
+    const auto windows = testing::orvinta::endsWithin(20000, [folder] {
+        const platform::DesktopEntries entries({ folder });
+        return QList<bool> { bool(entries.byId("small")), bool(entries.byId("huge")), bool(entries.byId("endless")) };
+    });
+    ASSERT_TRUE(windows) << "the windows' reader waits on the pipe";
+    EXPECT_EQ(*windows, (QList<bool> { true, false, false }));
 }
 
 TEST_F(WorkspaceTest, LaunchRunsTheEntrysCommandWithoutAShell)
