@@ -7,7 +7,10 @@
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/RunThenCallback.h"
+#include "platform/WallClockMath.h"
 
+#include <QDateTime>
+#include <QTimeZone>
 #include <QUuid>
 #include <memory>
 #include <utility>
@@ -22,10 +25,14 @@ std::optional<QDateTime> dueDate(const std::optional<EventStore::DueComponents>&
         return std::nullopt;
     if (!due->time)
         return calendar.startOfDay(due->date);
-    const QDateTime t(due->date, *due->time, due->zone.value_or(calendar.timeZone));
-    if (!t.isValid())
+    if (!due->time->isValid())
         return std::nullopt;
-    return t;
+    // A time that a change of clocks skips or repeats is read as calendar files mean it.
+    const QTimeZone zone = due->zone.value_or(calendar.timeZone);
+    const qint64 wall = QDateTime(due->date, *due->time, Qt::UTC).toSecsSinceEpoch();
+    const qint64 instant = platform::WallClockMath::instantOf(
+        wall, [&zone](qint64 t) { return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(t, Qt::UTC)); });
+    return QDateTime::fromSecsSinceEpoch(instant, zone);
 }
 
 } // namespace

@@ -204,6 +204,47 @@ TEST_F(AccessTest, LoadPublishesTheSortedRemindersOnTheMainThread)
     ASSERT_TRUE(waitUntil([&] { return reminders.reminders().isEmpty(); }));
 }
 
+// A due time that a change of clocks skips is read with the offset from before the change, one
+// it repeats is its first instant: for a user in New York and in Berlin, floating or in a zone.
+TEST_F(AccessTest, DueTimesAtAChangeOfClocksAreReadAsCalendarFilesMeanThem)
+{
+    struct Case {
+        const char* user;
+        const char* zone; // none: floating, on the user's clock
+        QDate date;
+        QTime time;
+        QDateTime expected;
+    };
+    const Case cases[] = {
+        { "America/New_York", nullptr, QDate(2026, 3, 8), QTime(2, 30), QDateTime(QDate(2026, 3, 8), QTime(7, 30), Qt::UTC) },
+        { "America/New_York", nullptr, QDate(2026, 11, 1), QTime(1, 30), QDateTime(QDate(2026, 11, 1), QTime(5, 30), Qt::UTC) },
+        { "America/New_York", "Europe/Berlin", QDate(2026, 3, 29), QTime(2, 30),
+            QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC) },
+        { "Europe/Berlin", nullptr, QDate(2026, 3, 29), QTime(2, 30), QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC) },
+        { "Europe/Berlin", nullptr, QDate(2026, 10, 25), QTime(2, 30), QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC) },
+        { "Europe/Berlin", "America/New_York", QDate(2026, 3, 8), QTime(2, 30),
+            QDateTime(QDate(2026, 3, 8), QTime(7, 30), Qt::UTC) },
+        { "Europe/Berlin", nullptr, QDate(2026, 7, 1), QTime(9, 0), QDateTime(QDate(2026, 7, 1), QTime(7, 0), Qt::UTC) },
+    };
+    grant();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, %2 %3 in %4")
+                         .arg(c.user, c.date.toString(Qt::ISODate), c.time.toString(), c.zone ? c.zone : "floating")
+                         .toStdString());
+        const platform::Calendar user = calendar(c.user);
+        store.reminderList = QList<EventStore::Reminder> {
+            { "due", "Call", EventStore::DueComponents { c.date, c.time, c.zone ? std::optional(QTimeZone(c.zone)) : std::nullopt },
+                {} },
+        };
+        CalendarAccess calendarAccess(store, [user] { return user; });
+        RemindersAccess reminders(calendarAccess);
+        reminders.load();
+        ASSERT_TRUE(waitUntil([&] { return reminders.reminders().size() == 1; }));
+        ASSERT_TRUE(reminders.reminders().first().due);
+        EXPECT_EQ(reminders.reminders().first().due->toUTC(), c.expected);
+    }
+}
+
 TEST_F(AccessTest, CompletingRemovesEveryEntryAndSavesOnlyWhatTheLastLoadBrought)
 {
     grant();
