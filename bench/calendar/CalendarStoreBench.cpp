@@ -1,10 +1,13 @@
 // A calendar folder of 5,000 events, 500 of them weekly for ten years. Measures a cold six-week
 // read and a second one with the files unchanged against the yardstick of libical alone reading
-// and parsing every file; then the resident memory of a program that has read six weeks from
-// 50,000 events (one in ten weekly, every other one in UTC as many sync services write them)
-// against one that has read them from an empty calendar, each in a process of its own. Prints
-// the figures; exits non-zero when a limit is missed.
+// and parsing every file, and reads of files whose repeat rules are as costly as rules can be
+// against the same yardstick; then the resident memory of a program that has read six weeks from
+// 50,000 events (one in ten weekly, every other one in UTC as many sync services write them) as
+// the Calendar tab reads them, against one that has read them from an empty calendar, each in a
+// process of its own. Prints the figures; exits non-zero when a limit is missed.
 // (calendar_bench resident FOLDER is that process.)
+#include "calendar/CalendarAccess.h"
+#include "platform/Calendar.h"
 #include "platform/Defaults.h"
 #include "platform/linux/VdirEventStore.h"
 
@@ -28,8 +31,9 @@ constexpr int kWeekly = 500;
 constexpr int kRuns = 5;
 constexpr double kColdLimit = 1.5;
 constexpr double kWarmLimit = 0.1;
+constexpr double kCostlyLimit = 1.0;
 constexpr int kLargeEvents = 50000;
-constexpr double kLargeLimitMiB = 35;
+constexpr double kLargeLimitMiB = 32;
 
 QByteArray eventFile(int i, bool weekly, bool utc)
 {
@@ -77,15 +81,28 @@ const QTimeZone kLondon("Europe/London");
 const QDateTime kFrom(QDate(2026, 2, 23), QTime(0, 0), kLondon);
 const QDateTime kTo(QDate(2026, 4, 6), QTime(0, 0), kLondon);
 
-// In a process of its own: reads six weeks from the calendar in folder and prints the resident
-// memory in KiB.
+// In a process of its own: reads six weeks from the calendar in folder as the Calendar tab does (on
+// a thread of the background pool, the events handed to the main thread, which keeps them) and
+// prints the resident memory in KiB and the number of events.
 int resident(const QString& folder)
 {
     QTemporaryDir dir;
     platform::Defaults defaults(dir.filePath("settings.json"));
     defaults.setString("calendar_root", folder);
+    defaults.setBool("calendar_events_access", true);
     platform::VdirEventStore store(defaults, [](auto, auto answer) { answer(false); });
-    const qsizetype count = store.events(kFrom, kTo).size();
+    CalendarAccess access(store, [] {
+        platform::Calendar calendar;
+        calendar.timeZone = kLondon;
+        return calendar;
+    });
+    QList<AgendaEvent> shown;
+    access.eventsLater(kFrom, kTo, &access, [&shown](QList<AgendaEvent> events) {
+        shown = std::move(events);
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    const qsizetype count = shown.size();
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
         return 2;
@@ -121,6 +138,49 @@ int largeCalendarMemory()
                 "+%.1f MiB (limit +%.0f MiB)\n",
         kLargeEvents, *full / 1024.0, *bare / 1024.0, addedMiB, kLargeLimitMiB);
     return addedMiB <= kLargeLimitMiB ? 0 : 1;
+}
+
+// Six-week reads, the first cold, each of other weeks, of a calendar whose files repeat by the
+// costliest rules there are: ten with one event each trying 3,600 times in every hour counted
+// from 1970, one with an event of twenty such rules, and one of fifteen series that together go
+// past a file's bound. Returns the milliseconds of each read.
+std::optional<std::vector<double>> costlyRules(const QString& root)
+{
+    QByteArray sixty, hours;
+    for (int i = 0; i < 60; ++i) {
+        sixty += (i ? "," : "") + QByteArray::number(i);
+        if (i < 24)
+            hours += (i ? "," : "") + QByteArray::number(i);
+    }
+    const QByteArray rule = "RRULE:FREQ=HOURLY;BYMINUTE=" + sixty + ";BYSECOND=" + sixty + ";COUNT=2147483647\r\n";
+    const auto event = [](const QByteArray& uid, const QByteArray& start, const QByteArray& rules) {
+        return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:" + uid + "\r\nDTSTART:" + start + "\r\n" + rules + "END:VEVENT\r\n";
+    };
+    QByteArray many;
+    for (int i = 0; i < 15; ++i)
+        many += event("daily-" + QByteArray::number(i), "19900101T000000Z", "RRULE:FREQ=DAILY;BYHOUR=" + hours + ";COUNT=100000000\r\n");
+    std::vector<std::pair<QString, QByteArray>> files { { "twenty.ics", event("twenty", "19700101T000000Z", rule.repeated(20)) },
+        { "many.ics", many } };
+    for (int i = 0; i < 10; ++i)
+        files.emplace_back(QString("costly-%1.ics").arg(i), event("costly", "19700101T000000Z", rule));
+    QDir().mkpath(root + "/costly");
+    for (const auto& [name, events] : files) {
+        QFile f(root + "/costly/" + name);
+        if (!f.open(QIODevice::WriteOnly))
+            return std::nullopt;
+        f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n" + events + "END:VCALENDAR\r\n");
+    }
+    platform::Defaults defaults(root + "/settings.json");
+    defaults.setString("calendar_root", root);
+    platform::VdirEventStore store(defaults, [](auto, auto answer) { answer(false); });
+    std::vector<double> reads;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        store.events(kFrom.addDays(7 * run), kTo.addDays(7 * run));
+        reads.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return reads;
 }
 
 } // namespace
@@ -161,11 +221,18 @@ int main(int argc, char** argv)
         warm.push_back(t.nsecsElapsed() / 1e6);
     }
     const double base = median(baseline);
+    QTemporaryDir costlyDir;
+    const auto costly = costlyRules(costlyDir.path());
+    if (!costly)
+        return 2;
+    const double costlyRatio = median(*costly) / base;
     const double coldRatio = median(cold) / base;
     const double warmRatio = median(warm) / base;
     std::printf("calendar: libical alone %.1f ms; cold six-week read %.1f ms (%.2fx, limit %.1fx); "
                 "second read %.1f ms (%.3fx, limit %.1fx); %lld events\n",
         base, median(cold), coldRatio, kColdLimit, median(warm), warmRatio, kWarmLimit, static_cast<long long>(count));
+    std::printf("calendar: a read of twelve files of the costliest repeat rules %.1f ms (%.2fx, limit %.1fx)\n", median(*costly),
+        costlyRatio, kCostlyLimit);
     const int memory = largeCalendarMemory();
-    return coldRatio <= kColdLimit && warmRatio <= kWarmLimit && memory == 0 ? 0 : 1;
+    return coldRatio <= kColdLimit && warmRatio <= kWarmLimit && costlyRatio <= kCostlyLimit && memory == 0 ? 0 : 1;
 }

@@ -6,19 +6,78 @@
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
+#include "platform/RunThenCallback.h"
+#include "platform/SaveProblems.h"
 
-#include <QPointer>
 #include <algorithm>
 #include <charconv>
 #include <memory>
 
 using platform::EventStore;
+using State = CalendarAccess::State;
+
+namespace {
+
+// The reads, on whatever thread, from what the access held when they were asked for.
+QList<EventStore::Event> upcomingEventsOf(EventStore& store, State state, const platform::Calendar& calendar, int days)
+{
+    if (state != State::authorized)
+        return {};
+    const QDateTime now = platform::Clock::currentTime();
+    const QDateTime end = now.toTimeZone(calendar.timeZone).addDays(days);
+    QList<EventStore::Event> events = store.events(now, end);
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    return events;
+}
+
+QList<AgendaEvent> agendaEventsOf(EventStore& store, State state, const platform::Calendar& calendar, int days)
+{
+    if (CalendarAccess::demo())
+        return DemoCalendar::events(platform::Clock::currentTime(), calendar);
+    const QList<EventStore::Event> events = upcomingEventsOf(store, state, calendar, days);
+    QList<AgendaEvent> out;
+    out.reserve(events.size());
+    for (const EventStore::Event& e : events) {
+        const QString id = e.identifier ? *e.identifier : e.title.value_or(QString()) + CalendarAccess::startSecondsText(e.start);
+        out.append({ id, e.title.value_or(QStringLiteral("Untitled")), e.start, e.end, e.allDay });
+    }
+    return out;
+}
+
+QList<AgendaEvent> eventsOf(EventStore& store, State state, const platform::Calendar& calendar, const QDateTime& from,
+    const QDateTime& to)
+{
+    if (CalendarAccess::demo())
+        return DemoCalendar::events(platform::Clock::currentTime(), calendar);
+    if (state != State::authorized)
+        return {};
+    // Read-only: the store may keep the same list for the next read of the range, and a copy of
+    // tens of thousands of events is memory the read would leave behind.
+    const QList<EventStore::Event> events = store.events(from, to);
+    QList<AgendaEvent> out;
+    out.reserve(events.size());
+    for (const EventStore::Event& e : events) {
+        const QString key = e.identifier ? *e.identifier : e.title.value_or(QString());
+        out.append({ key + CalendarAccess::startSecondsText(e.start), e.title.value_or(QStringLiteral("Untitled")), e.start,
+            e.end, e.allDay });
+    }
+    return out;
+}
+
+} // namespace
 
 CalendarAccess::CalendarAccess(EventStore& store, CalendarSource calendar, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_calendar(std::move(calendar))
 {
+    // A notice's headline begins with what it is about: "Calendar file skipped".
+    const QString calendarFiles = QLatin1String(EventStore::kFileReports) + ' ';
+    connect(&platform::SaveProblems::shared(), &platform::SaveProblems::notice, this,
+        [this, calendarFiles](const QString& headline, const QString& place) {
+            if (headline.startsWith(calendarFiles))
+                emit fileNotice(headline, place);
+        });
     refresh();
 }
 
@@ -73,15 +132,14 @@ void CalendarAccess::refresh()
 
 void CalendarAccess::askThen(bool again)
 {
-    QPointer<CalendarAccess> self(this);
-    // Our question is a window of its own: the panel stays open while it is up.
+    // Our question is a window of its own: the panel stays open while it is up, whether or not
+    // this access is still there for the answer.
     auto hold = std::make_shared<PanelHold>(LiveActivityCenter::shared().holdOpen());
-    auto done = [self, hold] {
-        platform::MainQueue::async([self, hold] {
-            hold->release();
-            if (self)
-                self->refresh();
-        });
+    auto released = platform::MainQueue::callbackIn(&LiveActivityCenter::shared(), [hold] { hold->release(); });
+    auto answered = platform::MainQueue::callbackIn(this, [this] { refresh(); });
+    auto done = [released, answered]() mutable {
+        released();
+        answered();
     };
     if (again)
         m_store.askAgain(EventStore::EntityType::event, done);
@@ -101,48 +159,29 @@ void CalendarAccess::openPrivacySettings()
 
 QList<EventStore::Event> CalendarAccess::upcomingEvents(int days) const
 {
-    if (state() != State::authorized)
-        return {};
-    const platform::Calendar calendar = m_calendar();
-    const QDateTime now = platform::Clock::currentTime();
-    const QDateTime end = now.toTimeZone(calendar.timeZone).addDays(days);
-    QList<EventStore::Event> events = m_store.events(now, end);
-    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
-    return events;
+    return upcomingEventsOf(m_store, state(), m_calendar(), days);
 }
 
 QList<AgendaEvent> CalendarAccess::agendaEvents(int days) const
 {
-    if (demo())
-        return DemoCalendar::events(platform::Clock::currentTime(), m_calendar());
-    QList<AgendaEvent> out;
-    for (const EventStore::Event& e : upcomingEvents(days)) {
-        const QString id = e.identifier ? *e.identifier : e.title.value_or(QString()) + startSecondsText(e.start);
-        out.append({ id, e.title.value_or(QStringLiteral("Untitled")), e.start, e.end, e.allDay });
-    }
-    return out;
+    return agendaEventsOf(m_store, state(), m_calendar(), days);
 }
 
 QList<AgendaEvent> CalendarAccess::events(const QDateTime& from, const QDateTime& to) const
 {
-    if (demo())
-        return DemoCalendar::events(platform::Clock::currentTime(), m_calendar());
-    if (state() != State::authorized)
-        return {};
-    QList<AgendaEvent> out;
-    for (const EventStore::Event& e : m_store.events(from, to)) {
-        const QString key = e.identifier ? *e.identifier : e.title.value_or(QString());
-        out.append({ key + startSecondsText(e.start), e.title.value_or(QStringLiteral("Untitled")), e.start, e.end, e.allDay });
-    }
-    return out;
+    return eventsOf(m_store, state(), m_calendar(), from, to);
 }
 
 void CalendarAccess::agendaEventsLater(int days, QObject* context, EventsDone done)
 {
-    m_reads.run<QList<AgendaEvent>>([this, days] { return agendaEvents(days); }, context, std::move(done));
+    platform::runThenCallback(
+        [store = &m_store, state = state(), calendar = m_calendar(), days] { return agendaEventsOf(*store, state, calendar, days); },
+        context, std::move(done));
 }
 
 void CalendarAccess::eventsLater(const QDateTime& from, const QDateTime& to, QObject* context, EventsDone done)
 {
-    m_reads.run<QList<AgendaEvent>>([this, from, to] { return events(from, to); }, context, std::move(done));
+    platform::runThenCallback(
+        [store = &m_store, state = state(), calendar = m_calendar(), from, to] { return eventsOf(*store, state, calendar, from, to); },
+        context, std::move(done));
 }

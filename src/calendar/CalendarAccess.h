@@ -1,7 +1,6 @@
 #pragma once
 
 #include "calendar/AgendaEvent.h"
-#include "platform/Background.h"
 #include "platform/Calendar.h"
 #include "platform/EventStore.h"
 
@@ -12,8 +11,9 @@
 #include <atomic>
 #include <functional>
 
-// Access to the user's calendars: the access state, event reads for the tabs (from any thread)
-// and the demo mode that ORVINTA_DEMO_CALENDAR switches on.
+// Access to the user's calendars: the access state, event reads for the tabs (from any thread),
+// the notices about calendar files that could not be read whole, and the demo mode that
+// ORVINTA_DEMO_CALENDAR switches on.
 class CalendarAccess : public QObject {
     Q_OBJECT
 public:
@@ -48,15 +48,17 @@ public:
     // The events of a range, each occurrence with its own id (demo: the demo events). Any thread.
     QList<AgendaEvent> events(const QDateTime& from, const QDateTime& to) const;
 
-    // agendaEvents() and events() read in the background, then handed to done on the main thread
-    // while context lives. Quitting waits for none of them; this access, when it goes, waits for
-    // its own.
+    // agendaEvents() and events() read in the background, as they stand now, then handed to done
+    // on the main thread while context lives. Nothing waits for them: the read uses the store,
+    // which outlives the reads (the program's lives as long as the program), never this access.
     using EventsDone = std::function<void(QList<AgendaEvent>)>;
     void agendaEventsLater(int days, QObject* context, EventsDone done);
     void eventsLater(const QDateTime& from, const QDateTime& to, QObject* context, EventsDone done);
 
 signals:
     void stateChanged(CalendarAccess::State state);
+    // A calendar file was skipped or read in part: what happened, then where (the file and why).
+    void fileNotice(const QString& headline, const QString& place);
 
 private:
     void setState(State state);
@@ -65,6 +67,4 @@ private:
     platform::EventStore& m_store;
     CalendarSource m_calendar;
     std::atomic<State> m_state { State::notDetermined };
-    // Last: reads still running end before the rest goes.
-    platform::BackgroundWork m_reads;
 };

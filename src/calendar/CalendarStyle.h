@@ -20,6 +20,12 @@ inline QColor purple()
     return QColor(191, 90, 242);
 }
 
+// Warnings.
+inline QColor orange()
+{
+    return QColor(255, 159, 10);
+}
+
 inline QColor red(double alpha = 1.0)
 {
     QColor c(255, 69, 58);

@@ -9,6 +9,7 @@
 #include "calendar/MonthGridView.h"
 #include "calendar/MonthLogic.h"
 #include "platform/Clock.h"
+#include "platform/Icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace CalendarTool {
 
@@ -28,6 +30,13 @@ AnyTool make()
 } // namespace CalendarTool
 
 namespace {
+
+// As long as the pill shows each part of such a notice.
+constexpr int kNoticeMs = 5000;
+// The day's list at its tallest; a notice above it takes its room from the list, so the tab
+// keeps its height.
+constexpr int kListHeight = 150;
+constexpr int kDaySpacing = 6;
 
 // A thin vertical line in white at 15 %.
 class Divider : public QWidget {
@@ -65,14 +74,34 @@ CalendarView::CalendarView(CalendarAccess& access, QWidget* parent)
     auto* day = new QWidget(m_month);
     auto* dayColumn = new QVBoxLayout(day);
     dayColumn->setContentsMargins(0, 0, 0, 0);
-    dayColumn->setSpacing(6);
+    dayColumn->setSpacing(kDaySpacing);
+    m_notice = new QWidget(day);
+    m_notice->setObjectName(QStringLiteral("calendarFileNotice"));
+    auto* noticeRow = new QHBoxLayout(m_notice);
+    noticeRow->setContentsMargins(0, 0, 0, 4);
+    noticeRow->setSpacing(6);
+    auto* noticeIcon = new QLabel(m_notice);
+    noticeIcon->setPixmap(platform::Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 12,
+        CalendarStyle::orange(), devicePixelRatioF()));
+    noticeRow->addWidget(noticeIcon, 0, Qt::AlignTop);
+    auto* noticeTexts = new QVBoxLayout;
+    noticeTexts->setSpacing(1);
+    m_noticeHeadline = CalendarStyle::label(QString(), CalendarStyle::kCaption, QFont::DemiBold, 0.85, m_notice);
+    m_noticePlace = CalendarStyle::label(QString(), CalendarStyle::kCaption2, QFont::Normal, 0.55, m_notice);
+    m_noticePlace->setWordWrap(true);
+    noticeTexts->addWidget(m_noticeHeadline);
+    noticeTexts->addWidget(m_noticePlace);
+    noticeRow->addLayout(noticeTexts, 1);
+    m_notice->hide();
+    dayColumn->addWidget(m_notice);
     m_heading = CalendarStyle::label(QString(), 12, QFont::DemiBold, 0.7, day);
     dayColumn->addWidget(m_heading);
     m_nothing = CalendarStyle::label(QStringLiteral("Nothing on"), CalendarStyle::kCaption, QFont::Normal, 0.4, day);
     m_nothing->setContentsMargins(0, 2, 0, 0);
     dayColumn->addWidget(m_nothing);
-    const auto list = CalendarStyle::rowList(150, 6, day);
+    const auto list = CalendarStyle::rowList(kListHeight, 6, day);
     m_scroll = list.scroll;
+    m_scroll->setObjectName(QStringLiteral("dayEvents"));
     m_eventsBox = list.box;
     m_eventsLayout = list.layout;
     dayColumn->addWidget(m_scroll);
@@ -96,18 +125,53 @@ CalendarView::CalendarView(CalendarAccess& access, QWidget* parent)
         if (m_appeared)
             loadMonth();
     });
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(kNoticeMs);
+    connect(&m_noticeTimer, &QTimer::timeout, this, &CalendarView::showNextNotice);
+    connect(&m_access, &CalendarAccess::fileNotice, this, [this](const QString& headline, const QString& place) {
+        m_notices.emplace_back(headline, place);
+        if (!m_noticeTimer.isActive())
+            showNextNotice();
+    });
     refreshLayout();
     redraw();
 }
 
 void CalendarView::showEvent(QShowEvent*)
 {
+    // Notices that came while the tab was off screen show now.
+    if (!m_noticeTimer.isActive())
+        showNextNotice();
     if (m_appeared)
         return;
     m_appeared = true;
     m_access.refresh();
     loadMonth();
     redraw();
+}
+
+void CalendarView::showNextNotice()
+{
+    if (m_notices.empty() || !isVisible()) {
+        m_notice->hide();
+        fitList();
+        return;
+    }
+    const auto [headline, place] = m_notices.front();
+    m_notices.pop_front();
+    m_noticeHeadline->setText(headline);
+    m_noticePlace->setText(place);
+    m_notice->show();
+    fitList();
+    m_noticeTimer.start();
+}
+
+void CalendarView::fitList()
+{
+    int room = kListHeight;
+    if (m_notice->isVisibleTo(this))
+        room -= m_notice->heightForWidth(m_notice->parentWidget()->width()) + kDaySpacing;
+    CalendarStyle::fitRowList(m_scroll, std::max(room, kListHeight / 3));
 }
 
 void CalendarView::refreshLayout()
@@ -202,5 +266,5 @@ void CalendarView::redraw()
     for (const AgendaEvent& e : events)
         m_eventsLayout->addWidget(new AgendaEventRow(e, AgendaLogic::timeText(e, calendar), AgendaEventRow::Look::calendar, m_eventsBox));
     m_eventsLayout->addStretch(1);
-    CalendarStyle::fitRowList(m_scroll, 150);
+    fitList();
 }

@@ -5,7 +5,11 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <deque>
+#include <utility>
 
 class CalendarAccess;
 class MonthGridView;
@@ -21,7 +25,9 @@ AnyTool make();
 
 // A month grid with busy marks beside the picked day's events, or a prompt to connect while
 // there is no access. Reads the shown month widened by a week on each side, and the picked day
-// on its own when paging has left it outside that.
+// on its own when paging has left it outside that. Notices of calendar files skipped or read in
+// part show above the day's events, one after the other, each for a few seconds while the tab
+// is on screen (the "calendarFileNotice" widget).
 class CalendarView : public QWidget {
     Q_OBJECT
 public:
@@ -41,7 +47,6 @@ public:
     MonthGridView* monthGrid() const { return m_grid; }
     QLabel* dayHeading() const { return m_heading; }
     QLabel* nothingOn() const { return m_nothing; }
-    QWidget* dayEvents() const { return m_eventsBox; }
     QWidget* prompt() const { return m_prompt; }
     QLabel* promptMessage() const { return m_promptMessage; }
 
@@ -50,6 +55,11 @@ protected:
 
 private:
     void refreshLayout();
+    // Shows the oldest notice not yet shown, or hides the notice when none waits or the tab is
+    // off screen.
+    void showNextNotice();
+    // The day's list as high as its rows, within the room the notice leaves it.
+    void fitList();
     // Reads the picked day unless the month read asked last holds it.
     void loadDay();
     void redraw();
@@ -79,4 +89,10 @@ private:
     QVBoxLayout* m_eventsLayout;
     QWidget* m_prompt;
     QLabel* m_promptMessage;
+    QWidget* m_notice;
+    QLabel* m_noticeHeadline;
+    QLabel* m_noticePlace;
+    QTimer m_noticeTimer;
+    // What happened and where, in the order the notices came.
+    std::deque<std::pair<QString, QString>> m_notices;
 };

@@ -6,10 +6,14 @@
 #include "panel/PanelHold.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
+#include "platform/RunThenCallback.h"
+#include "platform/WallClockMath.h"
 
-#include <QPointer>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QUuid>
 #include <memory>
+#include <utility>
 
 using platform::EventStore;
 
@@ -21,10 +25,14 @@ std::optional<QDateTime> dueDate(const std::optional<EventStore::DueComponents>&
         return std::nullopt;
     if (!due->time)
         return calendar.startOfDay(due->date);
-    const QDateTime t(due->date, *due->time, due->zone.value_or(calendar.timeZone));
-    if (!t.isValid())
+    if (!due->time->isValid())
         return std::nullopt;
-    return t;
+    // A time that a change of clocks skips or repeats is read as calendar files mean it.
+    const QTimeZone zone = due->zone.value_or(calendar.timeZone);
+    const qint64 wall = QDateTime(due->date, *due->time, Qt::UTC).toSecsSinceEpoch();
+    const qint64 instant = platform::WallClockMath::instantOf(
+        wall, [&zone](qint64 t) { return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(t, Qt::UTC)); });
+    return QDateTime::fromSecsSinceEpoch(instant, zone);
 }
 
 } // namespace
@@ -56,17 +64,17 @@ void RemindersAccess::refresh()
 
 void RemindersAccess::askThen(bool again)
 {
-    QPointer<RemindersAccess> self(this);
-    // Our question is a window of its own: the panel stays open while it is up.
+    // Our question is a window of its own: the panel stays open while it is up, whether or not
+    // this access is still there for the answer.
     auto hold = std::make_shared<PanelHold>(LiveActivityCenter::shared().holdOpen());
-    auto done = [self, hold] {
-        platform::MainQueue::async([self, hold] {
-            hold->release();
-            if (!self)
-                return;
-            self->refresh();
-            self->load();
-        });
+    auto released = platform::MainQueue::callbackIn(&LiveActivityCenter::shared(), [hold] { hold->release(); });
+    auto answered = platform::MainQueue::callbackIn(this, [this] {
+        refresh();
+        load();
+    });
+    auto done = [released, answered]() mutable {
+        released();
+        answered();
     };
     if (again)
         m_store.askAgain(EventStore::EntityType::reminder, done);
@@ -101,22 +109,37 @@ void RemindersAccess::load()
         setReminders({});
         return;
     }
-    QPointer<RemindersAccess> self(this);
+    if (m_writing > 0) {
+        m_loadAfterWrites = true;
+        return;
+    }
     const platform::Calendar calendar = m_calendar.calendar();
     const quint64 generation = m_loadGeneration;
-    m_store.fetchIncompleteReminders([self, calendar, generation](std::optional<QList<EventStore::Reminder>> fetched) {
+    auto publish = platform::MainQueue::callbackIn(
+        this, [this, generation](QHash<QString, EventStore::Reminder> cache, QList<ReminderItem> items) {
+            if (generation != m_loadGeneration)
+                return;
+            m_cache = std::move(cache);
+            setReminders(ReminderLogic::sorted(items));
+        });
+    m_store.fetchIncompleteReminders([publish, calendar](std::optional<QList<EventStore::Reminder>> fetched) mutable {
         QHash<QString, EventStore::Reminder> cache;
         QList<ReminderItem> items;
         for (const EventStore::Reminder& r : fetched.value_or(QList<EventStore::Reminder> {})) {
             cache.insert(r.identifier, r);
             items.append({ r.identifier, r.title.value_or(QStringLiteral("Untitled")), dueDate(r.due, calendar) });
         }
-        platform::MainQueue::async([self, generation, cache = std::move(cache), items = std::move(items)] {
-            if (!self || generation != self->m_loadGeneration)
-                return;
-            self->m_cache = cache;
-            self->setReminders(ReminderLogic::sorted(items));
-        });
+        publish(std::move(cache), std::move(items));
+    });
+}
+
+void RemindersAccess::write(std::function<bool(EventStore&)> save)
+{
+    ++m_writing;
+    platform::runThenCallback([store = &m_store, save = std::move(save)] { return save(*store); }, this, [this](bool reload) {
+        m_loadAfterWrites = m_loadAfterWrites || reload;
+        if (--m_writing == 0 && std::exchange(m_loadAfterWrites, false))
+            load();
     });
 }
 
@@ -131,9 +154,13 @@ void RemindersAccess::complete(const ReminderItem& item)
     setReminders(std::move(rest));
     if (CalendarAccess::demo())
         return;
-    // A failed save is not reported: the reminder comes back with the next load.
+    // Reading and saving the reminder's file is work for the background. A failed save is not
+    // reported: the reminder comes back with the next load.
     if (const auto it = m_cache.constFind(id); it != m_cache.constEnd())
-        m_store.completeReminder(*it);
+        write([reminder = *it](EventStore& store) {
+            store.completeReminder(reminder);
+            return false;
+        });
 }
 
 void RemindersAccess::add(const QString& title)
@@ -149,17 +176,12 @@ void RemindersAccess::add(const QString& title)
     }
     if (m_state != CalendarAccess::State::authorized)
         return;
-    // Choosing the list may mean reading every calendar: not on the main thread.
-    platform::EventStore* store = &m_store;
-    m_writes.run<bool>(
-        [store, trimmed] {
-            const auto list = store->defaultReminderList();
-            if (list)
-                store->addReminder(trimmed, *list);
-            return list.has_value();
-        },
-        this, [this](bool listed) {
-            if (listed)
-                load();
-        });
+    // Choosing the list may mean reading every calendar: not on the main thread. The load comes
+    // whether or not the save succeeded, as long as there was a list to save into.
+    write([trimmed](EventStore& store) {
+        const auto list = store.defaultReminderList();
+        if (list)
+            store.addReminder(trimmed, *list);
+        return list.has_value();
+    });
 }

@@ -2,13 +2,13 @@
 
 #include "calendar/CalendarAccess.h"
 #include "calendar/ReminderItem.h"
-#include "platform/Background.h"
 #include "platform/EventStore.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 // The user's open reminders over the calendar's store: the access state, the sorted list of the
 // last load, and adding and completing (demo: local changes only).
@@ -30,7 +30,8 @@ public:
     void openPrivacySettings();
     // Replaces the list with the open reminders, at once or when the store's fetch returns.
     void load();
-    // Takes every entry with the item's id off the list and marks the reminder completed.
+    // Takes every entry with the item's id off the list and marks the reminder completed in the
+    // background.
     void complete(const ReminderItem& item);
     // Saves a reminder with the trimmed title into the default list in the background, then
     // loads.
@@ -43,6 +44,10 @@ signals:
 private:
     void setReminders(QList<ReminderItem> items);
     void askThen(bool again);
+    // Saves in the background, then loads when save says so. Loads asked for meanwhile fetch once
+    // every save is done, so a reminder just ticked off never comes back from a fetch that
+    // overtook its save.
+    void write(std::function<bool(platform::EventStore&)> save);
 
     CalendarAccess& m_calendar;
     platform::EventStore& m_store;
@@ -51,6 +56,6 @@ private:
     QHash<QString, platform::EventStore::Reminder> m_cache;
     // Only the newest fetch may publish, should the store finish them out of order.
     quint64 m_loadGeneration = 0;
-    // Last: saves still running end before the rest goes.
-    platform::BackgroundWork m_writes;
+    int m_writing = 0;
+    bool m_loadAfterWrites = false;
 };

@@ -46,33 +46,4 @@ void waitForIdle()
 
 } // namespace Background
 
-BackgroundWork::BackgroundWork()
-    : m_pending(std::make_shared<Pending>())
-{
-}
-
-BackgroundWork::~BackgroundWork()
-{
-    m_pending->waitUntilNone();
-}
-
-void BackgroundWork::Pending::add()
-{
-    std::lock_guard lock(mutex);
-    ++count;
-}
-
-void BackgroundWork::Pending::remove()
-{
-    std::lock_guard lock(mutex);
-    if (--count == 0)
-        none.notify_all();
-}
-
-void BackgroundWork::Pending::waitUntilNone()
-{
-    std::unique_lock lock(mutex);
-    none.wait(lock, [this] { return count == 0; });
-}
-
 } // namespace platform

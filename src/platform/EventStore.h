@@ -17,6 +17,9 @@ namespace platform {
 class EventStore {
 public:
     enum class EntityType { event, reminder };
+
+    // What the store's reports of files it skips or reads in part (SaveProblems) call them.
+    static constexpr const char* kFileReports = "Calendar file";
     // In the order of their raw values 0 to 4.
     enum class AuthorizationStatus { notDetermined, restricted, denied, fullAccess, writeOnly };
 
@@ -50,7 +53,7 @@ public:
 
     virtual AuthorizationStatus authorizationStatus(EntityType type) = 0;
     // Asks the user for access unless they already answered; done runs once, on any thread,
-    // after the answer is stored.
+    // after the answer is stored. Called on the main thread, as is askAgain.
     virtual void requestFullAccess(EntityType type, std::function<void()> done) = 0;
     // Asks the user again, whatever they answered before (the stand-in for a privacy page).
     virtual void askAgain(EntityType type, std::function<void()> done) = 0;

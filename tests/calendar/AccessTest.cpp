@@ -38,6 +38,8 @@ protected:
         clock->set(at(london, 2026, 3, 14, 9, 30));
         platform::Platform::install<platform::Clock>(clock);
     }
+    // Saves and reads still running in the background use this test's store.
+    void TearDown() override { platform::Background::waitForIdle(); }
 
     void grant()
     {
@@ -202,6 +204,47 @@ TEST_F(AccessTest, LoadPublishesTheSortedRemindersOnTheMainThread)
     ASSERT_TRUE(waitUntil([&] { return reminders.reminders().isEmpty(); }));
 }
 
+// A due time that a change of clocks skips is read with the offset from before the change, one
+// it repeats is its first instant: for a user in New York and in Berlin, floating or in a zone.
+TEST_F(AccessTest, DueTimesAtAChangeOfClocksAreReadAsCalendarFilesMeanThem)
+{
+    struct Case {
+        const char* user;
+        const char* zone; // none: floating, on the user's clock
+        QDate date;
+        QTime time;
+        QDateTime expected;
+    };
+    const Case cases[] = {
+        { "America/New_York", nullptr, QDate(2026, 3, 8), QTime(2, 30), QDateTime(QDate(2026, 3, 8), QTime(7, 30), Qt::UTC) },
+        { "America/New_York", nullptr, QDate(2026, 11, 1), QTime(1, 30), QDateTime(QDate(2026, 11, 1), QTime(5, 30), Qt::UTC) },
+        { "America/New_York", "Europe/Berlin", QDate(2026, 3, 29), QTime(2, 30),
+            QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC) },
+        { "Europe/Berlin", nullptr, QDate(2026, 3, 29), QTime(2, 30), QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC) },
+        { "Europe/Berlin", nullptr, QDate(2026, 10, 25), QTime(2, 30), QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC) },
+        { "Europe/Berlin", "America/New_York", QDate(2026, 3, 8), QTime(2, 30),
+            QDateTime(QDate(2026, 3, 8), QTime(7, 30), Qt::UTC) },
+        { "Europe/Berlin", nullptr, QDate(2026, 7, 1), QTime(9, 0), QDateTime(QDate(2026, 7, 1), QTime(7, 0), Qt::UTC) },
+    };
+    grant();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, %2 %3 in %4")
+                         .arg(c.user, c.date.toString(Qt::ISODate), c.time.toString(), c.zone ? c.zone : "floating")
+                         .toStdString());
+        const platform::Calendar user = calendar(c.user);
+        store.reminderList = QList<EventStore::Reminder> {
+            { "due", "Call", EventStore::DueComponents { c.date, c.time, c.zone ? std::optional(QTimeZone(c.zone)) : std::nullopt },
+                {} },
+        };
+        CalendarAccess calendarAccess(store, [user] { return user; });
+        RemindersAccess reminders(calendarAccess);
+        reminders.load();
+        ASSERT_TRUE(waitUntil([&] { return reminders.reminders().size() == 1; }));
+        ASSERT_TRUE(reminders.reminders().first().due);
+        EXPECT_EQ(reminders.reminders().first().due->toUTC(), c.expected);
+    }
+}
+
 TEST_F(AccessTest, CompletingRemovesEveryEntryAndSavesOnlyWhatTheLastLoadBrought)
 {
     grant();
@@ -217,9 +260,11 @@ TEST_F(AccessTest, CompletingRemovesEveryEntryAndSavesOnlyWhatTheLastLoadBrought
     store.failSaves = true;
     reminders.complete(reminders.reminders().first());
     EXPECT_EQ(ids(reminders.reminders()), QStringList({ "other" }));
+    platform::Background::waitForIdle();
     EXPECT_EQ(store.completedIds, std::vector<QString>({ "twice" }));
     // Not from a load: taken off the list, nothing saved.
     reminders.complete({ "unknown", "U", std::nullopt });
+    platform::Background::waitForIdle();
     EXPECT_EQ(store.completedIds.size(), 1u);
 }
 
@@ -302,4 +347,54 @@ TEST_F(AccessTest, RequestsHoldThePanelOpenAndFollowTheAnswer)
     ASSERT_TRUE(waitUntil([&] { return reminders.reminders().size() == 1; }));
     EXPECT_EQ(reminders.state(), State::authorized);
     EXPECT_EQ(store.asksAgain, 1);
+}
+
+// Ticking a reminder off leaves the main thread free while its file is read and saved, and a
+// load asked for meanwhile waits for the save: it never brings the reminder back.
+TEST_F(AccessTest, CompletingSavesInTheBackgroundBeforeTheNextFetch)
+{
+    struct SlowSaveStore : FakeEventStore {
+        bool completeReminder(const Reminder& reminder) override
+        {
+            {
+                std::unique_lock lock(gateMutex);
+                opened.wait(lock, [&] { return open; });
+            }
+            std::lock_guard lock(mutex);
+            reminderList->removeIf([&](const Reminder& r) { return r.identifier == reminder.identifier; });
+            completedIds.push_back(reminder.identifier);
+            return true;
+        }
+        void letThrough()
+        {
+            std::lock_guard lock(gateMutex);
+            open = true;
+            opened.notify_all();
+        }
+        std::mutex gateMutex;
+        std::condition_variable opened;
+        bool open = false;
+    } slow;
+    slow.setStatus(EventStore::EntityType::event, Status::fullAccess);
+    slow.setStatus(EventStore::EntityType::reminder, Status::fullAccess);
+    slow.reminderList = QList<EventStore::Reminder> { { "a", "A", std::nullopt, {} }, { "b", "B", std::nullopt, {} } };
+    CalendarAccess calendarAccess(slow, source);
+    RemindersAccess reminders(calendarAccess);
+    reminders.load();
+    ASSERT_TRUE(waitUntil([&] { return reminders.reminders().size() == 2; }));
+    QStringList published;
+    QObject::connect(&reminders, &RemindersAccess::remindersChanged, [&] { published << ids(reminders.reminders()).join(","); });
+
+    // Should complete() wait for the save, only this lets it (and the test) go on.
+    calendar_test::Watchdog watchdog([&] { slow.letThrough(); });
+    reminders.complete(reminders.reminders().first());
+    EXPECT_FALSE(watchdog.disarm());
+    EXPECT_EQ(ids(reminders.reminders()), QStringList({ "b" }));
+    reminders.load();
+    slow.letThrough();
+    ASSERT_TRUE(waitUntil([&] { return published.size() == 2; }));
+    platform::Background::waitForIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(published.join(" | ").toStdString(), "b | b");
+    EXPECT_EQ(slow.completedIds, std::vector<QString>({ "a" }));
 }

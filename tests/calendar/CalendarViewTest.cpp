@@ -4,6 +4,7 @@
 #include "calendar/MonthGridView.h"
 #include "calendar/ViewTestSupport.h"
 #include "media/AudioSymbolButton.h"
+#include "platform/SaveProblems.h"
 
 #include <QLabel>
 #include <QTest>
@@ -21,7 +22,7 @@ protected:
     QStringList listed(CalendarView& view)
     {
         QStringList out;
-        for (auto* row : view.dayEvents()->findChildren<AgendaEventRow*>())
+        for (auto* row : view.findChild<QWidget*>("dayEvents")->findChildren<AgendaEventRow*>())
             out << row->event().title + " " + row->timeText();
         return out;
     }
@@ -228,4 +229,47 @@ TEST_F(CalendarViewTest, DemoModeShowsTheDemoEventsInAnyMonth)
     // Today lies outside August: its own read lists it.
     EXPECT_TRUE(waitUntil([&] { return listed(view).size() == 2; }));
     EXPECT_EQ(store.calls, 0);
+}
+
+// What the store says of calendar files it skipped or read in part shows in the tab too, not
+// only in the closed panel's pill: each notice in turn, for a few seconds, and those that came
+// while the tab was off screen once it is back. Other files' notices are not the calendar's.
+TEST_F(CalendarViewTest, NoticesOfCalendarFilesShowInTheTab)
+{
+    grant(store);
+    CalendarAccess access(store, source);
+    CalendarView view(access);
+    view.resize(600, 260);
+    view.show();
+    auto* notice = view.findChild<QWidget*>("calendarFileNotice");
+    ASSERT_TRUE(notice);
+    const auto texts = [&] {
+        QStringList out;
+        for (auto* label : notice->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                out << label->text();
+        return out.join(" / ");
+    };
+    EXPECT_TRUE(notice->isHidden());
+
+    const QString folder = dir.filePath("calendars/work/");
+    auto& problems = platform::SaveProblems::shared();
+    problems.skipped("Notes", dir.filePath("notes.json"), "over 16 MB");
+    problems.skipped("Calendar file", folder + "export.ics", "over 10 MB");
+    problems.readInPart("Calendar file", folder + "tick.ics", QString::fromUtf8("“Tick” repeats too often"));
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(texts(), "Calendar file skipped / export.ics: over 10 MB");
+    // The day's list and its heading are still there beside it.
+    EXPECT_TRUE(view.dayHeading()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return texts().startsWith("Calendar file read in part"); }, 12000));
+    EXPECT_EQ(texts(), QString::fromUtf8("Calendar file read in part / tick.ics: “Tick” repeats too often"));
+    ASSERT_TRUE(waitUntil([&] { return notice->isHidden(); }, 12000));
+
+    // Off screen, a notice waits for the tab.
+    view.hide();
+    problems.skipped("Calendar file", folder + "later.ics", "over 10 MB");
+    QTest::qWait(100);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(texts(), "Calendar file skipped / later.ics: over 10 MB");
 }

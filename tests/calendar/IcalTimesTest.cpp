@@ -51,7 +51,7 @@ QDateTime utc(const char* text)
 std::string occurrences(const QByteArray& file, const QTimeZone& user, const char* from, const char* to)
 {
     QList<EventStore::Event> events;
-    QStringList cutShort;
+    QList<platform::Ical::CutShort> cutShort;
     const QDateTime start(QDate::fromString(QString::fromLatin1(from), QStringLiteral("yyyyMMdd")), QTime(0, 0), Qt::UTC);
     const QDateTime end(QDate::fromString(QString::fromLatin1(to), QStringLiteral("yyyyMMdd")), QTime(0, 0), Qt::UTC);
     ParsedFile::parse(file, user, QStringLiteral("event"))->occurrences(start, end, QString(), events, cutShort);
@@ -188,7 +188,7 @@ TEST_P(IcalTimes, ASeriesOfDaysEndsOnTheDayOfAUtcUntil)
     const QByteArray file = calendarOf(event("DTSTART;VALUE=DATE:20240301\nDTEND;VALUE=DATE:20240302\n"
                                              "RRULE:FREQ=DAILY;UNTIL=20240305T000000Z\n"));
     QList<EventStore::Event> events;
-    QStringList cutShort;
+    QList<platform::Ical::CutShort> cutShort;
     ParsedFile::parse(file, user(), QStringLiteral("event"))
         ->occurrences(QDateTime(QDate(2024, 2, 1), QTime(0, 0), Qt::UTC), QDateTime(QDate(2024, 4, 1), QTime(0, 0), Qt::UTC),
             QString(), events, cutShort);

@@ -133,6 +133,8 @@ TEST_F(RemindersViewTest, PressingTheCircleTakesTheRowAwayAtOnceAndCompletesIt)
     QPointer<ReminderRow> first = view.rows()[0];
     first->circle()->click();
     EXPECT_EQ(titles(view), QStringList({ "Second" }));
+    // Saved in the background.
+    platform::Background::waitForIdle();
     EXPECT_EQ(store.completedIds, std::vector<QString>({ "a" }));
     // The row folds away, then goes.
     ASSERT_TRUE(waitUntil([&] { return first.isNull(); }));

@@ -1,5 +1,6 @@
 // A store that has read a calendar folder once must see every later change on its next read,
 // whether it learns of changes from inotify or by stat'ing each file.
+#include "calendar/FileOpens.h"
 #include "platform/Defaults.h"
 #include "platform/linux/VdirEventStore.h"
 
@@ -230,9 +231,9 @@ TEST(VdirChangeDetectionTest, EveryChangeShowsOnTheNextReadAndNothingElseIsParse
         SCOPED_TRACE(std::string(run.change->name) + (run.detection == Detection::inotify ? " with inotify" : " by stat"));
         CalendarFolder& f = *run.folder;
         EXPECT_EQ(f.read(), run.change->before);
-        const int parsed = f.store().parseCount();
+        calendar_test::FileOpens opens(f.cal(""));
         EXPECT_EQ(f.read(), run.change->before);
-        EXPECT_EQ(f.store().parseCount(), parsed) << "an unchanged folder was parsed again";
+        EXPECT_EQ(opens.take(), QStringList()) << "an unchanged folder was read again";
         run.change->apply(f);
         EXPECT_EQ(f.read(), run.change->after);
         EXPECT_EQ(f.read(), f.fresh());

@@ -1,4 +1,5 @@
 #include "calendar/CalendarTestSupport.h"
+#include "calendar/FileOpens.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "platform/SaveProblems.h"
@@ -543,19 +544,21 @@ TEST_F(VdirEventStoreTest, WritesAreRefusedWithoutAccessAndUnreadableFilesAreLef
     EXPECT_FALSE(QDir(root.filePath("outside")).exists());
 }
 
-TEST_F(VdirEventStoreTest, ParsesOnlyFilesThatChanged)
+TEST_F(VdirEventStoreTest, ReadsOnlyFilesThatChanged)
 {
+    calendar_test::FileOpens opens(root.path());
     auto store = makeStore();
     store->events(march, april);
-    const int first = store->parseCount();
+    EXPECT_TRUE(opens.take().contains("work/weekly.ics"));
     store->events(march, april);
     fetch(*store);
-    EXPECT_EQ(store->parseCount(), first);
+    EXPECT_EQ(opens.take(), QStringList());
     write("work/allday.ics",
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:holiday\r\nSUMMARY:Longer holiday\r\n"
         "DTSTART;VALUE=DATE:20260310\r\nDTEND;VALUE=DATE:20260313\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    opens.take();
     const auto holiday = eventsOf(*store, "holiday", march, april);
-    EXPECT_EQ(store->parseCount(), first + 1);
+    EXPECT_EQ(opens.take(), QStringList({ "work/allday.ics" }));
     ASSERT_EQ(holiday.size(), 1);
     EXPECT_EQ(holiday[0].title, QString("Longer holiday"));
     QFile::remove(root.filePath("work/allday.ics"));
@@ -601,4 +604,122 @@ TEST_F(VdirEventStoreTest, AsksOnceAndAgainOnlyWhenToldTo)
     EXPECT_EQ(defaults.boolValue("calendar_events_access"), true);
     // Reminders have their own answer.
     EXPECT_EQ(store->authorizationStatus(EventStore::EntityType::reminder), EventStore::AuthorizationStatus::fullAccess);
+}
+
+// However a file's repeat rules read, a read of it costs a bounded amount of work: each series,
+// all its rules together, and each file, all its series together, stop at their bound and are
+// said to be read in part, and an event of another file is there as ever. A rule that simply
+// never occurs is walked to the end and is no problem at all.
+TEST_F(VdirEventStoreTest, RepeatRuleWorkIsBoundedPerSeriesAndPerFile)
+{
+    QByteArray minutes, seconds, hours;
+    for (int i = 0; i < 60; ++i) {
+        minutes += (i ? "," : "") + QByteArray::number(i);
+        seconds += (i ? "," : "") + QByteArray::number(i);
+        if (i < 24)
+            hours += (i ? "," : "") + QByteArray::number(i);
+    }
+    // Each counted step of the hour tries 3,600 candidate times, from 1970 on.
+    const QByteArray everySecond = "RRULE:FREQ=HOURLY;BYMINUTE=" + minutes + ";BYSECOND=" + seconds + ";COUNT=2147483647\r\n";
+    const auto series = [](const QByteArray& uid, const QByteArray& title, const QByteArray& start, const QByteArray& rules) {
+        return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:" + title + "\r\nDTSTART:" + start + "\r\n" + rules + "END:VEVENT\r\n";
+    };
+    for (int i = 0; i < 10; ++i)
+        write(QString("home/hostile-%1.ics").arg(i), calendarOf(series("hostile-" + QByteArray::number(i), "Every second",
+                                                      "19700101T000000Z", everySecond)));
+    write("home/twenty.ics", calendarOf(series("twenty", "Twenty rules", "19700101T000000Z", everySecond.repeated(20))));
+    // Fifteen series of 24 times a day counted from 1990, each well within its own bound, and
+    // together beyond the file's.
+    QByteArray many;
+    for (int i = 0; i < 15; ++i)
+        many += series("hourly-" + QByteArray::number(i), "Hourly " + QByteArray::number(i), "19900101T000000Z",
+            "RRULE:FREQ=DAILY;BYHOUR=" + hours + ";COUNT=100000000\r\n");
+    write("home/many.ics", calendarOf(many));
+    write("home/never.ics", calendarOf(series("never", "Never", "19700101T090000Z",
+                                "RRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=31;COUNT=5\r\n")));
+
+    QSignalSpy notices(&platform::SaveProblems::shared(), &platform::SaveProblems::notice);
+    struct Result {
+        std::atomic<bool> done = false;
+        QList<EventStore::Event> events;
+    };
+    auto result = std::make_shared<Result>();
+    std::shared_ptr<VdirEventStore> store = makeStore();
+    // On a thread of its own, so that a read that takes minutes fails the test rather than hang it.
+    std::thread([store, result, from = march, to = april] {
+        result->events = store->events(from, to);
+        result->done = true;
+    }).detach();
+    ASSERT_TRUE(waitUntil([&] { return result->done.load(); }, 60000));
+
+    QHash<QString, int> perSeries;
+    for (const auto& e : result->events)
+        ++perSeries[e.identifier.value_or(QString())];
+    EXPECT_EQ(perSeries.value("weekly-1"), 5);
+    EXPECT_EQ(perSeries.value("holiday"), 1);
+    EXPECT_EQ(perSeries.value("never"), 0);
+    // The first of the many series is there whole (every hour of the range, which London's change
+    // of clocks makes an hour short), the last not at all.
+    EXPECT_EQ(perSeries.value("hourly-0"), 38 * 24 - 1);
+    EXPECT_EQ(perSeries.value("hourly-14"), 0);
+
+    ASSERT_TRUE(waitUntil([&] { return noticesAbout(notices, "many.ics").size() == 1; }));
+    QCoreApplication::processEvents();
+    const QString costly = QString::fromUtf8("“%1” repeats by a rule too costly to follow");
+    for (int i = 0; i < 10; ++i) {
+        const QString file = QString("hostile-%1.ics").arg(i);
+        EXPECT_EQ(noticesAbout(notices, file), QStringList({ "Calendar file read in part / " + file + ": " + costly.arg("Every second") }));
+    }
+    EXPECT_EQ(noticesAbout(notices, "twenty.ics"),
+        QStringList({ "Calendar file read in part / twenty.ics: " + costly.arg("Twenty rules") }));
+    EXPECT_THAT(noticesAbout(notices, "many.ics").value(0).toStdString(),
+        testing::StartsWith(QString::fromUtf8("Calendar file read in part / many.ics: “Hourly ").toStdString()));
+    EXPECT_THAT(noticesAbout(notices, "many.ics").value(0).toStdString(), testing::EndsWith("too costly to follow"));
+    EXPECT_TRUE(noticesAbout(notices, "never.ics").isEmpty());
+}
+
+// Completing a reminder reads its file as any calendar file is read: what stands in its place
+// now, a pipe or a file grown too large to be a reminder, is left as it is, and the read never
+// waits for a writer.
+TEST_F(VdirEventStoreTest, CompletingReadsTheRemindersFileWithinItsBound)
+{
+    auto store = makeStore();
+    const auto reminders = fetch(*store);
+    const auto call = *std::find_if(reminders->begin(), reminders->end(), [](const auto& r) { return r.identifier == "todo-utc"; });
+    const QString path = root.filePath("reminders/todo-utc.ics");
+    struct Case {
+        const char* name;
+        std::function<void()> putInPlace;
+    };
+    const Case cases[] = {
+        { "a file over the bound",
+            [&] {
+                QFile::remove(path);
+                write("reminders/todo-utc.ics",
+                    read("reminders/todo-day.ics").replace("todo-day", "todo-utc")
+                        + QByteArray(platform::VdirCalendar::kMaxFileBytes, '\n'));
+            } },
+        { "a pipe without a writer",
+            [&] {
+                QFile::remove(path);
+                ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            } },
+        { "nothing", [&] { QFile::remove(path); } },
+    };
+    for (const Case& c : cases) {
+        c.putInPlace();
+        struct stat before {};
+        const bool there = lstat(QFile::encodeName(path).constData(), &before) == 0;
+        auto done = std::make_shared<std::atomic<int>>(0);
+        // On a thread of its own: a read that waits for the pipe's writer fails the test.
+        std::thread([store = store.get(), call, done] { *done = store->completeReminder(call) ? 1 : 2; }).detach();
+        ASSERT_TRUE(waitUntil([&] { return done->load() != 0; }, 20000)) << c.name;
+        EXPECT_EQ(done->load(), 2) << c.name << ": not completed";
+        struct stat after {};
+        EXPECT_EQ(lstat(QFile::encodeName(path).constData(), &after) == 0, there) << c.name;
+        if (there) {
+            EXPECT_EQ(after.st_ino, before.st_ino) << c.name << ": left as it was";
+            EXPECT_EQ(after.st_size, before.st_size) << c.name;
+        }
+    }
 }

@@ -4,6 +4,7 @@
 // read back from the server.
 #include "PanelX11Fixture.h"
 #include "TabContent.h"
+#include "calendar/AgendaEventRow.h"
 #include "calendar/CalendarView.h"
 #include "media/AudioView.h"
 #include "shell/PanelHeader.h"
@@ -124,9 +125,9 @@ TEST_P(ScrolledContentX11Test, EventsScrolledDownStayOutOfTheSpaceBelowTheirList
     ASSERT_TRUE(view);
     CalendarView* calendar = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        return (calendar = shown<CalendarView>()) != nullptr && calendar->dayEvents()->children().size() >= 9;
+        return (calendar = shown<CalendarView>()) != nullptr && calendar->findChildren<AgendaEventRow*>().size() >= 9;
     }, 10000));
-    auto* list = qobject_cast<QScrollArea*>(calendar->dayEvents()->parentWidget()->parentWidget());
+    auto* list = calendar->findChild<QScrollArea*>("dayEvents");
     ASSERT_TRUE(list);
     const QRect inView = screenRect(list->viewport());
     const QRect below(inView.left() + 4, inView.bottom() + 2, inView.width() - 8,

@@ -33,8 +33,9 @@ WallTime wallOf(const icaltimetype& t)
 }
 
 // The changes one STANDARD or DAYLIGHT observance makes: at its start, at each of its dates and
-// at each time of its rules, all written on the wall clock it changes from.
-void onsetsOf(icalcomponent* observance, std::vector<Onset>& out)
+// at each time of its rules, all written on the wall clock it changes from. Its rules spend
+// steps, which the zone's observances share.
+void onsetsOf(icalcomponent* observance, qint64& steps, std::vector<Onset>& out)
 {
     icalproperty* to = icalcomponent_get_first_property(observance, ICAL_TZOFFSETTO_PROPERTY);
     icalproperty* startProp = icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
@@ -76,7 +77,7 @@ void onsetsOf(icalcomponent* observance, std::vector<Onset>& out)
             else
                 until = WallTime::of(u->date, *u->time);
         }
-        rule->walk(start, false, until, kFirst, kEnd, FileZone::kMaxSteps,
+        rule->walk(start, false, until, kFirst, kEnd, steps,
             [&](WallTime t) { return add(epochSeconds(t) - before); });
     }
 }
@@ -107,11 +108,12 @@ std::shared_ptr<const FileZone> FileZone::of(icalcomponent* vtimezone)
     }
 
     std::vector<Onset> changes;
+    qint64 steps = kMaxSteps;
     for (icalcomponent* c = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT); c;
          c = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
         const icalcomponent_kind kind = icalcomponent_isa(c);
         if (kind == ICAL_XSTANDARD_COMPONENT || kind == ICAL_XDAYLIGHT_COMPONENT)
-            onsetsOf(c, changes);
+            onsetsOf(c, steps, changes);
     }
     if (changes.empty())
         return nullptr;

@@ -21,8 +21,8 @@ class FileZone {
     struct Private {};
 
 public:
-    // What reading one zone may spend: a real zone's yearly rules from 1601 on take a few
-    // thousand steps.
+    // What reading one zone may spend, over all its rules: a real zone's yearly rules, walked
+    // from 1900 to 2200, take some twenty thousand steps.
     static constexpr qint64 kMaxSteps = 100'000;
     static constexpr int kMaxChanges = 5000;
 

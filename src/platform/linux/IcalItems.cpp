@@ -139,7 +139,7 @@ std::shared_ptr<const ParsedFile> ParsedFile::parse(const QByteArray& bytes, con
 }
 
 void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const QString& fallbackId,
-    QList<EventStore::Event>& out, QStringList& cutShort) const
+    QList<EventStore::Event>& out, QList<CutShort>& cutShort) const
 {
     if (!start.isValid() || !end.isValid() || start >= end)
         return;
@@ -149,9 +149,10 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
             if (item.recurrenceId)
                 overridden[item.uid].insert(item.recurrenceId->toMSecsSinceEpoch());
 
+    qint64 fileSteps = kMaxStepsPerFile;
     for (const EventItem& item : m_events)
-        if (appendOccurrences(item, overridden.value(item.uid), start, end, m_localZone, fallbackId, out))
-            cutShort << item.title.value_or(item.uid.isEmpty() ? fallbackId : item.uid);
+        if (const auto bound = appendOccurrences(item, overridden.value(item.uid), start, end, m_localZone, fallbackId, fileSteps, out))
+            cutShort.append({ item.title.value_or(item.uid.isEmpty() ? fallbackId : item.uid), *bound });
 }
 
 } // namespace platform::Ical

@@ -16,10 +16,13 @@
 namespace platform::Ical {
 
 // What one read may spend on a repeating event: far more occurrences than a real calendar shows
-// in a range, and enough steps to walk a century of daily periods before the range, so only a
-// rule that repeats every few seconds, or whose filters almost never match, stops at a bound.
+// in a range, and enough steps (periods, days and candidate times looked at, over all its rules)
+// to walk a century of daily periods before the range, so only a rule that repeats every few
+// seconds, or whose filters almost never match, stops at a bound. The repeating events of one
+// file share a bound of their own, so no file costs more than a fraction of a second a read.
 constexpr int kMaxOccurrencesPerSeries = 10000;
 constexpr qint64 kMaxStepsPerSeries = 1'000'000;
+constexpr qint64 kMaxStepsPerFile = 4'000'000;
 
 // What expanding a repeating event takes: its start as written, its rules and its exceptions.
 struct Recurrence;
@@ -39,6 +42,14 @@ struct EventItem {
     // Set while it repeats.
     std::shared_ptr<const Recurrence> repeating;
     std::optional<QDateTime> recurrenceId;
+};
+
+// A repeating event whose occurrences a bound cut short: by its title (or identifier), and which
+// bound.
+struct CutShort {
+    enum class Bound { occurrences, steps };
+    QString title;
+    Bound bound = Bound::occurrences;
 };
 
 struct TodoItem {
@@ -65,11 +76,10 @@ public:
     const std::vector<TodoItem>& todos() const { return m_todos; }
 
     // Appends the occurrences of this file's events that overlap [start, end) to out: every
-    // single event, and every occurrence of a repeating one up to the bounds above; the titles
-    // (or identifiers) of those the bounds cut short go to cutShort. fallbackId stands in for a
-    // missing UID.
+    // single event, and every occurrence of a repeating one up to the bounds above; those the
+    // bounds cut short go to cutShort. fallbackId stands in for a missing UID.
     void occurrences(const QDateTime& start, const QDateTime& end, const QString& fallbackId,
-        QList<EventStore::Event>& out, QStringList& cutShort) const;
+        QList<EventStore::Event>& out, QList<CutShort>& cutShort) const;
 
 private:
     QTimeZone m_localZone;

@@ -46,13 +46,13 @@ std::optional<WallTime> untilOn(const RecurrenceRule& rule, const Recurrence& r,
 
 } // namespace
 
-bool appendOccurrences(const EventItem& item, const QSet<qint64>& overridden, const QDateTime& start, const QDateTime& end,
-    const QTimeZone& local, const QString& fallbackId, QList<EventStore::Event>& out)
+std::optional<CutShort::Bound> appendOccurrences(const EventItem& item, const QSet<qint64>& overridden, const QDateTime& start,
+    const QDateTime& end, const QTimeZone& local, const QString& fallbackId, qint64& fileSteps, QList<EventStore::Event>& out)
 {
     if (!item.repeating) {
         if (overlaps(item.start, item.end, start, end))
             out.append(toEvent(item, item.start, item.end, fallbackId));
-        return false;
+        return std::nullopt;
     }
     const Recurrence& recurrence = *item.repeating;
     const qint64 lengthSecs = item.start.secsTo(item.end);
@@ -96,17 +96,26 @@ bool appendOccurrences(const EventItem& item, const QSet<qint64>& overridden, co
     const WallTime from = WallTime::fromSeconds(
         wallOf(start, recurrence.basis, local).seconds() - std::max<qint64>(lengthSecs, lengthDays * 86400) - margin);
     const WallTime to = WallTime::fromSeconds(wallOf(end, recurrence.basis, local).seconds() + margin);
+    // The series' rules share its steps, which come out of the file's.
+    qint64 steps = std::min(kMaxStepsPerSeries, fileSteps);
+    const qint64 seriesSteps = steps;
+    bool costly = false;
     for (const QByteArray& text : recurrence.rules) {
         const auto rule = RecurrenceRule::parse(text);
         if (!rule)
             continue; // A rule we cannot follow leaves the event at its start.
         const auto walked = rule->walk(recurrence.start, item.allDay, untilOn(*rule, recurrence, item.allDay, local), from, to,
-            kMaxStepsPerSeries, [&](const WallTime& t) {
+            steps, [&](const WallTime& t) {
                 return add(item.allDay ? t.date().startOfDay(local) : instantOf(t, recurrence.basis, local));
             });
-        cut = cut || walked == RecurrenceRule::Walk::cutShort;
+        costly = costly || walked == RecurrenceRule::Walk::outOfSteps;
     }
-    return cut;
+    fileSteps -= seriesSteps - steps;
+    if (cut)
+        return CutShort::Bound::occurrences;
+    if (costly)
+        return CutShort::Bound::steps;
+    return std::nullopt;
 }
 
 } // namespace platform::Ical

@@ -196,14 +196,14 @@ std::optional<RecurrenceRule> RecurrenceRule::parse(QByteArrayView text)
 class RecurrenceRule::Walker {
 public:
     Walker(const RecurrenceRule& rule, WallTime start, bool dateOnly, std::optional<WallTime> until, WallTime from,
-        WallTime to, qint64 maxSteps, const std::function<bool(WallTime)>& take)
+        WallTime to, qint64& steps, const std::function<bool(WallTime)>& take)
         : m_rule(rule)
         , m_start(start)
         , m_dateOnly(dateOnly)
         , m_until(until)
         , m_from(from)
         , m_to(to)
-        , m_maxSteps(maxSteps)
+        , m_steps(steps)
         , m_take(take)
     {
         const QDate day = start.date();
@@ -271,8 +271,12 @@ private:
 
     bool spend(qint64 steps = 1)
     {
-        m_steps += steps;
-        return m_steps <= m_maxSteps;
+        if (steps > m_steps) {
+            m_steps = 0;
+            return false;
+        }
+        m_steps -= steps;
+        return true;
     }
 
     // Without COUNT nothing before the range matters, so the walk may begin near it.
@@ -282,28 +286,35 @@ private:
 
     qint64 firstWeekOf(int year) const { return weekStartOf(QDate(year, 1, 4).toJulianDay()); }
 
-    bool weekNumberMatches(const QDate& date) const
+    // The year whose numbered weeks hold the day: its first days may be in the last week of the
+    // year before, its last days in week 1 of the year after.
+    int weekYearOf(qint64 day) const
     {
-        const qint64 day = date.toJulianDay();
-        int year = date.year();
-        qint64 first = firstWeekOf(year);
-        if (day < first) {
-            first = firstWeekOf(--year);
-        } else if (const qint64 next = firstWeekOf(year + 1); day >= next) {
-            first = next;
-            ++year;
-        }
+        const int year = QDate::fromJulianDay(day).year();
+        if (day < firstWeekOf(year))
+            return year - 1;
+        return day >= firstWeekOf(year + 1) ? year + 1 : year;
+    }
+
+    // A yearly rule walks the weeks of its years, so a week counts in the year it is numbered in;
+    // for finer rules, a day's week is that of its own week year.
+    bool weekNumberMatches(qint64 day) const
+    {
+        const int year = byWeekYears() ? m_weekYear : weekYearOf(day);
+        const qint64 first = firstWeekOf(year);
         const int week = int((day - first) / 7) + 1;
         const int weeks = int((firstWeekOf(year + 1) - first) / 7);
         return contains(m_rule.m_byWeekNo, week) || contains(m_rule.m_byWeekNo, week - weeks - 1);
     }
+
+    bool byWeekYears() const { return m_rule.m_frequency == Frequency::yearly && !m_rule.m_byWeekNo.empty(); }
 
     bool dayPasses(qint64 julianDay) const
     {
         const QDate d = QDate::fromJulianDay(julianDay);
         if (!m_byMonth.empty() && !contains(m_byMonth, d.month()))
             return false;
-        if (!m_rule.m_byWeekNo.empty() && !weekNumberMatches(d))
+        if (!m_rule.m_byWeekNo.empty() && !weekNumberMatches(julianDay))
             return false;
         if (!m_rule.m_byYearDay.empty() && !contains(m_rule.m_byYearDay, d.dayOfYear())
             && !contains(m_rule.m_byYearDay, d.dayOfYear() - d.daysInYear() - 1))
@@ -370,7 +381,7 @@ private:
     {
         if (offer == Offer::more)
             return true;
-        result = offer == Offer::cut ? Walk::cutShort : Walk::complete;
+        result = offer == Offer::cut ? Walk::stopped : Walk::complete;
         return false;
     }
 
@@ -382,6 +393,8 @@ private:
         const QDate startDate = m_start.date();
         const qint64 firstWeek = weekStartOf(m_start.day);
         const qint64 firstMonth = qint64(startDate.year()) * 12 + startDate.month() - 1;
+        const auto yearOf = [this](qint64 day) { return byWeekYears() ? weekYearOf(day) : QDate::fromJulianDay(day).year(); };
+        const qint64 firstYear = yearOf(m_start.day);
         qint64 k = 0;
         if (mayJump()) {
             const QDate fromDate = m_from.date();
@@ -392,7 +405,7 @@ private:
             else if (f == Frequency::monthly)
                 k = (qint64(fromDate.year()) * 12 + fromDate.month() - 1 - firstMonth) / interval;
             else
-                k = (fromDate.year() - startDate.year()) / interval;
+                k = (yearOf(m_from.day) - firstYear) / interval;
         }
         std::vector<int> times;
         if (m_dateOnly) {
@@ -406,9 +419,11 @@ private:
         std::vector<WallTime> kept;
         for (;; ++k) {
             if (!spend())
-                return Walk::cutShort;
+                return Walk::outOfSteps;
             qint64 first = 0;
             qint64 last = 0;
+            // The days of the period worth a look, in order: a year's named months, else all.
+            std::vector<std::pair<qint64, qint64>> spans;
             m_nthDays.clear();
             if (f == Frequency::daily) {
                 first = last = m_start.day + k * interval;
@@ -424,33 +439,45 @@ private:
                 last = first + d.daysInMonth() - 1;
                 addNthDays(first, last);
             } else {
-                const qint64 year = startDate.year() + k * interval;
+                const qint64 year = firstYear + k * interval;
                 if (year > 9999)
                     return Walk::complete;
-                first = QDate(int(year), 1, 1).toJulianDay();
-                last = QDate(int(year), 12, 31).toJulianDay();
+                if (byWeekYears()) {
+                    m_weekYear = int(year);
+                    first = firstWeekOf(m_weekYear);
+                    last = firstWeekOf(m_weekYear + 1) - 1;
+                } else {
+                    first = QDate(int(year), 1, 1).toJulianDay();
+                    last = QDate(int(year), 12, 31).toJulianDay();
+                }
                 if (m_byMonth.empty()) {
                     addNthDays(first, last);
                 } else {
                     for (const int month : m_byMonth) {
                         const QDate d(int(year), month, 1);
                         addNthDays(d.toJulianDay(), d.toJulianDay() + d.daysInMonth() - 1);
+                        if (!byWeekYears())
+                            spans.emplace_back(d.toJulianDay(), d.toJulianDay() + d.daysInMonth() - 1);
                     }
                 }
             }
             if (first > m_lastDay)
                 return Walk::complete;
+            if (spans.empty())
+                spans.emplace_back(first, last);
             Walk result = Walk::complete;
-            for (qint64 day = first; day <= last; ++day) {
-                if (!spend())
-                    return Walk::cutShort;
-                if (!dayPasses(day))
-                    continue;
-                if (!spend(qint64(times.size())))
-                    return Walk::cutShort;
-                for (const int second : times)
-                    if (!put({ day, second }, kept, result))
-                        return result;
+            for (const auto& [spanFirst, spanLast] : spans) {
+                for (qint64 day = spanFirst; day <= spanLast; ++day) {
+                    if (!spend())
+                        return Walk::outOfSteps;
+                    if (!dayPasses(day))
+                        continue;
+                    if (!spend(qint64(times.size())))
+                        return Walk::outOfSteps;
+                    for (const int second : times)
+                        if (!put({ day, second }, kept, result))
+                            return result;
+                }
             }
             if (!flush(kept, result))
                 return result;
@@ -489,7 +516,7 @@ private:
         Walk result = Walk::complete;
         for (qint64 day = mayJump() ? m_from.day : m_start.day; day <= m_lastDay; ++day) {
             if (!spend())
-                return Walk::cutShort;
+                return Walk::outOfSteps;
             if (!dayPasses(day))
                 continue;
             const qint64 dayStart = day * 86400;
@@ -507,9 +534,11 @@ private:
                         // The start of this hour, minute or second, on the grid or not.
                         const qint64 period = dayStart + h * 3600 + m * 60 + sec;
                         if (!spend())
-                            return Walk::cutShort;
+                            return Walk::outOfSteps;
                         if (floorMod(period - origin, step) != 0)
                             continue;
+                        if (!spend(qint64(offsets.size())))
+                            return Walk::outOfSteps;
                         for (const int within : offsets)
                             if (!put(WallTime::fromSeconds(period + within), kept, result))
                                 return result;
@@ -528,7 +557,7 @@ private:
     const std::optional<WallTime> m_until;
     const WallTime m_from;
     const WallTime m_to;
-    const qint64 m_maxSteps;
+    qint64& m_steps;
     const std::function<bool(WallTime)>& m_take;
 
     std::vector<int> m_byMonth, m_byMonthDay, m_hours, m_minutes, m_seconds;
@@ -537,14 +566,15 @@ private:
     std::vector<NthWeekday> m_nth;
     std::vector<qint64> m_nthDays;
     qint64 m_lastDay = 0;
+    // The year whose weeks a yearly rule with week numbers walks now.
+    int m_weekYear = 0;
     qint64 m_counted = 1; // DTSTART
-    qint64 m_steps = 0;
 };
 
 RecurrenceRule::Walk RecurrenceRule::walk(WallTime start, bool dateOnly, std::optional<WallTime> until, WallTime from,
-    WallTime to, qint64 maxSteps, const std::function<bool(WallTime)>& take) const
+    WallTime to, qint64& steps, const std::function<bool(WallTime)>& take) const
 {
-    return Walker(*this, start, dateOnly, until, from, to, maxSteps, take).run();
+    return Walker(*this, start, dateOnly, until, from, to, steps, take).run();
 }
 
 } // namespace platform::Ical

@@ -42,7 +42,9 @@ public:
         bool utc = false;
     };
 
-    enum class Walk { complete, cutShort };
+    // How a walk ended: at the end of the range or of the rule, because take() wanted no more,
+    // or with its steps spent.
+    enum class Walk { complete, stopped, outOfSteps };
 
     // None when the text is not a rule we can follow.
     static std::optional<RecurrenceRule> parse(QByteArrayView text);
@@ -52,10 +54,10 @@ public:
     // Hands take() each time of the rule later than start, in order, that lies in [from, to) and
     // not after until (the rule's UNTIL on the same wall clock); take() answers whether it wants
     // more. start is DTSTART, which is always the first time of the set and counts toward COUNT;
-    // dateOnly says it is a day, so only days count and times of day are ignored. Every period
-    // and candidate time looked at is a step. Says whether the walk stopped before it was done,
-    // at maxSteps or because take() wanted no more.
-    Walk walk(WallTime start, bool dateOnly, std::optional<WallTime> until, WallTime from, WallTime to, qint64 maxSteps,
+    // dateOnly says it is a day, so only days count and times of day are ignored. steps is what
+    // the walk may spend, and is left with what it did not: every period, day and candidate time
+    // looked at is a step, so a walk costs at most that, however its rule reads.
+    Walk walk(WallTime start, bool dateOnly, std::optional<WallTime> until, WallTime from, WallTime to, qint64& steps,
         const std::function<bool(WallTime)>& take) const;
 
 private:

@@ -25,7 +25,7 @@ constexpr qint64 kRacyNanoseconds = 2'000'000'000;
 // Files handed to a read's walk per turn of the lock.
 constexpr std::size_t kBatch = 512;
 
-const QString kWhat = QStringLiteral("Calendar file");
+const QString kWhat = QString::fromLatin1(EventStore::kFileReports);
 
 qint64 nanoseconds(const timespec& t)
 {
@@ -42,6 +42,14 @@ qint64 nowNanoseconds()
 QString tooLargeText()
 {
     return QStringLiteral("over %1 MB").arg(VdirCalendar::kMaxFileBytes / (1024 * 1024));
+}
+
+QString cutShortText(const Ical::CutShort& series)
+{
+    // A rule that is merely costly to follow may occur rarely, or never.
+    return (series.bound == Ical::CutShort::Bound::occurrences ? QStringLiteral("“%1” repeats too often")
+                                                                : QStringLiteral("“%1” repeats by a rule too costly to follow"))
+        .arg(series.title);
 }
 
 // The calendar folders under root, by name.
@@ -299,7 +307,6 @@ quint64 VdirCalendar::bringUpToDate(const QString& root)
                 m_dirty.erase(dirty);
             changed();
         }
-        m_parses += parsed;
         generation = m_generation;
         m_scanning = false;
     }
@@ -363,16 +370,15 @@ QList<EventStore::Event> VdirCalendar::events(const QString& root, const QDateTi
         }
     }
     QList<EventStore::Event> out;
-    std::vector<std::pair<QByteArray, QStringList>> cutShort;
+    std::vector<std::pair<QByteArray, Ical::CutShort>> cutShort;
     const bool whole = forEachFile([&](const QByteArray& path, const Ical::ParsedFile& file) {
-        QStringList cut;
+        QList<Ical::CutShort> cut;
         file.occurrences(start, end, fileStem(path), out, cut);
         if (!cut.isEmpty())
-            cutShort.emplace_back(path, cut);
+            cutShort.emplace_back(path, cut.first());
     });
-    for (const auto& [path, titles] : cutShort)
-        SaveProblems::shared().readInPart(kWhat, QFile::decodeName(path),
-            QStringLiteral("“%1” repeats too often").arg(titles.first()));
+    for (const auto& [path, series] : cutShort)
+        SaveProblems::shared().readInPart(kWhat, QFile::decodeName(path), cutShortText(series));
     if (whole && start.isValid() && end.isValid()) {
         std::lock_guard lock(m_mutex);
         if (generation == m_generation) {
@@ -410,12 +416,6 @@ std::map<QString, qsizetype> VdirCalendar::todoCounts(const QString& root)
         counts[QFile::decodeName(folder.mid(folder.lastIndexOf('/') + 1))] += qsizetype(file.todos().size());
     });
     return counts;
-}
-
-int VdirCalendar::parseCount() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_parses;
 }
 
 } // namespace platform

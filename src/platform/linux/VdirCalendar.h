@@ -47,8 +47,6 @@ public:
     QList<EventStore::Reminder> incompleteReminders(const QString& root);
     // How many to-dos each calendar folder under root holds, by folder name; none: left out.
     std::map<QString, qsizetype> todoCounts(const QString& root);
-    // How many files were parsed since the calendar was made (re-reads included).
-    int parseCount() const;
 
 private:
     struct Identity {
@@ -124,7 +122,6 @@ private:
     quint64 m_reports = 0;
     // Most recently asked first.
     std::vector<Range> m_ranges;
-    int m_parses = 0;
 };
 
 } // namespace platform

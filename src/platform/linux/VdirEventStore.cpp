@@ -8,13 +8,14 @@
 #include "platform/OverlayWindows.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
+#include "platform/RegularFile.h"
 #include "platform/linux/IcalTodoFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QUuid>
 #include <algorithm>
 
@@ -41,10 +42,12 @@ QString accessKey(EventStore::EntityType type)
                                                  : QStringLiteral("calendar_reminders_access");
 }
 
-// Our stand-in for the system's permission prompt: one question, answered Allow or not.
-void askWithDialog(Defaults& defaults, EventStore::EntityType type, std::function<void(bool)> answer)
+// Our stand-in for the system's permission prompt: one question, answered Allow or not. Shown at a
+// later turn of the main thread's loop, not from inside the click that asked, unless context is
+// gone by then.
+void askWithDialog(Defaults& defaults, QObject* context, EventStore::EntityType type, std::function<void(bool)> answer)
 {
-    MainQueue::async([&defaults, type, answer = std::move(answer)] {
+    QTimer::singleShot(0, context, [&defaults, type, answer = std::move(answer)] {
         const bool events = type == EventStore::EntityType::event;
         const QString root = defaults.stringValue(kRootKey, defaultRoot());
         auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Orvinta"),
@@ -76,7 +79,9 @@ VdirEventStore::VdirEventStore(Defaults& defaults, Ask ask, ChangeDetection dete
     , m_calendar(std::make_shared<VdirCalendar>(detection))
 {
     if (!m_ask)
-        m_ask = [&defaults](EntityType type, std::function<void(bool)> answer) { askWithDialog(defaults, type, std::move(answer)); };
+        m_ask = [&defaults, context = &m_context](EntityType type, std::function<void(bool)> answer) {
+            askWithDialog(defaults, context, type, std::move(answer));
+        };
 }
 
 VdirEventStore::~VdirEventStore() = default;
@@ -126,18 +131,17 @@ void VdirEventStore::ask(EntityType type, std::function<void()> done)
         if (waiting.size() > 1)
             return;
     }
-    m_ask(type, [this, type](bool granted) {
-        MainQueue::async([this, type, granted] {
-            m_defaults.setBool(accessKey(type), granted);
-            QList<std::function<void()>> waiting;
-            {
-                std::lock_guard lock(m_askMutex);
-                waiting = m_waiting.take(int(type));
-            }
-            for (const auto& fn : waiting)
-                fn();
-        });
-    });
+    // The answer is stored on the main thread, and only while this store is there to take it.
+    m_ask(type, MainQueue::callbackIn(&m_context, [this, type](bool granted) {
+        m_defaults.setBool(accessKey(type), granted);
+        QList<std::function<void()>> waiting;
+        {
+            std::lock_guard lock(m_askMutex);
+            waiting = m_waiting.take(int(type));
+        }
+        for (const auto& fn : waiting)
+            fn();
+    }));
 }
 
 QList<EventStore::Event> VdirEventStore::events(const QDateTime& start, const QDateTime& end)
@@ -161,11 +165,11 @@ bool VdirEventStore::completeReminder(const Reminder& reminder)
 {
     if (!allowed(EntityType::reminder))
         return false;
-    QFile file(reminder.location);
-    if (!file.open(QIODevice::ReadOnly))
+    // The file is the user's: whatever stands under its name now is read as any calendar file.
+    const auto file = RegularFile::readBounded(reminder.location, VdirCalendar::kMaxFileBytes);
+    if (!file.isRead())
         return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray& bytes = file.bytes;
     const QDateTime now = Clock::currentTime();
     auto updated = Ical::completed(bytes, reminder.identifier, now);
     if (!updated && reminder.identifier == QFileInfo(reminder.location).completeBaseName())
@@ -209,11 +213,6 @@ void VdirEventStore::keepPrivate(const QString& folder) const
         return;
     for (const QString& path : { root(), folder })
         Paths::isPrivateFolder(path);
-}
-
-int VdirEventStore::parseCount() const
-{
-    return m_calendar->parseCount();
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -53,8 +54,6 @@ public:
     // The reminders of the last scan, read on the calling thread (fetchIncompleteReminders
     // runs this on a worker).
     std::optional<QList<Reminder>> incompleteReminders();
-    // How many files were parsed since the store was made (re-reads included).
-    int parseCount() const;
 
 private:
     void ask(EntityType type, std::function<void()> done);
@@ -63,6 +62,8 @@ private:
     void keepPrivate(const QString& folder) const;
 
     Defaults& m_defaults;
+    // What answers to questions come back to on the main thread: they go with the store.
+    QObject m_context;
     Ask m_ask;
     std::mutex m_askMutex;
     QHash<int, QList<std::function<void()>>> m_waiting;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Background.h"
 #include "platform/EventStore.h"
 
 #include <QHash>
@@ -15,7 +16,13 @@ namespace testing::orvinta {
 // its saves, and completes fetches on a thread of its own (optionally only when released).
 class FakeEventStore : public platform::EventStore {
 public:
-    ~FakeEventStore() override { joinAll(); }
+    // Reads and saves on the background pool use the store they were given, as the program's,
+    // which lives as long as the program: a test's goes once they are done.
+    ~FakeEventStore() override
+    {
+        platform::Background::waitForIdle();
+        joinAll();
+    }
 
     AuthorizationStatus authorizationStatus(EntityType type) override
     {
@@ -85,6 +92,7 @@ public:
     bool completeReminder(const Reminder& reminder) override
     {
         ++calls;
+        std::lock_guard lock(mutex);
         completedIds.push_back(reminder.identifier);
         return !failSaves;
     }
