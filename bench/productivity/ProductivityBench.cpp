@@ -135,8 +135,11 @@ int longNote(int rounds)
     NotesView view(store);
     view.resize(600, 260);
     view.show();
-    view.grab();
     QPlainTextEdit* editor = view.editor();
+    // A note this long is laid out off the main thread: the editor takes it once that is done.
+    while (editor->isReadOnly() || editor->document()->characterCount() <= 1)
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    view.grab();
     editor->setFocus();
     editor->moveCursor(QTextCursor::End);
     const double keystroke = medianMs(rounds, [&] {

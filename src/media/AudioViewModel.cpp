@@ -4,6 +4,7 @@
 #include "media/MediaBridge.h"
 #include "media/NowPlayingService.h"
 #include "platform/Clock.h"
+#include "platform/MainQueue.h"
 #include "platform/RunThenCallback.h"
 
 #include <QLocale>
@@ -40,7 +41,7 @@ AudioViewModel::AudioViewModel(NowPlayingService& service, Controls controls, QO
 {
     connect(&m_service, &NowPlayingService::infoChanged, this, &AudioViewModel::readingPublished);
     connect(&m_service, &NowPlayingService::artworkChanged, this,
-        [this] { QMetaObject::invokeMethod(this, &AudioViewModel::changed, Qt::QueuedConnection); });
+        [this] { platform::MainQueue::after(0, this, [this] { emit changed(); }); });
 }
 
 AudioViewModel::AudioViewModel()
@@ -231,7 +232,7 @@ void AudioViewModel::readingPublished()
             setNote(QString());
     }
     // Passed on a turn later, so watchers see the published values.
-    QMetaObject::invokeMethod(this, &AudioViewModel::changed, Qt::QueuedConnection);
+    platform::MainQueue::after(0, this, [this] { emit changed(); });
 }
 
 void AudioViewModel::setNote(const QString& note)
