@@ -4,6 +4,7 @@
 #include "panel/LiveActivityCenter.h"
 #include "platform/Background.h"
 #include "platform/Platform.h"
+#include "support/Deadline.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeEventStore.h"
@@ -316,7 +317,7 @@ TEST_F(AccessTest, AddingLeavesTheMainThreadFree)
     CalendarAccess calendarAccess(slow, source);
     RemindersAccess reminders(calendarAccess);
     // Should add() wait for the list, only this lets it (and the test) go on.
-    calendar_test::Watchdog watchdog([&] { slow.letThrough(); });
+    testing::orvinta::Watchdog watchdog([&] { slow.letThrough(); }, 30000);
     reminders.add("Book flights");
     EXPECT_FALSE(watchdog.disarm());
     EXPECT_TRUE(reminders.reminders().isEmpty());
@@ -386,7 +387,7 @@ TEST_F(AccessTest, CompletingSavesInTheBackgroundBeforeTheNextFetch)
     QObject::connect(&reminders, &RemindersAccess::remindersChanged, [&] { published << ids(reminders.reminders()).join(","); });
 
     // Should complete() wait for the save, only this lets it (and the test) go on.
-    calendar_test::Watchdog watchdog([&] { slow.letThrough(); });
+    testing::orvinta::Watchdog watchdog([&] { slow.letThrough(); }, 30000);
     reminders.complete(reminders.reminders().first());
     EXPECT_FALSE(watchdog.disarm());
     EXPECT_EQ(ids(reminders.reminders()), QStringList({ "b" }));

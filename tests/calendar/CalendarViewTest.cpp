@@ -5,6 +5,7 @@
 #include "calendar/ViewTestSupport.h"
 #include "media/AudioSymbolButton.h"
 #include "platform/SaveProblems.h"
+#include "support/Deadline.h"
 
 #include <QLabel>
 #include <QTest>
@@ -159,7 +160,7 @@ TEST_F(CalendarViewTest, AViewGoesWithoutWaitingForItsRead)
     CalendarAccess access(gated, source);
     calendar_test::OpenGatesAtEnd gates { gated };
     // Should the view wait for its read, only this lets the read (and the view) go.
-    calendar_test::Watchdog watchdog([&] { gated.openAll(); });
+    testing::orvinta::Watchdog watchdog([&] { gated.openAll(); }, 30000);
     {
         CalendarView view(access);
         view.show();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -33,30 +34,26 @@ auto endsWithin(int timeoutMs, Work work) -> std::optional<decltype(work())>
     return future.get();
 }
 
-// For a read that would block the main thread on the named pipe at path: unless disarmed within
-// timeoutMs, it opens the pipe's other end and closes it again, which ends any reader's wait with
-// an empty read. The test goes on, and disarm() says the rescue was needed.
-class PipeRescue {
+// Runs rescue on a thread of its own unless disarmed within timeoutMs: what lets a test that would
+// hang for good go on, and fail.
+class Watchdog {
 public:
-    PipeRescue(QString path, int timeoutMs)
-        : m_thread([this, path = std::move(path), timeoutMs] {
+    Watchdog(std::function<void()> rescue, int timeoutMs)
+        : m_thread([this, rescue = std::move(rescue), timeoutMs] {
             std::unique_lock lock(m_mutex);
             if (m_disarmed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_done; }))
                 return;
             m_rescued = true;
             lock.unlock();
-            // Non-blocking: with no reader there, nothing waits to be let go.
-            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0)
-                ::close(fd);
+            rescue();
         })
     {
     }
-    ~PipeRescue() { disarm(); }
-    PipeRescue(const PipeRescue&) = delete;
-    PipeRescue& operator=(const PipeRescue&) = delete;
+    ~Watchdog() { disarm(); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
 
-    // True when a reader had to be let go.
+    // True when the rescue had to run.
     bool disarm()
     {
         {
@@ -75,6 +72,24 @@ private:
     bool m_done = false;
     bool m_rescued = false;
     std::thread m_thread;
+};
+
+// For a read that would block the main thread on the named pipe at path: unless disarmed within
+// timeoutMs, it opens the pipe's other end and closes it again, which ends any reader's wait with
+// an empty read. The test goes on, and disarm() says the rescue was needed.
+class PipeRescue : public Watchdog {
+public:
+    PipeRescue(QString path, int timeoutMs)
+        : Watchdog(
+            [path = std::move(path)] {
+                // Non-blocking: with no reader there, nothing waits to be let go.
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            },
+            timeoutMs)
+    {
+    }
 };
 
 } // namespace testing::orvinta
