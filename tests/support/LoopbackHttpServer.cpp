@@ -145,16 +145,17 @@ void LoopbackHttpServer::stream(QTcpSocket* socket, const Stream& stream)
         + "\r\nContent-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\n\r\n");
     QPointer<QTcpSocket> guard(socket);
     int at = 0;
+    // Precise timers keep the pieces in order: past two seconds Qt's coarse ones may swap them.
     for (const auto& [delay, bytes] : stream.pieces) {
         at += delay;
-        QTimer::singleShot(at, this, [guard, bytes] {
+        QTimer::singleShot(at, Qt::PreciseTimer, this, [guard, bytes] {
             if (guard && !bytes.isEmpty())
                 guard->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
         });
     }
     if (stream.holdOpen)
         return;
-    QTimer::singleShot(at, this, [guard, complete] {
+    QTimer::singleShot(at, Qt::PreciseTimer, this, [guard, complete] {
         if (!guard)
             return;
         *complete = true;
