@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <condition_variable>
 #include <gmock/gmock.h>
+#include <mutex>
 
 using calendar_test::at;
 using calendar_test::calendar;
@@ -29,6 +30,24 @@ namespace {
 struct DemoMode {
     DemoMode() { qputenv("ORVINTA_DEMO_CALENDAR", QByteArray()); }
     ~DemoMode() { qunsetenv("ORVINTA_DEMO_CALENDAR"); }
+};
+
+// Holds a store's call on a worker until the test lets it through.
+struct Gate {
+    void waitUntilOpen()
+    {
+        std::unique_lock lock(gateMutex);
+        opened.wait(lock, [&] { return open; });
+    }
+    void letThrough()
+    {
+        std::lock_guard lock(gateMutex);
+        open = true;
+        opened.notify_all();
+    }
+    std::mutex gateMutex;
+    std::condition_variable opened;
+    bool open = false;
 };
 
 class AccessTest : public ::testing::Test {
@@ -295,22 +314,12 @@ TEST_F(AccessTest, AddingSavesTheTrimmedTitleThenLoads)
 // meanwhile, and the reminder shows once the list is known and the save done.
 TEST_F(AccessTest, AddingLeavesTheMainThreadFree)
 {
-    struct SlowListStore : FakeEventStore {
+    struct SlowListStore : FakeEventStore, Gate {
         std::optional<QString> defaultReminderList() override
         {
-            std::unique_lock lock(gateMutex);
-            opened.wait(lock, [&] { return open; });
+            waitUntilOpen();
             return FakeEventStore::defaultReminderList();
         }
-        void letThrough()
-        {
-            std::lock_guard lock(gateMutex);
-            open = true;
-            opened.notify_all();
-        }
-        std::mutex gateMutex;
-        std::condition_variable opened;
-        bool open = false;
     } slow;
     slow.setStatus(EventStore::EntityType::event, Status::fullAccess);
     slow.setStatus(EventStore::EntityType::reminder, Status::fullAccess);
@@ -354,27 +363,15 @@ TEST_F(AccessTest, RequestsHoldThePanelOpenAndFollowTheAnswer)
 // load asked for meanwhile waits for the save: it never brings the reminder back.
 TEST_F(AccessTest, CompletingSavesInTheBackgroundBeforeTheNextFetch)
 {
-    struct SlowSaveStore : FakeEventStore {
+    struct SlowSaveStore : FakeEventStore, Gate {
         bool completeReminder(const Reminder& reminder) override
         {
-            {
-                std::unique_lock lock(gateMutex);
-                opened.wait(lock, [&] { return open; });
-            }
+            waitUntilOpen();
             std::lock_guard lock(mutex);
             reminderList->removeIf([&](const Reminder& r) { return r.identifier == reminder.identifier; });
             completedIds.push_back(reminder.identifier);
             return true;
         }
-        void letThrough()
-        {
-            std::lock_guard lock(gateMutex);
-            open = true;
-            opened.notify_all();
-        }
-        std::mutex gateMutex;
-        std::condition_variable opened;
-        bool open = false;
     } slow;
     slow.setStatus(EventStore::EntityType::event, Status::fullAccess);
     slow.setStatus(EventStore::EntityType::reminder, Status::fullAccess);
