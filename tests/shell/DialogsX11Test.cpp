@@ -409,6 +409,13 @@ TEST_P(DialogsX11Test, TheDesktopsFileChooserAsksWhereThereIsOne)
         EXPECT_EQ(portal.title, "Choose images");
         EXPECT_FALSE(newWindow(before)) << "no dialog of our own";
     }
+    // The drop zone changes while the picture converts, moving its button: the second click
+    // waits until that is done.
+    ContentView* view = overlay()->window()->findChild<ContentView*>();
+    ASSERT_TRUE(waitUntil([&] {
+        return ImageConverter::shared().busy() == 0 && !ImageConverter::shared().results().isEmpty() && settled(view);
+    }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     testing::orvinta::SilentDBusService hung(bus.connection("hung portal"), "org.freedesktop.portal.Desktop");
     ASSERT_TRUE(hung.isRegistered());
     const QList<uint32_t> before = windowsOnScreen();
