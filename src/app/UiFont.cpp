@@ -25,46 +25,56 @@ double digitCell(const QFontMetricsF& metrics)
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-double measureTabular(const QFont& font, const QString& text)
-{
-    const QFontMetricsF metrics(font);
-    const double cell = digitCell(metrics);
-    double width = 0;
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isDigit(text.at(i)))
-            continue;
-        // Measure the non-digit run as one piece, so kerning inside it is kept.
-        if (i > runStart)
-            width += metrics.horizontalAdvance(text.mid(runStart, i - runStart));
-        if (i < text.size())
-            width += cell;
-        runStart = i + 1;
-    }
-    return width;
-}
-
-// A value drawn with drawTabular() changes a digit at a time (a running timer's each second):
-// its pieces, the digits and the runs between them, are laid out once per font and drawn from
-// there, rather than shaped again for every frame.
-struct TabularPieces {
+// What values were measured and drawn in one font. A running timer's value is new each second,
+// but its digit cell and the pieces of it (the digits and the runs between them) are not: those
+// are shaped once, not for every value.
+struct Tabular {
     struct Piece {
         QStaticText text;
         double advance = 0;
     };
 
-    explicit TabularPieces(const QFont& font)
+    explicit Tabular(const QFont& font)
         : font(font)
         , metrics(font)
         , cell(digitCell(metrics))
     {
     }
 
+    double width(const QString& text)
+    {
+        if (const auto known = widths.constFind(text); known != widths.cend())
+            return *known;
+        double width = 0;
+        qsizetype runStart = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && !isDigit(text.at(i)))
+                continue;
+            // The non-digit run is measured as one piece, so kerning inside it is kept.
+            if (i > runStart)
+                width += advance(text.mid(runStart, i - runStart));
+            if (i < text.size())
+                width += cell;
+            runStart = i + 1;
+        }
+        widths.insert(text, width);
+        return width;
+    }
+
+    // Measured only: a long text cut to fit asks for many runs that are never drawn.
+    double advance(const QString& text)
+    {
+        auto found = advances.find(text);
+        if (found == advances.end())
+            found = advances.insert(text, metrics.horizontalAdvance(text));
+        return *found;
+    }
+
     const Piece& piece(const QString& text)
     {
         auto found = pieces.find(text);
         if (found == pieces.end()) {
-            Piece made { QStaticText(text), metrics.horizontalAdvance(text) };
+            Piece made { QStaticText(text), advance(text) };
             made.text.setTextFormat(Qt::PlainText);
             made.text.prepare(QTransform(), font);
             found = pieces.insert(text, made);
@@ -72,18 +82,22 @@ struct TabularPieces {
         return *found;
     }
 
+    // How much is kept before it is started again: a value's few dozen distinct pieces at most.
+    bool full() const { return widths.size() + advances.size() + pieces.size() > 256; }
+
     QFont font;
     QFontMetricsF metrics;
     double cell;
+    QHash<QString, double> widths;
+    QHash<QString, double> advances;
     QHash<QString, Piece> pieces;
 };
 
-// The pieces of the last font drawn in; a value's few dozen distinct pieces at most.
-TabularPieces& tabularPieces(const QFont& font)
+// What was kept for the last font asked.
+Tabular& tabular(const QFont& font)
 {
-    constexpr qsizetype kMostPieces = 256;
-    thread_local std::optional<TabularPieces> last;
-    if (!last || last->font != font || last->pieces.size() > kMostPieces)
+    thread_local std::optional<Tabular> last;
+    if (!last || last->font != font || last->full())
         last.emplace(font);
     return *last;
 }
@@ -129,19 +143,7 @@ QFont font(int pixelSize, QFont::Weight weight)
 
 double tabularWidth(const QFont& font, const QString& text)
 {
-    // A changing value is measured several times for each frame that shows it; shaping is the
-    // costly part, so the widths in the last font asked are kept.
-    thread_local QFont lastFont;
-    thread_local QHash<QString, double> widths;
-    if (font != lastFont || widths.size() > 256) {
-        lastFont = font;
-        widths.clear();
-    }
-    if (const auto known = widths.constFind(text); known != widths.cend())
-        return *known;
-    const double width = measureTabular(font, text);
-    widths.insert(text, width);
-    return width;
+    return tabular(font).width(text);
 }
 
 QString elidedTabular(const QFont& font, const QString& text, double width)
@@ -157,9 +159,9 @@ QString elidedTabular(const QFont& font, const QString& text, double width)
 
 void drawTabular(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QString& text)
 {
-    TabularPieces& pieces = tabularPieces(painter.font());
+    Tabular& pieces = tabular(painter.font());
     const QFontMetricsF& metrics = pieces.metrics;
-    const double width = tabularWidth(painter.font(), text);
+    const double width = pieces.width(text);
     double x = rect.left();
     if (alignment & Qt::AlignRight)
         x = rect.right() - width;
@@ -178,12 +180,12 @@ void drawTabular(QPainter& painter, const QRectF& rect, Qt::Alignment alignment,
         if (i < text.size() && !isDigit(text.at(i)))
             continue;
         if (i > runStart) {
-            const TabularPieces::Piece& run = pieces.piece(text.mid(runStart, i - runStart));
+            const Tabular::Piece& run = pieces.piece(text.mid(runStart, i - runStart));
             painter.drawStaticText(QPointF(x, top), run.text);
             x += run.advance;
         }
         if (i < text.size()) {
-            const TabularPieces::Piece& digit = pieces.piece(QString(text.at(i)));
+            const Tabular::Piece& digit = pieces.piece(QString(text.at(i)));
             // Each digit sits in the middle of its cell, as a tabular figure does.
             painter.drawStaticText(QPointF(x + (pieces.cell - digit.advance) / 2, top), digit.text);
             x += pieces.cell;

@@ -4,15 +4,47 @@
 
 // Qt's arc angles run counter-clockwise on screen (y down), so an angle measured from +x toward
 // +y is its negation here, and a sweep toward smaller angles is a positive Qt sweep.
+namespace {
+
+// The body between the flares and the radius its bottom corners get in rect.
+struct Body {
+    Body(const NotchShape& shape, const QRectF& rect)
+        : left(rect.left() + shape.flare)
+        , right(rect.right() - shape.flare)
+        // Tiny rectangles (early frames of the grow animation) would give a negative radius.
+        , radius(std::max(0.0,
+              std::min({ shape.bottomRadius, (right - left) / 2, rect.bottom() - rect.top() - shape.topLead - shape.flare })))
+    {
+    }
+
+    double left;
+    double right;
+    double radius;
+};
+
+} // namespace
+
+bool NotchShape::covers(const QRectF& rect, const QRectF& area) const
+{
+    const Body body(*this, rect);
+    if (area.isEmpty() || area.top() < rect.top() || area.bottom() > rect.bottom())
+        return false;
+    // Above the bottom corners the body is full width; between them it reaches the bottom.
+    const bool aboveCorners = area.left() >= body.left && area.right() <= body.right
+        && area.bottom() <= rect.bottom() - body.radius;
+    const bool betweenCorners = area.left() >= body.left + body.radius && area.right() <= body.right - body.radius;
+    return aboveCorners || betweenCorners;
+}
+
 QPainterPath NotchShape::path(const QRectF& rect) const
 {
     const double minX = rect.left(), maxX = rect.right(), minY = rect.top(), maxY = rect.bottom();
     const double f = flare;
     const double top = minY + topLead;
-    const double left = minX + f;
-    const double right = maxX - f;
-    // Tiny rectangles (early frames of the grow animation) would give a negative radius.
-    const double r = std::max(0.0, std::min({ bottomRadius, (right - left) / 2, maxY - top - f }));
+    const Body body(*this, rect);
+    const double left = body.left;
+    const double right = body.right;
+    const double r = body.radius;
 
     QPainterPath p;
     p.moveTo(minX, minY);

@@ -15,6 +15,9 @@ struct NotchShape {
 
     // The outline in rect (y grows downward).
     QPainterPath path(const QRectF& rect) const;
+    // Whether the outline in rect covers every point of area: there a plain fill draws what the
+    // outline's fill would, without tracing its curves.
+    bool covers(const QRectF& rect, const QRectF& area) const;
 
     bool operator==(const NotchShape&) const = default;
 };

@@ -18,8 +18,10 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -203,13 +205,20 @@ QRectF NotchPillView::currentFrame() const
     return QRectF((width() - frameWidth) / 2 + m_offset->value(), 0, frameWidth, m_frameHeight->value());
 }
 
-QRectF NotchPillView::valueColumn(const QRectF& frame, const NotchPillLogic::Geometry& geometry) const
+QRectF NotchPillView::valueColumn(
+    const QRectF& frame, const NotchPillLogic::Geometry& geometry, std::initializer_list<const std::optional<QString>*> texts) const
 {
     // The row of columns, centred in the frame, a little above centre on a tall notch.
     const double rowWidth = geometry.left + m_notchWidth + geometry.right;
     const double x = frame.x() + (frame.width() - rowWidth) / 2 + geometry.left + m_notchWidth + kValueLead;
+    // A text wider than its column is shrunk and cut to fit it.
+    const double available = geometry.right - kValueLead;
+    double drawn = 0;
+    for (const std::optional<QString>* text : texts)
+        if (*text)
+            drawn = std::max(drawn, std::min(available, UiFont::tabularWidth(valueFont(), **text)));
     // A pixel more on each side for the glyphs' smoothed edges.
-    return QRectF(x - 1, 0, geometry.right - kValueLead + 2, frame.height());
+    return QRectF(x - 1, 0, drawn + 2, frame.height());
 }
 
 bool NotchPillView::onlyValueChanged(const Look& before, const NotchPillLogic::Geometry& targetBefore) const
@@ -287,16 +296,18 @@ void NotchPillView::present(Look look, const QDateTime& now)
         m_equalizer->move(QPointF(rowX + column + (target.right - bars.width()) / 2, (contentHeight - bars.height()) / 2).toPoint());
     }
     m_equalizer->setVisible(music);
-    // A running timer's second changes only its digits: the rest of the pill stays as it is.
+    // A running timer's second changes only its digits: the rest of the pill stays as it is, and
+    // the digits are drawn at once rather than through a posted update, which would wake the
+    // event loop a second time.
     if (onlyValueChanged(before, targetBefore)) {
-        update(valueColumn(frame, target).toAlignedRect());
+        repaint(valueColumn(frame, target, { &before.state.pillText, &m_look.state.pillText }).toAlignedRect());
         return;
     }
     update();
     emit outlineChanged();
 }
 
-void NotchPillView::paintEvent(QPaintEvent*)
+void NotchPillView::paintEvent(QPaintEvent* event)
 {
     const QDateTime now = platform::Clock::currentTime();
     const NotchPillLogic::State state = currentState(now);
@@ -311,7 +322,12 @@ void NotchPillView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool lit = NotchPillLogic::lit(now, m_services.center.flashUntil());
     const QColor fill = lit ? AppThemes::accent(m_services.themes.currentTheme()) : QColor(Qt::black);
-    painter.fillPath(NotchShape { 8, kFlare, 0 }.path(frame), fill);
+    const NotchShape shape { 8, kFlare, 0 };
+    const QRectF area = event->region().boundingRect();
+    if (shape.covers(frame, area))
+        painter.fillRect(area, fill);
+    else
+        painter.fillPath(shape.path(frame), fill);
 
     if (state.content != NotchPillLogic::Content::Banner && state.content != NotchPillLogic::Content::Resting
         && state.content != NotchPillLogic::Content::Music)
@@ -322,17 +338,19 @@ void NotchPillView::paintEvent(QPaintEvent*)
     if (state.content == NotchPillLogic::Content::Music)
         paintMusicContent(painter, row);
     else
-        paintSideContent(painter, row, state, target);
+        paintSideContent(painter, area, row, state, target);
 }
 
-void NotchPillView::paintSideContent(QPainter& painter, const QRectF& row, const NotchPillLogic::State& state,
-    const NotchPillLogic::Geometry& geometry)
+void NotchPillView::paintSideContent(QPainter& painter, const QRectF& area, const QRectF& row,
+    const NotchPillLogic::State& state, const NotchPillLogic::Geometry& geometry)
 {
     const QRectF badge(row.x() + kBadgeLead, row.center().y() - kBadge / 2, kBadge, kBadge);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.2f));
-    painter.drawEllipse(badge);
-    platform::Icons::paint(painter, QRectF(badge.center() - QPointF(4.5, 4.5), QSizeF(9, 9)), state.icon, Qt::white);
+    if (area.intersects(badge)) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.2f));
+        painter.drawEllipse(badge);
+        platform::Icons::paint(painter, QRectF(badge.center() - QPointF(4.5, 4.5), QSizeF(9, 9)), state.icon, Qt::white);
+    }
 
     if (!state.pillText)
         return;

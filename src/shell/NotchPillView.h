@@ -2,8 +2,12 @@
 
 #include "shell/NotchPillLogic.h"
 
+#include <QRectF>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <initializer_list>
+#include <optional>
 
 class DotMatrixScroller;
 class EqualizerBars;
@@ -71,8 +75,9 @@ private:
     bool drawnFor(const NotchPillLogic::State& state) const;
     // The frame the pill draws now, as far as its eases have come.
     QRectF currentFrame() const;
-    // Where the value text goes in a frame with these columns, top to bottom.
-    QRectF valueColumn(const QRectF& frame, const NotchPillLogic::Geometry& geometry) const;
+    // Where the value texts are drawn in a frame with these columns, top to bottom.
+    QRectF valueColumn(const QRectF& frame, const NotchPillLogic::Geometry& geometry,
+        std::initializer_list<const std::optional<QString>*> texts) const;
     // Only the value text differs between the two looks, and the pill keeps its size.
     bool onlyValueChanged(const Look& before, const NotchPillLogic::Geometry& targetBefore) const;
     void updateMusicWatch();
@@ -81,7 +86,8 @@ private:
     void refresh();
     // Eases toward the look's size, places the scroller and bars, and has the changed part drawn.
     void present(Look look, const QDateTime& now);
-    void paintSideContent(QPainter& painter, const QRectF& row, const NotchPillLogic::State& state,
+    // The badge and the value; only what lies in area is drawn.
+    void paintSideContent(QPainter& painter, const QRectF& area, const QRectF& row, const NotchPillLogic::State& state,
         const NotchPillLogic::Geometry& geometry);
     void paintMusicContent(QPainter& painter, const QRectF& row);
     NotchPillLogic::Inputs inputs() const;

@@ -152,3 +152,37 @@ TEST(PanelSurfaceTest, LookPerTheme)
     // Glass lets what is behind show through.
     EXPECT_LT(PanelSurface { AppTheme::Glass }.fill().alphaF(), 1.0);
 }
+
+// Where the outline covers a whole area, a plain fill of it draws what the outline's fill would:
+// every point of such an area lies inside the outline. Areas reaching a rounded corner, a flare
+// or past the frame are not covered.
+TEST(NotchShapeTest, CoversOnlyAreasWhollyInside)
+{
+    const QRectF frame(10, 0, 200, 32);
+    const NotchShape shape { 8, 6, 0 };
+    const struct {
+        QRectF area;
+        bool covered;
+    } rows[] = {
+        { { 60, 0, 40, 32 }, true },   // top to bottom between the corners
+        { { 24, 0, 172, 32 }, true },  // exactly between the corners' circles
+        { { 110, 0, 90, 32 }, false }, // into the bottom-right corner
+        { { 16, 10, 188, 14 }, true }, // full body width above the corners
+        { { 16, 10, 188, 16 }, false },
+        { { 12, 0, 10, 10 }, false },  // under the left flare
+        { { 60, 0, 40, 33 }, false },  // past the frame's bottom
+        { { 60, 0, 0, 32 }, false },
+    };
+    const QPainterPath outline = shape.path(frame);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.area.x() << "," << row.area.y() << " " << row.area.width() << "×" << row.area.height());
+        EXPECT_EQ(shape.covers(frame, row.area), row.covered);
+        if (!row.covered)
+            continue;
+        // Points a hair inside the area's edges, which may lie on the outline's.
+        const QRectF inner = row.area.adjusted(0.01, 0.01, -0.01, -0.01);
+        for (double x = inner.left(); x <= inner.right(); x += 0.5)
+            for (double y = inner.top(); y <= inner.bottom(); y += 0.5)
+                ASSERT_TRUE(outline.contains(QPointF(x, y))) << x << "," << y;
+    }
+}

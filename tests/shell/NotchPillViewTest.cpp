@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -258,6 +260,34 @@ TEST_F(NotchPillViewTest, ARunningTimerIsDrawnAgainWhenItsTextChanges)
         clock->advance(1000);
         EXPECT_NE(*pill->currentState(clock->now()).pillText, before);
         EXPECT_TRUE(waitUntil([&] { return counter.paints > paints; }));
+    }
+}
+
+// A running countdown's second redraws only its digits: what is on screen then is what a whole
+// drawing of the pill gives.
+TEST_F(NotchPillViewTest, ASecondsRedrawLeavesWhatAWholeDrawingWould)
+{
+    defaults.setString("live_activity", "timer");
+    timers.countdownSetLength(10);
+    timers.countdownStartPause();
+    auto pill = makePill();
+    pill->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pill.get()));
+    settle(*pill);
+    // Both on black, as a screen without a compositor shows the pill.
+    const auto onBlack = [](const QImage& picture) {
+        QImage flat(picture.size(), QImage::Format_RGB32);
+        flat.fill(Qt::black);
+        QPainter(&flat).drawImage(0, 0, picture);
+        return flat;
+    };
+    const auto onScreen = [&] { return onBlack(pill->screen()->grabWindow(pill->winId()).toImage()); };
+    const auto whole = [&] { return onBlack(pill->grab().toImage()); };
+    ASSERT_TRUE(waitUntil([&] { return onScreen() == whole(); }));
+    for (const char* next : { "09:59", "09:58" }) {
+        clock->advance(1000);
+        ASSERT_EQ(pill->currentState(clock->now()).pillText.value_or("none"), QString(next));
+        EXPECT_TRUE(waitUntil([&] { return onScreen() == whole(); })) << next;
     }
 }
 
