@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-// Qt's arc angles run counter-clockwise on screen (y down), so an angle measured from +x toward
-// +y is its negation here, and a sweep toward smaller angles is a positive Qt sweep.
 namespace {
 
 // The body between the flares and the radius its bottom corners get in rect.
@@ -36,6 +34,8 @@ bool NotchShape::covers(const QRectF& rect, const QRectF& area) const
     return aboveCorners || betweenCorners;
 }
 
+// Qt's arc angles run counter-clockwise on screen (y down), so an angle measured from +x toward
+// +y is its negation here, and a sweep toward smaller angles is a positive Qt sweep.
 QPainterPath NotchShape::path(const QRectF& rect) const
 {
     const double minX = rect.left(), maxX = rect.right(), minY = rect.top(), maxY = rect.bottom();
