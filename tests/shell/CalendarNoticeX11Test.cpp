@@ -20,19 +20,12 @@
 using testing::orvinta::centreOf;
 using testing::orvinta::named;
 using testing::orvinta::ScreenReader;
+using testing::orvinta::screenRect;
 using testing::orvinta::shareNear;
 using testing::orvinta::shown;
 using testing::orvinta::waitUntil;
 
 namespace {
-
-const QPoint kAway(1300, 850);
-
-QRect screenRect(const QWidget* w)
-{
-    const QPoint centre = centreOf(w);
-    return QRect(centre - QPoint(w->width() / 2, w->height() / 2), w->size());
-}
 
 void writeEvent(const QString& name, const QByteArray& body)
 {

@@ -38,7 +38,6 @@ using testing::orvinta::X11Driver;
 
 namespace {
 
-const QPoint kAway(1300, 850);
 const QPoint kOnNotch(720, 5);
 constexpr uint32_t kEscape = 0xff1b;
 constexpr uint32_t kReturn = 0xff0d;

@@ -35,8 +35,6 @@ using testing::orvinta::X11Driver;
 
 namespace {
 
-const QPoint kAway(1300, 850);
-
 class PanelEdgeX11Test : public ::testing::TestWithParam<bool>, protected testing::orvinta::PanelX11Fixture {
 protected:
     void SetUp() override

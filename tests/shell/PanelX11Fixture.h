@@ -42,6 +42,13 @@ inline QPoint centreOf(const QWidget* w)
     return view->viewport()->mapToGlobal(view->mapFromScene(inScene));
 }
 
+// Where a widget is on the screen, around its centre there.
+inline QRect screenRect(const QWidget* w)
+{
+    const QPoint centre = centreOf(w);
+    return QRect(centre - QPoint(w->width() / 2, w->height() / 2), w->size());
+}
+
 // Where a widget is on the screen, through the panel's scene and its scale.
 inline QRect rectOnScreen(const QWidget* w)
 {

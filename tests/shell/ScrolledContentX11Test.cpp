@@ -22,21 +22,14 @@
 
 using testing::orvinta::centreOf;
 using testing::orvinta::ScreenReader;
+using testing::orvinta::screenRect;
 using testing::orvinta::shareNear;
 using testing::orvinta::shown;
 using testing::orvinta::waitUntil;
 
 namespace {
 
-const QPoint kAway(1300, 850);
 constexpr int kWheelDown = 5;
-
-// Where a widget of the panel is on the screen: through the panel's scene, its scale included.
-QRect screenRect(const QWidget* w)
-{
-    const QPoint centre = centreOf(w);
-    return QRect(centre - QPoint(w->width() / 2, w->height() / 2), w->size());
-}
 
 // Nine events today in a calendar folder of the test's home, as a sync tool leaves them.
 void writeBusyDay()

@@ -27,8 +27,6 @@ using testing::orvinta::waitUntil;
 
 namespace {
 
-const QPoint kAway(1300, 850);
-
 class SettingsPagesX11Test : public ::testing::TestWithParam<bool>, protected testing::orvinta::PanelX11Fixture {
 protected:
     void SetUp() override
