@@ -162,6 +162,8 @@ bool NotchPillView::drawnFor(const NotchPillLogic::State& state) const
 
 void NotchPillView::updateMusicWatch()
 {
+    if (!m_painted)
+        return;
     const bool watch = NotchPillLogic::watchesMusic(LiveModeSetting::read(m_services.defaults));
     if (watch == m_watchingMusic)
         return;
@@ -309,6 +311,11 @@ void NotchPillView::present(Look look, const QDateTime& now)
 
 void NotchPillView::paintEvent(QPaintEvent* event)
 {
+    if (!m_painted) {
+        m_painted = true;
+        // Right after this frame is flushed, not before it: reading the player competes with it.
+        QTimer::singleShot(0, this, &NotchPillView::updateMusicWatch);
+    }
     const QDateTime now = platform::Clock::currentTime();
     const NotchPillLogic::State state = currentState(now);
     if (!drawnFor(state))

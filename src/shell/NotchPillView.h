@@ -97,6 +97,8 @@ private:
     const bool m_hasHardwareNotch;
     Services m_services;
     bool m_watchingMusic = false;
+    // The music watch starts a reader process: it waits until the first frame is on the screen.
+    bool m_painted = false;
 
     QTimer m_timeline;
     Look m_look;

@@ -95,7 +95,8 @@ TEST_F(NotchPillViewTest, HoldsOneUseOfThePollerOnlyInMusicAndNoneAndGivesItBack
     auto pill = makePill();
     EXPECT_EQ(nowPlaying.users(), 0);
     pill->show();
-    EXPECT_EQ(nowPlaying.users(), 1);
+    // The watch starts once the first frame is drawn, so reading the player does not delay it.
+    EXPECT_TRUE(waitUntil([&] { return nowPlaying.users() == 1; }));
 
     defaults.setString("live_activity", "clock");
     EXPECT_EQ(nowPlaying.users(), 0);
@@ -107,7 +108,7 @@ TEST_F(NotchPillViewTest, HoldsOneUseOfThePollerOnlyInMusicAndNoneAndGivesItBack
     // A screen change builds a new pill and drops the old one: the count stays exact.
     auto replacement = makePill();
     replacement->show();
-    EXPECT_EQ(nowPlaying.users(), 2);
+    EXPECT_TRUE(waitUntil([&] { return nowPlaying.users() == 2; }));
     pill.reset();
     EXPECT_EQ(nowPlaying.users(), 1);
     replacement.reset();
@@ -120,7 +121,7 @@ TEST_F(NotchPillViewTest, AnotherWatcherKeepsThePollerWhenThePillGoesAway)
     {
         auto pill = makePill();
         pill->show();
-        EXPECT_EQ(nowPlaying.users(), 2);
+        EXPECT_TRUE(waitUntil([&] { return nowPlaying.users() == 2; }));
     }
     EXPECT_EQ(nowPlaying.users(), 1);
     nowPlaying.release();
