@@ -1,9 +1,10 @@
 #include "platform/Icons.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QSvgRenderer>
+#include <QSize>
 
 namespace platform::Icons {
 
@@ -53,12 +54,11 @@ QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devic
         return out;
     out = QPixmap(px, px);
     out.fill(Qt::transparent);
-    QSvgRenderer renderer(resourcePath(symbol));
-    if (!renderer.isValid())
+    const QImage glyph = drawnSvg(resourcePath(symbol), QSize(px, px));
+    if (glyph.isNull())
         return out;
     QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&p, QRectF(0, 0, px, px));
+    p.drawImage(0, 0, glyph);
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(out.rect(), color);
     p.end();
@@ -73,6 +73,18 @@ QIcon icon(const QString& symbol, const QColor& color)
     for (int size : { 16, 24, 32, 48 })
         out.addPixmap(pixmap(symbol, size, color));
     return out;
+}
+
+// Through the image reader's SVG plugin, so the SVG library is loaded with the first glyph drawn
+// rather than at every start.
+QImage drawnSvg(const QString& path, const QSize& size)
+{
+    QImageReader reader(path, "svg");
+    reader.setScaledSize(size);
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace platform::Icons

@@ -2,11 +2,13 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
 
 class QPainter;
+class QSize;
 
 namespace platform::Icons {
 
@@ -19,5 +21,8 @@ QString resourcePath(const QString& symbol);
 void paint(QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& color);
 QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devicePixelRatio = 1.0);
 QIcon icon(const QString& symbol, const QColor& color);
+
+// An SVG file (a resource path) drawn to fill size; null when it cannot be read.
+QImage drawnSvg(const QString& path, const QSize& size);
 
 } // namespace platform::Icons

@@ -4,14 +4,14 @@
 #include "app/PaintHelpers.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
+#include "platform/Icons.h"
 #include "settings/FeatureMarquee.h"
 #include "settings/WhiteCapsuleButton.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
+#include <QSize>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -56,14 +56,9 @@ QList<QPair<QString, QString>> OnboardingView::features()
 
 QIcon OnboardingView::appIcon()
 {
-    QSvgRenderer svg(QStringLiteral(":/AppIcon.svg"));
-    if (!svg.isValid())
+    const QImage image = platform::Icons::drawnSvg(QStringLiteral(":/AppIcon.svg"), QSize(256, 256));
+    if (image.isNull())
         return QApplication::windowIcon();
-    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    svg.render(&painter);
-    painter.end();
     return QIcon(QPixmap::fromImage(image));
 }
 

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSvgRenderer>
+#include <QSize>
 #include <gtest/gtest.h>
 
 TEST(PathsTest, FoldersLiveUnderTheUsersXdgFolders)
@@ -52,10 +52,16 @@ TEST(IconsTest, EverySymbolInTheTableHasAGlyph)
     const QStringList symbols = platform::Icons::symbols();
     ASSERT_GT(symbols.size(), 40);
     for (const QString& s : symbols) {
-        QSvgRenderer renderer(platform::Icons::resourcePath(s));
-        EXPECT_TRUE(renderer.isValid()) << s.toStdString();
+        const QImage glyph = platform::Icons::drawnSvg(platform::Icons::resourcePath(s), QSize(24, 24));
+        ASSERT_EQ(glyph.size(), QSize(24, 24)) << s.toStdString();
+        bool inked = false;
+        for (int y = 0; y < glyph.height() && !inked; ++y)
+            for (int x = 0; x < glyph.width() && !inked; ++x)
+                inked = qAlpha(glyph.pixel(x, y)) > 0;
+        EXPECT_TRUE(inked) << s.toStdString();
     }
     EXPECT_TRUE(platform::Icons::resourcePath("no.such.symbol").isEmpty());
+    EXPECT_TRUE(platform::Icons::drawnSvg(":/icons/no.such.symbol.svg", QSize(24, 24)).isNull());
 }
 
 TEST(IconsTest, GlyphsAreTintedWithTheAskedColour)
