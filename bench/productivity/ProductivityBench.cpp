@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
@@ -235,6 +237,19 @@ int todos(int rounds)
     return status;
 }
 
+// The CPU seconds all threads of process pid have run so far.
+double processCpuSeconds(qint64 pid)
+{
+    double total = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + "/" + task + "/schedstat");
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return total;
+}
+
 // The pill shows the running timer's text, which changes once a second. Idle and running windows
 // alternate (the timer paused and started again), so that a change in the machine's load during
 // the run falls on both alike; each window starts once the pill has settled after the switch.
@@ -244,6 +259,12 @@ int runningTimer(const char* what, void (TimersStore::*startPause)(), int second
     constexpr int kWindowMs = 5000;
     constexpr int kSettleMs = 1500;
     OverlayManager overlay;
+    // The yardstick, over the same windows: what one redraw of a five-character count a second
+    // costs a bare Qt window on this machine.
+    QProcess yardstick;
+    yardstick.setStandardOutputFile(QProcess::nullDevice());
+    yardstick.setStandardErrorFile(QProcess::nullDevice());
+    yardstick.start(QStringLiteral(TICKING_BASELINE), { QStringLiteral("ticking") });
     // Let the launch prewarm hint and the first paints settle.
     wait(6000);
     TimersStore& timers = TimersStore::shared();
@@ -254,7 +275,7 @@ int runningTimer(const char* what, void (TimersStore::*startPause)(), int second
     (timers.*startPause)();
     wait(kSettleMs);
 
-    double idleCpu = 0, runningCpu = 0, idleWall = 0, runningWall = 0;
+    double idleCpu = 0, runningCpu = 0, idleWall = 0, runningWall = 0, yardstickCpu = 0;
     const auto measure = [](double& cpu, double& wall) {
         const double cpu0 = cpuSeconds();
         QElapsedTimer clock;
@@ -267,7 +288,9 @@ int runningTimer(const char* what, void (TimersStore::*startPause)(), int second
         measure(idleCpu, idleWall);
         (timers.*startPause)();
         wait(kSettleMs);
+        const double yardstick0 = processCpuSeconds(yardstick.processId());
         measure(runningCpu, runningWall);
+        yardstickCpu += processCpuSeconds(yardstick.processId()) - yardstick0;
         (timers.*startPause)();
         wait(kSettleMs);
     }
@@ -276,6 +299,11 @@ int runningTimer(const char* what, void (TimersStore::*startPause)(), int second
     const double extra = running - idle;
     std::printf("%s running, panel closed: %.3f %% of one core over %.0f s, idle %.3f %%: +%.3f %% (limit +%.1f %%)\n",
         what, running, runningWall, idle, extra, kLimit);
+    if (yardstick.state() == QProcess::Running)
+        std::printf("  yardstick: a bare Qt window counting \"mm:ss\" down each second, over the same seconds: %.3f %%\n",
+            100.0 * yardstickCpu / runningWall);
+    yardstick.terminate();
+    yardstick.waitForFinished(5000);
     return extra <= kLimit ? 0 : 1;
 }
 
