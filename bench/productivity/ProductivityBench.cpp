@@ -3,7 +3,9 @@
 //   productivity_bench search ROUNDS   filtering 2,000 notes of 2 KB with a two-word query, against
 //                                      a plain case-insensitive QString::contains over the bodies
 //   productivity_bench pomodoro SECONDS  CPU of the program with a pomodoro running and the panel
-//                                      closed, against the same program idle (needs $DISPLAY)
+//                                      closed, against the same program idle (needs $DISPLAY); a
+//                                      bare Qt window counting down each second is measured over
+//                                      the same seconds as a yardstick (printed, not held to a limit)
 //   productivity_bench countdown SECONDS the same with a countdown running
 //   productivity_bench longnote ROUNDS a keystroke in a note of 20 MB, against reading the editor's
 //                                      text once (what each keystroke must do to keep the note)
