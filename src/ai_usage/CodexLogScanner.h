@@ -37,7 +37,7 @@ public:
     static constexpr int kSnapshotFiles = 3;
     static constexpr int kHistoryDays = 31;
     // Threads of the background pool that read beside the scan's own.
-    static constexpr int kHelpers = 3;
+    static constexpr int kHelpers = 5;
 
     // The log folder below a home folder.
     static QString root(const QString& home);

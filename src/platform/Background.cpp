@@ -17,7 +17,7 @@ QThreadPool& pool()
         auto* p = new QThreadPool;
         // A program at rest all day keeps no idle threads.
         p->setExpiryTimeout(2000);
-        p->setMaxThreadCount(4);
+        p->setMaxThreadCount(6);
         if (auto* app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, [] { s_quitting = true; });
         return p;
