@@ -54,8 +54,9 @@ function(orvinta_tests folder)
       add_executable(${target} ${${kind}} ${ORVINTA_ROOT}/tests/support/flags/PlainTests.cpp)
     endif()
     target_link_libraries(${target} PRIVATE orvinta_test_support ${ARG_DEPS} GTest::gmock)
-    # Sounds and the volume load this module as the program does (the tests point it at the build folder).
-    add_dependencies(${target} orvinta-sound)
+    # Sounds, the volume and web requests load these modules as the program does (the tests point
+    # them at the build folder).
+    add_dependencies(${target} orvinta-sound orvinta-network)
     target_precompile_headers(${target} REUSE_FROM orvinta_pch)
     if(kind STREQUAL "x11")
       set(labels "x11;${folder}")

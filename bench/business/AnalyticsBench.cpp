@@ -10,6 +10,7 @@
 #include "business/GoogleAnalyticsService.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
+#include "platform/linux/ModuleEntry.h"
 #include "platform/Http.h"
 #include "platform/Platform.h"
 #include "support/LoopbackHttpServer.h"
@@ -90,6 +91,7 @@ QByteArray keyFile(const QUrl& tokenURI)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    platform::loadModuleFrom(QStringLiteral("orvinta-network.so"), QStringLiteral(ORVINTA_NETWORK_MODULE));
     QTemporaryDir home;
     LoopbackHttpServer server;
     auto slow = [](const QByteArray& body) { return LoopbackHttpServer::Reply { 200, body, "application/json", kDelayMs, {} }; };

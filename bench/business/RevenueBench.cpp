@@ -7,6 +7,7 @@
 #include "business/RevenueService.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
+#include "platform/linux/ModuleEntry.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/fakes/FakeSecretStore.h"
 #include "widgets/RatesService.h"
@@ -93,6 +94,7 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    platform::loadModuleFrom(QStringLiteral("orvinta-network.so"), QStringLiteral(ORVINTA_NETWORK_MODULE));
     QTemporaryDir home;
     platform::Defaults defaults(home.path() + "/settings.json");
     LoopbackHttpServer ratesServer;

@@ -1,12 +1,9 @@
 #include "media/ArtworkSource.h"
 
-#include <QEventLoop>
+#include "platform/Http.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 
 namespace ArtworkSource {
@@ -27,41 +24,6 @@ std::optional<QByteArray> readLocal(const QString& path, qint64 cap)
     return data;
 }
 
-std::optional<QByteArray> download(const QUrl& url, int timeoutMs, qint64 cap)
-{
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = manager.get(request);
-
-    QEventLoop loop;
-    QByteArray data;
-    bool failed = false;
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        data += reply->readAll();
-        if (data.size() > cap) {
-            failed = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The transfer time-out only watches for silence; this bounds the whole download.
-    QTimer::singleShot(timeoutMs, &loop, [&] {
-        failed = true;
-        reply->abort();
-    });
-    if (!reply->isFinished())
-        loop.exec();
-    data += reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = !failed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-    delete reply;
-    if (!ok || data.isEmpty() || data.size() > cap)
-        return std::nullopt;
-    return data;
-}
-
 } // namespace
 
 std::optional<QByteArray> fetch(const QString& address, int timeoutMs, qint64 cap)
@@ -73,7 +35,7 @@ std::optional<QByteArray> fetch(const QString& address, int timeoutMs, qint64 ca
     if (scheme == "file")
         return url.isLocalFile() ? readLocal(url.toLocalFile(), cap) : std::nullopt;
     if ((scheme == "http" || scheme == "https") && !url.host().isEmpty())
-        return download(url, timeoutMs, cap);
+        return platform::Http::fetchBlocking(url, timeoutMs, cap);
     return std::nullopt;
 }
 

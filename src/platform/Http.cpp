@@ -1,6 +1,6 @@
 #include "platform/Http.h"
+#include "platform/linux/LoopbackProbe.h"
 
-#include <QHostAddress>
 
 #include <cstdio>
 #include <optional>
@@ -23,8 +23,7 @@ bool Http::isLoopback(const QUrl& url)
     const QString host = url.host();
     if (host.compare("localhost", Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    return isLoopbackLiteral(host);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QObject;
 
@@ -54,6 +55,11 @@ public:
     virtual void send(HttpRequest request, QObject* context, Completion done) = 0;
 
     static std::shared_ptr<Http> createDefault();
+
+    // Downloads url with a GET on the calling thread, which waits in an event loop of its own:
+    // for a worker or a helper process, never the main thread. Nothing unless a 2xx answer of at
+    // most cap bytes arrives within timeoutMs; redirects never go from https to http.
+    static std::optional<QByteArray> fetchBlocking(const QUrl& url, int timeoutMs, qint64 cap);
 
     // The base address of a web service, a whole origin (scheme://host[:port]): `builtIn`
     // ("https://host[:port]", or a bare "host[:port]" meaning https), replaced by `override` when

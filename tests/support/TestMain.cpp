@@ -112,7 +112,8 @@ int run(int argc, char** argv)
     QFile::setPermissions(g_home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir().mkpath(g_home + "/Desktop");
     // The program finds it beside itself; the tests beside the program.
-    platform::loadModuleFrom(QStringLiteral("orvinta-sound.so"), testing::orvinta::binaryDir() + "/src/shell/orvinta-sound.so");
+    for (const char* module : { "orvinta-sound.so", "orvinta-network.so" })
+        platform::loadModuleFrom(QString::fromLatin1(module), testing::orvinta::binaryDir() + "/src/shell/" + QString::fromLatin1(module));
     // Never reach the developer's own session bus or display by accident.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 

@@ -1,5 +1,4 @@
-#include "platform/Http.h"
-#include "platform/MainQueue.h"
+#include "platform/linux/network/NetworkModule.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -8,25 +7,17 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace platform {
+namespace platform::network {
 
 namespace {
 
 // One manager on the main thread; Qt does the socket work on its own threads, so nothing here
-// blocks the main thread.
+// blocks the main thread. Requests come in on the main thread (the loader brings them there).
 class QtHttp : public Http {
 public:
     void send(HttpRequest request, QObject* context, Completion done) override
     {
-        const bool watched = context != nullptr;
-        QPointer<QObject> guard(context);
-        auto run = [this, request = std::move(request), watched, guard, done = std::move(done)]() mutable {
-            start(std::move(request), watched, guard, std::move(done));
-        };
-        if (MainQueue::isMainThread())
-            run();
-        else
-            MainQueue::async(std::move(run));
+        start(std::move(request), context != nullptr, QPointer<QObject>(context), std::move(done));
     }
 
 private:
@@ -135,9 +126,9 @@ private:
 
 } // namespace
 
-std::shared_ptr<Http> Http::createDefault()
+std::unique_ptr<Http> makeQtHttp()
 {
-    return std::make_shared<QtHttp>();
+    return std::make_unique<QtHttp>();
 }
 
-} // namespace platform
+} // namespace platform::network
