@@ -1,7 +1,6 @@
 #include "platform/Http.h"
 #include "platform/linux/LoopbackProbe.h"
 
-
 #include <cstdio>
 #include <optional>
 

@@ -39,12 +39,6 @@ const NetworkModule& networkModule()
     return module;
 }
 
-const QString& unavailableText()
-{
-    static const QString text = QStringLiteral("The network module could not be loaded.");
-    return text;
-}
-
 // Brings every request to the main thread and hands it to the module's Http, made at the first.
 class ModuleHttp : public Http {
 public:
@@ -64,7 +58,7 @@ public:
                 if (watched && !guard)
                     return;
                 HttpResponse response;
-                response.error = unavailableText();
+                response.error = QStringLiteral("The network module could not be loaded.");
                 done(response);
             });
         };
@@ -77,16 +71,14 @@ public:
 private:
     Http* real()
     {
-        if (!m_tried) {
-            m_tried = true;
+        if (!m_real) {
             if (const network::HttpFactory make = networkModule().makeHttp)
                 m_real.reset(make());
         }
         return m_real.get();
     }
 
-    // Touched on the main thread only.
-    bool m_tried = false;
+    // Made and used on the main thread only.
     std::unique_ptr<Http> m_real;
 };
 
