@@ -14,6 +14,7 @@
 //   productivity_bench hold countdown|rest  the overlay with a countdown running, or at rest, until
 //                                      ended: measured from outside by idle_bench
 #include "../BenchSupport.h"
+#include "../ProcessActivity.h"
 #include "productivity/NoteSearch.h"
 #include "productivity/NotesLogic.h"
 #include "platform/Defaults.h"
@@ -32,7 +33,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
@@ -239,19 +239,6 @@ int todos(int rounds)
     return status;
 }
 
-// The CPU seconds all threads of process pid have run so far.
-double processCpuSeconds(qint64 pid)
-{
-    double total = 0;
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(tasks + "/" + task + "/schedstat");
-        if (stat.open(QIODevice::ReadOnly))
-            total += stat.readAll().split(' ').value(0).toDouble() / 1e9;
-    }
-    return total;
-}
-
 // The pill shows the running timer's text, which changes once a second. Idle and running windows
 // alternate (the timer paused and started again), so that a change in the machine's load during
 // the run falls on both alike; each window starts once the pill has settled after the switch.
@@ -267,6 +254,7 @@ int runningTimer(const char* what, void (TimersStore::*startPause)(), int second
     yardstick.setStandardOutputFile(QProcess::nullDevice());
     yardstick.setStandardErrorFile(QProcess::nullDevice());
     yardstick.start(QStringLiteral(TICKING_BASELINE), { QStringLiteral("ticking") });
+    const ProcessActivity yardstickActivity(yardstick.processId());
     // Let the launch prewarm hint and the first paints settle.
     wait(6000);
     TimersStore& timers = TimersStore::shared();
@@ -290,9 +278,11 @@ int runningTimer(const char* what, void (TimersStore::*startPause)(), int second
         measure(idleCpu, idleWall);
         (timers.*startPause)();
         wait(kSettleMs);
-        const double yardstick0 = processCpuSeconds(yardstick.processId());
+        const auto yardstick0 = yardstickActivity.sample();
         measure(runningCpu, runningWall);
-        yardstickCpu += processCpuSeconds(yardstick.processId()) - yardstick0;
+        const auto yardstick1 = yardstickActivity.sample();
+        if (yardstick0 && yardstick1)
+            yardstickCpu += ProcessActivity::cpuSeconds(*yardstick0, *yardstick1);
         (timers.*startPause)();
         wait(kSettleMs);
     }
