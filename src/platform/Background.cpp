@@ -1,14 +1,13 @@
 #include "platform/Background.h"
 
-#include <QCoreApplication>
+#include "platform/QuitSaves.h"
+
 #include <QThreadPool>
-#include <atomic>
+#include <memory>
 
 namespace platform {
 
 namespace {
-
-std::atomic<bool> s_quitting { false };
 
 QThreadPool& pool()
 {
@@ -18,8 +17,6 @@ QThreadPool& pool()
         // A program at rest all day keeps no idle threads.
         p->setExpiryTimeout(2000);
         p->setMaxThreadCount(6);
-        if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { s_quitting = true; });
         return p;
     }();
     return *threads;
@@ -34,9 +31,19 @@ void start(std::function<void()> work)
     pool().start(std::move(work));
 }
 
+void save(QString what, std::function<bool()> work)
+{
+    // Counted from now, not from when a thread takes it: a save still waiting for its turn is due.
+    auto counted = std::make_shared<QuitSaves::Save>(std::move(what));
+    pool().start([counted = std::move(counted), work = std::move(work)] {
+        if (work())
+            counted->succeeded();
+    });
+}
+
 bool quitting()
 {
-    return s_quitting.load(std::memory_order_relaxed);
+    return QuitSaves::begun();
 }
 
 void waitForIdle()

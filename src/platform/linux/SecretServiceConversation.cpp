@@ -1,10 +1,10 @@
 #include "platform/linux/SecretServiceConversation.h"
 
 #include "platform/MainQueue.h"
+#include "platform/QuitSaves.h"
 #include "platform/linux/SecretServiceTypes.h"
 #include "platform/linux/SecretTransferCipher.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
@@ -14,10 +14,12 @@
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 
 namespace platform::secretservice {
 
@@ -64,8 +66,10 @@ public slots:
     }
 };
 
-// Quitting never waits for the keyring: from then on every call fails at once, and a call or a
-// prompt waiting for its answer gives up, so work still queued for the keyring ends in no time.
+// Quitting waits for no answer the program only wanted to read: from then on every lookup fails
+// at once, and a lookup or a prompt waiting for its answer gives up, so work still queued for the
+// keyring ends in no time. A write or removal already asked for goes on until the quit's deadline
+// (QuitSaves), so that a key just typed still reaches the keyring; it asks the user nothing more.
 class Quitting {
 public:
     static Quitting& shared()
@@ -74,13 +78,9 @@ public:
         return *quitting;
     }
 
-    // Quits the program's waits from the first call of a program that has an application object.
-    void watchApplication()
+    void watchQuit()
     {
-        std::call_once(m_watching, [this] {
-            if (QCoreApplication* app = QCoreApplication::instance())
-                QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] { begin(); });
-        });
+        std::call_once(m_watching, [this] { QuitSaves::onBegin([this] { begin(); }); });
     }
 
     bool started() const
@@ -89,19 +89,22 @@ public:
         return m_started;
     }
 
-    // Runs loop until it is quit, unless the program quits first; false when it did.
-    bool wait(QEventLoop& loop)
+    // Runs loop until it is quit, unless the program quits first: at once for a loop that gives
+    // up at quit, at the quit's deadline for one that goes on. False when the quit ended it.
+    bool wait(QEventLoop& loop, bool goesOnAtQuit)
     {
         {
             std::lock_guard lock(m_mutex);
-            if (m_started)
+            if (m_started && !goesOnAtQuit)
                 return false;
-            m_waiting.insert(&loop);
+            m_waiting.insert({ &loop, goesOnAtQuit });
+            if (m_started)
+                endAtDeadline(&loop);
         }
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         std::lock_guard lock(m_mutex);
         m_waiting.erase(&loop);
-        return !m_started;
+        return !m_started || QuitSaves::Clock::now() < QuitSaves::deadline();
     }
 
 private:
@@ -110,21 +113,38 @@ private:
         std::lock_guard lock(m_mutex);
         m_started = true;
         // Each loop lives in the keyring's thread: the quit reaches it there.
-        for (QEventLoop* loop : m_waiting)
-            QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+        for (const auto& [loop, goesOn] : m_waiting) {
+            if (goesOn)
+                endAtDeadline(loop);
+            else
+                QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+        }
+    }
+
+    // m_mutex held.
+    static void endAtDeadline(QEventLoop* loop)
+    {
+        QMetaObject::invokeMethod(loop, [loop] {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(QuitSaves::deadline() - QuitSaves::Clock::now());
+            QTimer::singleShot(std::max(left, std::chrono::milliseconds(0)), loop, &QEventLoop::quit);
+        }, Qt::QueuedConnection);
     }
 
     mutable std::mutex m_mutex;
     std::once_flag m_watching;
     bool m_started = false;
-    std::set<QEventLoop*> m_waiting;
+    std::map<QEventLoop*, bool> m_waiting;
 };
 
 // One conversation with the secrets service; every failed or malformed reply ends it as a failure.
 class SecretService {
 public:
-    SecretService()
+    // A conversation that saves goes on at quit, within the quit's deadline.
+    enum class AtQuit { GiveUp, GoOn };
+
+    explicit SecretService(AtQuit atQuit = AtQuit::GiveUp)
         : m_bus(QDBusConnection::sessionBus())
+        , m_goesOnAtQuit(atQuit == AtQuit::GoOn)
     {
         secretservice::registerTypes();
     }
@@ -306,17 +326,24 @@ private:
     QDBusMessage exchange(const QDBusMessage& message)
     {
         const QDBusMessage gaveUp = message.createErrorReply(QDBusError::NoReply, QString());
-        if (Quitting::shared().started())
-            return gaveUp;
+        int timeoutMs = kCallTimeoutMs;
+        if (Quitting::shared().started()) {
+            if (!m_goesOnAtQuit)
+                return gaveUp;
+            const auto left = std::chrono::floor<std::chrono::milliseconds>(QuitSaves::deadline() - QuitSaves::Clock::now());
+            if (left.count() <= 0)
+                return gaveUp;
+            timeoutMs = int(std::min<qint64>(timeoutMs, left.count()));
+        }
         // The blocking calls are for callers that chose to wait; the main thread runs no loop here.
         if (MainQueue::isMainThread())
-            return m_bus.call(message, QDBus::Block, kCallTimeoutMs);
-        QDBusPendingCall pending = m_bus.asyncCall(message, kCallTimeoutMs);
+            return m_bus.call(message, QDBus::Block, timeoutMs);
+        QDBusPendingCall pending = m_bus.asyncCall(message, timeoutMs);
         if (!pending.isFinished()) {
             QDBusPendingCallWatcher watcher(pending);
             QEventLoop loop;
             QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-            if (!Quitting::shared().wait(loop) || !pending.isFinished())
+            if (!Quitting::shared().wait(loop, m_goesOnAtQuit) || !pending.isFinished())
                 return gaveUp;
         }
         return pending.reply();
@@ -329,13 +356,16 @@ private:
     {
         if (path.path() == kNoObject)
             return QVariant();
+        // Nobody is there to answer once the program quits.
+        if (Quitting::shared().started())
+            return std::nullopt;
         PromptWaiter waiter;
         if (!m_bus.connect(kBusName, path.path(), kPromptInterface, "Completed", &waiter,
                 SLOT(onCompleted(QDBusMessage))))
             return std::nullopt;
         if (call(path.path(), kPromptInterface, "Prompt", { QString() }, "")) {
             QTimer::singleShot(kPromptTimeoutMs, &waiter.loop, &QEventLoop::quit);
-            Quitting::shared().wait(waiter.loop);
+            Quitting::shared().wait(waiter.loop, false);
             // Not waited for: the answer changes nothing, and quitting must not wait either.
             if (!waiter.completed)
                 m_bus.send(QDBusMessage::createMethodCall(kBusName, path.path(), kPromptInterface, "Dismiss"));
@@ -348,6 +378,7 @@ private:
     }
 
     QDBusConnection m_bus;
+    const bool m_goesOnAtQuit;
     QDBusObjectPath m_session;
     // Set when the session is encrypted.
     std::unique_ptr<SecretTransferCipher> m_cipher;
@@ -374,7 +405,7 @@ Status failure(const SecretService& secrets)
 
 Status write(const QString& service, const QString& account, const QByteArray& data)
 {
-    SecretService secrets;
+    SecretService secrets(SecretService::AtQuit::GoOn);
     if (!secrets.connected())
         return Status::Unavailable;
     const auto collection = secrets.defaultCollection();
@@ -391,7 +422,7 @@ Status write(const QString& service, const QString& account, const QByteArray& d
 
 Status erase(const QString& service, const QString& account)
 {
-    SecretService secrets;
+    SecretService secrets(SecretService::AtQuit::GoOn);
     if (!secrets.connected())
         return Status::Unavailable;
     const auto found = secrets.search(attributes(service, account));
@@ -447,7 +478,7 @@ bool present()
 
 void giveUpAtQuit()
 {
-    Quitting::shared().watchApplication();
+    Quitting::shared().watchQuit();
 }
 
 } // namespace platform::secretservice
