@@ -119,7 +119,7 @@ void LoopbackHttpServer::handle(QTcpSocket* socket)
         out += name + ": " + value + "\r\n";
     out += "Connection: close\r\n\r\n" + reply.body;
     QPointer<QTcpSocket> guard(socket);
-    QTimer::singleShot(reply.delayMs, this, [guard, out, reset = reply.reset] {
+    QTimer::singleShot(reply.delayMs, this, [this, guard, out, reset = reply.reset] {
         if (!guard)
             return;
         if (reset) {
@@ -128,6 +128,7 @@ void LoopbackHttpServer::handle(QTcpSocket* socket)
         }
         guard->write(out);
         guard->disconnectFromHost();
+        ++m_answered;
     });
 }
 

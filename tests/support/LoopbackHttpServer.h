@@ -57,6 +57,9 @@ public:
     const QList<Request>& requests() const { return m_requests; }
     // Connections the client closed before its answer was complete.
     int aborts() const { return m_aborts; }
+    // Replies (Reply routes and responders) written out in full so far, in the order sent: a
+    // test that makes answers arrive out of order waits for the late one with this.
+    int answered() const { return m_answered; }
 
 signals:
     void requestReceived();
@@ -71,6 +74,7 @@ private:
     QMap<QByteArray, std::function<Reply(const Request&)>> m_responders;
     QMap<QByteArray, Stream> m_streams;
     int m_aborts = 0;
+    int m_answered = 0;
     QList<Request> m_requests;
 };
 
