@@ -1,5 +1,6 @@
 #include "LoginFixture.h"
 #include "app/Keychain.h"
+#include "app/OutdatedMark.h"
 #include "app/SegmentedControl.h"
 #include "business/AnalyticsService.h"
 #include "business/AnalyticsStatsView.h"
@@ -229,6 +230,9 @@ TEST_F(AnalyticsViewTest, FailuresShowNoZerosAndNoLiveDot)
     const Case cases[] = {
         { "key rejected", json("{}", 401), "Key rejected (HTTP 401)" },
         { "a page instead of figures", json("<html>Sign in</html>"), "Unexpected response" },
+        // A reply of another shape holds none of the figures: a failure, never zero visitors.
+        { "the service's own error", json(R"({"status":"error","message":"something odd"})"), "DataFast: something odd" },
+        { "no rows", json(R"({"status":"success"})"), "Unexpected response" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +256,8 @@ TEST_F(AnalyticsViewTest, FailuresShowNoZerosAndNoLiveDot)
         EXPECT_EQ(text(&panel, "liveCount"), "7 online now");
         EXPECT_TRUE(part(&panel, "liveDot")->isVisible());
         EXPECT_FALSE(part(&panel, "error")->isVisible());
+        for (const char* figures : { "totals", "topPages", "referrers" })
+            EXPECT_FALSE(OutdatedMark::isApplied(part(&panel, figures))) << figures;
 
         routeDataFast(c.reply, c.reply);
         service.refresh();
@@ -260,6 +266,8 @@ TEST_F(AnalyticsViewTest, FailuresShowNoZerosAndNoLiveDot)
         EXPECT_EQ(text(&panel, "liveCount"), "7 online when last read");
         EXPECT_FALSE(part(&panel, "liveDot")->isVisible());
         EXPECT_EQ(text(&panel, "error"), c.error + " · Showing the last figures read");
+        for (const char* figures : { "totals", "topPages", "referrers" })
+            EXPECT_TRUE(OutdatedMark::isApplied(part(&panel, figures))) << figures;
         EXPECT_EQ(live.liveVisitors(), std::nullopt);
         // Where the figures are, not under the lists.
         EXPECT_TRUE(errorAboveTheFigures(&panel));
