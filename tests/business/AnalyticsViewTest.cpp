@@ -63,7 +63,9 @@ bool errorAboveTheFigures(const QWidget* view)
 {
     const QWidget* error = part(view, "error");
     const QWidget* visitors = part(view, "visitors");
-    return waitUntil([&] { return error->isVisible() && error->geometry().bottom() < visitors->geometry().top(); });
+    return waitUntil([&] {
+        return error->isVisible() && error->mapTo(view, QPoint(0, error->height())).y() <= visitors->mapTo(view, QPoint()).y();
+    });
 }
 
 QStringList totals(const QWidget* view)
