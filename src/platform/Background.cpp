@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -25,6 +28,26 @@ QThreadPool& pool()
     return *threads;
 }
 
+// The long work still running. Never destroyed: its threads may outlive the program's statics.
+struct LongWork {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+};
+
+LongWork& longWork()
+{
+    static auto* work = new LongWork;
+    return *work;
+}
+
+void waitForLongWork()
+{
+    LongWork& l = longWork();
+    std::unique_lock lock(l.mutex);
+    l.idle.wait(lock, [&] { return l.running == 0; });
+}
+
 } // namespace
 
 namespace Background {
@@ -41,7 +64,28 @@ bool quitting()
 
 void waitForIdle()
 {
-    pool().waitForDone();
+    // Either kind of work may start the other.
+    do {
+        pool().waitForDone();
+        waitForLongWork();
+    } while (!pool().waitForDone(0));
+}
+
+void startLong(std::function<void()> work)
+{
+    LongWork& l = longWork();
+    {
+        std::lock_guard lock(l.mutex);
+        ++l.running;
+    }
+    std::thread([work = std::move(work), &l]() mutable {
+        work();
+        // What the work held goes before it counts as done.
+        work = nullptr;
+        std::lock_guard lock(l.mutex);
+        if (--l.running == 0)
+            l.idle.notify_all();
+    }).detach();
 }
 
 } // namespace Background
