@@ -39,15 +39,13 @@ public:
         QDeadlineTimer deadline(request.timeoutMs);
         while (process.state() != QProcess::NotRunning) {
             if (deadline.hasExpired()) {
-                process.kill();
-                process.waitForFinished(1000);
+                endProcessGroup(process);
                 return std::nullopt;
             }
             process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 100)));
             output += process.readAllStandardOutput();
             if (output.size() > request.outputCap) {
-                process.kill();
-                process.waitForFinished(1000);
+                endProcessGroup(process);
                 return std::nullopt;
             }
         }
@@ -90,8 +88,7 @@ public:
         while (process.state() != QProcess::NotRunning) {
             if (deadline.hasExpired()) {
                 outcome.timedOut = true;
-                process.kill();
-                process.waitForFinished(1000);
+                endProcessGroup(process);
                 drain();
                 return outcome;
             }
