@@ -12,6 +12,8 @@ namespace platform {
 namespace {
 
 std::atomic<bool> s_quitting { false };
+// Set on the pool's threads while they run a job.
+thread_local bool t_onPool = false;
 
 QThreadPool& pool()
 {
@@ -54,7 +56,11 @@ namespace Background {
 
 void start(std::function<void()> work)
 {
-    pool().start(std::move(work));
+    pool().start([work = std::move(work)] {
+        t_onPool = true;
+        work();
+        t_onPool = false;
+    });
 }
 
 bool quitting()
@@ -86,6 +92,19 @@ void startLong(std::function<void()> work)
         if (--l.running == 0)
             l.idle.notify_all();
     }).detach();
+}
+
+BlockingWait::BlockingWait()
+    : m_released(t_onPool)
+{
+    if (m_released)
+        pool().releaseThread();
+}
+
+BlockingWait::~BlockingWait()
+{
+    if (m_released)
+        pool().reserveThread();
 }
 
 } // namespace Background

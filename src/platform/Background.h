@@ -21,4 +21,18 @@ void waitForIdle();
 // it either. The thread ends with the work, so nothing stays at rest.
 void startLong(std::function<void()> work);
 
+// Held around a wait that may be long (a child process waited on), on whatever thread it is: on a
+// thread of the pool, the pool may run one more job meanwhile, so the wait costs only its own job
+// even where it was started as a short one.
+class BlockingWait {
+public:
+    BlockingWait();
+    ~BlockingWait();
+    BlockingWait(const BlockingWait&) = delete;
+    BlockingWait& operator=(const BlockingWait&) = delete;
+
+private:
+    bool m_released = false;
+};
+
 } // namespace platform::Background

@@ -1,7 +1,9 @@
 #include "platform/Background.h"
+#include "platform/ChildProcess.h"
 #include "platform/RunThenCallback.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QObject>
 #include <atomic>
 #include <condition_variable>
@@ -62,6 +64,34 @@ TEST(BackgroundTest, StuckLongWorkDelaysNoShortJob)
 
     gate.open();
     platform::Background::waitForIdle();
+}
+
+// A child process waited on from a short job (where long work should have gone) costs only that
+// job: with more such jobs than the pool has threads, another short job still runs.
+TEST(BackgroundTest, AChildWaitedOnInThePoolHoldsNoSlot)
+{
+    const QString gate = testing::orvinta::homeDir() + "/gate";
+    QFile::remove(gate);
+    std::atomic<int> started { 0 };
+    for (int i = 0; i < 8; ++i)
+        platform::Background::start([&] {
+            ++started;
+            platform::ChildProcess::Request request;
+            request.program = "/bin/sh";
+            request.arguments = { "-c", "while [ ! -e \"$0\" ]; do sleep 0.05; done", gate };
+            request.timeoutMs = 60000;
+            platform::ChildProcess::createDefault()->runForOutcome(request);
+        });
+    ASSERT_TRUE(waitUntil([&] { return started >= 6; }, 20000));
+
+    QObject context;
+    bool answered = false;
+    platform::runThenCallback([] { return true; }, &context, [&](bool) { answered = true; });
+    EXPECT_TRUE(waitUntil([&] { return answered; }, 20000)) << "the short job waited behind the children";
+
+    QFile(gate).open(QIODevice::WriteOnly);
+    platform::Background::waitForIdle();
+    EXPECT_EQ(started, 8);
 }
 
 // A test that waits for idle waits for long work too: objects it uses must outlive it.

@@ -1,3 +1,4 @@
+#include "platform/Background.h"
 #include "platform/ChildProcess.h"
 #include "platform/linux/ChildLifetime.h"
 
@@ -28,6 +29,7 @@ class QProcessChild : public ChildProcess {
 public:
     std::optional<QByteArray> run(const Request& request) override
     {
+        const Background::BlockingWait waiting;
         QProcess process;
         prepare(process, request);
         process.setStandardErrorFile(QProcess::nullDevice());
@@ -57,6 +59,7 @@ public:
 
     Outcome runForOutcome(const Request& request) override
     {
+        const Background::BlockingWait waiting;
         Outcome outcome;
         QProcess process;
         prepare(process, request);
