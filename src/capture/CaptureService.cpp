@@ -202,23 +202,27 @@ void CaptureService::finishRecording()
 
 void CaptureService::stopLeftoverRecordings()
 {
-    stopLeftovers(m_options.toolPath, m_defaults, this, [this]() -> CaptureService& { return *this; });
+    stopLeftovers(m_options, m_defaults, this, [this]() -> CaptureService& { return *this; });
 }
 
 void CaptureService::stopLeftoverRecordingsAtLaunch()
 {
-    stopLeftovers(defaultToolPath(), platform::Defaults::shared(), QCoreApplication::instance(),
-        []() -> CaptureService& { return shared(); });
+    stopLeftovers({ defaultToolPath(), platform::Paths::desktopDir() }, platform::Defaults::shared(),
+        QCoreApplication::instance(), []() -> CaptureService& { return shared(); });
 }
 
 void CaptureService::stopLeftovers(
-    const QString& toolPath, platform::Defaults& defaults, QObject* context, std::function<CaptureService&()> service)
+    const Options& options, platform::Defaults& defaults, QObject* context, std::function<CaptureService&()> service)
 {
     // The recording an earlier run had under way when it ended, unless it saw the recording end.
+    // The settings name it: only a recording of ours on the Desktop is looked at.
     const QString unseen = defaults.stringValue(kRecordingKey, QString());
+    const QFileInfo movie(unseen);
+    const bool ours = !unseen.isEmpty() && movie.absoluteDir() == QDir(options.desktopDir)
+        && movie.fileName().startsWith(QLatin1String("Orvinta Recording")) && movie.suffix() == QLatin1String("mov");
     // It may wait half a minute for each recorder: a thread of its own.
     platform::runLongThenCallback(
-        [toolPath, unseen] {
+        [toolPath = options.toolPath, unseen, ours] {
             QStringList finished;
             for (const platform::LeftoverProcesses::Process& leftover : platform::LeftoverProcesses::find(toolPath)) {
                 const auto request = CaptureToolRequest::parse(leftover.arguments);
@@ -227,7 +231,7 @@ void CaptureService::stopLeftovers(
                     finished << request->path;
             }
             // Its recorder finished the movie after the program had gone.
-            if (!unseen.isEmpty() && !finished.contains(unseen) && platform::MovieFile::isFinished(unseen))
+            if (ours && !finished.contains(unseen) && platform::MovieFile::isFinished(unseen))
                 finished << unseen;
             return finished;
         },

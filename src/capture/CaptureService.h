@@ -73,7 +73,7 @@ signals:
 private:
     static QString defaultToolPath();
     // Looks off the main thread; what was finished joins the list of service, while context lives.
-    static void stopLeftovers(const QString& toolPath, platform::Defaults& defaults, QObject* context,
+    static void stopLeftovers(const Options& options, platform::Defaults& defaults, QObject* context,
         std::function<CaptureService&()> service);
     // A free name on the Desktop for a new capture of that kind.
     QString newTarget(const QString& prefix, const QString& ext) const;

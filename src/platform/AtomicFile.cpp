@@ -10,9 +10,9 @@
 #include <QHash>
 #include <QStringList>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
