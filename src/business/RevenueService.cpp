@@ -70,6 +70,7 @@ RevenueService::RevenueService(platform::Defaults& defaults, Keychain& keychain,
         m_provider = *stored;
     m_timer.setInterval(m_mockBase ? kMockPollMs : kPollMs);
     connect(&m_timer, &QTimer::timeout, this, &RevenueService::refresh);
+    connect(&m_keychain, &Keychain::persistenceChanged, this, &RevenueService::changed);
     // The keyring answers the first read of a key later.
     connect(&m_keychain, &Keychain::keyChanged, this, [this](const QString& key) {
         if (key != RevenueProviders::toRaw(m_provider))
@@ -78,6 +79,11 @@ RevenueService::RevenueService(platform::Defaults& defaults, Keychain& keychain,
         if (m_started)
             refresh();
     });
+}
+
+bool RevenueService::keyringAvailable()
+{
+    return m_keychain.persistent();
 }
 
 RevenueService& RevenueService::shared()

@@ -53,6 +53,8 @@ public:
     void saveKey(const QString& key);
     void clearKey();
     bool hasKey() const;
+    // Whether keys saved now outlive the program; changed follows when that turns out otherwise.
+    bool keyringAvailable();
     void updateNotchTotal();
 
     RevenueProvider provider() const { return m_provider; }

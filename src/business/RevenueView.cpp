@@ -368,7 +368,10 @@ void RevenueView::sync()
     const RevenueProvider provider = m_service.provider();
     const QString name = displayName(provider);
     m_providerPicker->setCurrentIndex(int(RevenueProviders::allCases().indexOf(provider)));
-    m_note->setText("Paste a read-only key. It is stored in your keyring and only talks to " + name + ".");
+    m_note->setText(m_service.keyringAvailable()
+            ? "Paste a read-only key. It is stored in your keyring and only talks to " + name + "."
+            : "Paste a read-only key. No keyring is running, so it is kept only until you quit. It only talks to " + name
+                + ".");
     m_keyField->setPlaceholderText(keyHint(provider));
     m_connect->setText("Connect " + name);
 

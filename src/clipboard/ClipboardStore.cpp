@@ -26,8 +26,6 @@ namespace {
 constexpr auto kHistory = "history.json";
 const QString kName = QStringLiteral("Clipboard history");
 
-constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
-
 bool duplicates(const ClipItem& a, const ClipItem& b)
 {
     if (a.kind != b.kind)
@@ -139,6 +137,8 @@ void ClipboardStore::load()
     folder();
     auto done = platform::MainQueue::callbackIn(this, [this](QList<ClipItem> loaded) { finishLoading(std::move(loaded)); });
     m_file.loadInBackground([folder = m_folder, done = std::move(done)](const platform::JsonFileStore::LoadResult& loaded) mutable {
+        // Pictures whose writes an earlier run left cut short; one written now keeps its own.
+        platform::AtomicFile::removeLeftoversIn(folder, ClipItem::isOwnImageName);
         std::optional<QList<ClipItem>> decoded;
         if (loaded.status == platform::JsonFileStore::LoadStatus::Loaded)
             decoded = ClipRecord::decode(loaded.document);
@@ -221,19 +221,31 @@ void ClipboardStore::read(const Source& source)
     m_reading = true;
     std::shared_ptr<platform::PasteboardReading> reading = m_pasteboard.startReading(readDeadline);
     const qint64 maxTextBytes = m_defaults.intValue(QStringLiteral("clip_max_text_bytes"), defaultMaxTextBytes);
-    platform::runThenCallback([reading, maxTextBytes] { return ClipCapture::read(*reading, maxTextBytes); }, this,
-        [this, source, ownWrites = m_ownWrites](const std::optional<ClipCapture::Found>& found) {
+    // A picture is on the disk, whole, before any history can name it.
+    platform::runThenCallback(
+        [reading, maxTextBytes, pictures = folder()] {
+            Read copy { ClipCapture::read(*reading, maxTextBytes), std::nullopt };
+            if (copy.found && copy.found->kind == ClipItem::Kind::Image) {
+                copy.imageFile = saveImage(pictures, copy.found->png);
+                copy.found->png.clear();
+            }
+            return copy;
+        },
+        this,
+        [this, source, ownWrites = m_ownWrites](const Read& done) {
             m_reading = false;
             const QStringList forgotten = std::exchange(m_forgottenWhileReading, {});
             // Our own copy back, written while this one was read, may be what was read.
-            if (found && ownWrites == m_ownWrites && !isForgotten(*found, forgotten))
-                record(*found, source);
+            if (done.found && ownWrites == m_ownWrites && !isForgotten(*done.found, forgotten))
+                record(*done.found, done.imageFile, source);
+            else
+                deleteImage(done.imageFile);
             if (auto next = std::exchange(m_nextRead, std::nullopt))
                 read(*next);
         });
 }
 
-void ClipboardStore::record(const ClipCapture::Found& found, const Source& source)
+void ClipboardStore::record(const ClipCapture::Found& found, const std::optional<QString>& imageFile, const Source& source)
 {
     ClipItem item;
     item.id = QUuid::createUuid();
@@ -246,7 +258,7 @@ void ClipboardStore::record(const ClipCapture::Found& found, const Source& sourc
         item.paths = found.paths;
         break;
     case ClipItem::Kind::Image:
-        item.imageFile = saveImage(found.png);
+        item.imageFile = imageFile;
         if (!item.imageFile)
             return;
         item.imageSize = found.imageSize;
@@ -259,16 +271,11 @@ void ClipboardStore::record(const ClipCapture::Found& found, const Source& sourc
     add(std::move(item));
 }
 
-std::optional<QString> ClipboardStore::saveImage(const QByteArray& png)
+std::optional<QString> ClipboardStore::saveImage(const QString& folder, const QByteArray& png)
 {
     const QString name = ClipItem::newImageName();
-    QFile file(folder() + "/" + name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+    if (!platform::AtomicFile::write(folder + "/" + name, png))
         return std::nullopt;
-    if (file.write(png) != png.size() || !file.flush()) {
-        file.remove();
-        return std::nullopt;
-    }
     return name;
 }
 

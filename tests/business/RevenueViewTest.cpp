@@ -198,6 +198,31 @@ TEST_F(RevenueViewTest, ConnectFormTakesAKeyForTheChosenStore)
     EXPECT_EQ(taken.first().first().toString(), "shpat_pasted");
 }
 
+// Without a keyring a pasted key lives until quit: the form says so before one is pasted, as the
+// other tabs that take keys do, and says the keyring only when there is one.
+TEST_F(RevenueViewTest, TheFormSaysWhereTheKeyIsKept)
+{
+    struct Case {
+        platform::SecretStore::Status keyring;
+        const char* note;
+    };
+    const Case cases[] = {
+        { platform::SecretStore::Status::Ok, "Paste a read-only key. It is stored in your keyring and only talks to Stripe." },
+        { platform::SecretStore::Status::Unavailable,
+            "Paste a read-only key. No keyring is running, so it is kept only until you quit. It only talks to Stripe." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        store->status = c.keyring;
+        keychain = std::make_unique<Keychain>(*store);
+        RevenueView& v = make(false);
+        v.show();
+        EXPECT_TRUE(waitUntil([&] { return text("note") == c.note; })) << text("note").toStdString();
+        view.reset();
+        service.reset();
+    }
+}
+
 TEST_F(RevenueViewTest, UnknownRangeReadsAsTheMonth)
 {
     defaults->setString("revenue_range", "yearly");

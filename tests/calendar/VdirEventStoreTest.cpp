@@ -389,9 +389,9 @@ TEST_F(VdirEventStoreTest, EveryOccurrenceOfABigCalendarIsReturned)
     EXPECT_TRUE(std::all_of(perSeries.begin(), perSeries.end(), [](int n) { return n == 6; }));
 }
 
-// Files we write are the user's alone, in folders closed to others, and a symbolic link in a
-// calendar is replaced by a file of our own rather than written through.
-TEST_F(VdirEventStoreTest, RemindersAreWrittenForTheUserAloneAndNeverThroughALink)
+// New files are the user's alone, in folders closed to others. A completed reminder's file stays
+// the user's as it was: as open to others, and where their link leads, the link kept.
+TEST_F(VdirEventStoreTest, NewRemindersAreTheUsersAloneAndCompletedOnesStayAsTheyWere)
 {
     // Our own calendar folder, as an earlier version left it.
     defaults.remove("calendar_root");
@@ -428,16 +428,38 @@ TEST_F(VdirEventStoreTest, RemindersAreWrittenForTheUserAloneAndNeverThroughALin
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(elsewhere);
     file.close();
+    chmod(QFile::encodeName(target).constData(), 0644);
     ASSERT_TRUE(QFile::link(target, root.filePath("reminders/linked.ics")));
+    // And one of the user's that others may read.
+    chmod(QFile::encodeName(root.filePath("reminders/todo-day.ics")).constData(), 0640);
     const auto reminders = fetch(*store);
-    const auto linked = std::find_if(reminders->begin(), reminders->end(), [](const auto& r) { return r.identifier == "linked"; });
-    ASSERT_NE(linked, reminders->end());
-    ASSERT_TRUE(store->completeReminder(*linked));
-    EXPECT_FALSE(QFileInfo(root.filePath("reminders/linked.ics")).isSymLink());
-    EXPECT_EQ(modeOf(root.filePath("reminders/linked.ics")), 0600);
-    EXPECT_TRUE(read("reminders/linked.ics").contains("STATUS:COMPLETED"));
+    for (const QString& id : { QStringLiteral("linked"), QStringLiteral("todo-day") }) {
+        const auto it = std::find_if(reminders->begin(), reminders->end(), [&](const auto& r) { return r.identifier == id; });
+        ASSERT_NE(it, reminders->end()) << id.toStdString();
+        ASSERT_TRUE(store->completeReminder(*it)) << id.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(root.filePath("reminders/linked.ics")).isSymLink());
+    EXPECT_EQ(modeOf(target), 0644);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), elsewhere);
+    EXPECT_TRUE(file.readAll().contains("STATUS:COMPLETED"));
+    EXPECT_EQ(modeOf(root.filePath("reminders/todo-day.ics")), 0640);
+    EXPECT_TRUE(read("reminders/todo-day.ics").contains("STATUS:COMPLETED"));
+}
+
+// What writes of a killed run left cut short in the calendar folders goes at the first look of the
+// next; items, and what is not ours, stay.
+TEST_F(VdirEventStoreTest, LeftoversOfCutWritesGoFromTheCalendarFolders)
+{
+    const QStringList leftovers { "reminders/.todo-day.ics.a1B2c3", "work/.4F2A-NEW.ics.ZZZZZZ" };
+    const QStringList kept { "reminders/.sync-state.json.a1B2c3", "reminders/todo-day.ics" };
+    for (const QString& name : leftovers + QStringList { kept.first() })
+        write(name, "partial");
+    auto store = makeStore();
+    ASSERT_TRUE(fetch(*store));
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(root.filePath(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(root.filePath(name))) << name.toStdString();
 }
 
 TEST_F(VdirEventStoreTest, ReadsOpenRemindersWithTheirDueComponents)

@@ -121,6 +121,8 @@ std::optional<QString> XdgAutostartEntry::registerItem()
     const QString folder = QFileInfo(m_entryPath).absolutePath();
     if (!QDir().mkpath(folder))
         return QCoreApplication::translate("LoginItem", "The folder %1 could not be made.").arg(folder);
+    // A write an earlier run had cut short left its temporary file in the user's autostart folder.
+    AtomicFile::removeLeftovers(m_entryPath);
     QString error;
     if (!AtomicFile::write(m_entryPath, entryText().toUtf8(), &error))
         return error;
@@ -129,6 +131,7 @@ std::optional<QString> XdgAutostartEntry::registerItem()
 
 std::optional<QString> XdgAutostartEntry::unregisterItem()
 {
+    AtomicFile::removeLeftovers(m_entryPath);
     QFile file(m_entryPath);
     if (!file.exists() || file.remove())
         return std::nullopt;
