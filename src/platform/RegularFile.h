@@ -34,6 +34,14 @@ struct Result {
 // its kind or size is named once on standard error, however often it is asked for.
 Result readBounded(const QString& path, qint64 maxBytes);
 
+// The first maxBytes of a regular file (all of a shorter one), however large it is, under the same
+// rules otherwise: what is needed to tell a file's type by its content.
+Result readHead(const QString& path, qint64 maxBytes);
+
+// Names on standard error a file passed over and why ("not a regular file", "too many pixels"),
+// once per file and reason however often it is asked for.
+void nameSkipped(const QString& path, const char* why);
+
 // Where a read of lines begins, and where the next one goes on.
 struct LinePosition {
     quint64 offset = 0;
