@@ -1,7 +1,5 @@
 #include "platform/RegularFile.h"
 
-#include "platform/BoundedRead.h"
-
 #include <QFile>
 #include <QSet>
 #include <algorithm>
@@ -38,39 +36,21 @@ struct Closer {
     ~Closer() { ::close(fd); }
 };
 
-} // namespace
-
-namespace {
-
 Result readFile(const QString& path, qint64 maxBytes, bool headOnly)
 {
     const std::uint64_t bound = std::uint64_t(std::max<qint64>(maxBytes, 0));
     const BoundedRead::Opened file = BoundedRead::open(QFile::encodeName(path).constData(), bound, headOnly);
     Result out;
     int error = file.error;
-    BoundedRead::Status status = file.status;
-    if (status == BoundedRead::Status::Read)
-        status = BoundedRead::readAll(file, bound, out.bytes, error, headOnly);
-    switch (status) {
-    case BoundedRead::Status::Read:
-        out.status = Status::Read;
-        break;
-    case BoundedRead::Status::Missing:
-        out.status = Status::Missing;
-        break;
-    case BoundedRead::Status::NotRegular:
+    out.status = file.status;
+    if (out.status == Status::Read)
+        out.status = BoundedRead::readAll(file, bound, out.bytes, error, headOnly);
+    if (out.status == Status::NotRegular)
         nameSkipped(path, "not a regular file");
-        out.status = Status::NotRegular;
-        break;
-    case BoundedRead::Status::TooLarge:
+    else if (out.status == Status::TooLarge)
         nameSkipped(path, "too large");
-        out.status = Status::TooLarge;
-        break;
-    case BoundedRead::Status::Failed:
-        out.status = Status::Failed;
+    else if (out.status == Status::Failed)
         out.error = errorText(error);
-        break;
-    }
     return out;
 }
 

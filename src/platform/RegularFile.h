@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BoundedRead.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -10,16 +12,10 @@
 
 namespace platform::RegularFile {
 
-enum class Status {
-    Read,
-    // Nothing there, or a link that leads nowhere.
-    Missing,
-    // A folder, device, pipe or socket: never read, whatever it would give.
-    NotRegular,
-    TooLarge,
-    // There, but it could not be opened or read; error says why.
-    Failed,
-};
+// Read, Missing (nothing there, or a link that leads nowhere), NotRegular (a folder, device,
+// pipe or socket: never read, whatever it would give), TooLarge, Failed (there, but it could
+// not be opened or read; error says why).
+using Status = BoundedRead::Status;
 
 struct Result {
     Status status = Status::Missing;

@@ -294,8 +294,9 @@ TEST_F(ClipboardViewTest, PicturesAreReadOffTheMainThreadAndHostileOnesNeverShow
         EXPECT_EQ(first, placeholder) << "the picture was read while the card was drawn";
         const QImage settled = settledCard();
         EXPECT_EQ(settled == placeholder, !c.shows);
-        if (c.shows)
+        if (c.shows) {
             EXPECT_EQ(settled.pixelColor(settled.width() / 2, 60), QColor(Qt::red));
+        }
     }
 }
 
@@ -319,11 +320,14 @@ TEST_F(ClipboardViewTest, AppIconsAreReadOffTheMainThreadWhateverTheEntries)
     ASSERT_EQ(::mkfifo(QFile::encodeName(home + "/pipe.png").constData(), 0600), 0);
     entry("friendly.app", home + "/red.png");
     entry("hostile.app", home + "/pipe.png");
-    entry("filler", "red");
-    // Links to one entry: a hundred thousand files to open and read, little room on the disk.
-    for (int i = 0; i < 100000; ++i)
-        ASSERT_EQ(::link(QFile::encodeName(apps + "/filler.desktop").constData(),
-                      QFile::encodeName(apps + QString("/filler-%1.desktop").arg(i)).constData()), 0);
+    // Links to a few entries: a hundred thousand files to open and read, little room on the disk.
+    for (int i = 0; i < 100000; ++i) {
+        const QString filler = QString("filler%1").arg(i / 10000);
+        if (i % 10000 == 0)
+            entry(filler, "red");
+        ASSERT_EQ(::link(QFile::encodeName(apps + "/" + filler + ".desktop").constData(),
+                      QFile::encodeName(apps + QString("/%1-%2.desktop").arg(filler).arg(i)).constData()), 0);
+    }
 
     workspace.front = platform::RunningApp { "friendly.app", "Friendly" };
     copyText("from a friend");

@@ -419,13 +419,18 @@ TEST_F(ImageToolTest, PrintingInkJpegsGoToTheGeneralPath)
 
 TEST_F(ImageToolTest, JpegPathFailsCleanlyAndNeverReplacesAFile)
 {
-    QByteArray huge = jpegBytes(corners(64, 48));
-    const qsizetype sof = huge.indexOf("\xff\xc0");
-    ASSERT_GT(sof, 0);
-    qToBigEndian(quint16(60000), huge.data() + sof + 5); // height
-    qToBigEndian(quint16(60000), huge.data() + sof + 7); // width
+    // A small JPEG whose header claims side × side pixels.
+    const auto claiming = [](quint16 side) {
+        QByteArray jpeg = jpegBytes(corners(64, 48));
+        const qsizetype sof = jpeg.indexOf("\xff\xc0");
+        EXPECT_GT(sof, 0);
+        qToBigEndian(side, jpeg.data() + sof + 5); // height
+        qToBigEndian(side, jpeg.data() + sof + 7); // width
+        return jpeg;
+    };
     const QString corrupt = write("corrupt.jpg", QByteArray("\xff\xd8\xff\xe0 this is not a picture"));
-    const QString tooLarge = write("huge.jpg", huge);
+    const QString tooLarge = write("large.jpg", claiming(12000));
+    const QString tooManyPixels = write("huge.jpg", claiming(60000));
     const QString someonesFile = write("kept.jpg", "someone's file");
     const QString good = write("good.jpg", jpegBytes(corners(64, 48)));
     const QString out = reserve("out.jpg");
@@ -434,11 +439,14 @@ TEST_F(ImageToolTest, JpegPathFailsCleanlyAndNeverReplacesAFile)
         // Small enough once scaled, but its data ends long before its rows do.
         EXPECT_EQ(runTool({ "-s", "format", "jpeg", "-Z", "512", tooLarge, "--out", out }, program), 1);
         EXPECT_EQ(runTool({ "-s", "format", "jpeg", tooLarge, "--out", out }, program), 3);
+        // More pixels than anything is decoded with: refused at any size.
+        EXPECT_EQ(runTool({ "-s", "format", "jpeg", "-Z", "512", tooManyPixels, "--out", out }, program), 1);
+        EXPECT_EQ(runTool({ "-s", "format", "jpeg", tooManyPixels, "--out", out }, program), 1);
         EXPECT_EQ(QFileInfo(out).size(), 0) << "the reservation is left as found";
         EXPECT_EQ(runTool({ "-s", "format", "jpeg", good, "--out", someonesFile }, program), 1);
         EXPECT_EQ(readAll(someonesFile), "someone's file");
     }
-    EXPECT_EQ(files(), (QStringList { "corrupt.jpg", "good.jpg", "huge.jpg", "kept.jpg", "out.jpg", "photo.png" }));
+    EXPECT_EQ(files(), (QStringList { "corrupt.jpg", "good.jpg", "huge.jpg", "kept.jpg", "large.jpg", "out.jpg", "photo.png" }));
 }
 
 TEST_F(ImageToolTest, TheOutputKeepsTheReservationsPermissions)

@@ -294,6 +294,8 @@ TEST_F(WorkspaceTest, ApplicationIconsAreReadOffTheMainThreadThroughTheDoor)
 // pipe or a link to one is named by its kind and never opened.
 TEST_F(WorkspaceTest, FileIconsTellAPipeByItsKindWithoutOpeningIt)
 {
+    // The system's own folder too, for its database of file kinds.
+    qputenv("XDG_DATA_DIRS", (dir.filePath("system-data") + ":/usr/share").toUtf8());
     const QString icons = dir.filePath("home-data/icons/hicolor");
     write(icons + "/index.theme", "[Icon Theme]\nName=Hicolor\nDirectories=48x48/mimetypes\n\n[48x48/mimetypes]\nSize=48\nType=Threshold\n");
     QDir().mkpath(icons + "/48x48/mimetypes");
