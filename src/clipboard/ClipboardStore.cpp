@@ -7,6 +7,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/ImageFile.h"
 #include "platform/MainQueue.h"
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
@@ -200,20 +201,23 @@ void ClipboardStore::poll()
     // Seen from here on, whatever follows: a skipped copy is never recorded later.
     m_lastChange = count;
 
-    const auto front = m_workspace.frontmostApplication();
-    const std::optional<QString> bundle = front ? front->id : std::nullopt;
-    if (m_defaults.boolValue("clip_paused", false))
-        return;
-    if (bundle
-        && (ignoredApps().contains(*bundle)
-            || ClipboardRules::parse(m_defaults.stringValue("clip_ignored_apps", QString())).contains(*bundle)))
-        return;
-    const Source source { front && front->name && !front->name->isEmpty() ? *front->name : QStringLiteral("Unknown"), bundle };
-    if (m_reading) {
-        m_nextRead = source;
-        return;
-    }
-    read(source);
+    // The window in front is the one of this copy; its application is named once the installed
+    // applications are known (at once, but for the first copies after the start).
+    m_workspace.frontmostApplication(this, [this](const std::optional<platform::RunningApp>& front) {
+        const std::optional<QString> bundle = front ? front->id : std::nullopt;
+        if (m_defaults.boolValue("clip_paused", false))
+            return;
+        if (bundle
+            && (ignoredApps().contains(*bundle)
+                || ClipboardRules::parse(m_defaults.stringValue("clip_ignored_apps", QString())).contains(*bundle)))
+            return;
+        const Source source { front && front->name && !front->name->isEmpty() ? *front->name : QStringLiteral("Unknown"), bundle };
+        if (m_reading) {
+            m_nextRead = source;
+            return;
+        }
+        read(source);
+    });
 }
 
 void ClipboardStore::read(const Source& source)
@@ -359,22 +363,29 @@ void ClipboardStore::copy(const ClipItem& item)
     case ClipItem::Kind::Link:
         m_pasteboard.writeText(item.text.value_or(QString()));
         break;
-    case ClipItem::Kind::Image: {
-        const QString path = imagePath(item);
-        const QImage image = path.isEmpty() ? QImage() : QImage(path);
-        if (image.isNull())
-            return;
-        m_pasteboard.writeImage(image);
-        break;
-    }
+    case ClipItem::Kind::Image:
+        // Read off the main thread, as a picture a user or another program may have replaced.
+        platform::runThenCallback([path = imagePath(item)] { return platform::ImageFile::read(path); }, this,
+            [this, id = item.id](const QImage& image) {
+                if (image.isNull())
+                    return;
+                m_pasteboard.writeImage(image);
+                copied(id);
+            });
+        return;
     case ClipItem::Kind::File:
         m_pasteboard.writeFiles(item.paths.value_or(QStringList()));
         break;
     }
+    copied(item.id);
+}
+
+void ClipboardStore::copied(const QUuid& id)
+{
     m_lastChange = m_pasteboard.changeCount();
     ++m_ownWrites;
-    setJustCopied(item.id);
-    QTimer::singleShot(justCopiedMs, this, [this, id = item.id] {
+    setJustCopied(id);
+    QTimer::singleShot(justCopiedMs, this, [this, id] {
         if (m_justCopied == id)
             setJustCopied(std::nullopt);
     });

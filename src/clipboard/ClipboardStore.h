@@ -110,6 +110,8 @@ private:
     void scheduleSave();
     void writeSave();
     void deleteImage(const std::optional<QString>& name) const;
+    // What follows a clip put back on the clipboard: the mark, and the write not taken as a copy.
+    void copied(const QUuid& id);
     void setJustCopied(std::optional<QUuid> id);
 
     platform::Pasteboard& m_pasteboard;

@@ -5,6 +5,7 @@
 #include "media/MprisWatcher.h"
 #include "media/MusicLauncher.h"
 #include "platform/Clock.h"
+#include "platform/ImageFile.h"
 #include "platform/MainQueue.h"
 #include "platform/SerialQueue.h"
 
@@ -23,7 +24,7 @@ NowPlayingService::Sources NowPlayingService::Sources::standard()
     s.bridgeArtwork = [] { return MediaBridge::artwork(); };
     s.addressArtwork = [](const QString& address) {
         const std::optional<QByteArray> data = ArtworkSource::fetch(address);
-        return data ? QImage::fromData(*data) : QImage();
+        return data ? platform::ImageFile::decode(*data) : QImage();
     };
     s.changes = [] { return std::make_unique<MprisWatcher>(); };
     return s;

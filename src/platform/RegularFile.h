@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BoundedRead.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -10,16 +12,10 @@
 
 namespace platform::RegularFile {
 
-enum class Status {
-    Read,
-    // Nothing there, or a link that leads nowhere.
-    Missing,
-    // A folder, device, pipe or socket: never read, whatever it would give.
-    NotRegular,
-    TooLarge,
-    // There, but it could not be opened or read; error says why.
-    Failed,
-};
+// Read, Missing (nothing there, or a link that leads nowhere), NotRegular (a folder, device,
+// pipe or socket: never read, whatever it would give), TooLarge, Failed (there, but it could
+// not be opened or read; error says why).
+using Status = BoundedRead::Status;
 
 struct Result {
     Status status = Status::Missing;
@@ -33,6 +29,14 @@ struct Result {
 // at most maxBytes. It never blocks on a pipe nor reads a device without end. A file skipped for
 // its kind or size is named once on standard error, however often it is asked for.
 Result readBounded(const QString& path, qint64 maxBytes);
+
+// The first maxBytes of a regular file (all of a shorter one), however large it is, under the same
+// rules otherwise: what is needed to tell a file's type by its content.
+Result readHead(const QString& path, qint64 maxBytes);
+
+// Names on standard error a file passed over and why ("not a regular file", "too many pixels"),
+// once per file and reason however often it is asked for.
+void nameSkipped(const QString& path, const char* why);
 
 // Where a read of lines begins, and where the next one goes on.
 struct LinePosition {

@@ -11,17 +11,24 @@
 #include "business/GooglePanel.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
+#include "platform/FilePanel.h"
+#include "platform/Platform.h"
+#include "support/Deadline.h"
+#include "support/MessageCatcher.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakePasteboard.h"
 #include "support/fakes/FakeSecretStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using Reply = testing::orvinta::LoopbackHttpServer::Reply;
 using testing::orvinta::LoopbackHttpServer;
@@ -397,4 +404,57 @@ TEST_F(AnalyticsViewTest, TheDashboardsTextsAndLists)
     BreakdownList oneShortRow("Top pages");
     oneShortRow.setItems({ { "/", 1 } });
     EXPECT_EQ(pages->sizeHint().height(), oneShortRow.sizeHint().height());
+}
+
+namespace {
+
+// An open panel whose user picks the file at path at once.
+class PickingFilePanel : public platform::FilePanel {
+public:
+    void open(const Request&, Done done) override { done({ path }); }
+    QString path;
+};
+
+} // namespace
+
+// The key file the user picks is read off the main thread, through the door: a real key is taken;
+// a pipe, a link to an endless device or a file far larger than a key is not read (nothing
+// happens, as for any file that cannot be read) and is named once; the panel is let go each time.
+TEST_F(AnalyticsViewTest, AKeyFileIsReadOffTheMainThreadAndOnlyWhenItIsOne)
+{
+    const auto picker = std::make_shared<PickingFilePanel>();
+    platform::Platform::install<platform::FilePanel>(picker);
+    const QString folder = testing::orvinta::homeDir() + "/keys";
+    QDir().mkpath(folder);
+    const auto written = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(folder + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/pipe.json").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", folder + "/zero.json"));
+    const QStringList refused = { folder + "/pipe.json", folder + "/zero.json",
+        written("huge.json", "{\"pad\":\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"}") };
+
+    auto panel = makeGoogle();
+    auto* choose = part<QPushButton>(panel.get(), "chooseButton");
+    testing::orvinta::MessageCatcher messages;
+    for (const QString& path : refused) {
+        SCOPED_TRACE(path.toStdString());
+        picker->path = path;
+        testing::orvinta::PipeRescue rescue(path, 10000);
+        QTest::mouseClick(choose, Qt::LeftButton);
+        EXPECT_FALSE(rescue.disarm()) << "the main thread waited on the file";
+        ASSERT_TRUE(waitUntil([&] { return !LiveActivityCenter::shared().heldOpen(); }));
+        EXPECT_EQ(messages.containing(path + " is not read").size(), 1);
+        EXPECT_EQ(choose->text(), "Choose key file…");
+        EXPECT_EQ(store->stores, 0);
+    }
+
+    picker->path = written("key.json", keyFile().toUtf8());
+    QTest::mouseClick(choose, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return choose->text() == "Replace key file…"; }));
+    EXPECT_EQ(text(panel.get(), "keyLoaded"), "Key loaded for " + loginfixture::kEmail + ". Enter the property ID to finish.");
+    platform::Platform::install<platform::FilePanel>(nullptr);
 }

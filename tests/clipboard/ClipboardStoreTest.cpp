@@ -362,8 +362,9 @@ TEST_F(ClipboardStoreTest, CopiesBackEachKind)
     EXPECT_EQ(store->justCopied(), items[2].id);
     store->copy(items[1]);
     EXPECT_EQ(pasteboard.content().files, (QStringList { "/a", "/b" }));
+    // The picture is read off the main thread first.
     store->copy(items[0]);
-    ASSERT_TRUE(pasteboard.content().image);
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.content().image.has_value(); }));
     EXPECT_EQ(pasteboard.content().image->size(), QSize(5, 2));
     EXPECT_EQ(pasteboard.content().image->pixelColor(0, 0), QColor(Qt::blue));
     EXPECT_EQ(pasteboard.writes(), before + 3);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using media_test::offMain;
 using testing::orvinta::homeDir;
@@ -32,6 +33,11 @@ TEST(ArtworkSourceTest, LoadsOnlyWebAddressesAndLocalFilesWithinBounds)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(100, 'y'));
     }
+    // What a player may name as its cover: read once, and only as a regular file.
+    const QString pipe = homeDir() + "/cover.pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString zero = homeDir() + "/cover.zero";
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
 
     struct Case {
         const char* name;
@@ -46,6 +52,8 @@ TEST(ArtworkSourceTest, LoadsOnlyWebAddressesAndLocalFilesWithinBounds)
         { "local file", QUrl::fromLocalFile(file).toString(), 4096, 100 },
         { "local file too large", QUrl::fromLocalFile(file).toString(), 50, -1 },
         { "folder", QUrl::fromLocalFile(homeDir()).toString(), 4096, -1 },
+        { "pipe", QUrl::fromLocalFile(pipe).toString(), 4096, -1 },
+        { "link to an endless device", QUrl::fromLocalFile(zero).toString(), 4096, -1 },
         { "other scheme", "ftp://127.0.0.1/cover", 4096, -1 },
         { "plain path", file, 4096, -1 },
         { "empty", "", 4096, -1 },
