@@ -36,7 +36,7 @@ void nameOnce(const QString& path, const char* why)
 
 QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-Result failed(int error) { return { Status::Failed, {}, errorText(error) }; }
+Result failed(int error) { return { Status::Failed, {}, errorText(error), {} }; }
 
 struct Closer {
     int fd;
@@ -45,10 +45,22 @@ struct Closer {
 
 } // namespace
 
+Identity Identity::of(const struct stat& st)
+{
+    const auto nanoseconds = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return { qint64(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), quint64(st.st_ino) };
+}
+
 Result readBounded(const QString& path, qint64 maxBytes)
 {
+    return readBoundedNative(QFile::encodeName(path), maxBytes);
+}
+
+Result readBoundedNative(const QByteArray& nativePath, qint64 maxBytes)
+{
+    const QString path = QFile::decodeName(nativePath);
     // Non-blocking, so that opening a pipe with no writer returns at once; fstat then turns it down.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? Result {} : failed(errno);
     const Closer closer { fd };
@@ -58,11 +70,12 @@ Result readBounded(const QString& path, qint64 maxBytes)
         return failed(errno);
     if (!S_ISREG(st.st_mode)) {
         nameOnce(path, "not a regular file");
-        return { Status::NotRegular, {}, {} };
+        return { Status::NotRegular, {}, {}, {} };
     }
+    const Identity identity = Identity::of(st);
     if (st.st_size > maxBytes) {
         nameOnce(path, "too large");
-        return { Status::TooLarge, {}, {} };
+        return { Status::TooLarge, {}, {}, identity };
     }
     // The size may change while we read: read up to one byte past the bound to see it was passed.
     QByteArray bytes;
@@ -72,7 +85,7 @@ Result readBounded(const QString& path, qint64 maxBytes)
         if (filled == bytes.size()) {
             if (filled > maxBytes) {
                 nameOnce(path, "too large");
-                return { Status::TooLarge, {}, {} };
+                return { Status::TooLarge, {}, {}, identity };
             }
             bytes.resize(std::min<qint64>(maxBytes + 1, qint64(bytes.size()) * 2 + 4096));
         }
@@ -87,7 +100,7 @@ Result readBounded(const QString& path, qint64 maxBytes)
         filled += n;
     }
     bytes.truncate(filled);
-    return { Status::Read, std::move(bytes), {} };
+    return { Status::Read, std::move(bytes), {}, identity };
 }
 
 LineReader::LineReader(size_t chunkBytes, size_t maxLineBytes, Stopped stopped)
