@@ -27,9 +27,9 @@ Opened open(const char* path, std::uint64_t maxBytes, bool headOnly)
     const Status status = !S_ISREG(st.st_mode) ? Status::NotRegular : !headOnly && size > maxBytes ? Status::TooLarge : Status::Read;
     if (status != Status::Read) {
         ::close(fd);
-        return { status, 0, -1, size };
+        return { status, 0, -1, size, st };
     }
-    return { Status::Read, 0, fd, size };
+    return { Status::Read, 0, fd, size, st };
 }
 
 } // namespace platform::BoundedRead

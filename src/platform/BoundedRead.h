@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The door's own reading, without Qt, for RegularFile and the helpers that start without Qt: a
@@ -25,11 +26,12 @@ enum class Status {
 // An opened file, closed with this object; fd only while status is Read.
 class Opened {
 public:
-    Opened(Status status, int error, int fd, std::uint64_t size)
+    Opened(Status status, int error, int fd, std::uint64_t size, const struct stat& info = {})
         : status(status)
         , error(error)
         , fd(fd)
         , size(size)
+        , info(info)
     {
     }
     ~Opened();
@@ -41,6 +43,8 @@ public:
     const int fd;
     // The size when it was opened; the file may still change.
     const std::uint64_t size;
+    // What fstat said as it was opened (zero when it could not be asked).
+    const struct stat info;
 };
 
 // Opens path for reading without blocking (a pipe with no writer answers at once). A file that is

@@ -36,13 +36,16 @@ struct Closer {
     ~Closer() { ::close(fd); }
 };
 
-Result readFile(const QString& path, qint64 maxBytes, bool headOnly)
+Result readFile(const QByteArray& nativePath, qint64 maxBytes, bool headOnly)
 {
+    const QString path = QFile::decodeName(nativePath);
     const std::uint64_t bound = std::uint64_t(std::max<qint64>(maxBytes, 0));
-    const BoundedRead::Opened file = BoundedRead::open(QFile::encodeName(path).constData(), bound, headOnly);
+    const BoundedRead::Opened file = BoundedRead::open(nativePath.constData(), bound, headOnly);
     Result out;
     int error = file.error;
     out.status = file.status;
+    if (out.status == Status::Read || out.status == Status::TooLarge)
+        out.identity = Identity::of(file.info);
     if (out.status == Status::Read)
         out.status = BoundedRead::readAll(file, bound, out.bytes, error, headOnly);
     if (out.status == Status::NotRegular)
@@ -61,14 +64,25 @@ void nameSkipped(const QString& path, const char* why)
     sayOnce(path, QString::fromUtf8(why), QStringLiteral("%1 is not read: %2").arg(path, QString::fromUtf8(why)));
 }
 
+Identity Identity::of(const struct stat& st)
+{
+    const auto nanoseconds = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return { qint64(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), quint64(st.st_ino) };
+}
+
 Result readBounded(const QString& path, qint64 maxBytes)
 {
-    return readFile(path, maxBytes, false);
+    return readFile(QFile::encodeName(path), maxBytes, false);
+}
+
+Result readBoundedNative(const QByteArray& nativePath, qint64 maxBytes)
+{
+    return readFile(nativePath, maxBytes, false);
 }
 
 Result readHead(const QString& path, qint64 maxBytes)
 {
-    return readFile(path, maxBytes, true);
+    return readFile(QFile::encodeName(path), maxBytes, true);
 }
 
 LineReader::LineReader(size_t chunkBytes, size_t maxLineBytes, Stopped stopped)

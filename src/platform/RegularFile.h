@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace platform::RegularFile {
@@ -17,10 +18,25 @@ namespace platform::RegularFile {
 // not be opened or read; error says why).
 using Status = BoundedRead::Status;
 
+// What the system said of a file as it was opened: its size, times and inode, which tell a
+// later change of it.
+struct Identity {
+    qint64 size = -1;
+    // Nanoseconds since 1970.
+    qint64 modified = -1;
+    qint64 changed = -1;
+    quint64 inode = 0;
+
+    static Identity of(const struct stat& st);
+    bool operator==(const Identity&) const = default;
+};
+
 struct Result {
     Status status = Status::Missing;
     QByteArray bytes;
     QString error;
+    // Of the file read, or found too large.
+    Identity identity;
 
     bool isRead() const { return status == Status::Read; }
 };
@@ -29,6 +45,8 @@ struct Result {
 // at most maxBytes. It never blocks on a pipe nor reads a device without end. A file skipped for
 // its kind or size is named once on standard error, however often it is asked for.
 Result readBounded(const QString& path, qint64 maxBytes);
+// The same, for a path as the system spells it (a name need not be valid UTF-8).
+Result readBoundedNative(const QByteArray& nativePath, qint64 maxBytes);
 
 // The first maxBytes of a regular file (all of a shorter one), however large it is, under the same
 // rules otherwise: what is needed to tell a file's type by its content.
