@@ -165,6 +165,12 @@ void AskStore::askModel(const QString& text, quint64 turn)
                 case Failure::unreachable:
                     setReply(QStringLiteral("No local model server answered at %1.").arg(where(m_model.address())));
                     break;
+                case Failure::tooLong:
+                    if (lastReplyEmpty())
+                        setReply(QStringLiteral("The answer was too long to show."));
+                    else if (!m_messages.isEmpty())
+                        setReply(m_messages.last().text + QStringLiteral("\n\n(The answer was too long and was cut off.)"));
+                    break;
                 case Failure::other:
                     // A broken answer must not pass for a complete one.
                     if (lastReplyEmpty())

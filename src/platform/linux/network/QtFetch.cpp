@@ -8,6 +8,13 @@
 
 namespace platform::network {
 
+namespace {
+
+// How far Qt may read ahead of this loop.
+constexpr qint64 kReadAheadBytes = 256 * 1024;
+
+} // namespace
+
 std::optional<QByteArray> fetchWithQt(const QUrl& url, int timeoutMs, qint64 cap)
 {
     // A manager of the calling thread's own: a worker or a helper process waits here, away from
@@ -16,11 +23,22 @@ std::optional<QByteArray> fetchWithQt(const QUrl& url, int timeoutMs, qint64 cap
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(timeoutMs);
+    // HTTP/1.1, where Qt stops reading the socket while the reply's buffer is full.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QNetworkReply* reply = manager.get(request);
+    reply->setReadBufferSize(kReadAheadBytes);
 
     QEventLoop loop;
     QByteArray data;
     bool failed = false;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > cap) {
+            failed = true;
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         data += reply->readAll();
         if (data.size() > cap) {
