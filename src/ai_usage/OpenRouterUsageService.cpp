@@ -132,7 +132,7 @@ void OpenRouterUsageService::request(const QString& key)
         [this, generation](const platform::HttpResponse& response) {
             if (response.status == 401 || response.status == 403)
                 return finish(generation, std::nullopt, rejectedText(), true);
-            if (response.status == 0)
+            if (response.status == 0 || response.tooLarge)
                 return finish(generation, std::nullopt,
                     response.error.isEmpty() ? QStringLiteral("OpenRouter couldn't be reached.") : response.error);
             // Any other status is read like a good one: the body decides.

@@ -164,7 +164,8 @@ void GoogleAnalyticsService::withToken(const GoogleServiceAccount& account, quin
     request.carriesSecret = true;
     platform::Platform::get<platform::Http>().send(
         std::move(request), this, [this, generation, done = std::move(done)](const platform::HttpResponse& response) {
-            if (response.status == 0) {
+            // An answer cut off at its bound is said as such, not read as a refusal.
+            if (response.status == 0 || response.tooLarge) {
                 done(GAError::badResponse(response.error));
                 return;
             }
