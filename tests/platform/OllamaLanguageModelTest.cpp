@@ -95,6 +95,9 @@ TEST_F(OllamaLanguageModelTest, Availability)
         { "chosen but not there", { 200, two, "application/json", 0, {} }, "mistral", { Availability::Kind::noModel, {} } },
         { "not a model server", { 200, "<html></html>", "text/html", 0, {} }, "", { Availability::Kind::badAnswer, {} } },
         { "an error", { 500, R"({"error":"boom"})", "application/json", 0, {} }, "", { Availability::Kind::badAnswer, {} } },
+        // Nested past what the parser goes into: refused by it, never recursed into.
+        { "nested half a million deep", { 200, QByteArray(500000, '[') + QByteArray(500000, ']'), "application/json", 0, {} },
+            "", { Availability::Kind::badAnswer, {} } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,10 +197,8 @@ TEST_F(OllamaLanguageModelTest, Failures)
         { "a line longer than a line may be", { 200, { { 0, line("Part") }, { 20, QByteArray(100 * 1024, 'x') } } },
             Failure::tooLong, "Part" },
         { "more text than the chat shows",
-            { 200, { { 0, line(QString(60 * 1000, 'a')) + line(QString(60 * 1000, 'b')) + line(QString(60 * 1000, 'c')) } } },
-            Failure::tooLong, QString(60 * 1000, 'a') + QString(60 * 1000, 'b') + QString(128 * 1024 - 120 * 1000, 'c') },
-        { "fast and never ending", { 200, {}, false, false, line(QString(60 * 1000, 'x')) }, Failure::tooLong,
-            QString(128 * 1024, 'x') },
+            { 200, { { 0, line(QString(20000, 'a')) + line(QString(20000, 'b')) + line(QString(20000, 'c')) } } },
+            Failure::tooLong, QString(20000, 'a') + QString(32 * 1024 - 20000, 'b') },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,10 +20,11 @@ const QString kAddressKey = QStringLiteral("ask_model_url");
 const QString kModelKey = QStringLiteral("ask_model");
 
 // The bounds of one answer. A line carries one token and its bookkeeping (under a kilobyte; the
-// last one some figures); the text is what the chat shows, far beyond any model's context window.
+// last one some figures). The text is what the chat lays out again at every snapshot: some ten
+// pages, more than a local model's context window lets it write.
 constexpr qint64 kMaxLineBytes = 64 * 1024;
 constexpr qint64 kMaxStreamBytes = 16 * 1024 * 1024;
-constexpr qsizetype kMaxAnswerChars = 128 * 1024;
+constexpr qsizetype kMaxAnswerChars = 32 * 1024;
 // The model list: a few hundred bytes a model.
 constexpr qint64 kMaxModelListBytes = 1024 * 1024;
 
