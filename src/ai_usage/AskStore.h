@@ -63,6 +63,9 @@ private:
     void askModel(const QString& text, quint64 turn);
     void answerCurrency(quint64 turn, const CurrencyQuery& query, const QString& text);
     void setReply(const QString& text);
+    // Ends the reply that stopped early: with nothingCame when no words came, else with its words
+    // and the note.
+    void cutOff(const QString& nothingCame, const QString& note);
     bool lastReplyEmpty() const;
     void setBusy(bool busy);
     void setStatus(const Status& status);

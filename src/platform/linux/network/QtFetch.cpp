@@ -1,4 +1,5 @@
 #include "platform/linux/network/NetworkModule.h"
+#include "platform/linux/network/ReplyReader.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -7,13 +8,6 @@
 #include <QTimer>
 
 namespace platform::network {
-
-namespace {
-
-// How far Qt may read ahead of this loop.
-constexpr qint64 kReadAheadBytes = 256 * 1024;
-
-} // namespace
 
 std::optional<QByteArray> fetchWithQt(const QUrl& url, int timeoutMs, qint64 cap)
 {
@@ -26,7 +20,8 @@ std::optional<QByteArray> fetchWithQt(const QUrl& url, int timeoutMs, qint64 cap
     // HTTP/1.1, where Qt stops reading the socket while the reply's buffer is full.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QNetworkReply* reply = manager.get(request);
-    reply->setReadBufferSize(kReadAheadBytes);
+    // Qt reads no further ahead of this loop than it does of the main thread's requests.
+    reply->setReadBufferSize(ReplyReader::kBufferBytes);
 
     QEventLoop loop;
     QByteArray data;
