@@ -165,12 +165,12 @@ void AskStore::askModel(const QString& text, const AnswerGate::Ticket& turn)
                 case Failure::unreachable:
                     setReply(QStringLiteral("No local model server answered at %1.").arg(where(m_model.address())));
                     break;
+                case Failure::tooLong:
+                    cutOff(QStringLiteral("The answer was too long to show."),
+                        QStringLiteral("(The answer was too long and was cut off.)"));
+                    break;
                 case Failure::other:
-                    // A broken answer must not pass for a complete one.
-                    if (lastReplyEmpty())
-                        setReply(QStringLiteral("Something went wrong. Try again."));
-                    else if (!m_messages.isEmpty())
-                        setReply(m_messages.last().text + QStringLiteral("\n\n(The answer was cut off.)"));
+                    cutOff(QStringLiteral("Something went wrong. Try again."), QStringLiteral("(The answer was cut off.)"));
                     break;
                 }
             }
@@ -206,6 +206,15 @@ void AskStore::setReply(const QString& text)
         return;
     m_messages.last().text = text;
     emit messagesChanged();
+}
+
+void AskStore::cutOff(const QString& nothingCame, const QString& note)
+{
+    // An answer that ended early must not pass for a complete one.
+    if (lastReplyEmpty())
+        setReply(nothingCame);
+    else if (!m_messages.isEmpty())
+        setReply(m_messages.last().text + QStringLiteral("\n\n") + note);
 }
 
 bool AskStore::lastReplyEmpty() const

@@ -67,6 +67,9 @@ private:
     // A turn's answer is still being written.
     bool turnActive() const;
     void setReply(const QString& text);
+    // Ends the reply that stopped early: with nothingCame when no words came, else with its words
+    // and the note.
+    void cutOff(const QString& nothingCame, const QString& note);
     bool lastReplyEmpty() const;
     void setBusy(bool busy);
     void setStatus(const Status& status);

@@ -130,7 +130,7 @@ void OpenRouterUsageService::request(const QString& key)
     m_gate.send(m_gate.ask(kFetch), std::move(request), m_fetch.get(), [this](const platform::HttpResponse& response) {
         if (response.status == 401 || response.status == 403)
             return finish(std::nullopt, rejectedText(), true);
-        if (response.status == 0)
+        if (response.status == 0 || response.tooLarge)
             return finish(std::nullopt,
                 response.error.isEmpty() ? QStringLiteral("OpenRouter couldn't be reached.") : response.error);
         // Any other status is read like a good one: the body decides.

@@ -31,7 +31,9 @@ public:
     std::optional<PriceList::Table> load();
     bool fetching() const;
 
-    static constexpr qint64 kMaxBytes = 50LL * 1000 * 1000;
+    // The list is about a megabyte; this leaves it room to grow without holding an answer that
+    // never ends in memory.
+    static constexpr qint64 kMaxBytes = 8LL * 1000 * 1000;
     static constexpr qint64 kMaxAgeSeconds = 86400;
 
 signals:

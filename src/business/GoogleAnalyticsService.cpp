@@ -165,7 +165,8 @@ void GoogleAnalyticsService::withToken(const GoogleServiceAccount& account, Toke
     // A token asked for before the key changed belongs to the old key: the gate drops it.
     m_gate.send(m_gate.ask(kTokenChoice), std::move(request), this,
         [this, done = std::move(done)](const platform::HttpResponse& response) {
-            if (response.status == 0) {
+            // An answer cut off at its bound is said as such, not read as a refusal.
+            if (response.status == 0 || response.tooLarge) {
                 done(GAError::badResponse(response.error));
                 return;
             }

@@ -26,6 +26,11 @@ TEST(ArtworkSourceTest, LoadsOnlyWebAddressesAndLocalFilesWithinBounds)
     LoopbackHttpServer::Reply missing = cover;
     missing.status = 404;
     server.route("/missing", missing);
+    // A cover that never ends, of no stated length.
+    LoopbackHttpServer::Stream endless;
+    endless.endless = QByteArray(60 * 1024, 'z');
+    endless.unframed = true;
+    server.route("/endless", endless);
 
     const QString file = homeDir() + "/cover.bin";
     {
@@ -49,6 +54,7 @@ TEST(ArtworkSourceTest, LoadsOnlyWebAddressesAndLocalFilesWithinBounds)
         { "web address", server.url("/cover").toString(), 4096, 2000 },
         { "too large", server.url("/cover").toString(), 1000, -1 },
         { "not found", server.url("/missing").toString(), 4096, -1 },
+        { "never ending", server.url("/endless").toString(), 1024 * 1024, -1 },
         { "local file", QUrl::fromLocalFile(file).toString(), 4096, 100 },
         { "local file too large", QUrl::fromLocalFile(file).toString(), 50, -1 },
         { "folder", QUrl::fromLocalFile(homeDir()).toString(), 4096, -1 },
@@ -64,6 +70,9 @@ TEST(ArtworkSourceTest, LoadsOnlyWebAddressesAndLocalFilesWithinBounds)
             = offMain([&] { return ArtworkSource::fetch(c.address, 2000, c.cap); });
         EXPECT_EQ(data ? int(data->size()) : -1, c.expectedSize);
     }
+
+    // The endless cover was dropped at its bound, not read to its end.
+    EXPECT_TRUE(testing::orvinta::waitUntil([&] { return server.aborts() == 1; }, 10000));
 
     QElapsedTimer timer;
     timer.start();

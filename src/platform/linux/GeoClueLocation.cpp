@@ -96,7 +96,9 @@ void Location::startUpdating()
             return;
         }
         m_clientPath = reply.value().path();
-        m_bus.connect(kService, m_clientPath, kClient, QStringLiteral("LocationUpdated"), this,
+        // Matched by the client's own path rather than by the service's name: a match on a name
+        // makes Qt ask the bus for its owner and wait for the answer.
+        m_bus.connect(QString(), m_clientPath, kClient, QStringLiteral("LocationUpdated"), this,
             SLOT(onLocationUpdated(QDBusObjectPath, QDBusObjectPath)));
         onClient(m_clientPath);
     });
