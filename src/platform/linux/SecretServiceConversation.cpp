@@ -1,12 +1,12 @@
 #include "platform/linux/SecretServiceConversation.h"
 
+#include "platform/Bus.h"
 #include "platform/MainQueue.h"
 #include "platform/QuitSaves.h"
 #include "platform/linux/SecretServiceTypes.h"
 #include "platform/linux/SecretTransferCipher.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -49,6 +49,11 @@ constexpr int kPromptTimeoutMs = 120000;
 class PromptWaiter : public QObject {
     Q_OBJECT
 public:
+    explicit PromptWaiter(QString service)
+        : m_service(std::move(service))
+    {
+    }
+
     QEventLoop loop;
     bool completed = false;
     bool dismissed = true;
@@ -57,6 +62,9 @@ public:
 public slots:
     void onCompleted(const QDBusMessage& message)
     {
+        // Only the keyring that made the prompt says how it ended.
+        if (message.service() != m_service)
+            return;
         completed = true;
         if (message.signature() == QLatin1String("bv")) {
             dismissed = message.arguments().at(0).toBool();
@@ -64,6 +72,10 @@ public slots:
         }
         loop.quit();
     }
+
+private:
+    // The keyring's unique name on the bus.
+    QString m_service;
 };
 
 // Quitting waits for no answer the program only wanted to read: from then on every lookup fails
@@ -143,7 +155,7 @@ public:
     enum class AtQuit { GiveUp, GoOn };
 
     explicit SecretService(AtQuit atQuit = AtQuit::GiveUp)
-        : m_bus(QDBusConnection::sessionBus())
+        : m_bus(Bus::session())
         , m_goesOnAtQuit(atQuit == AtQuit::GoOn)
     {
         secretservice::registerTypes();
@@ -155,8 +167,11 @@ public:
     {
         if (!m_bus.isConnected())
             return false;
-        QDBusConnectionInterface* daemon = m_bus.interface();
-        return daemon->isServiceRegistered(kBusName).value() || daemon->activatableServiceNames().value().contains(kBusName);
+        const auto owned = askBus(QStringLiteral("NameHasOwner"), { kBusName }, "b");
+        if (owned && owned->constFirst().toBool())
+            return true;
+        const auto activatable = askBus(QStringLiteral("ListActivatableNames"), {}, "as");
+        return activatable && activatable->constFirst().toStringList().contains(kBusName);
     }
 
     // The unlocked items and the locked ones carrying these attributes.
@@ -319,11 +334,24 @@ private:
         const QDBusMessage reply = exchange(message);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String(signature))
             return std::nullopt;
+        m_service = reply.service();
+        return reply.arguments();
+    }
+
+    // The bus's own answer, with the same deadline as the keyring's.
+    std::optional<QVariantList> askBus(const QString& method, const QVariantList& arguments, const char* signature) const
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), method);
+        message.setArguments(arguments);
+        const QDBusMessage reply = exchange(message);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String(signature))
+            return std::nullopt;
         return reply.arguments();
     }
 
     // The reply, or an error when the call failed, timed out or the program quit meanwhile.
-    QDBusMessage exchange(const QDBusMessage& message)
+    QDBusMessage exchange(const QDBusMessage& message) const
     {
         const QDBusMessage gaveUp = message.createErrorReply(QDBusError::NoReply, QString());
         int timeoutMs = kCallTimeoutMs;
@@ -359,8 +387,11 @@ private:
         // Nobody is there to answer once the program quits.
         if (Quitting::shared().started())
             return std::nullopt;
-        PromptWaiter waiter;
-        if (!m_bus.connect(kBusName, path.path(), kPromptInterface, "Completed", &waiter,
+        PromptWaiter waiter(m_service);
+        // Matched by the prompt's own path rather than by the service's name: a match on a name
+        // makes Qt ask the bus for its owner while it holds the connection, which every call on
+        // the main thread then waits for.
+        if (!m_bus.connect(QString(), path.path(), kPromptInterface, "Completed", &waiter,
                 SLOT(onCompleted(QDBusMessage))))
             return std::nullopt;
         if (call(path.path(), kPromptInterface, "Prompt", { QString() }, "")) {
@@ -370,7 +401,7 @@ private:
             if (!waiter.completed)
                 m_bus.send(QDBusMessage::createMethodCall(kBusName, path.path(), kPromptInterface, "Dismiss"));
         }
-        m_bus.disconnect(kBusName, path.path(), kPromptInterface, "Completed", &waiter,
+        m_bus.disconnect(QString(), path.path(), kPromptInterface, "Completed", &waiter,
             SLOT(onCompleted(QDBusMessage)));
         if (!waiter.completed || waiter.dismissed)
             return std::nullopt;
@@ -379,6 +410,8 @@ private:
 
     QDBusConnection m_bus;
     const bool m_goesOnAtQuit;
+    // The unique name of the keyring that answered last.
+    QString m_service;
     QDBusObjectPath m_session;
     // Set when the session is encrypted.
     std::unique_ptr<SecretTransferCipher> m_cipher;
