@@ -6,6 +6,7 @@
 #include "shell/StallReport.h"
 #include "support/Processes.h"
 #include "support/DBusSession.h"
+#include "support/GnomeKeyring.h"
 #include "support/XvfbServer.h"
 
 #include <QDBusArgument>
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -332,7 +334,7 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", m_server.display());
         source->setProcessEnvironment(environment);
-        source->start(testing::orvinta::binaryDir() + "/tests/shell/clip_source_client", { text });
+        source->start(testing::orvinta::binaryDir() + "/tests/clipboard/clip_offer", { "text/plain=" + text });
         QByteArray said;
         return waitUntil([&] {
             said += source->readAllStandardOutput();
@@ -560,6 +562,61 @@ TEST(QuitX11Test, SigtermEndsTheProgramWithItsSavesWhileTheMainThreadIsHeld)
     EXPECT_TRUE(dataFile("notes.json").contains("started and typed just before")) << dataFile("notes.json").constData();
     EXPECT_TRUE(program.errors().contains("Orvinta: the main thread does not answer; saving and ending without it"))
         << program.errors().constData();
+}
+
+// Where the AI Usage tab shows OpenRouter's key field on a 1440-pixel-wide screen.
+constexpr int kOpenRouterKeyX = 926;
+constexpr int kOpenRouterKeyY = 159;
+
+// What the real keyring holds for the program's account, or nothing.
+QByteArray keyringEntry(const QString& account)
+{
+    QProcess tool;
+    tool.start("secret-tool", { "lookup", "service", "com.orvinta.keys", "account", account });
+    return tool.waitForFinished(10000) && tool.exitCode() == 0 ? tool.readAllStandardOutput().trimmed() : QByteArray();
+}
+
+// Types key into OpenRouter's field in a newly launched program and sends it while the keyring
+// is held (stopped, as one that takes its time to answer); asks the program to end 50 ms later
+// and lets the keyring go on half a second after that. True once the program has ended; its
+// standard error is added to errors.
+bool keyTypedThenQuit(const QByteArray& key, pid_t keyring, QByteArray* errors)
+{
+    // Usage is asked of a loopback port where nothing answers: the test never goes out.
+    ProgramOnItsOwnDisplay program("{\"onboarding_done\": true, \"selected_tab\": \"ai_usage\", "
+                                   "\"openrouter_base_url\": \"http://127.0.0.1:9\"}\n");
+    if (!program.started() || !program.openPanel() || !program.caughtUp() || !program.click(kOpenRouterKeyX, kOpenRouterKeyY)
+        // The keys go where the keyboard is once the program has taken it for the field clicked.
+        || !program.caughtUp() || !program.xdotool({ "type", QString::fromUtf8(key) }))
+        return false;
+    ::kill(keyring, SIGSTOP);
+    const bool sent = program.xdotool({ "key", "Return" }) && program.caughtUp();
+    QThread::msleep(50);
+    ::kill(pid_t(program.process().processId()), SIGTERM);
+    QThread::msleep(500);
+    ::kill(keyring, SIGCONT);
+    const bool ended = waitUntil([&] { return program.process().state() == QProcess::NotRunning; }, kQuitMs);
+    *errors += program.errors();
+    return sent && ended;
+}
+
+// A key typed and sent just before the program is asked to end is on its way to the keyring:
+// quitting waits for it rather than failing it, so it is there at the next launch.
+TEST(QuitX11Test, AKeyTypedJustBeforeQuittingReachesTheKeyring)
+{
+    testing::orvinta::DBusSession bus;
+    ASSERT_TRUE(bus.isRunning());
+    testing::orvinta::GnomeKeyring keyring(bus);
+    ASSERT_TRUE(keyring.isRunning());
+    const QByteArray key = "sk-or-v1-typed-just-before";
+    QByteArray errors;
+    // A click taken while the panel still settles misses the field, and nothing outside the
+    // program shows whether the typing landed: a launch whose key is not in the keyring is tried
+    // again. A quit that drops the key fails every try.
+    for (int tries = 0; tries < 3 && keyringEntry("openrouter_ai") != key; ++tries)
+        ASSERT_TRUE(keyTypedThenQuit(key, pid_t(keyring.processId()), &errors)) << errors.constData();
+    EXPECT_EQ(keyringEntry("openrouter_ai"), key) << errors.constData();
+    EXPECT_FALSE(errors.contains("could not be saved")) << errors.constData();
 }
 
 // Where the Reminders tab shows the first reminder's circle.
