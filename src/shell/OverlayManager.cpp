@@ -17,6 +17,7 @@
 #include "platform/PointerMonitor.h"
 #include "platform/ProcessMemory.h"
 #include "platform/WindowList.h"
+#include "shell/ContentViewLogic.h"
 #include "shell/NotchPillView.h"
 #include "shell/OverlayContentFactory.h"
 
@@ -115,6 +116,8 @@ OverlayManager::OverlayManager(
         m_resizeSettle.start();
         applyPanelDrawnRegion();
     };
+    // The settings page is larger than a tab: on a small screen it is drawn smaller.
+    connect(&m_center, &LiveActivityCenter::settingsOpenChanged, this, &OverlayManager::refreshScale);
     connect(&m_center, &LiveActivityCenter::settingsOpenChanged, this, resized, Qt::QueuedConnection);
     connect(&m_center, &LiveActivityCenter::panelScaleChanged, this, resized, Qt::QueuedConnection);
     // Each theme rounds the panel's corners its own way.
@@ -146,8 +149,19 @@ OverlayManager::OverlayManager(
 
     auto& hub = platform::NotificationHub::shared();
     hub.observe(kOpenPanel, this, [this] {
-        if (!m_overlayVisible)
+        if (!m_overlayVisible) {
             toggleFromShortcut();
+            return;
+        }
+        // Asked for from a window of the program (the welcome tour's "Open Settings"): the open
+        // panel comes above that window and takes the keyboard from it, unless a dialog of the
+        // panel has it.
+        m_pendingHide.stop();
+        m_forcedOpen = true;
+        if (m_window && !overlayWindows().dialogShown()) {
+            overlayWindows().showOnTop(m_window);
+            takeKeyboardFocus();
+        }
     });
     hub.observe(kClosePanel, this, [this] {
         if (m_overlayVisible) {
@@ -155,6 +169,12 @@ OverlayManager::OverlayManager(
             toggleFromShortcut();
         }
     });
+    // A window of the program (the About box, the welcome tour, an update alert) never comes up
+    // under the open panel: the panel closes as Escape would close it.
+    overlayWindows().panelGivesWay = [self = QPointer(this)] {
+        if (self)
+            platform::NotificationHub::shared().post(kClosePanel);
+    };
     qApp->installEventFilter(this);
 
     connect(&screens(), &platform::Screens::changed, this, &OverlayManager::displayChanged);
@@ -167,6 +187,7 @@ OverlayManager::~OverlayManager()
 {
     qApp->removeEventFilter(this);
     overlayWindows().onTranslucentChanged = nullptr;
+    overlayWindows().panelGivesWay = nullptr;
     delete m_pillWindow;
     delete m_window;
 }
@@ -262,8 +283,10 @@ void OverlayManager::refreshScale()
     const auto screen = targetScreen();
     if (!screen)
         return;
-    const double factor = PanelScales::factor(
+    const double chosen = PanelScales::factor(
         PanelScaleLogic::scale(screen->name, m_defaults.stringValue(QStringLiteral("panel_scales"), QString())));
+    // The panel never reaches past the screen, on whichever page it shows.
+    const double factor = ContentViewLogic::fittedScale(m_center.settingsOpen(), chosen, screen->frame.size());
     if (m_center.panelScale() != factor)
         m_center.setPanelScale(factor);
 }
@@ -274,6 +297,8 @@ void OverlayManager::displayChanged()
         const auto screen = targetScreen();
         if (!screen)
             return;
+        // Fitted to the new screen's size.
+        refreshScale();
         if (m_window) {
             m_window->setGeometry(screens().toWindowSystem(NotchGeometry::panelWindowRect(screen->frame)));
             m_window->update();
