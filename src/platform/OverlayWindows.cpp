@@ -115,8 +115,10 @@ void OverlayWindows::presentWindow(QWidget* window)
     // It asks nothing the panel must wait for, and may lie under another program: modal, it would
     // leave the panel deaf to every click and key meanwhile.
     window->setWindowModality(Qt::NonModal);
-    if (panelGivesWay)
-        panelGivesWay();
+    if (!clearOfPanel || !clearOfPanel(window)) {
+        bringToFront(window);
+        return;
+    }
     // The closing panel hands the keyboard back to where it came from on the next turn of the
     // loop; activated before that, the window would lose it again.
     QMetaObject::invokeMethod(window, [window] { bringToFront(window); }, Qt::QueuedConnection);

@@ -29,6 +29,8 @@
 #include <QKeyEvent>
 #include <QWindow>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 using platform::Platform;
 using NotchGeometry::maxY;
@@ -170,11 +172,8 @@ OverlayManager::OverlayManager(
         }
     });
     // A window of the program (the About box, the welcome tour, an update alert) never comes up
-    // under the open panel: the panel closes as Escape would close it.
-    overlayWindows().panelGivesWay = [self = QPointer(this)] {
-        if (self)
-            platform::NotificationHub::shared().post(kClosePanel);
-    };
+    // under the open panel.
+    overlayWindows().clearOfPanel = [self = QPointer(this)](QWidget* window) { return self && self->makeRoomFor(window); };
     qApp->installEventFilter(this);
 
     connect(&screens(), &platform::Screens::changed, this, &OverlayManager::displayChanged);
@@ -187,7 +186,7 @@ OverlayManager::~OverlayManager()
 {
     qApp->removeEventFilter(this);
     overlayWindows().onTranslucentChanged = nullptr;
-    overlayWindows().panelGivesWay = nullptr;
+    overlayWindows().clearOfPanel = nullptr;
     delete m_pillWindow;
     delete m_window;
 }
@@ -442,6 +441,30 @@ void OverlayManager::toggleFromShortcut()
         m_overlayVisible = false;
         showOverlay(false);
     }
+}
+
+bool OverlayManager::makeRoomFor(QWidget* window)
+{
+    const auto screen = targetScreen();
+    if (m_overlayVisible && m_window && screen) {
+        // Below the panel, its border included, where the screen has room for the window and a
+        // title bar above it.
+        constexpr int kGap = 12;
+        constexpr int kTitleBar = 32;
+        const QRect area = screens().toWindowSystem(screens().visibleFrame(*screen));
+        const int below = m_window->geometry().top() + int(std::ceil(m_center.panelSize.height())) + 2 + kGap;
+        const QSize size = window->isVisible() ? window->frameGeometry().size() : window->sizeHint() + QSize(0, kTitleBar);
+        if (below + size.height() <= area.bottom() && size.width() <= area.width()) {
+            window->move(std::max(area.left(), area.center().x() - size.width() / 2), below);
+            return false;
+        }
+        // No room: the panel gives way, as Escape would close it; it is on its way out until its
+        // close has been handled, a turn later.
+        platform::NotificationHub::shared().post(kClosePanel);
+        return true;
+    }
+    // A panel asked to close before now counts as open until its close has been handled.
+    return m_center.panelOpen();
 }
 
 void OverlayManager::openUntilVisited()

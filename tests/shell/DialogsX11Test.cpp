@@ -422,19 +422,22 @@ TEST_P(DialogsX11Test, TheProgramsOwnWindowsNeitherHoldThePanelNorFloatAboveOthe
 }
 
 // A window of the program opened while the panel is open on the settings (from the tray, or an
-// update alert) is never left under the panel with the keyboard: the panel gives way, the window
-// has the keyboard where it can be seen, and its keys reach it.
+// update alert) is never left under the panel with the keyboard: it comes up below the panel
+// where the screen has room for it there (the About box), else the panel gives way (the welcome
+// tour); an update alert closes the panel in any case. The window has the keyboard where it can
+// be seen, and its keys reach it.
 TEST_P(DialogsX11Test, AWindowOpenedOverTheOpenPanelIsSeenWithTheKeyboard)
 {
     const struct {
         const char* name;
         std::function<void()> show;
+        bool panelStays;
         // Escape closes it.
         bool escapeCloses;
     } cases[] = {
-        { "About", [&] { delegate->showAbout(); }, true },
-        { "Welcome Tour", [&] { delegate->showWelcome(); }, false },
-        { "update alert", [] { emit AppUpdater::shared().upToDate(); }, true },
+        { "About", [&] { delegate->showAbout(); }, true, true },
+        { "Welcome Tour", [&] { delegate->showWelcome(); }, false, false },
+        { "update alert", [] { emit AppUpdater::shared().upToDate(); }, false, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,10 +447,13 @@ TEST_P(DialogsX11Test, AWindowOpenedOverTheOpenPanelIsSeenWithTheKeyboard)
         std::optional<X11Driver::TopLevel> window;
         ASSERT_TRUE(waitUntil([&] { return (window = newWindow(before)).has_value(); }, 15000));
         EXPECT_TRUE(waitUntil([&] { return hand.focus() == window->window; })) << "the window has no keyboard";
-        EXPECT_TRUE(waitUntil([&] { return !hand.topLevel(panelWindow()) || hand.stackedAbove(window->window, panelWindow()); }))
-            << "the window is under the panel";
-        EXPECT_FALSE(center.panelOpen());
-        EXPECT_FALSE(waitUntil([&] { return hand.focus() != window->window; }, 1000)) << "the keyboard went elsewhere";
+        const auto clear = [&] {
+            const auto shown = hand.topLevel(window->window);
+            return shown && (!center.panelOpen() || shown->geometry.top() > center.panelSize.height());
+        };
+        EXPECT_TRUE(waitUntil(clear)) << "the window is under the panel";
+        EXPECT_EQ(center.panelOpen(), c.panelStays);
+        EXPECT_FALSE(waitUntil([&] { return hand.focus() != window->window || !clear(); }, 1000)) << "the keyboard went elsewhere";
         if (c.escapeCloses) {
             hand.key(kEscape);
             EXPECT_TRUE(waitUntil([&] { return !hand.topLevel(window->window); })) << "Escape went elsewhere";
@@ -455,6 +461,9 @@ TEST_P(DialogsX11Test, AWindowOpenedOverTheOpenPanelIsSeenWithTheKeyboard)
             widgetOf(window->window)->close();
             ASSERT_TRUE(waitUntil([&] { return !hand.topLevel(window->window); }));
         }
+        if (center.panelOpen())
+            overlay()->toggleFromShortcut();
+        ASSERT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
         hand.glideTo(kAway, 6);
     }
 }
