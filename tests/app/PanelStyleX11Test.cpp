@@ -3,6 +3,7 @@
 // the keyboard comes through XTest and the colours are read back from the X server.
 #include "app/AppTheme.h"
 #include "app/PanelStyle.h"
+#include "support/Contrast.h"
 #include "support/ScreenReader.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Driver.h"
@@ -25,6 +26,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using testing::orvinta::contrast;
+using testing::orvinta::luminance;
 using testing::orvinta::over;
 using testing::orvinta::ScreenReader;
 using testing::orvinta::shareNear;
@@ -174,19 +177,6 @@ void checkEveryTheme()
         EXPECT_TRUE(waitUntil([&] { return ringShare(screen, page.onScreen(page.button), ring) > 0.5; }));
         EXPECT_TRUE(waitUntil([&] { return ringShare(screen, page.onScreen(page.toggle), ring) < 0.05; }));
     }
-}
-
-double luminance(const QColor& c)
-{
-    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The strongest contrast any pixel of the picture has against its top left corner, its ground:
