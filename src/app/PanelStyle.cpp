@@ -2,6 +2,7 @@
 
 #include "app/PanelPopups.h"
 #include "app/UiFont.h"
+#include "platform/Icons.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QCalendarWidget>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFocusFrame>
@@ -20,11 +22,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QToolButton>
 #include <QToolTip>
 #include <QStyleOption>
+#include <QTextCharFormat>
 #include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -37,8 +42,9 @@ constexpr double kBarInset = 2;
 // How far the focus ring reaches beyond its control, and its line.
 constexpr int kRingMargin = 3;
 constexpr double kRingWidth = 2;
-// Room beside a menu's section title.
+// Room beside a menu's section title, and above and below it.
 constexpr int kMenuTitleMargin = 12;
+constexpr int kMenuTitleRoom = 4;
 
 QColor alpha(QColor c, double a)
 {
@@ -359,12 +365,13 @@ void PanelStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
 QSize PanelStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const
 {
     QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
-    // A menu's section title ("Keep files on the shelf for") is as wide as its text; the base
-    // style sizes a section as a bare line and the menu would cut the title.
+    // A menu's section title ("Keep files on the shelf for") is as wide as its text, with room
+    // beside and above it; the base style sizes a section as a bare line and the menu would cut
+    // the title, or set it against the menu's edge.
     if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option); type == CT_MenuItem && item
         && item->menuItemType == QStyleOptionMenuItem::Separator && !item->text.isEmpty())
         s = s.expandedTo(QSize(item->fontMetrics.horizontalAdvance(item->text) + 2 * kMenuTitleMargin,
-            item->fontMetrics.height()));
+            item->fontMetrics.height() + 2 * kMenuTitleRoom));
     return s;
 }
 
@@ -454,6 +461,32 @@ void PanelStyle::colourPopup(QWidget* popup)
     // list itself against the application's menu palette.
     for (QAbstractItemView* list : popup->findChildren<QAbstractItemView*>())
         list->setPalette(p);
+    for (QCalendarWidget* calendar : popup->findChildren<QCalendarWidget*>())
+        colourCalendar(calendar, p);
+}
+
+// A date picker's month has colours of its own beside the palette's: its month-and-year bar is
+// drawn in the highlight colour (the accent, white in one theme) and its weekends in red, which
+// reads poorly on the dark ground. Both take the pop-up's ground and text instead.
+void PanelStyle::colourCalendar(QCalendarWidget* calendar, const QPalette& popup)
+{
+    const QColor text = popup.color(QPalette::Active, QPalette::Text);
+    if (QWidget* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"))) {
+        QPalette barPalette = popup;
+        for (auto group : { QPalette::Active, QPalette::Inactive }) {
+            barPalette.setColor(group, QPalette::Highlight, popup.color(group, QPalette::Window).lighter(130));
+            barPalette.setColor(group, QPalette::HighlightedText, text);
+        }
+        bar->setPalette(barPalette);
+        // Its month arrows are the base style's coloured ones: the theme's glyphs instead.
+        for (const auto& [name, symbol] : { std::pair { "qt_calendar_prevmonth", "chevron.left" }, std::pair { "qt_calendar_nextmonth", "chevron.right" } })
+            if (auto* arrow = bar->findChild<QToolButton*>(QLatin1String(name)))
+                arrow->setIcon(platform::Icons::icon(QLatin1String(symbol), text));
+    }
+    QTextCharFormat weekend = calendar->weekdayTextFormat(Qt::Saturday);
+    weekend.setForeground(text);
+    for (Qt::DayOfWeek day : { Qt::Saturday, Qt::Sunday })
+        calendar->setWeekdayTextFormat(day, weekend);
 }
 
 void PanelStyle::unpolish(QWidget* widget)
@@ -486,6 +519,19 @@ bool PanelStyle::eventFilter(QObject* watched, QEvent* event)
 
 void PanelStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
+    // A menu's section title ("Cards") stands as far in from the menu's edge as its entries'
+    // texts do, in the entries' text colour, faint; the base style puts it against the edge.
+    if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option); element == CE_MenuItem && item
+        && item->menuItemType == QStyleOptionMenuItem::Separator && !item->text.isEmpty()) {
+        const QRect text = item->rect.adjusted(kMenuTitleMargin, 0, -kMenuTitleMargin, 0);
+        painter->save();
+        painter->setFont(item->font);
+        painter->setPen(alpha(item->palette.color(QPalette::Text), 0.6));
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            item->fontMetrics.elidedText(item->text, Qt::ElideRight, text.width()));
+        painter->restore();
+        return;
+    }
     if (element != CE_FocusFrame) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;

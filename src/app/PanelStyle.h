@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 
+class QCalendarWidget;
 class QFocusFrame;
 class QStyleOptionSlider;
 class QWidget;
@@ -64,6 +65,7 @@ private:
     static QRect scrollBarRect(const QStyleOptionSlider* bar, SubControl sub);
     void followFocus(QWidget* widget, QEvent* event);
     static void colourPopup(QWidget* popup);
+    static void colourCalendar(QCalendarWidget* calendar, const QPalette& popup);
     // The menu about to show (the sender) takes the scale of the panel it opens from.
     void scaleMenu();
 

@@ -70,6 +70,8 @@ RevenueService::RevenueService(platform::Defaults& defaults, Keychain& keychain,
         m_provider = *stored;
     m_timer.setInterval(m_mockBase ? kMockPollMs : kPollMs);
     connect(&m_timer, &QTimer::timeout, this, &RevenueService::refresh);
+    // The pill's total is marked kept over a failure whenever the tab's figures are.
+    connect(this, &RevenueService::changed, this, [this] { m_center.setRevenueOutdated(outdated()); });
     connect(&m_keychain, &Keychain::persistenceChanged, this, &RevenueService::changed);
     // The keyring answers the first read of a key later.
     connect(&m_keychain, &Keychain::keyChanged, this, [this](const QString& key) {

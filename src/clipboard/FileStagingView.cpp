@@ -236,10 +236,7 @@ FileStagingView::FileStagingView(ShelfStore& shelf, platform::Defaults& defaults
             send(files);
     });
     static_cast<SendTile*>(m_sendTile)->onDrop = [this](const QList<QUrl>& urls) { send(urls); };
-    static_cast<DropZone*>(m_dropZone)->onDrop = [this](const QList<QUrl>& urls) {
-        for (const QUrl& url : urls)
-            m_shelf.add(url);
-    };
+    static_cast<DropZone*>(m_dropZone)->onDrop = [this](const QList<QUrl>& urls) { m_shelf.add(urls); };
     connect(&m_shelf, &ShelfStore::entriesChanged, this, &FileStagingView::rebuild);
     connect(&m_defaults, &platform::Defaults::changed, this, [this](const QString& key) {
         if (key != kRetentionKey)
@@ -293,7 +290,9 @@ void FileStagingView::rebuild()
     // event before it goes.
     QHash<QString, ShelfItemView*> kept;
     auto* layout = static_cast<QHBoxLayout*>(m_row->layout());
-    for (const QUrl& url : files) {
+    const QList<std::optional<QString>> timesLeft = m_shelf.timesLeft(files);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QUrl& url = files[i];
         const QString path = url.toLocalFile();
         ShelfItemView* tile = m_tiles.take(path);
         if (!tile) {
@@ -305,7 +304,7 @@ void FileStagingView::rebuild()
         }
         layout->removeWidget(tile);
         layout->addWidget(tile, 0, Qt::AlignTop);
-        tile->setTimeLeft(m_shelf.timeLeft(url));
+        tile->setTimeLeft(timesLeft[i]);
         tile->show();
         kept.insert(path, tile);
     }

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -92,7 +93,15 @@ void ShelfStore::purge()
 
 void ShelfStore::add(const QUrl& url)
 {
-    const QList<ShelfEntry> next = ShelfLogic::adding(url.toLocalFile(), m_entries, m_clock.now());
+    add(QList<QUrl> { url });
+}
+
+void ShelfStore::add(const QList<QUrl>& urls)
+{
+    const QDateTime now = m_clock.now();
+    QList<ShelfEntry> next = m_entries;
+    for (const QUrl& url : urls)
+        next = ShelfLogic::adding(url.toLocalFile(), next, now);
     if (next != m_entries) {
         publish(next);
         save();
@@ -111,12 +120,20 @@ void ShelfStore::remove(const QUrl& url)
 
 std::optional<QString> ShelfStore::timeLeft(const QUrl& url) const
 {
-    const QString path = url.toLocalFile();
-    for (const ShelfEntry& e : m_entries) {
-        if (ShelfLogic::samePath(e.path, path))
-            return ShelfLogic::timeLeft(e, retention(), m_clock.now());
+    return timesLeft({ url }).constFirst();
+}
+
+QList<std::optional<QString>> ShelfStore::timesLeft(const QList<QUrl>& urls) const
+{
+    const QDateTime now = m_clock.now();
+    const ShelfRetention kept = retention();
+    QList<std::optional<QString>> texts;
+    for (const QUrl& url : urls) {
+        const QString path = url.toLocalFile();
+        const auto entry = std::find_if(m_entries.begin(), m_entries.end(), [&](const ShelfEntry& e) { return ShelfLogic::samePath(e.path, path); });
+        texts << (entry == m_entries.end() ? std::nullopt : ShelfLogic::timeLeft(*entry, kept, now));
     }
-    return std::nullopt;
+    return texts;
 }
 
 void ShelfStore::save()

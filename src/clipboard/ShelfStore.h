@@ -37,8 +37,13 @@ public:
 
     void purge();
     void add(const QUrl& url);
+    // Files put on the shelf together (one drop) share one time, so they read alike and go alike.
+    void add(const QList<QUrl>& urls);
     void remove(const QUrl& url);
     std::optional<QString> timeLeft(const QUrl& url) const;
+    // The remaining-time texts of several files, all as of one moment: files added together read
+    // the same.
+    QList<std::optional<QString>> timesLeft(const QList<QUrl>& urls) const;
     void save();
     // Sends the files to a reachable paired device, asking pick when there are several; done
     // hears later whether all were taken: false when there is nothing to send, no device, or the

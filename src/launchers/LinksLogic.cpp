@@ -99,6 +99,9 @@ QString rowTitle(const WebAddress& link)
         host = link.text();
     if (host.startsWith(QLatin1String("www.")))
         host = host.mid(4);
+    // Two servers on one host differ by their port alone: it stays in the title.
+    if (const QString port = link.port(); !port.isEmpty())
+        host += u':' + port;
     return host;
 }
 

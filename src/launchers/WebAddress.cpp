@@ -22,6 +22,20 @@ Parts split(const QString& text)
     return { text.mid(start, end - start), text.mid(end) };
 }
 
+// The authority without its user part: "host:port".
+QString hostAndPort(const QString& text)
+{
+    const QString authority = split(text).authority;
+    return authority.mid(authority.lastIndexOf(u'@') + 1);
+}
+
+// Where the port's colon stands in "host:port", past an IPv6 literal's brackets; -1 without one.
+qsizetype portSeparator(const QString& hostAndPort)
+{
+    const qsizetype from = hostAndPort.startsWith(u'[') ? hostAndPort.indexOf(u']') : 0;
+    return from < 0 ? -1 : hostAndPort.indexOf(u':', from);
+}
+
 } // namespace
 
 std::optional<WebAddress> WebAddress::parse(const QString& text)
@@ -53,11 +67,15 @@ bool WebAddress::isWeb() const
 
 QString WebAddress::host() const
 {
-    QString authority = split(m_text).authority;
-    authority = authority.mid(authority.lastIndexOf(u'@') + 1);
-    if (authority.startsWith(u'['))
-        return authority.left(authority.indexOf(u']') + 1);
-    return authority.left(authority.indexOf(u':') < 0 ? authority.size() : authority.indexOf(u':'));
+    const QString authority = hostAndPort(m_text);
+    return authority.left(portSeparator(authority) < 0 ? authority.size() : portSeparator(authority));
+}
+
+QString WebAddress::port() const
+{
+    const QString authority = hostAndPort(m_text);
+    const qsizetype colon = portSeparator(authority);
+    return colon < 0 ? QString() : authority.mid(colon + 1);
 }
 
 QString WebAddress::path() const

@@ -17,6 +17,8 @@ public:
     QString scheme() const;
     // As written; empty when there is none.
     QString host() const;
+    // The port as written after the host; empty when there is none.
+    QString port() const;
     // Percent-decoded; empty when there is none.
     QString path() const;
     bool isWeb() const;

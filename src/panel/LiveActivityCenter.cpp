@@ -86,6 +86,7 @@ void LiveActivityCenter::flash(double seconds)
 }
 
 void LiveActivityCenter::setRevenueToday(const QString& v) { update(this, m_revenueToday, v, &LiveActivityCenter::revenueTodayChanged); }
+void LiveActivityCenter::setRevenueOutdated(bool v) { update(this, m_revenueOutdated, v, &LiveActivityCenter::revenueTodayChanged); }
 void LiveActivityCenter::setLiveVisitors(const std::optional<qint64>& v) { update(this, m_liveVisitors, v, &LiveActivityCenter::liveVisitorsChanged); }
 void LiveActivityCenter::setPanelOpen(bool v) { updateBool(this, m_panelOpen, v, &LiveActivityCenter::panelOpenChanged); }
 void LiveActivityCenter::setPrewarm(bool v) { updateBool(this, m_prewarm, v, &LiveActivityCenter::prewarmChanged); }

@@ -28,6 +28,10 @@ public:
     const QDateTime& flashUntil() const { return m_flashUntil; }
     const QString& revenueToday() const { return m_revenueToday; }
     void setRevenueToday(const QString& v);
+    // The total is kept from an earlier read over a failed one: the pill marks it as the
+    // tools mark kept figures. Told through revenueTodayChanged.
+    bool revenueOutdated() const { return m_revenueOutdated; }
+    void setRevenueOutdated(bool v);
     const std::optional<qint64>& liveVisitors() const { return m_liveVisitors; }
     void setLiveVisitors(const std::optional<qint64>& v);
     bool panelOpen() const { return m_panelOpen; }
@@ -76,6 +80,7 @@ private:
     quint64 m_bannerPost = 0;
     QDateTime m_flashUntil;
     QString m_revenueToday;
+    bool m_revenueOutdated = false;
     std::optional<qint64> m_liveVisitors;
     bool m_panelOpen = false;
     bool m_prewarm = false;

@@ -41,4 +41,20 @@ void storeColor(platform::Defaults& defaults, const QColor& color)
     defaults.setDouble(kBlue, rgb.blueF());
 }
 
+StoredColor storedColor(const platform::Defaults& defaults)
+{
+    return { defaults.doubleValue(kRed), defaults.doubleValue(kGreen), defaults.doubleValue(kBlue) };
+}
+
+void restoreColor(platform::Defaults& defaults, const StoredColor& stored)
+{
+    const std::array<QString, 3> keys { kRed, kGreen, kBlue };
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (stored[i])
+            defaults.setDouble(keys[i], *stored[i]);
+        else
+            defaults.remove(keys[i]);
+    }
+}
+
 } // namespace MessageSettings

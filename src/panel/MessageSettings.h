@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QString>
+#include <array>
+#include <optional>
 
 namespace platform {
 class Defaults;
@@ -27,5 +29,10 @@ MessageAnimation animation(const platform::Defaults& defaults);
 QColor color(const platform::Defaults& defaults);
 // Stores the colour's red, green and blue (not its opacity); an invalid colour stores orange.
 void storeColor(platform::Defaults& defaults, const QColor& color);
+// The three stored components as they are (none where a key is unset or holds no number), and
+// putting them back so: a colour tried and cancelled leaves the settings as they were.
+using StoredColor = std::array<std::optional<double>, 3>;
+StoredColor storedColor(const platform::Defaults& defaults);
+void restoreColor(platform::Defaults& defaults, const StoredColor& stored);
 
 } // namespace MessageSettings

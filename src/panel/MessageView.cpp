@@ -165,12 +165,16 @@ void MessageView::openColorDialog()
     m_dialog = new QColorDialog(MessageSettings::color(m_defaults));
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog->setOption(QColorDialog::DontUseNativeDialog);
-    // Like a colour well: the message follows the colour while it is being picked.
+    // Like a colour well: the message follows the colour while it is being picked, and Cancel
+    // (Escape, the window's close button, the panel closing) puts back the colour from before.
     connect(m_dialog, &QColorDialog::currentColorChanged, this, [this](const QColor& color) {
         MessageSettings::storeColor(m_defaults, color);
     });
     connect(m_dialog, &QColorDialog::colorSelected, this, [this](const QColor& color) {
         MessageSettings::storeColor(m_defaults, color);
+    });
+    connect(m_dialog, &QDialog::rejected, this, [this, before = MessageSettings::storedColor(m_defaults)] {
+        MessageSettings::restoreColor(m_defaults, before);
     });
     m_hold = m_center.holdOpen();
     connect(m_dialog, &QObject::destroyed, this, [this] { m_hold.release(); });

@@ -112,10 +112,16 @@ void OverlayWindows::dialogDown(QObject* dialog)
 
 void OverlayWindows::presentWindow(QWidget* window)
 {
-    // It asks nothing the panel must wait for, and may lie under the panel or another program:
-    // modal, it would leave the panel deaf to every click and key meanwhile.
+    // It asks nothing the panel must wait for, and may lie under another program: modal, it would
+    // leave the panel deaf to every click and key meanwhile.
     window->setWindowModality(Qt::NonModal);
-    bringToFront(window);
+    if (!clearOfPanel || !clearOfPanel(window)) {
+        bringToFront(window);
+        return;
+    }
+    // The closing panel hands the keyboard back to where it came from on the next turn of the
+    // loop; activated before that, the window would lose it again.
+    QMetaObject::invokeMethod(window, [window] { bringToFront(window); }, Qt::QueuedConnection);
 }
 
 bool OverlayWindows::dialogShown() const

@@ -62,8 +62,14 @@ public:
     void closeDialogs();
     // Shows a window of the program that is not the panel's (the welcome tour, the About box, an
     // update alert) as an ordinary window, in front and activated. It neither holds the panel
-    // open, nor stays above other programs' windows, nor keeps the panel from answering.
-    static void presentWindow(QWidget* window);
+    // open, nor stays above other programs' windows, nor keeps the panel from answering. It never
+    // comes up under the open panel with the keyboard (clearOfPanel); after a panel that gave way
+    // to it has let go of the keyboard.
+    void presentWindow(QWidget* window);
+    // Makes room for a window of the program about to come up while the panel is open: moves it
+    // below the panel where the screen has room for it there, else closes the panel. True while
+    // the panel is on its way out.
+    std::function<bool(QWidget* window)> clearOfPanel;
     // The window dialogs belong to: the overlay's focusable window, once prepared.
     virtual QWidget* dialogOwner() const { return nullptr; }
 

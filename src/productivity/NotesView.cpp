@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -38,6 +40,9 @@ using PaintHelpers::pixelFont;
 // the panel for a moment per megabyte.
 constexpr qsizetype kLongNote = 512 * 1024;
 using PaintHelpers::white;
+
+const QString kLoadingNote = QStringLiteral("Loading note…");
+const QString kTypingKept = QStringLiteral("Loading note… What you type goes in once it is open.");
 
 QLabel* label(const QString& text, const QFont& font, double opacity, QWidget* parent)
 {
@@ -134,6 +139,7 @@ NotesView::NotesView(NotesStore& store, QWidget* parent)
     QPalette ep = m_editor->palette();
     ep.setColor(QPalette::Base, Qt::transparent);
     m_editor->setPalette(ep);
+    m_editor->installEventFilter(this);
     ec->addWidget(m_editor, 1);
     auto* footerRow = new QHBoxLayout();
     m_footer = label(QString(), pixelFont(font(), 9), 0.4, editorPage);
@@ -233,11 +239,14 @@ void NotesView::reloadDraft()
     const bool held = note && shownBefore == note->id && m_inStep && body.size() == m_editor->document()->characterCount() - 1;
     if (note && m_preparing == note->id)
         return;
+    // Keys typed for a long note that is no longer the one chosen have nowhere to go.
+    m_typedWhileLoading.clear();
     if (!held && body.size() > kLongNote) {
         prepareLongNote(note->id, body);
     } else if (!held) {
         m_preparing.reset();
         ++m_preparation;
+        m_editor->setPlaceholderText(QString());
         m_editor->setReadOnly(false);
         // Loading a note is not an edit of it.
         m_loading = true;
@@ -247,7 +256,11 @@ void NotesView::reloadDraft()
         // whole at its first edit.
         m_inStep = m_editor->toPlainText() == body;
     }
-    m_words->textChanged();
+    // Another note's count is never shown for this one, nor a count of nothing while it loads.
+    if (shownBefore != m_shownId)
+        m_words->restart();
+    else
+        m_words->textChanged();
     refreshFooter();
 }
 
@@ -260,6 +273,7 @@ void NotesView::prepareLongNote(const QUuid& id, const QString& body)
     m_loading = false;
     m_inStep = false;
     m_editor->setReadOnly(true);
+    m_editor->setPlaceholderText(kLoadingNote);
     platform::runThenCallback(
         [body, font = m_editor->font()] {
             auto* document = new QTextDocument;
@@ -293,9 +307,25 @@ void NotesView::showPrepared(std::shared_ptr<QTextDocument> document, bool inSte
     m_document = std::move(document);
     connect(m_editor->document(), &QTextDocument::contentsChange, this, &NotesView::followEdit);
     m_inStep = inStep;
+    m_editor->setPlaceholderText(QString());
     m_editor->setReadOnly(false);
+    // What was typed meanwhile goes in as it would have, had the note been open: at the caret,
+    // which a note just opened has at its start.
+    for (const auto& typed : std::exchange(m_typedWhileLoading, {}))
+        QCoreApplication::sendEvent(m_editor, typed.get());
     m_words->textChanged();
     refreshFooter();
+}
+
+bool NotesView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editor && m_preparing && event->type() == QEvent::KeyPress) {
+        if (m_typedWhileLoading.empty())
+            m_editor->setPlaceholderText(kTypingKept);
+        m_typedWhileLoading.emplace_back(event->clone());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void NotesView::followEdit(int position, int removed, int added)
@@ -356,9 +386,11 @@ void NotesView::refreshFooter()
     const auto note = m_store.selected();
     if (!note)
         return;
-    m_footer->setText(QStringLiteral("%1 words · edited %2")
-                          .arg(m_words->words())
-                          .arg(NotesLogic::updatedText(note->updated, platform::Clock::currentTime(), platform::Calendar::current())));
+    const QString edited = NotesLogic::updatedText(note->updated, platform::Clock::currentTime(), platform::Calendar::current());
+    // A long note's words take a moment to count: until then the footer says so.
+    const auto words = m_words->words();
+    m_footer->setText(words ? QStringLiteral("%1 words · edited %2").arg(*words).arg(edited)
+                            : QStringLiteral("Counting words… · edited %1").arg(edited));
 }
 
 void NotesView::sortThen(const std::function<void()>& action)

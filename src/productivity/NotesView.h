@@ -2,10 +2,12 @@
 
 #include "productivity/NoteSearch.h"
 
+#include <QEvent>
 #include <QUuid>
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AudioSymbolButton;
 class NoteList;
@@ -39,10 +41,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Keys typed while a long note is on its way wait for it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void reloadDraft();
-    // Lays a long body out on another thread, the editor empty and read-only meanwhile.
+    // Lays a long body out on another thread; the editor says it is loading meanwhile, and what
+    // is typed there goes in once the note is.
     void prepareLongNote(const QUuid& id, const QString& body);
     void showPrepared(std::shared_ptr<QTextDocument> document, bool inStep);
     // Hands one edit of the editor's document to the shown note.
@@ -74,4 +79,6 @@ private:
     quint64 m_preparation = 0;
     // The editor's document when it came from another thread.
     std::shared_ptr<QTextDocument> m_document;
+    // Keys typed into the editor while the long note was on its way, in order.
+    std::vector<std::unique_ptr<QEvent>> m_typedWhileLoading;
 };

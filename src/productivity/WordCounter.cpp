@@ -26,17 +26,28 @@ void WordCounter::textChanged()
     emit counted();
 }
 
+void WordCounter::restart()
+{
+    ++m_text;
+    const bool known = m_words.has_value();
+    m_words.reset();
+    if (known)
+        emit counted();
+    textChanged();
+}
+
 void WordCounter::start(const QString& text)
 {
     m_running = true;
-    platform::runThenCallback([text] { return NotesLogic::wordCount(text); }, this, [this](qint64 words) {
+    platform::runThenCallback([text] { return NotesLogic::wordCount(text); }, this, [this, of = m_text](qint64 words) {
         m_running = false;
-        // The text changed meanwhile: this count is out of date already.
-        if (std::exchange(m_stale, false)) {
-            textChanged();
-            return;
+        // A count of the same text a few edits ago is shown while the next one runs: nearer the
+        // truth than none. One of another text never is.
+        if (of == m_text) {
+            m_words = words;
+            emit counted();
         }
-        m_words = words;
-        emit counted();
+        if (std::exchange(m_stale, false))
+            textChanged();
     });
 }

@@ -1,6 +1,7 @@
 #include "settings/UpdateDialogs.h"
 
 #include "platform/OverlayWindows.h"
+#include "platform/Platform.h"
 #include "settings/AppUpdater.h"
 #include "settings/AppVersion.h"
 
@@ -23,7 +24,7 @@ QMessageBox* box(QMessageBox::Icon icon, const QString& text, const QString& det
 
 void present(QMessageBox* message)
 {
-    platform::OverlayWindows::presentWindow(message);
+    platform::Platform::get<platform::OverlayWindows>().presentWindow(message);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/HotKeyManager.h"
 #include "platform/Defaults.h"
 #include "platform/OverlayWindows.h"
+#include "platform/Platform.h"
 #include "settings/WelcomeView.h"
 
 #include <QCloseEvent>
@@ -73,7 +74,7 @@ void WelcomeWindowController::show()
             window->move(std::max(area.left(), area.center().x() - 250), std::max(area.top(), area.center().y() - 280));
         }
     }
-    platform::OverlayWindows::presentWindow(window);
+    platform::Platform::get<platform::OverlayWindows>().presentWindow(window);
 }
 
 QWidget* WelcomeWindowController::window()

@@ -72,8 +72,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // Files let go of over the notch land on the shelf, whether or not the panel has opened by then.
     connect(&platform::Platform::get<platform::PointerMonitor>(), &platform::PointerMonitor::filesDropped, this,
         [this](const QList<QUrl>& files) {
-            for (const QUrl& file : files)
-                ShelfStore::shared().add(file);
+            ShelfStore::shared().add(files);
             m_defaults.setString(QStringLiteral("selected_tab"), QStringLiteral("shelf"));
         });
     // The status item follows the pill's first frame, which start-up shows first. So does the
@@ -222,7 +221,7 @@ void AppDelegate::showAbout()
     auto* alert = new QMessageBox(QMessageBox::Information, aboutMessage, aboutMessage, QMessageBox::Ok);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setInformativeText(aboutInformativeText);
-    platform::OverlayWindows::presentWindow(alert);
+    platform::Platform::get<platform::OverlayWindows>().presentWindow(alert);
 }
 
 void AppDelegate::quitApp()

@@ -1,6 +1,7 @@
 #include "shell/ContentViewLogic.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace ContentViewLogic {
 
@@ -75,6 +76,20 @@ QSizeF openSize(bool settingsOpen)
 QSizeF panelSize(bool settingsOpen, double scale)
 {
     return openSize(settingsOpen) * scale;
+}
+
+double fittedScale(bool settingsOpen, double chosen, const QSizeF& screen)
+{
+    // The outline flares 6 points out on each side at the top, and its border is drawn a point
+    // beyond that.
+    constexpr double kFlares = 12 + 2;
+    constexpr double kBorder = 2;
+    const QSizeF page = openSize(settingsOpen);
+    const double fits = std::min(screen.width() / (page.width() + kFlares), screen.height() / (page.height() + kBorder));
+    // No screen to fit (none measured yet): the chosen scale.
+    if (!(fits > 0))
+        return chosen;
+    return std::min(chosen, fits);
 }
 
 } // namespace ContentViewLogic

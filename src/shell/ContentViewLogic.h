@@ -38,5 +38,9 @@ bool tabBarScrolls(int entries);
 // The panel's open size before scaling, and the size the open and close rules work with.
 QSizeF openSize(bool settingsOpen);
 QSizeF panelSize(bool settingsOpen, double scale);
+// The scale the open panel is drawn at on a screen of the given size: the chosen one, or less
+// where the page (its outline's flared top corners included) would reach past the screen's sides
+// or bottom.
+double fittedScale(bool settingsOpen, double chosen, const QSizeF& screen);
 
 } // namespace ContentViewLogic

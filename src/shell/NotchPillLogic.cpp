@@ -98,6 +98,7 @@ State evaluate(const Inputs& in, const QDateTime& now, const platform::Calendar&
     } else if (s.restingText) {
         s.content = Content::Resting;
         s.icon = modeIcon(in.live);
+        s.outdated = in.live == QLatin1String("revenue") && in.revenueOutdated;
     }
     return s;
 }

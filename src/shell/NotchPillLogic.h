@@ -22,6 +22,8 @@ struct Inputs {
     QString bannerIcon;
     QDateTime flashUntil;
     QString revenueToday;
+    // The revenue total is kept from an earlier read over a failed one.
+    bool revenueOutdated = false;
     std::optional<qint64> liveVisitors;
     // The running timer's summary; asked only in the modes that show it (see showsTimer).
     std::optional<QString> timerSummary;
@@ -41,6 +43,8 @@ struct State {
     Content content = Content::None;
     // The icon next to the value: the banner's own icon for a banner, else the mode's icon.
     QString icon;
+    // The resting value is a figure kept over a failed read: drawn as kept figures are.
+    bool outdated = false;
 
     bool operator==(const State&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "shell/NotchPillView.h"
 
 #include "app/Animation.h"
+#include "app/OutdatedMark.h"
 #include "app/ThemeManager.h"
 #include "app/UiFont.h"
 #include "media/NowPlayingService.h"
@@ -119,6 +120,7 @@ NotchPillLogic::Inputs NotchPillView::inputs() const
     in.bannerIcon = center.bannerIcon();
     in.flashUntil = center.flashUntil();
     in.revenueToday = center.revenueToday();
+    in.revenueOutdated = center.revenueOutdated();
     in.liveVisitors = center.liveVisitors();
     in.fullscreenActive = center.fullscreenActive();
     const NowPlayingInfo& info = m_services.nowPlaying.info();
@@ -375,6 +377,8 @@ void NotchPillView::paintSideContent(QPainter& painter, const QRectF& area, cons
     painter.scale(scale, scale);
     painter.setFont(font);
     painter.setPen(Qt::white);
+    if (state.outdated)
+        painter.setOpacity(OutdatedMark::kOpacity);
     UiFont::drawTabular(painter, QRectF(0, -metrics.height() / 2, available / scale, metrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter, shown);
     painter.restore();

@@ -17,6 +17,7 @@
 #include "platform/PointerMonitor.h"
 #include "platform/ProcessMemory.h"
 #include "platform/WindowList.h"
+#include "shell/ContentViewLogic.h"
 #include "shell/NotchPillView.h"
 #include "shell/OverlayContentFactory.h"
 
@@ -28,6 +29,8 @@
 #include <QKeyEvent>
 #include <QWindow>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 using platform::Platform;
 using NotchGeometry::maxY;
@@ -115,6 +118,8 @@ OverlayManager::OverlayManager(
         m_resizeSettle.start();
         applyPanelDrawnRegion();
     };
+    // The settings page is larger than a tab: on a small screen it is drawn smaller.
+    connect(&m_center, &LiveActivityCenter::settingsOpenChanged, this, &OverlayManager::refreshScale);
     connect(&m_center, &LiveActivityCenter::settingsOpenChanged, this, resized, Qt::QueuedConnection);
     connect(&m_center, &LiveActivityCenter::panelScaleChanged, this, resized, Qt::QueuedConnection);
     // Each theme rounds the panel's corners its own way.
@@ -146,8 +151,19 @@ OverlayManager::OverlayManager(
 
     auto& hub = platform::NotificationHub::shared();
     hub.observe(kOpenPanel, this, [this] {
-        if (!m_overlayVisible)
+        if (!m_overlayVisible) {
             toggleFromShortcut();
+            return;
+        }
+        // Asked for from a window of the program (the welcome tour's "Open Settings"): the open
+        // panel comes above that window and takes the keyboard from it, unless a dialog of the
+        // panel has it.
+        m_pendingHide.stop();
+        m_forcedOpen = true;
+        if (m_window && !overlayWindows().dialogShown()) {
+            overlayWindows().showOnTop(m_window);
+            takeKeyboardFocus();
+        }
     });
     hub.observe(kClosePanel, this, [this] {
         if (m_overlayVisible) {
@@ -155,6 +171,9 @@ OverlayManager::OverlayManager(
             toggleFromShortcut();
         }
     });
+    // A window of the program (the About box, the welcome tour, an update alert) never comes up
+    // under the open panel.
+    overlayWindows().clearOfPanel = [self = QPointer(this)](QWidget* window) { return self && self->makeRoomFor(window); };
     qApp->installEventFilter(this);
 
     connect(&screens(), &platform::Screens::changed, this, &OverlayManager::displayChanged);
@@ -167,6 +186,7 @@ OverlayManager::~OverlayManager()
 {
     qApp->removeEventFilter(this);
     overlayWindows().onTranslucentChanged = nullptr;
+    overlayWindows().clearOfPanel = nullptr;
     delete m_pillWindow;
     delete m_window;
 }
@@ -262,8 +282,10 @@ void OverlayManager::refreshScale()
     const auto screen = targetScreen();
     if (!screen)
         return;
-    const double factor = PanelScales::factor(
+    const double chosen = PanelScales::factor(
         PanelScaleLogic::scale(screen->name, m_defaults.stringValue(QStringLiteral("panel_scales"), QString())));
+    // The panel never reaches past the screen, on whichever page it shows.
+    const double factor = ContentViewLogic::fittedScale(m_center.settingsOpen(), chosen, screen->frame.size());
     if (m_center.panelScale() != factor)
         m_center.setPanelScale(factor);
 }
@@ -274,6 +296,8 @@ void OverlayManager::displayChanged()
         const auto screen = targetScreen();
         if (!screen)
             return;
+        // Fitted to the new screen's size.
+        refreshScale();
         if (m_window) {
             m_window->setGeometry(screens().toWindowSystem(NotchGeometry::panelWindowRect(screen->frame)));
             m_window->update();
@@ -417,6 +441,30 @@ void OverlayManager::toggleFromShortcut()
         m_overlayVisible = false;
         showOverlay(false);
     }
+}
+
+bool OverlayManager::makeRoomFor(QWidget* window)
+{
+    const auto screen = targetScreen();
+    if (m_overlayVisible && m_window && screen) {
+        // Below the panel, its border included, where the screen has room for the window and a
+        // title bar above it.
+        constexpr int kGap = 12;
+        constexpr int kTitleBar = 32;
+        const QRect area = screens().toWindowSystem(screens().visibleFrame(*screen));
+        const int below = m_window->geometry().top() + int(std::ceil(m_center.panelSize.height())) + 2 + kGap;
+        const QSize size = window->isVisible() ? window->frameGeometry().size() : window->sizeHint() + QSize(0, kTitleBar);
+        if (below + size.height() <= area.bottom() && size.width() <= area.width()) {
+            window->move(std::max(area.left(), area.center().x() - size.width() / 2), below);
+            return false;
+        }
+        // No room: the panel gives way, as Escape would close it; it is on its way out until its
+        // close has been handled, a turn later.
+        platform::NotificationHub::shared().post(kClosePanel);
+        return true;
+    }
+    // A panel asked to close before now counts as open until its close has been handled.
+    return m_center.panelOpen();
 }
 
 void OverlayManager::openUntilVisited()

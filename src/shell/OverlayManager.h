@@ -68,6 +68,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // For a window of the program coming up while the panel is open: the window goes below the
+    // panel where the screen has room, else the panel closes. Whether the panel is on its way out.
+    bool makeRoomFor(QWidget* window);
     // At once, unless a menu of the panel has the keyboard: then as the last menu closes.
     void giveKeyboardToPanel();
     void setupWindow();

@@ -187,6 +187,7 @@ TEST_F(RevenueServiceTest, FailedRefreshesKeepTheLastSales)
     s.refresh();
     ASSERT_TRUE(waitUntil([&] { return s.sales().size() == 1 && !s.loading(); }));
     EXPECT_FALSE(s.outdated());
+    EXPECT_FALSE(center.revenueOutdated());
     for (const Case& k : cases) {
         server.route("/v1/charges", k.reply);
         s.refresh();
@@ -195,6 +196,8 @@ TEST_F(RevenueServiceTest, FailedRefreshesKeepTheLastSales)
         EXPECT_TRUE(s.outdated());
         EXPECT_EQ(s.sales().size(), 1);
         EXPECT_EQ(center.revenueToday(), "$10.00");
+        // The pill's total is marked kept as the tab's figures are.
+        EXPECT_TRUE(center.revenueOutdated());
     }
     Reply reset = json("");
     reset.reset = true;
@@ -210,6 +213,7 @@ TEST_F(RevenueServiceTest, FailedRefreshesKeepTheLastSales)
     s.refresh();
     ASSERT_TRUE(waitUntil([&] { return !s.loading() && !s.error(); }));
     EXPECT_FALSE(s.outdated());
+    EXPECT_FALSE(center.revenueOutdated());
 }
 
 // Polls overlap when the store is slow: an older poll answering after a newer one, with its sales

@@ -96,6 +96,49 @@ TEST_F(ShelfStoreTest, AddRemoveAndPurge)
     EXPECT_EQ(defaults->dataValue("shelf_entries"), QByteArray("[]")) << "removing what is not there still writes";
 }
 
+// A clock that moves on by a millisecond each time it is read, as a real one does between two
+// readings of a busy moment.
+class TickingClock : public platform::Clock {
+public:
+    QDateTime now() const override
+    {
+        const QDateTime read = m_now;
+        m_now = m_now.addMSecs(1);
+        return read;
+    }
+
+private:
+    mutable QDateTime m_now { QDate(2026, 3, 14), QTime(9, 30), QTimeZone::utc() };
+};
+
+// Files dropped together go on the shelf at one time and read alike: not "1 d left" beside
+// "24 h left" for one retention.
+TEST_F(ShelfStoreTest, FilesDroppedTogetherReadAlike)
+{
+    TickingClock ticking;
+    ShelfStore shelf(*defaults, ticking, nearby);
+    const QString c = touch("c.txt");
+    const QList<QUrl> dropped { QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(c) };
+    shelf.add(dropped);
+    ASSERT_EQ(shelf.entries().size(), 3);
+    EXPECT_EQ(shelf.entries()[0].added, shelf.entries()[2].added);
+    for (const char* retention : { "hour", "day", "week" }) {
+        SCOPED_TRACE(retention);
+        defaults->setString("shelf_retention", retention);
+        const auto texts = shelf.timesLeft(dropped);
+        ASSERT_EQ(texts.size(), 3);
+        EXPECT_TRUE(texts[0]);
+        EXPECT_EQ(texts[0], texts[1]);
+        EXPECT_EQ(texts[0], texts[2]);
+    }
+    // One file dropped again with a new one keeps its time; the new one takes the drop's.
+    const QString d = touch("d.txt");
+    shelf.add({ QUrl::fromLocalFile(a), QUrl::fromLocalFile(d) });
+    EXPECT_EQ(shelf.entries().size(), 4);
+    EXPECT_LT(shelf.entries()[0].added, shelf.entries()[3].added);
+    EXPECT_EQ(shelf.timesLeft({ QUrl::fromLocalFile(dir.path() + "/not-shelved.txt") }).constFirst(), std::nullopt);
+}
+
 TEST_F(ShelfStoreTest, SendingToANearbyDevice)
 {
     make();

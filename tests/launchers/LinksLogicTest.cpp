@@ -129,9 +129,13 @@ TEST(LinksLogicTest, RowTexts)
         { "https://www.example.com/docs/intro", "example.com", "/docs/intro" },
         { "https://example.com/", "example.com", "https://example.com/" },
         { "https://example.com", "example.com", "https://example.com" },
-        { "https://user@Www.Example.com:8443/a%20b?q=1#f", "Www.Example.com", "/a b" },
+        { "https://user@Www.Example.com:8443/a%20b?q=1#f", "Www.Example.com:8443", "/a b" },
         { "https://wwwx.com/a", "wwwx.com", "/a" },
-        { "http://[::1]:8080/p", "[::1]", "/p" },
+        // Two servers on one host tell apart by their ports.
+        { "http://[::1]:8080/p", "[::1]:8080", "/p" },
+        { "http://localhost:3000/", "localhost:3000", "http://localhost:3000/" },
+        { "http://www.localhost:80/a", "localhost:80", "/a" },
+        { "http://user:secret@host.example/a", "host.example", "/a" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);

@@ -211,3 +211,46 @@ TEST_F(NotesViewTest, ALongNoteShowsWithoutHoldingThePanel)
 }
 
 } // namespace
+
+namespace {
+
+// While a long note is on its way the editor says so, the footer says its words are being counted
+// (never "0 words" nor another note's count), and what is typed meanwhile is kept: once the note
+// is in, the keys have gone in at its start, as if it had been open all along.
+TEST_F(NotesViewTest, ALongNoteSaysItIsLoadingAndKeepsWhatIsTyped)
+{
+    const QString body = QStringLiteral("a line of a long note, one of very many\n").repeated(150000);
+    const QByteArray file = QJsonDocument(QJsonArray {
+        QJsonObject { { "id", "00000000-0000-4000-8000-000000000001" }, { "body", body }, { "updated", 2 } },
+        QJsonObject { { "id", "00000000-0000-4000-8000-000000000002" }, { "body", "two words" }, { "updated", 1 } } })
+                                .toJson(QJsonDocument::Compact);
+    open(file);
+    ASSERT_TRUE(view->editor()->isReadOnly()) << "the note was in before the keys could be typed";
+    EXPECT_EQ(view->editor()->placeholderText(), "Loading note…");
+    EXPECT_TRUE(view->footer()->text().startsWith("Counting words… · edited ")) << view->footer()->text().toStdString();
+
+    view->editor()->setFocus();
+    QTest::keyClicks(view->editor(), "Hi ");
+    QTest::keyClick(view->editor(), Qt::Key_Backspace);
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    EXPECT_EQ(view->editor()->placeholderText(), "Loading note… What you type goes in once it is open.");
+    EXPECT_EQ(store->notes().first().body, body) << "nothing goes in before the note is open";
+
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !view->editor()->isReadOnly(); }, 30000));
+    EXPECT_EQ(store->notes().first().body, "Hi\n" + body);
+    EXPECT_EQ(view->editor()->toPlainText().left(10), "Hi\na line ");
+    EXPECT_TRUE(view->editor()->placeholderText().isEmpty());
+    EXPECT_TRUE(testing::orvinta::waitUntil([&] { return view->footer()->text().startsWith("1500001 words"); }))
+        << view->footer()->text().toStdString();
+
+    // A short note's count comes at once; back to the long one, its count is never the short
+    // one's meanwhile.
+    store->setSelectedID(store->notes().last().id);
+    EXPECT_TRUE(view->footer()->text().startsWith("2 words")) << view->footer()->text().toStdString();
+    store->setSelectedID(store->notes().first().id);
+    EXPECT_FALSE(view->footer()->text().startsWith("2 words")) << view->footer()->text().toStdString();
+    EXPECT_TRUE(testing::orvinta::waitUntil([&] { return view->footer()->text().startsWith("1500001 words"); }, 30000))
+        << view->footer()->text().toStdString();
+}
+
+} // namespace

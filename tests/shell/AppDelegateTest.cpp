@@ -178,25 +178,33 @@ TEST_F(AppDelegateTest, SettingsArgumentOpensThePanelOnTheSettings)
     EXPECT_TRUE(testing::orvinta::waitUntil([] { return LiveActivityCenter::shared().panelOpen(); }));
 }
 
+// The first run's panel comes first, then the welcome tour. The screen here (800 × 600) has no
+// room for the tour below the open panel, so the panel gives way to it rather than cover it.
 TEST_F(AppDelegateTest, WelcomeAndFirstRunRunOnRealTimersPanelFirst)
 {
-    bool pinnedWhenWelcomeShown = false;
+    bool panelOpened = false;
+    bool panelOpenedFirst = false;
+    QObject context;
+    QObject::connect(&LiveActivityCenter::shared(), &LiveActivityCenter::panelOpenChanged, &context, [&](bool open) {
+        if (!open || panelOpened)
+            return;
+        panelOpened = true;
+        auto* w = WelcomeWindowController::window();
+        panelOpenedFirst = !(w && w->isVisible());
+    });
     QElapsedTimer clock;
     clock.start();
     AppDelegate delegate({ "orvinta", "--welcome" }, defaults);
     delegate.applicationDidFinishLaunching();
     ASSERT_TRUE(testing::orvinta::waitUntil(
         [&] {
-            if (auto* w = WelcomeWindowController::window(); w && w->isVisible()) {
-                pinnedWhenWelcomeShown = LiveActivityCenter::shared().pinned();
-                return true;
-            }
-            return false;
+            auto* w = WelcomeWindowController::window();
+            return w && w->isVisible();
         },
         4000));
     EXPECT_GE(clock.elapsed(), 1200);
-    EXPECT_TRUE(pinnedWhenWelcomeShown);
-    EXPECT_TRUE(testing::orvinta::waitUntil([] { return LiveActivityCenter::shared().panelOpen(); }));
+    EXPECT_TRUE(panelOpenedFirst);
+    EXPECT_TRUE(testing::orvinta::waitUntil([] { return !LiveActivityCenter::shared().panelOpen(); })) << "the panel covers the tour";
     EXPECT_FALSE(WelcomeWindowController::window()->windowTitle().isEmpty());
 }
 

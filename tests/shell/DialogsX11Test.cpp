@@ -5,6 +5,7 @@
 #include "PanelX11Fixture.h"
 #include "clipboard/ImageConverter.h"
 #include "panel/LiveActivityCenter.h"
+#include "panel/MessageSettings.h"
 #include "platform/Defaults.h"
 #include "productivity/TimersStore.h"
 #include "settings/AppUpdater.h"
@@ -23,6 +24,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
@@ -170,6 +172,65 @@ TEST_P(DialogsX11Test, DialogsOpenAboveThePanelAndLeaveTheKeyboardToIt)
         hand.type("abc");
         EXPECT_TRUE(waitUntil([&] { return field->text() == "abc"; })) << field->text().toStdString();
         field->clear();
+    }
+}
+
+// The message's colour follows what is tried in its dialog, and Cancel (its button, or Escape
+// after a colour picked from the screen) puts back the colour from before the dialog.
+TEST_P(DialogsX11Test, CancelInTheColourDialogKeepsTheColourFromBefore)
+{
+    const auto stored = [&] { return MessageSettings::color(defaults); };
+    const QColor before = QColor::fromRgbF(0.2f, 0.4f, 0.6f);
+    const struct {
+        const char* name;
+        std::function<void(QWidget* dialog)> tryColour;
+        std::function<void(QWidget* dialog)> cancel;
+    } cases[] = {
+        { "a basic colour clicked, then Cancel",
+            [&](QWidget* dialog) {
+                // The grid of basic colours, which its label names.
+                QWidget* basic = nullptr;
+                for (QLabel* label : dialog->findChildren<QLabel*>())
+                    if (label->text().remove('&') == "Basic colors")
+                        basic = label->buddy();
+                ASSERT_TRUE(basic);
+                hand.click(basic->mapToGlobal(QPoint(8, 8)));
+            },
+            [&](QWidget* dialog) {
+                hand.click(centreOf(shown<QAbstractButton>([&](QAbstractButton* b) { return b->window() == dialog && b->text() == "Cancel"; })));
+            } },
+        { "a colour picked from the screen, then Escape",
+            [&](QWidget* dialog) {
+                hand.click(centreOf(shown<QAbstractButton>([&](QAbstractButton* b) {
+                    return b->window() == dialog && b->text().remove('&') == "Pick Screen Color";
+                })));
+                QTest::qWait(300);
+                hand.click(QPoint(5, 890));
+            },
+            [&](QWidget*) { hand.key(kEscape); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageSettings::storeColor(defaults, before);
+        openPanel("message");
+        if (HasFatalFailure())
+            return;
+        const QList<uint32_t> windowsBefore = windowsOnScreen();
+        clickOn(button("Colour"));
+        const auto dialog = dialogAbovePanel(windowsBefore);
+        ASSERT_TRUE(dialog);
+        QWidget* colourDialog = widgetOf(dialog->window);
+        ASSERT_TRUE(colourDialog);
+        c.tryColour(colourDialog);
+        if (HasFatalFailure())
+            return;
+        EXPECT_TRUE(waitUntil([&] { return stored() != before; })) << "the message does not follow the colour tried";
+        c.cancel(colourDialog);
+        EXPECT_TRUE(waitUntil([&] { return !hand.topLevel(dialog->window); }));
+        EXPECT_TRUE(waitUntil([&] { return stored() == before; })) << stored().name().toStdString();
+        hand.glideTo(kAway, 6);
+        overlay()->toggleFromShortcut();
+        ASSERT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
     }
 }
 
@@ -358,6 +419,85 @@ TEST_P(DialogsX11Test, TheProgramsOwnWindowsNeitherHoldThePanelNorFloatAboveOthe
         shownWindow->close();
         ASSERT_TRUE(waitUntil([&] { return !hand.topLevel(window->window); }));
     }
+}
+
+// A window of the program opened while the panel is open on the settings (from the tray, or an
+// update alert) is never left under the panel with the keyboard: it comes up below the panel
+// where the screen has room for it there (the About box), else the panel gives way (the welcome
+// tour); an update alert closes the panel in any case. The window has the keyboard where it can
+// be seen, and its keys reach it.
+TEST_P(DialogsX11Test, AWindowOpenedOverTheOpenPanelIsSeenWithTheKeyboard)
+{
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        bool panelStays;
+        // Escape closes it.
+        bool escapeCloses;
+    } cases[] = {
+        { "About", [&] { delegate->showAbout(); }, true, true },
+        { "Welcome Tour", [&] { delegate->showWelcome(); }, false, false },
+        { "update alert", [] { emit AppUpdater::shared().upToDate(); }, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openSettings("general"));
+        const QList<uint32_t> before = windowsOnScreen();
+        c.show();
+        std::optional<X11Driver::TopLevel> window;
+        ASSERT_TRUE(waitUntil([&] { return (window = newWindow(before)).has_value(); }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return hand.focus() == window->window; })) << "the window has no keyboard";
+        const auto clear = [&] {
+            const auto shown = hand.topLevel(window->window);
+            return shown && (!center.panelOpen() || shown->geometry.top() > center.panelSize.height());
+        };
+        EXPECT_TRUE(waitUntil(clear)) << "the window is under the panel";
+        EXPECT_EQ(center.panelOpen(), c.panelStays);
+        EXPECT_FALSE(waitUntil([&] { return hand.focus() != window->window || !clear(); }, 1000)) << "the keyboard went elsewhere";
+        if (c.escapeCloses) {
+            hand.key(kEscape);
+            EXPECT_TRUE(waitUntil([&] { return !hand.topLevel(window->window); })) << "Escape went elsewhere";
+        } else {
+            widgetOf(window->window)->close();
+            ASSERT_TRUE(waitUntil([&] { return !hand.topLevel(window->window); }));
+        }
+        if (center.panelOpen())
+            overlay()->toggleFromShortcut();
+        ASSERT_TRUE(waitUntil([&] { return !center.panelOpen(); }));
+        hand.glideTo(kAway, 6);
+    }
+}
+
+// "Open Settings" in the welcome tour while the panel is already open (opened by hovering, the
+// tour clicked beside it) brings the panel above the tour with the keyboard; Escape closes the
+// panel and the keyboard is the tour's again.
+TEST_P(DialogsX11Test, OpenSettingsOnTheOpenPanelGivesItTheKeyboard)
+{
+    ASSERT_TRUE(launch());
+    const QList<uint32_t> before = windowsOnScreen();
+    delegate->showWelcome();
+    std::optional<X11Driver::TopLevel> welcome;
+    ASSERT_TRUE(waitUntil([&] { return (welcome = newWindow(before)).has_value(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return hand.focus() == welcome->window; }));
+    welcome = hand.topLevel(welcome->window);
+    ASSERT_TRUE(welcome);
+    QAbstractButton* openSettings = button("Open Settings");
+    ASSERT_TRUE(openSettings);
+    ASSERT_TRUE(openByHover("home"));
+    const QPoint onButton = welcome->geometry.topLeft() + openSettings->mapTo(openSettings->window(), openSettings->rect().center());
+    ASSERT_GT(onButton.y(), center.panelSize.height() + 10) << "the button lies under the panel";
+    hand.glideTo(onButton, 10);
+    hand.press();
+    hand.release();
+    ASSERT_TRUE(waitUntil([&] { return center.settingsOpen(); }, 10000));
+    EXPECT_TRUE(center.panelOpen());
+    EXPECT_TRUE(waitUntil([&] { return hand.stackedAbove(panelWindow(), welcome->window); })) << "the tour covers the panel";
+    EXPECT_TRUE(waitUntil([&] { return hand.focus() == panelWindow(); })) << "the keyboard stays with the tour under the panel";
+    hand.key(kEscape);
+    EXPECT_TRUE(waitUntil([&] { return !center.panelOpen(); })) << "Escape went to the tour";
+    EXPECT_TRUE(waitUntil([&] { return hand.focus() == welcome->window; }));
+    center.setPinned(false);
+    widgetOf(welcome->window)->close();
 }
 
 // "Open Settings" in the welcome tour opens the panel on the settings, above the tour, which

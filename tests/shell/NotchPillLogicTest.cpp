@@ -34,6 +34,8 @@ TEST(NotchPillLogicTest, WhatEachModeShows)
         Content content;
         const char* icon;
         bool expanded;
+        // The value is a figure kept over a failed read.
+        bool outdated = false;
     };
     auto with = [](auto change) {
         Inputs in;
@@ -58,6 +60,13 @@ TEST(NotchPillLogicTest, WhatEachModeShows)
         { "revenue", with([](Inputs& i) { i.live = "revenue"; i.revenueToday = "$1,234"; }),
             "$1,234", false, "$1,234", Content::Resting, "dollarsign", true },
         { "revenue with an empty total", with([](Inputs& i) { i.live = "revenue"; }), nullptr, false, nullptr, Content::None, "", false },
+        { "revenue kept over a failed read", with([](Inputs& i) { i.live = "revenue"; i.revenueToday = "$1,234"; i.revenueOutdated = true; }),
+            "$1,234", false, "$1,234", Content::Resting, "dollarsign", true, true },
+        { "a banner over a kept revenue total is no kept figure",
+            with([](Inputs& i) { i.live = "revenue"; i.revenueToday = "$1,234"; i.revenueOutdated = true; i.banner = "+$5.00"; i.bannerIcon = "dollarsign"; }),
+            "$1,234", false, "+$5.00", Content::Banner, "dollarsign", true },
+        { "another mode while revenue is kept", with([](Inputs& i) { i.live = "clock"; i.revenueToday = "$1,234"; i.revenueOutdated = true; }),
+            "1:05", false, "1:05", Content::Resting, "clock", true },
         { "visitors", with([](Inputs& i) { i.live = "visitors"; i.liveVisitors = 12345; }),
             "12345 live", false, "12345 live", Content::Resting, "person.2.fill", true },
         { "visitors without a count", with([](Inputs& i) { i.live = "visitors"; }), nullptr, false, nullptr, Content::None, "", false },
@@ -89,6 +98,7 @@ TEST(NotchPillLogicTest, WhatEachModeShows)
         EXPECT_EQ(s.icon, QString(r.icon)) << r.name;
         EXPECT_EQ(s.expanded, r.expanded) << r.name;
         EXPECT_EQ(s.showsMessage, r.content == Content::Message) << r.name;
+        EXPECT_EQ(s.outdated, r.outdated) << r.name;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/Animation.h"
+#include "app/OutdatedMark.h"
 #include "app/ThemeManager.h"
 #include "media/NowPlayingService.h"
 #include "media/SoundEngine.h"
@@ -275,21 +276,58 @@ TEST_F(NotchPillViewTest, ASecondsRedrawLeavesWhatAWholeDrawingWould)
     pill->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pill.get()));
     settle(*pill);
-    // Both on black, as a screen without a compositor shows the pill.
-    const auto onBlack = [](const QImage& picture) {
+    // The pixels a whole drawing covers in full, on black, as a screen without a compositor shows
+    // the pill: its window is cut to them. Beyond them, and under its smoothed edge, the pill
+    // draws nothing of its own; a window's store there holds whatever memory it was given, which
+    // differs from one build and one run to the next.
+    const auto covered = [&](const QImage& picture) {
+        const QImage drawing = pill->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage shown = picture.convertToFormat(QImage::Format_RGB32);
         QImage flat(picture.size(), QImage::Format_RGB32);
         flat.fill(Qt::black);
-        QPainter(&flat).drawImage(0, 0, picture);
+        for (int y = 0; y < flat.height(); ++y)
+            for (int x = 0; x < flat.width(); ++x)
+                if (qAlpha(drawing.pixel(x, y)) == 255)
+                    flat.setPixel(x, y, shown.pixel(x, y));
         return flat;
     };
-    const auto onScreen = [&] { return onBlack(pill->screen()->grabWindow(pill->winId()).toImage()); };
-    const auto whole = [&] { return onBlack(pill->grab().toImage()); };
+    const auto onScreen = [&] { return covered(pill->screen()->grabWindow(pill->winId()).toImage()); };
+    const auto whole = [&] { return covered(pill->grab().toImage()); };
     ASSERT_TRUE(waitUntil([&] { return onScreen() == whole(); }));
     for (const char* next : { "09:59", "09:58" }) {
         clock->advance(1000);
         ASSERT_EQ(pill->currentState(clock->now()).pillText.value_or("none"), QString(next));
         EXPECT_TRUE(waitUntil([&] { return onScreen() == whole(); })) << next;
     }
+}
+
+// A revenue total kept over a failed read is drawn at the brightness every tool gives kept
+// figures, and at full brightness again once a read succeeds.
+TEST_F(NotchPillViewTest, AKeptRevenueTotalIsDrawnDimmed)
+{
+    defaults.setString("live_activity", "revenue");
+    center.setRevenueToday("$88,888.88");
+    auto pill = makePill();
+    pill->show();
+    // The brightest pixel of the value's column, right of the notch.
+    const auto brightest = [&] {
+        const QImage picture = settledPicture(*pill).convertToFormat(QImage::Format_ARGB32);
+        const int from = (picture.width() + 190) / 2;
+        int most = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = from; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                most = std::max(most, int(c.lightness() * c.alphaF()));
+            }
+        return most;
+    };
+    const int current = brightest();
+    EXPECT_GT(current, 230);
+    center.setRevenueOutdated(true);
+    const int kept = brightest();
+    EXPECT_NEAR(kept, current * OutdatedMark::kOpacity, 20);
+    center.setRevenueOutdated(false);
+    EXPECT_EQ(brightest(), current);
 }
 
 // The typeface comes after start-up's first frame; a value already shown is measured again.

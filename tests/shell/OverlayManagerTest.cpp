@@ -482,6 +482,51 @@ TEST_F(OverlayManagerTest, WithoutAScreenNothingIsBuiltUntilOneArrives)
     EXPECT_FALSE(manager->window());
 }
 
+// The open panel never reaches past its screen: on a small screen the chosen size gives way to
+// the largest that fits, for the settings page as for a tab; a screen change fits it afresh.
+TEST_F(OverlayManagerTest, ThePanelFitsOnASmallScreen)
+{
+    const struct {
+        const char* name;
+        QSizeF screen;
+        const char* size;
+        bool settings;
+        // The chosen size fits as it is.
+        bool chosen;
+    } cases[] = {
+        { "large settings on a wide screen", { 1440, 900 }, "large", true, true },
+        { "large tab at 800×600", { 800, 600 }, "large", false, true },
+        { "large settings at 800×600", { 800, 600 }, "large", true, false },
+        { "regular settings at 800×600", { 800, 600 }, "regular", true, true },
+        { "regular settings at 640×480", { 640, 480 }, "regular", true, false },
+        { "regular tab at 640×480", { 640, 480 }, "regular", false, false },
+        { "small settings at 640×480", { 640, 480 }, "small", true, false },
+    };
+    make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A screen change, as when the resolution changes.
+        screens->set({ { "DP-1", QRectF(QPointF(0, 0), c.screen), 0, std::nullopt, std::nullopt } });
+        defaults.setString("panel_scales", QString("DP-1=") + c.size);
+        center.setSettingsOpen(c.settings);
+        QCoreApplication::processEvents();
+        const double chosen = QString(c.size) == "large" ? 1.15 : QString(c.size) == "small" ? 0.85 : 1.0;
+        const QSizeF page = c.settings ? QSizeF(760, 520) : QSizeF(640, 284);
+        const double scale = center.panelScale();
+        if (c.chosen) {
+            EXPECT_DOUBLE_EQ(scale, chosen);
+        } else {
+            EXPECT_LT(scale, chosen);
+            // As large as fits: it meets the screen's sides or its bottom.
+            EXPECT_NEAR(std::max((page.width() + 14) * scale / c.screen.width(), (page.height() + 2) * scale / c.screen.height()), 1.0, 1e-9);
+        }
+        // The outline, its flared corners and border included, lies within the screen.
+        EXPECT_LE((page.width() + 14) * scale, c.screen.width());
+        EXPECT_LE((page.height() + 2) * scale, c.screen.height());
+    }
+    center.setSettingsOpen(false);
+}
+
 TEST_F(OverlayManagerTest, PanelScaleFollowsTheSettingWithoutRebuildingWindows)
 {
     defaults.setString("panel_scales", "DP-1=small");

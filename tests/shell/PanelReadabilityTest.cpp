@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "shell/PanelHeader.h"
 #include "shell/PlaceholderToolView.h"
+#include "support/Contrast.h"
 #include "support/fakes/FakeSystemLevels.h"
 
 #include <QAbstractButton>
@@ -21,18 +22,7 @@
 
 namespace {
 
-double luminance(const QColor& c)
-{
-    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using testing::orvinta::contrast;
 
 // The panel over a grey desktop; only the part in area (all of it when area is empty).
 QImage picture(ContentView& view, const QRect& area = QRect())

@@ -34,8 +34,10 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -140,13 +142,15 @@ struct Popup {
     // How many entries it shows at least, and the text of its widest one.
     int entries;
     const char* widest;
+    // The section title it opens with, if any.
+    const char* title = nullptr;
 };
 
 const Popup kPopups[] = {
     { "ClipboardOptions", "clipboard", [] { return named("Clipboard options"); }, 1, 3, "Don't record copies from:" },
-    { "ShelfOptions", "shelf", [] { return named("Shelf options"); }, 1, 5, "Keep files on the shelf for" },
+    { "ShelfOptions", "shelf", [] { return named("Shelf options"); }, 1, 5, "Keep files on the shelf for", "Keep files on the shelf for" },
     { "ShelfTile", "shelf", [] { return shown<ShelfItemView>(); }, 3, 4, "Show in File Manager" },
-    { "ChooseCards", "ai_usage", [] { return named("chooseCards"); }, 1, 6, "Claude plan" },
+    { "ChooseCards", "ai_usage", [] { return named("chooseCards"); }, 1, 6, "Claude plan", "Cards" },
     { "FocusSound", "timers", [] { return pickerStartingWith("No Sound"); }, 1, 9, "No Sound" },
     { "ImageSize", "files", [] { return pickerStartingWith("Original size"); }, 1, 5, "Original size" },
     { "TabsRow", "settings", [] { return shown<ToolsSettingsRow>([](auto* row) { return row->index() == 0; }); }, 3, 2,
@@ -265,6 +269,7 @@ struct Round {
     int minWidth;
     QColor ground;
     std::atomic<bool>& panelClosed;
+    const char* title = nullptr;
 
     void operator()()
     {
@@ -283,6 +288,25 @@ struct Round {
         EXPECT_TRUE(waitUntil([&] { return shareNear(screen.pixels(r), ground, 10) > 0.4; }))
             << "ground " << ground.name().toStdString() << " covers "
             << shareNear(screen.pixels(r), ground, 10) * 100 << " %";
+
+        // A section title it opens with stands clear of its top and left edges, as its entries'
+        // texts do, rather than against them.
+        if (title) {
+            const QImage top = screen.pixels(QRect(r.topLeft(), QSize(r.width() / 2, 28)));
+            const auto ink = [&](const QColor& c) {
+                return std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) + std::abs(c.blue() - ground.blue()) > 60;
+            };
+            int left = top.width();
+            int upper = top.height();
+            for (int y = 2; y < top.height(); ++y)
+                for (int x = 2; x < top.width(); ++x)
+                    if (ink(top.pixelColor(x, y))) {
+                        left = std::min(left, x);
+                        upper = std::min(upper, y);
+                    }
+            EXPECT_GE(left, 9) << title;
+            EXPECT_GE(upper, 5) << title;
+        }
 
         // The pointer rests on the pop-up's lower left corner, beside or below the panel, where it
         // opens no submenu; the panel stays.
@@ -315,7 +339,7 @@ TEST_P(PopupWindowsX11Test, OpensWholeAsAWindowOfItsOwn)
 
     handRuns(Round { hand, uint32_t(overlay()->window()->winId()), at, popup().button,
         popup().entries * kMinRowHeight, widest,
-        PanelStyle::popupPalette(PanelStyle::palette(AppTheme::Neon)).color(QPalette::Window), panelClosed });
+        PanelStyle::popupPalette(PanelStyle::palette(AppTheme::Neon)).color(QPalette::Window), panelClosed, popup().title });
     EXPECT_TRUE(center.panelOpen());
 }
 
