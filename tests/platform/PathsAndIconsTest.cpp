@@ -1,5 +1,6 @@
 #include "platform/Icons.h"
 #include "platform/Paths.h"
+#include "support/Deadline.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QSize>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(PathsTest, FoldersLiveUnderTheUsersXdgFolders)
 {
@@ -45,6 +47,32 @@ TEST(PathsTest, RuntimeFolderRefusesALinkPlantedByOthers)
     const QString runtime = platform::Paths::runtimeDir();
     EXPECT_NE(runtime, home + "/rt2/orvinta");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + "/runtime"));
+}
+
+// The desktop and pictures folders come from user-dirs.dirs; one that is a pipe (or endless)
+// is passed over at once for the usual folders, where Qt's own reader would wait on it for good.
+TEST(PathsTest, UserFoldersComeFromUserDirsAndAPipeThereHoldsNothing)
+{
+    const QString home = testing::orvinta::homeDir();
+    const QString dirs = home + "/.config/user-dirs.dirs";
+    QFile::remove(dirs);
+    {
+        QFile f(dirs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_PICTURES_DIR=\"/data/pics\"\n");
+    }
+    EXPECT_EQ(platform::Paths::desktopDir(), home + "/Schreibtisch");
+    EXPECT_EQ(platform::Paths::picturesDir(), "/data/pics");
+
+    QFile::remove(dirs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dirs).constData(), 0600), 0);
+    testing::orvinta::PipeRescue rescue(dirs, 10000);
+    const QString desktop = platform::Paths::desktopDir();
+    const QString pictures = platform::Paths::picturesDir();
+    EXPECT_FALSE(rescue.disarm()) << "the pipe held the read";
+    EXPECT_EQ(desktop, home + "/Desktop");
+    EXPECT_EQ(pictures, home + "/Pictures");
+    QFile::remove(dirs);
 }
 
 TEST(IconsTest, EverySymbolInTheTableHasAGlyph)
