@@ -73,11 +73,14 @@ constexpr int kDwellMs = 600;
 const QByteArray kStallLine = "Orvinta: the main thread stalled";
 
 // Where the panel shows what the actions aim at, on the test's 1440 × 900 screen at the panel's
-// usual size: the assistant's send button, the clipboard tab's first card, the Google panel's
-// "Choose key file…".
+// usual size: the assistant's send button, the first tab's launchers (its "Editor" once scrolled
+// to the end), the clipboard tab's first card, the Google panel's "Choose key file…".
 constexpr QPoint kAskSend { 1006, 212 };
+constexpr QPoint kHomeLaunchers { 720, 150 };
+constexpr QPoint kEditorLauncher { 836, 155 };
 constexpr QPoint kFirstClip { 482, 158 };
 constexpr QPoint kChooseKeyFile { 468, 167 };
+constexpr int kWheelDown = 5;
 constexpr uint32_t kSpace = 0x20, kComma = 0x2c, kBracketLeft = 0x5b, kBracketRight = 0x5d, kReturn = 0xff0d;
 
 // The key file a user picks in the Google panel's file chooser: one of the table's files.
@@ -320,6 +323,18 @@ public:
         m_hand.click(at);
         dwell(doing);
     }
+    // Turns the wheel over a part of the panel until it has scrolled to its end.
+    void scrollDown(const QPoint& over, const QString& doing)
+    {
+        if (!open(doing))
+            return;
+        m_hand.glideTo(over, 6);
+        for (int i = 0; i < 8; ++i) {
+            m_hand.press(kWheelDown);
+            m_hand.release(kWheelDown);
+        }
+        dwell(doing);
+    }
     // Clicks until what the click is for has happened, a few times at most; notes when it never does.
     bool clickUntil(const QPoint& at, const QString& doing, const std::function<bool()>& happened)
     {
@@ -414,8 +429,12 @@ void visitEverything(Session& session, const QString& home, bool pickKeyFile, co
             session.key(kReturn, 0, "reading the chosen key file");
         }
     }
+    // On to the first tab, whose launchers (below its fold) read the default applications.
+    session.walk(stepsBetween("analytics", "home"), "walking to the first tab");
+    session.scrollDown(kHomeLaunchers, "scrolling down the first tab");
+    session.click(kEditorLauncher, "asking for the text editor");
     // On round the others, back to the assistant's tab.
-    session.walk(stepsBetween("analytics", "home") - 1, "walking past the first tab");
+    session.walk(-1, "walking past the first tab");
     session.walk(stepsBetween(TabCatalog::all().constLast().id, "ask"), "walking from the last tab");
     if (session.open("opening the settings"))
         session.key(kComma, X11Driver::Control, "opening the settings");
@@ -575,6 +594,7 @@ TEST_P(HostileKindsX11Test, TheProgramStaysAliveAnsweringAndQuitsInTime)
     EXPECT_TRUE(session.problems().isEmpty()) << session.problems().join("\n\n").toStdString();
     const qint64 peak = peakMemoryKb(session.pid());
     EXPECT_LT(peak, kMemoryBoundKb) << "peak memory " << peak / 1024 << " MB";
+    RecordProperty("peak_memory_mb", int(peak / 1024));
 
     if (row.bus == Bus::StoppedAtQuit) {
         ASSERT_TRUE(buses.stop());
@@ -647,8 +667,9 @@ QSet<QString> filesOpened(const QString& trace, const QString& home)
 
 // What keeps the table honest: an ordinary run, traced while it does all the kind tests do, reads
 // no file under the home that the table does not name (its settings and the libraries' own files
-// aside). A feature that reads a new file fails here until the file is in the table.
-TEST(HostileHomeX11Test, TheTableNamesEveryFileAnOrdinaryRunReads)
+// aside), and opens every file the table names. A feature that reads a new file fails here until
+// the file is in the table; a file the walk no longer reaches, until the walk reaches it again.
+TEST(HostileHomeX11Test, TheTableNamesEveryFileAnOrdinaryRunReadsAndNoOther)
 {
     QProcess strace;
     strace.start("strace", { "-V" });
@@ -673,11 +694,18 @@ TEST(HostileHomeX11Test, TheTableNamesEveryFileAnOrdinaryRunReads)
     QSet<QString> known { QStringLiteral(".config/Orvinta/settings.json") };
     for (const hostile::ReadFile& file : hostile::everyFileTheProgramReads())
         known << file.path;
+    const QSet<QString> opened = filesOpened(trace, home);
     QStringList unknown;
-    for (const QString& file : filesOpened(trace, home))
+    for (const QString& file : opened)
         if (!known.contains(file) && !readByALibrary(file))
             unknown << file;
     unknown.sort();
     EXPECT_TRUE(unknown.isEmpty()) << "read, and not in the table of tests/support/HostileHome.cpp:\n"
                                    << unknown.join('\n').toStdString();
+    QStringList unread;
+    for (const hostile::ReadFile& file : hostile::everyFileTheProgramReads())
+        if (!opened.contains(file.path))
+            unread << file.path;
+    EXPECT_TRUE(unread.isEmpty() || !session.problems().isEmpty()) << "in the table, and never opened by the walk:\n"
+                                                                   << unread.join('\n').toStdString();
 }

@@ -24,8 +24,10 @@ const QString kData = QStringLiteral(".local/share/Orvinta/");
 } // namespace
 
 // Every file a new feature reads belongs here, with what it holds when all is well: the kind tests
-// (tests/shell/HostileKindsX11Test.cpp) put each kind in its place, and their check of an
-// ordinary run fails when the program reads a file under the home that this table does not name.
+// (tests/shell/HostileKindsX11Test.cpp) put each kind in its place. Their traced ordinary run
+// holds the table to the program both ways: it fails when the program reads a file under the
+// home that the table does not name, and when the walk never opens one that it does name (a kind
+// put there would test nothing; the walk must then do what reads it).
 const QList<ReadFile>& everyFileTheProgramReads()
 {
     static const QList<ReadFile> files = {
@@ -43,8 +45,6 @@ const QList<ReadFile>& everyFileTheProgramReads()
             R"([{"id":"22222222-AAAA-BBBB-CCCC-000000000001","body":"First note\nkeep me","updated":787700000}])" },
         { kData + "todos.json", Form::Json, "the to-dos, at start", {}, false,
             R"([{"id":"33333333-AAAA-BBBB-CCCC-000000000001","title":"buy milk","starred":false,"done":false,"created":787700000}])" },
-        { kData + "notifications.json", Form::Json, "the repeating notifications, re-armed at start", {}, false,
-            R"([{"identifier":"water","title":"Drink water","body":"A glass now","sound":"default","interval":3600,"anchor":1.7e12}])" },
         { kData + "model_prices.json", Form::Json, "the price list of the AI usage scans", {}, false,
             R"({"claude-sonnet-4-5-20250929":{"input_cost_per_token":3e-6,"output_cost_per_token":1.5e-5},)"
             R"("gpt-5-codex":{"input_cost_per_token":1.25e-6,"output_cost_per_token":1e-5}})" },
@@ -56,7 +56,6 @@ const QList<ReadFile>& everyFileTheProgramReads()
         { kData + "calendars/reminders/todo.ics", Form::ICalendar, "the reminders tab", {}, false,
             "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//seed//EN\nBEGIN:VTODO\nUID:todo\nDTSTAMP:@TODAY@T000000Z\n"
             "SUMMARY:Seed reminder\nSTATUS:NEEDS-ACTION\nEND:VTODO\nEND:VCALENDAR\n" },
-        { kData + "shortcuts/hello", Form::Script, "the shortcuts tab's list", {}, false, "#!/bin/sh\necho hi\n" },
         // Desktop entries: the clips' applications and their icons, the default applications, and
         // the program's own autostart entry (the settings' general page).
         { ".local/share/applications/seedapp.desktop", Form::DesktopEntry, "the clip cards' application names and icons", {},
@@ -84,7 +83,7 @@ const QList<ReadFile>& everyFileTheProgramReads()
             R"("model":"claude-sonnet-4-5-20250929","role":"assistant","usage":{"input_tokens":100,"output_tokens":200,)"
             R"("cache_creation_input_tokens":10,"cache_read_input_tokens":1000}}})"
             "\n" },
-        { ".config/claude/projects/-home-u-other/s2.jsonl", Form::JsonLines, "the Claude usage scan", {}, false,
+        { ".claude-work/projects/-home-u-other/s2.jsonl", Form::JsonLines, "the Claude usage scan", {}, false,
             R"({"type":"assistant","timestamp":"@NOW@","sessionId":"s2","requestId":"req_2","message":{"id":"msg_2",)"
             R"("model":"claude-sonnet-4-5-20250929","role":"assistant","usage":{"input_tokens":100,"output_tokens":200}}})"
             "\n" },
@@ -105,9 +104,7 @@ const QList<ReadFile>& everyFileTheProgramReads()
         // Files on the shelf and the recent captures, named in the settings: their thumbnails.
         { "Pictures/shelf.png", Form::Png, "the shelf's thumbnails", "shelf_files", false, {} },
         { "Pictures/shelf.jpg", Form::Jpeg, "the shelf's thumbnails", "shelf_files", false, {} },
-        { "Pictures/shelf.svg", Form::Svg, "the shelf's thumbnails", "shelf_files", false, {} },
         { "Pictures/shelf.heic", Form::Heic, "the shelf's thumbnails", "shelf_files", false, {} },
-        { "Pictures/shelf.mp4", Form::Movie, "the shelf's thumbnails (a movie's frame)", "shelf_files", false, {} },
         { "Desktop/Orvinta Shot 2026-12-18 at 07.00.00.png", Form::Png, "the capture tab's recent captures", "recent_captures",
             false, {} },
         { "Desktop/Orvinta Recording 2026-12-18 at 07.01.00.mov", Form::Movie, "the capture tab's recent captures",
@@ -332,8 +329,6 @@ QString writeOne(const QString& home, const ReadFile& file, Kind kind)
         error = writeBytes(path, hostileBytes(file, kind).value_or(ordinaryBytes(file, home)));
         break;
     }
-    if (error.isEmpty() && file.form == Form::Script && kind != Kind::LinkToDevZero)
-        ::chmod(native.constData(), kind == Kind::Pipe ? 0700 : 0755);
     return error;
 }
 

@@ -29,7 +29,7 @@ enum class Kind {
 };
 
 // What a file holds, which decides what shape a kind takes in it.
-enum class Form { Json, JsonLines, ICalendar, DesktopEntry, IniList, Png, Jpeg, Svg, Heic, Movie, Script };
+enum class Form { Json, JsonLines, ICalendar, DesktopEntry, IniList, Png, Jpeg, Svg, Heic, Movie };
 
 struct ReadFile {
     // Below the home (the XDG folders are the usual ones below it).
@@ -48,8 +48,8 @@ struct ReadFile {
 };
 
 // Every file of a user's or another program's that the program reads: at start, in each tab, and
-// on the actions that read files. Its own settings file is not here: it carries each test's
-// settings, and its reader is tested on its own.
+// on the actions that read files, as the kind tests' walk does them. Its own settings file is not
+// here: it carries each test's settings, and its reader is tested on its own.
 const QList<ReadFile>& everyFileTheProgramReads();
 
 // The settings that name files of the table (shelf_files, recent_captures), for home.

@@ -116,12 +116,15 @@ private:
         }
         case HostilePeer::Manner::Flood: {
             socket->write(kEndlessHead);
+            // A line every millisecond at least, and as many more as the reader takes.
+            const auto topUp = [this, socket] {
+                while (socket->bytesToWrite() < kQueuedBytes)
+                    socket->write(m_line);
+            };
             auto* timer = new QTimer(socket);
             timer->setTimerType(Qt::PreciseTimer);
-            QObject::connect(timer, &QTimer::timeout, socket, [this, socket] {
-                if (socket->bytesToWrite() < kQueuedBytes)
-                    socket->write(m_line);
-            });
+            QObject::connect(timer, &QTimer::timeout, socket, topUp);
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
             timer->start(1);
             return;
         }
