@@ -464,11 +464,11 @@ using Manner = HostilePeer::Manner;
 
 const Row kRows[] = {
     { "pipe", Kind::Pipe, false, std::nullopt, Bus::Running },
-    { "pipe_lists_too", Kind::Pipe, true, std::nullopt, Bus::Running },
+    { "pipe_naming_files_too", Kind::Pipe, true, std::nullopt, Bus::Running },
     { "link_to_dev_zero", Kind::LinkToDevZero, false, std::nullopt, Bus::Running },
-    { "link_to_dev_zero_lists_too", Kind::LinkToDevZero, true, std::nullopt, Bus::Running },
+    { "link_to_dev_zero_naming_files_too", Kind::LinkToDevZero, true, std::nullopt, Bus::Running },
     { "sparse_64_gb", Kind::Sparse, false, std::nullopt, Bus::Running },
-    { "sparse_64_gb_lists_too", Kind::Sparse, true, std::nullopt, Bus::Running },
+    { "sparse_64_gb_naming_files_too", Kind::Sparse, true, std::nullopt, Bus::Running },
     { "deep_nesting", Kind::DeepNesting, true, std::nullopt, Bus::Running },
     { "pixel_bomb", Kind::PixelBomb, false, std::nullopt, Bus::Running },
     { "peers_silent", Kind::Ordinary, false, Manner::Silent, Bus::Running },

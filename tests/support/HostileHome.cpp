@@ -371,17 +371,4 @@ void openOtherEnds(const QString& home)
     }
 }
 
-QString name(Kind kind)
-{
-    switch (kind) {
-    case Kind::Ordinary: return QStringLiteral("ordinary");
-    case Kind::Pipe: return QStringLiteral("pipe");
-    case Kind::LinkToDevZero: return QStringLiteral("link_to_dev_zero");
-    case Kind::Sparse: return QStringLiteral("sparse_64_gb");
-    case Kind::DeepNesting: return QStringLiteral("deep_nesting");
-    case Kind::PixelBomb: return QStringLiteral("pixel_bomb");
-    }
-    return {};
-}
-
 } // namespace testing::orvinta::hostile

@@ -63,6 +63,4 @@ QString write(const QString& home, Kind kind, bool namingFilesToo);
 // waits on one goes on and reads its end.
 void openOtherEnds(const QString& home);
 
-QString name(Kind kind);
-
 } // namespace testing::orvinta::hostile

@@ -170,15 +170,4 @@ void HostilePeer::record(const QByteArray& path)
     m_paths << path;
 }
 
-QString HostilePeer::name(Manner manner)
-{
-    switch (manner) {
-    case Manner::Silent: return QStringLiteral("silent");
-    case Manner::Trickle: return QStringLiteral("trickling");
-    case Manner::Flood: return QStringLiteral("flooding");
-    case Manner::WrongShape: return QStringLiteral("wrong_shape");
-    }
-    return {};
-}
-
 } // namespace testing::orvinta

@@ -2,10 +2,8 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QString>
 #include <QThread>
 #include <QUrl>
-#include <memory>
 #include <mutex>
 
 namespace testing::orvinta {
@@ -43,8 +41,6 @@ public:
     QUrl origin() const;
     // The paths asked for so far, in the order they came (repeats included).
     QList<QByteArray> paths() const;
-
-    static QString name(Manner manner);
 
 private:
     friend class HostilePeerWorker;
