@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -101,8 +102,16 @@ int main(int argc, char** argv)
     server.route("/api/v1/analytics/pages", slow(R"({"data":[{"path":"/","visitors":3}]})"));
     server.route("/api/v1/analytics/referrers", slow(R"({"data":[{"visitors":2}]})"));
     server.route("/token", slow(R"({"access_token":"t","expires_in":3600})"));
-    server.route("/v1beta/properties/1:runRealtimeReport", slow(R"({"rows":[]})"));
-    server.route("/v1beta/properties/1:runReport", slow(R"({"rows":[]})"));
+    // A report of the metrics asked for and no rows: a property without traffic.
+    auto emptyReport = [](const LoopbackHttpServer::Request& r) {
+        QJsonArray headers;
+        for (const QJsonValue& metric : QJsonDocument::fromJson(r.body).object().value("metrics").toArray())
+            headers.append(QJsonObject { { "name", metric.toObject().value("name") } });
+        return LoopbackHttpServer::Reply { 200, QJsonDocument(QJsonObject { { "metricHeaders", headers } }).toJson(),
+            "application/json", kDelayMs, {} };
+    };
+    server.respond("/v1beta/properties/1:runRealtimeReport", emptyReport);
+    server.respond("/v1beta/properties/1:runReport", emptyReport);
     qputenv("ORVINTA_MOCK_GA", server.url("").toString().toUtf8());
 
     testing::orvinta::FakeSecretStore store;

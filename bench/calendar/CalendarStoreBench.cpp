@@ -97,7 +97,8 @@ int resident(const QString& folder)
         return calendar;
     });
     QList<AgendaEvent> shown;
-    access.eventsLater(kFrom, kTo, &access, [&shown](QList<AgendaEvent> events) {
+    const auto asRead = [](QList<AgendaEvent> events) { return events; };
+    CalendarAccess::later(access.eventsRead(kFrom, kTo), asRead, &access, [&shown](QList<AgendaEvent> events) {
         shown = std::move(events);
         QCoreApplication::quit();
     });

@@ -12,6 +12,10 @@ namespace {
 using Failure = platform::LanguageModel::Failure;
 using Kind = platform::LanguageModel::Availability::Kind;
 
+// The turn whose answer is being written, and the latest check of the model server.
+const QString kTurn = QStringLiteral("turn");
+const QString kCheck = QStringLiteral("check");
+
 QString where(const QUrl& address)
 {
     return address.port() >= 0 ? QStringLiteral("%1:%2").arg(address.host()).arg(address.port()) : address.host();
@@ -46,9 +50,9 @@ AskStore& AskStore::shared()
 
 void AskStore::refreshStatus()
 {
-    // A newer check supersedes one still waiting for its answer.
+    // A newer check supersedes one still waiting for its answer, which is dropped and stopped.
     m_checkContext = std::make_unique<QObject>();
-    m_model.checkAvailability(m_checkContext.get(), [this](const platform::LanguageModel::Availability& a) {
+    m_model.checkAvailability(m_checkContext.get(), m_gate.guard(m_gate.ask(kCheck), [this](const platform::LanguageModel::Availability& a) {
         const QString at = where(m_model.address());
         switch (a.kind) {
         case Kind::available:
@@ -67,7 +71,7 @@ void AskStore::refreshStatus()
                 QStringLiteral("The server at %1 didn't answer like a local model server.").arg(at) });
             return;
         }
-    });
+    }));
 }
 
 void AskStore::newChat()
@@ -88,19 +92,17 @@ void AskStore::send(const QString& input)
     m_messages.append({ QUuid::createUuid(), ChatMessage::Role::assistant, QString() });
     emit messagesChanged();
     setBusy(true);
-    const quint64 turn = ++m_lastTurn;
-    m_activeTurn = turn;
+    const AnswerGate::Ticket turn = m_gate.ask(kTurn);
+    m_turn = turn;
     if (const auto query = CurrencyQuery::parse(text)) {
-        m_rates.ensureFresh(platform::MainQueue::callbackIn(this, [this, turn, query = *query, text] {
-            if (m_activeTurn == turn)
-                answerCurrency(turn, query, text);
-        }));
+        m_rates.ensureFresh(platform::MainQueue::callbackIn(
+            this, m_gate.guard(turn, [this, turn, query = *query, text] { answerCurrency(turn, query, text); })));
         return;
     }
     askModel(text, turn);
 }
 
-void AskStore::answerCurrency(quint64 turn, const CurrencyQuery& query, const QString& text)
+void AskStore::answerCurrency(const AnswerGate::Ticket& turn, const CurrencyQuery& query, const QString& text)
 {
     const auto answer = query.reply(m_rates.rates(), m_rates.source(),
         m_rates.updatedText(platform::Clock::currentTime()), QLocale());
@@ -128,23 +130,21 @@ void AskStore::answerCurrency(quint64 turn, const CurrencyQuery& query, const QS
     askModel(text, turn);
 }
 
-void AskStore::askModel(const QString& text, quint64 turn)
+void AskStore::askModel(const QString& text, const AnswerGate::Ticket& turn)
 {
     if (!m_session)
         m_session = m_model.makeSession(persona());
     m_session->respond(
         text,
-        [this, turn](const QString& soFar) {
-            if (m_activeTurn == turn && !m_messages.isEmpty()
-                && m_messages.last().role == ChatMessage::Role::assistant) {
-                m_messages.last().text = soFar;
-                emit messagesChanged();
-            }
-        },
-        [this, turn](std::optional<Failure> failure) {
-            if (m_activeTurn != turn)
-                return;
-            m_activeTurn = 0;
+        m_gate.guard(turn,
+            [this](const QString& soFar) {
+                if (!m_messages.isEmpty() && m_messages.last().role == ChatMessage::Role::assistant) {
+                    m_messages.last().text = soFar;
+                    emit messagesChanged();
+                }
+            }),
+        m_gate.guard(turn, [this](std::optional<Failure> failure) {
+            endTurn();
             if (failure) {
                 switch (*failure) {
                 case Failure::cancelled:
@@ -165,28 +165,33 @@ void AskStore::askModel(const QString& text, quint64 turn)
                 case Failure::unreachable:
                     setReply(QStringLiteral("No local model server answered at %1.").arg(where(m_model.address())));
                     break;
+                case Failure::tooLong:
+                    cutOff(QStringLiteral("The answer was too long to show."),
+                        QStringLiteral("(The answer was too long and was cut off.)"));
+                    break;
                 case Failure::other:
-                    // A broken answer must not pass for a complete one.
-                    if (lastReplyEmpty())
-                        setReply(QStringLiteral("Something went wrong. Try again."));
-                    else if (!m_messages.isEmpty())
-                        setReply(m_messages.last().text + QStringLiteral("\n\n(The answer was cut off.)"));
+                    cutOff(QStringLiteral("Something went wrong. Try again."), QStringLiteral("(The answer was cut off.)"));
                     break;
                 }
             }
             setBusy(false);
-        });
+        }));
+}
+
+bool AskStore::turnActive() const
+{
+    return m_turn && m_gate.wanted(*m_turn);
 }
 
 void AskStore::stop()
 {
-    if (!m_busy || m_activeTurn == 0)
+    if (!m_busy || !turnActive())
         return;
     if (m_session) {
         // The model's answer finishes as cancelled and writes its own ending.
         m_session->cancel();
     }
-    if (m_activeTurn != 0) {
+    if (turnActive()) {
         // A currency answer still waiting for the rates.
         endTurn();
         if (lastReplyEmpty())
@@ -201,6 +206,15 @@ void AskStore::setReply(const QString& text)
         return;
     m_messages.last().text = text;
     emit messagesChanged();
+}
+
+void AskStore::cutOff(const QString& nothingCame, const QString& note)
+{
+    // An answer that ended early must not pass for a complete one.
+    if (lastReplyEmpty())
+        setReply(nothingCame);
+    else if (!m_messages.isEmpty())
+        setReply(m_messages.last().text + QStringLiteral("\n\n") + note);
 }
 
 bool AskStore::lastReplyEmpty() const
@@ -227,7 +241,7 @@ void AskStore::setStatus(const Status& status)
 
 void AskStore::endTurn()
 {
-    m_activeTurn = 0;
+    m_gate.drop(kTurn);
 }
 
 void AskStore::dropSession()

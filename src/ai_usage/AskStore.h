@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AnswerGate.h"
 #include "platform/LanguageModel.h"
 #include "widgets/CurrencyQuery.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 #include <memory>
+#include <optional>
 
 class RatesService;
 
@@ -60,9 +62,14 @@ signals:
     void statusChanged();
 
 private:
-    void askModel(const QString& text, quint64 turn);
-    void answerCurrency(quint64 turn, const CurrencyQuery& query, const QString& text);
+    void askModel(const QString& text, const AnswerGate::Ticket& turn);
+    void answerCurrency(const AnswerGate::Ticket& turn, const CurrencyQuery& query, const QString& text);
+    // A turn's answer is still being written.
+    bool turnActive() const;
     void setReply(const QString& text);
+    // Ends the reply that stopped early: with nothingCame when no words came, else with its words
+    // and the note.
+    void cutOff(const QString& nothingCame, const QString& note);
     bool lastReplyEmpty() const;
     void setBusy(bool busy);
     void setStatus(const Status& status);
@@ -77,8 +84,8 @@ private:
     Status m_status;
     QString m_modelName;
     std::unique_ptr<platform::LanguageModel::Session> m_session;
-    quint64 m_lastTurn = 0;
-    // The turn whose answer is still being written, 0 when none.
-    quint64 m_activeTurn = 0;
+    // The latest turn; its answer is still being written while the gate wants it.
+    std::optional<AnswerGate::Ticket> m_turn;
     std::unique_ptr<QObject> m_checkContext;
+    AnswerGate m_gate;
 };

@@ -235,8 +235,11 @@ private:
     {
         const int room = std::max(40, width() - 40 - 20);
         int natural = 0;
-        for (const QString& line : m_text->text().split('\n'))
+        for (const QString& line : m_text->text().split('\n')) {
             natural = std::max(natural, m_text->fontMetrics().horizontalAdvance(line) + 2);
+            if (natural >= room)
+                break;
+        }
         m_text->setFixedWidth(std::min(natural, room));
     }
 

@@ -125,7 +125,7 @@ void ClaudeCard::saveMatch()
         m_defaults.setDouble(kWeekPending, *w);
     m_sessionPct->clear();
     m_weekPct->clear();
-    m_service.refresh();
+    m_service.rescan();
 }
 
 void ClaudeCard::resetMatch()
@@ -133,7 +133,7 @@ void ClaudeCard::resetMatch()
     m_defaults.setDouble(kSessionRef, 0);
     m_defaults.setDouble(kWeekRef, 0);
     m_defaults.setDouble(kWeekAnchor, 0);
-    m_service.refresh();
+    m_service.rescan();
 }
 
 void ClaudeCard::sync()

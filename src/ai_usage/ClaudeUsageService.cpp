@@ -16,6 +16,7 @@
 namespace {
 
 const QString kCacheKey = QStringLiteral("claude_stats_cache");
+const QString kScan = QStringLiteral("scan");
 
 // Seconds since 1970 as the calibration stores the weekly anchor; nothing when not a real instant.
 std::optional<QDateTime> anchorInstant(double seconds)
@@ -102,12 +103,19 @@ void ClaudeUsageService::refresh()
             defaults.setData(kCacheKey, QJsonDocument(stats.toJson()).toJson(QJsonDocument::Compact));
             return std::pair { std::move(stats), found };
         },
-        this,
-        [this](std::pair<ClaudeStats, bool> result) {
+        this, m_gate.guard(m_gate.ask(kScan), [this](std::pair<ClaudeStats, bool> result) {
             m_stats = std::move(result.first);
             m_found = result.second;
             m_hasData = true;
             m_loading = false;
             emit changed();
-        });
+        }));
+}
+
+void ClaudeUsageService::rescan()
+{
+    m_gate.drop(kScan);
+    // The queue runs the new scan once the one under way has ended.
+    m_loading = false;
+    refresh();
 }

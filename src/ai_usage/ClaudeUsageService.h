@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai_usage/ClaudeStats.h"
+#include "app/AnswerGate.h"
 
 #include <QObject>
 #include <QString>
@@ -29,6 +30,9 @@ public:
 
     // Starts a scan unless one runs. Main thread.
     void refresh();
+    // The calibration changed: a scan under way read the old one, so its summary is dropped and a
+    // new scan follows it. Main thread.
+    void rescan();
 
     const ClaudeStats& stats() const { return m_stats; }
     bool loading() const { return m_loading; }
@@ -50,4 +54,6 @@ private:
     bool m_loading = false;
     bool m_found = true;
     bool m_hasData = false;
+    // The latest scan asked for.
+    AnswerGate m_gate;
 };

@@ -39,7 +39,7 @@ void run(size_t count, int helpers, const std::function<void(size_t item, int wo
     shared->count = count;
     const int wanted = int(std::min<size_t>(size_t(std::max(helpers, 0)), count > 0 ? count - 1 : 0));
     for (int i = 0; i < wanted; ++i) {
-        platform::Background::start([shared] {
+        platform::Background::startLong([shared] {
             int worker;
             {
                 std::lock_guard lock(shared->mutex);

@@ -5,6 +5,7 @@
 #include "ai_usage/LimitBar.h"
 #include "ai_usage/OpenRouterUsageService.h"
 #include "app/ClipboardSecrets.h"
+#include "app/OutdatedMark.h"
 #include "app/UiFont.h"
 #include "widgets/InfoStyle.h"
 
@@ -119,8 +120,10 @@ void OpenRouterCard::sync()
     m_message->setVisible(hasKey && (!info || rejected));
     m_message->setText(error.value_or(QStringLiteral("Loading…")));
     m_figures->setVisible(hasKey && info && !rejected);
-    // Figures kept over a failed fetch are marked, with the failure on hover.
+    // Figures kept over a failed fetch are dimmed and marked, with the failure on hover.
     const bool outdated = hasKey && info && !rejected && error;
+    for (QWidget* figures : std::initializer_list<QWidget*> { m_credits, m_spent, m_today })
+        OutdatedMark::apply(figures, outdated);
     // Without a keyring the key lives in memory only; the header says so until the program quits.
     const bool notSaved = hasKey && m_service.keyNotSaved();
     setStatus(outdated ? std::optional(QStringLiteral("Outdated"))
@@ -128,7 +131,7 @@ void OpenRouterCard::sync()
                        : std::nullopt);
     QStringList tips;
     if (outdated)
-        tips << *error;
+        tips << OutdatedMark::note(*error);
     if (notSaved)
         tips << QStringLiteral("There is no keyring to save the key in, so it is kept only until Orvinta quits.");
     setToolTip(tips.join(u'\n'));
@@ -136,6 +139,8 @@ void OpenRouterCard::sync()
         return;
 
     const auto money = AIUsageLogic::money;
+    // An amount the reply did not give is not read as nothing spent.
+    const auto amount = [&](const std::optional<double>& value) { return value ? money(*value) : QStringLiteral("—"); };
     if (info->limit && *info->limit > 0) {
         AIUsageLogic::BarFigures bar;
         bar.title = QStringLiteral("Credits");
@@ -149,7 +154,6 @@ void OpenRouterCard::sync()
         m_spent->show();
         m_credits->hide();
     }
-    m_today->set(QStringLiteral("Today"), money(info->daily.value_or(0)),
-        QStringLiteral("This week ") + money(info->weekly.value_or(0)) + QStringLiteral(" · month ")
-            + money(info->monthly.value_or(0)));
+    m_today->set(QStringLiteral("Today"), amount(info->daily),
+        QStringLiteral("This week ") + amount(info->weekly) + QStringLiteral(" · month ") + amount(info->monthly));
 }

@@ -3,13 +3,16 @@
 #include "app/Keychain.h"
 #include "platform/Defaults.h"
 #include "platform/Http.h"
-#include "platform/Platform.h"
 
 #include <QJsonDocument>
 
 namespace {
 
 const QString kAccount = QStringLiteral("openrouter_ai");
+// The keyring's word on the key stored last, the key read for a fetch, and the fetch.
+const QString kKeyChoice = QStringLiteral("key");
+const QString kKeyringRead = QStringLiteral("keyring read");
+const QString kFetch = QStringLiteral("fetch");
 constexpr qint64 kMaxReplyBytes = 1024 * 1024;
 
 QString rejectedText() { return QStringLiteral("OpenRouter didn't accept the key."); }
@@ -48,8 +51,8 @@ OpenRouterUsageService& OpenRouterUsageService::shared()
 
 void OpenRouterUsageService::abandonFetch()
 {
-    ++m_generation;
-    m_fetch.reset(); // aborts its request; its completion never runs
+    m_gate.dropAll();
+    m_fetch.reset(); // aborts its request
     m_loading = false;
 }
 
@@ -57,29 +60,28 @@ void OpenRouterUsageService::connect(const QString& key)
 {
     const QString trimmed = key.trimmed();
     abandonFetch();
-    const quint64 generation = m_generation;
+    const AnswerGate::Ticket saving = m_gate.ask(kKeyChoice);
     m_hasKey = !trimmed.isEmpty();
     m_keyNotSaved = false;
     m_keyRejected = false;
     m_info.reset();
     m_error.reset();
-    m_keychain.set(trimmed, kAccount, this, [this, generation, removing = trimmed.isEmpty()](Keychain::SetResult result) {
-        if (generation != m_generation)
-            return;
-        if (result == Keychain::SetResult::Failed) {
-            abandonFetch();
-            // Nothing changed in the keyring: whatever key was there still is.
-            m_hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
-            m_error = removing ? QStringLiteral("The keyring didn't remove the key.")
-                               : QStringLiteral("Couldn't save the key to your keyring.");
-            emit changed();
-        } else if (result == Keychain::SetResult::MemoryOnly && m_hasKey) {
-            m_keyNotSaved = true;
-            emit changed();
-        }
-    });
+    m_keychain.set(trimmed, kAccount, this,
+        m_gate.guard(saving, [this, removing = trimmed.isEmpty()](Keychain::SetResult result) {
+            if (result == Keychain::SetResult::Failed) {
+                abandonFetch();
+                // Nothing changed in the keyring: whatever key was there still is.
+                m_hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
+                m_error = removing ? QStringLiteral("The keyring didn't remove the key.")
+                                   : QStringLiteral("Couldn't save the key to your keyring.");
+                emit changed();
+            } else if (result == Keychain::SetResult::MemoryOnly && m_hasKey) {
+                m_keyNotSaved = true;
+                emit changed();
+            }
+        }));
     // A keyring that refused at once has been handled.
-    if (generation != m_generation)
+    if (!m_gate.wanted(saving))
         return;
     emit changed();
     refresh();
@@ -88,29 +90,27 @@ void OpenRouterUsageService::connect(const QString& key)
 void OpenRouterUsageService::disconnect()
 {
     abandonFetch();
-    const quint64 generation = m_generation;
     m_hasKey = false;
     m_keyNotSaved = false;
     m_keyRejected = false;
     m_info.reset();
     m_error.reset();
-    m_keychain.set(QString(), kAccount, this, [this, generation](Keychain::SetResult result) {
-        if (result != Keychain::SetResult::Failed || generation != m_generation)
+    m_keychain.set(QString(), kAccount, this, m_gate.guard(m_gate.ask(kKeyChoice), [this](Keychain::SetResult result) {
+        if (result != Keychain::SetResult::Failed)
             return;
         m_hasKey = !m_keychain.get(kAccount).value_or(QString()).isEmpty();
         m_error = QStringLiteral("The keyring didn't remove the key.");
         emit changed();
-    });
+    }));
     emit changed();
 }
 
 void OpenRouterUsageService::refresh()
 {
     // A connect or disconnect while the keyring is being asked makes its answer stale.
-    m_keychain.fetch(kAccount, this, [this, generation = m_generation](const std::optional<QString>& key) {
-        if (generation == m_generation)
-            request(key.value_or(QString()));
-    });
+    m_keychain.fetch(kAccount, this, m_gate.guard(m_gate.ask(kKeyringRead), [this](const std::optional<QString>& key) {
+        request(key.value_or(QString()));
+    }));
 }
 
 void OpenRouterUsageService::request(const QString& key)
@@ -127,28 +127,23 @@ void OpenRouterUsageService::request(const QString& key)
     request.maxBodyBytes = kMaxReplyBytes;
     request.carriesSecret = true;
     m_fetch = std::make_unique<QObject>();
-    const quint64 generation = m_generation;
-    platform::Platform::get<platform::Http>().send(std::move(request), m_fetch.get(),
-        [this, generation](const platform::HttpResponse& response) {
-            if (response.status == 401 || response.status == 403)
-                return finish(generation, std::nullopt, rejectedText(), true);
-            if (response.status == 0)
-                return finish(generation, std::nullopt,
-                    response.error.isEmpty() ? QStringLiteral("OpenRouter couldn't be reached.") : response.error);
-            // Any other status is read like a good one: the body decides.
-            const QJsonDocument doc = QJsonDocument::fromJson(response.body);
-            auto info = doc.isObject() ? OpenRouterLogic::parse(doc.object()) : std::nullopt;
-            if (!info)
-                return finish(generation, std::nullopt, unreadableText());
-            finish(generation, std::move(info), std::nullopt);
-        });
+    m_gate.send(m_gate.ask(kFetch), std::move(request), m_fetch.get(), [this](const platform::HttpResponse& response) {
+        if (response.status == 401 || response.status == 403)
+            return finish(std::nullopt, rejectedText(), true);
+        if (response.status == 0 || response.tooLarge)
+            return finish(std::nullopt,
+                response.error.isEmpty() ? QStringLiteral("OpenRouter couldn't be reached.") : response.error);
+        // Any other status is read like a good one: the body decides.
+        const QJsonDocument doc = QJsonDocument::fromJson(response.body);
+        auto info = doc.isObject() ? OpenRouterLogic::parse(doc.object()) : std::nullopt;
+        if (!info)
+            return finish(std::nullopt, unreadableText());
+        finish(std::move(info), std::nullopt);
+    });
 }
 
-void OpenRouterUsageService::finish(quint64 generation, std::optional<OpenRouterKeyInfo> info,
-    std::optional<QString> error, bool rejected)
+void OpenRouterUsageService::finish(std::optional<OpenRouterKeyInfo> info, std::optional<QString> error, bool rejected)
 {
-    if (generation != m_generation)
-        return;
     m_fetch.release()->deleteLater(); // this completion is running inside it
     m_loading = false;
     m_keyRejected = rejected;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai_usage/OpenRouterLogic.h"
+#include "app/AnswerGate.h"
 
 #include <QObject>
 #include <QString>
@@ -57,9 +58,8 @@ signals:
 
 private:
     void request(const QString& key);
-    void finish(quint64 generation, std::optional<OpenRouterKeyInfo> info, std::optional<QString> error,
-        bool rejected = false);
-    // Drops the running fetch (its reply is never published) and marks every older one stale.
+    void finish(std::optional<OpenRouterKeyInfo> info, std::optional<QString> error, bool rejected = false);
+    // Drops the running fetch (its reply is never published) and every keyring answer on its way.
     void abandonFetch();
 
     Keychain& m_keychain;
@@ -71,8 +71,8 @@ private:
     bool m_hasKey = false;
     bool m_keyNotSaved = false;
     bool m_keyRejected = false;
-    // Bumped whenever the key changes, so a reply asked for with an older key is dropped.
-    quint64 m_generation = 0;
+    // The fetch and the keyring answers of the key in use; a connect or disconnect drops them.
+    AnswerGate m_gate;
     // The running fetch's request lives as long as this object.
     std::unique_ptr<QObject> m_fetch;
 };

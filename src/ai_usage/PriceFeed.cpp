@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 PriceFeed::PriceFeed(QString filePath, QUrl feedUrl, QObject* parent)
     : QObject(parent)
@@ -36,6 +37,8 @@ std::optional<PriceList::Table> PriceFeed::load()
     {
         std::lock_guard lock(m_lock);
         QDir().mkpath(QFileInfo(m_path).path());
+        if (!std::exchange(m_leftoversRemoved, true))
+            platform::AtomicFile::removeLeftovers(m_path);
         const QFileInfo info(m_path);
         const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
         const QDateTime now = platform::Clock::currentTime();

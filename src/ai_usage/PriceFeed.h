@@ -17,7 +17,8 @@ struct HttpResponse;
 // asks for it with load(), from any thread; a copy older than a day (or none) starts one download
 // in the background, and the list in hand is returned meanwhile. The file is read once per run,
 // through the bounded reader (a pipe or device in its place gives no list); only the rates are
-// kept of it. The downloaded bytes are only ever parsed as JSON data.
+// kept of it, and before it, what writes of it an earlier run left cut short is removed. The
+// downloaded bytes are only ever parsed as JSON data.
 class PriceFeed : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +31,9 @@ public:
     std::optional<PriceList::Table> load();
     bool fetching() const;
 
-    static constexpr qint64 kMaxBytes = 50LL * 1000 * 1000;
+    // The list is about a megabyte; this leaves it room to grow without holding an answer that
+    // never ends in memory.
+    static constexpr qint64 kMaxBytes = 8LL * 1000 * 1000;
     static constexpr qint64 kMaxAgeSeconds = 86400;
 
 signals:
@@ -49,6 +52,7 @@ private:
     mutable std::mutex m_lock;
     std::optional<PriceList::Table> m_cached;
     bool m_fetching = false;
+    bool m_leftoversRemoved = false;
     // A list that could not be written leaves the file stale; this keeps that from starting a
     // download on every scan.
     std::optional<QDateTime> m_lastDownload;

@@ -11,12 +11,22 @@
 namespace {
 
 const QString kAccount = QStringLiteral("datafast");
+// What the keyring says of the key stored or removed last, and of the key read for a refresh.
+const QString kKeyChoice = QStringLiteral("key");
+const QString kKeyringRead = QStringLiteral("keyring read");
+
+// Why an answer gave nothing: the request failed, or the reply did not hold what it must.
+std::optional<QString> failureOf(bool read, const std::optional<QString>& error, const std::optional<QJsonObject>& reply)
+{
+    if (read)
+        return std::nullopt;
+    return error ? error : AnalyticsParser::failure(reply);
+}
 
 } // namespace
 
 // The answers of one refresh as they come in.
 struct AnalyticsService::Round {
-    quint64 id = 0;
     int remaining = 4;
     std::optional<QString> realtimeError;
     std::optional<QString> otherError;
@@ -52,18 +62,18 @@ bool AnalyticsService::hasKey()
 
 void AnalyticsService::storeKey(const QString& key)
 {
-    const quint64 generation = ++m_generation;
-    // Whatever was read with another key is not this one's.
-    dropFigures();
-    m_keychain.set(key, kAccount, this, [this, generation](Keychain::SetResult result) {
-        if (result != Keychain::SetResult::Failed || generation != m_generation)
+    // Whatever was read with another key is not this one's, nor is anything still on its way.
+    forget();
+    const AnswerGate::Ticket saving = m_gate.ask(kKeyChoice);
+    m_keychain.set(key, kAccount, this, m_gate.guard(saving, [this](Keychain::SetResult result) {
+        if (result != Keychain::SetResult::Failed)
             return;
         forget();
         emit keyNotSaved();
         emit changed();
-    });
+    }));
     // A keyring that refused at once has been handled.
-    if (generation != m_generation)
+    if (!m_gate.wanted(saving))
         return;
     emit changed();
     refresh();
@@ -72,30 +82,28 @@ void AnalyticsService::storeKey(const QString& key)
 void AnalyticsService::clearKey()
 {
     forget();
-    const quint64 generation = m_generation;
-    m_keychain.set(QString(), kAccount, this, [this, generation](Keychain::SetResult result) {
-        if (result != Keychain::SetResult::Failed || generation != m_generation)
+    m_keychain.set(QString(), kAccount, this, m_gate.guard(m_gate.ask(kKeyChoice), [this](Keychain::SetResult result) {
+        if (result != Keychain::SetResult::Failed)
             return;
         // The key is back; its figures come with the next refresh.
         m_figures.error = QStringLiteral("Couldn't remove the key from your keyring");
         emit changed();
-    });
+    }));
     emit changed();
 }
 
 void AnalyticsService::forget()
 {
-    ++m_generation;
+    m_gate.dropAll();
     dropFigures();
 }
 
 void AnalyticsService::refresh()
 {
     // A key stored or cleared while the keyring is being asked makes its answer stale.
-    m_keychain.fetch(kAccount, this, [this, generation = m_generation](const std::optional<QString>& key) {
-        if (generation == m_generation)
-            request(key.value_or(QString()));
-    });
+    m_keychain.fetch(kAccount, this, m_gate.guard(m_gate.ask(kKeyringRead), [this](const std::optional<QString>& key) {
+        request(key.value_or(QString()));
+    }));
 }
 
 void AnalyticsService::request(const QString& key)
@@ -110,42 +118,39 @@ void AnalyticsService::request(const QString& key)
     QMap<QString, QString> top = window;
     top.insert(QStringLiteral("limit"), QStringLiteral("4"));
     auto round = std::make_shared<Round>();
-    round->id = beginRound();
+    const AnswerGate::Ticket ticket = beginRound();
 
-    get(QStringLiteral("/api/v1/analytics/realtime"), {}, key, [this, round](const auto& reply, const auto& error) {
-        if (!isCurrent(round->id))
-            return;
-        if (error)
-            liveFailed();
+    // Each answer is read against what it must hold; one that does not hold it failed.
+    get(QStringLiteral("/api/v1/analytics/realtime"), {}, key, ticket, [this, round](const auto& reply, const auto& error) {
+        const auto live = error ? std::nullopt : AnalyticsParser::realtime(reply);
+        if (live)
+            setLive(live);
         else
-            setLive(AnalyticsParser::realtime(reply));
-        settle(*round, error, true);
+            liveFailed();
+        settle(*round, failureOf(live.has_value(), error, reply), true);
     });
-    get(QStringLiteral("/api/v1/analytics/overview"), window, key, [this, round](const auto& reply, const auto& error) {
-        if (!isCurrent(round->id))
-            return;
-        if (!error) {
-            const AnalyticsOverview overview = AnalyticsParser::overview(reply);
-            m_figures.visitors = overview.visitors;
-            m_figures.pageviews = overview.pageviews;
-            m_figures.bounceRate = overview.bounce;
-            m_figures.avgSeconds = overview.avg;
+    get(QStringLiteral("/api/v1/analytics/overview"), window, key, ticket, [this, round](const auto& reply, const auto& error) {
+        const auto overview = error ? std::nullopt : AnalyticsParser::overview(reply);
+        if (overview) {
+            m_figures.visitors = overview->visitors;
+            m_figures.pageviews = overview->pageviews;
+            m_figures.bounceRate = overview->bounce;
+            m_figures.avgSeconds = overview->avg;
         }
-        settle(*round, error, false);
+        settle(*round, failureOf(overview.has_value(), error, reply), false);
     });
-    get(QStringLiteral("/api/v1/analytics/pages"), top, key, [this, round](const auto& reply, const auto& error) {
-        if (!isCurrent(round->id))
-            return;
-        if (!error)
-            m_figures.pages = AnalyticsParser::breakdown(reply, QStringLiteral("path"), QStringLiteral("/"));
-        settle(*round, error, false);
+    get(QStringLiteral("/api/v1/analytics/pages"), top, key, ticket, [this, round](const auto& reply, const auto& error) {
+        const auto pages = error ? std::nullopt : AnalyticsParser::breakdown(reply, QStringLiteral("path"), QStringLiteral("/"));
+        if (pages)
+            m_figures.pages = *pages;
+        settle(*round, failureOf(pages.has_value(), error, reply), false);
     });
-    get(QStringLiteral("/api/v1/analytics/referrers"), top, key, [this, round](const auto& reply, const auto& error) {
-        if (!isCurrent(round->id))
-            return;
-        if (!error)
-            m_figures.referrers = AnalyticsParser::breakdown(reply, QStringLiteral("referrer"), QStringLiteral("Direct"));
-        settle(*round, error, false);
+    get(QStringLiteral("/api/v1/analytics/referrers"), top, key, ticket, [this, round](const auto& reply, const auto& error) {
+        const auto referrers
+            = error ? std::nullopt : AnalyticsParser::breakdown(reply, QStringLiteral("referrer"), QStringLiteral("Direct"));
+        if (referrers)
+            m_figures.referrers = *referrers;
+        settle(*round, failureOf(referrers.has_value(), error, reply), false);
     });
 }
 
@@ -171,7 +176,8 @@ void AnalyticsService::settle(Round& round, const std::optional<QString>& error,
     emit changed();
 }
 
-void AnalyticsService::get(const QString& path, const QMap<QString, QString>& query, const QString& key, Done done)
+void AnalyticsService::get(const QString& path, const QMap<QString, QString>& query, const QString& key,
+    const AnswerGate::Ticket& round, Done done)
 {
     QUrl url(m_base.toString(QUrl::StripTrailingSlash) + path);
     QUrlQuery items;
@@ -182,7 +188,7 @@ void AnalyticsService::get(const QString& path, const QMap<QString, QString>& qu
     platform::HttpRequest request;
     request.url = url;
     request.headers = { { "Authorization", "Bearer " + key.toUtf8() } };
-    send(std::move(request),
+    send(round, std::move(request),
         [](const platform::HttpResponse& response) {
             return response.status == 401 || response.status == 403
                 ? QStringLiteral("Key rejected (HTTP %1)").arg(response.status)

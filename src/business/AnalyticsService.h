@@ -16,7 +16,8 @@ class Defaults;
 
 // Website figures from DataFast, read with the API key the user pasted (kept in the keyring as
 // "datafast"). Every refresh asks four things at once; each answer of the latest round is
-// applied when it arrives, and a failed one leaves its figures as they were, marked outdated.
+// applied when it arrives, and a failed one (an error, or a reply without the figures it must
+// hold) leaves its figures as they were, marked outdated.
 // Main thread only.
 class AnalyticsService : public AnalyticsSource {
     Q_OBJECT
@@ -51,13 +52,12 @@ private:
     // Drops the figures of the key in use and every answer still on its way.
     void forget();
 
-    void get(const QString& path, const QMap<QString, QString>& query, const QString& key, Done done);
+    void get(const QString& path, const QMap<QString, QString>& query, const QString& key,
+        const AnswerGate::Ticket& round, Done done);
     // Records one answer of the current round.
     void settle(Round& round, const std::optional<QString>& error, bool realtime);
 
     Keychain& m_keychain;
     QUrl m_base;
     platform::Calendar m_calendar;
-    // Bumped whenever the key changes, so a keyring answer about an older key is dropped.
-    quint64 m_generation = 0;
 };

@@ -2,13 +2,13 @@
 
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
-#include "platform/Platform.h"
 #include "widgets/JsonReply.h"
 
 namespace {
 
 const QString kProviderKey = QStringLiteral("analytics_provider");
 const QString kDataFast = QStringLiteral("datafast");
+const QString kRound = QStringLiteral("round");
 
 } // namespace
 
@@ -32,7 +32,7 @@ void AnalyticsSource::setDays(int days)
     if (m_figures.days == days)
         return;
     m_figures.days = days;
-    ++m_round;
+    m_gate.drop(kRound);
     m_figures.loading = false;
     m_figures.visitors.reset();
     m_figures.pageviews.reset();
@@ -60,9 +60,9 @@ void AnalyticsSource::start()
     refresh();
 }
 
-quint64 AnalyticsSource::beginRound()
+AnswerGate::Ticket AnalyticsSource::beginRound()
 {
-    const quint64 round = ++m_round;
+    const AnswerGate::Ticket round = m_gate.ask(kRound);
     m_figures.loading = true;
     emit changed();
     return round;
@@ -83,20 +83,20 @@ void AnalyticsSource::liveFailed()
 
 void AnalyticsSource::dropFigures()
 {
-    ++m_round;
+    m_gate.drop(kRound);
     const int days = m_figures.days;
     m_figures = AnalyticsFigures();
     m_figures.days = days;
     feedPill();
 }
 
-void AnalyticsSource::send(
-    platform::HttpRequest request, std::function<QString(const platform::HttpResponse&)> failed, Done done)
+void AnalyticsSource::send(const AnswerGate::Ticket& ticket, platform::HttpRequest request,
+    std::function<QString(const platform::HttpResponse&)> failed, Done done)
 {
     request.timeoutMs = m_timeoutMs;
     request.maxBodyBytes = kMaxReplyBytes;
     request.carriesSecret = true;
-    platform::Platform::get<platform::Http>().send(std::move(request), this,
+    m_gate.send(ticket, std::move(request), this,
         [failed = std::move(failed), done = std::move(done)](const platform::HttpResponse& response) {
             if (!response.ok()) {
                 done(std::nullopt, failed(response));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AnswerGate.h"
 #include "business/AnalyticsFigures.h"
 #include "platform/Http.h"
 
@@ -53,12 +54,13 @@ protected:
         platform::Defaults& defaults, LiveActivityCenter& live, QString provider, int timeoutMs, QObject* parent);
 
     // Sends request, which carries a key, and hands done the JSON object of the answer, or the
-    // text of failed for a failed request, or "Unexpected response" for anything but an object.
-    void send(platform::HttpRequest request, std::function<QString(const platform::HttpResponse&)> failed, Done done);
+    // text of failed for a failed request, or "Unexpected response" for anything but an object;
+    // done runs only while ticket is still wanted.
+    void send(const AnswerGate::Ticket& ticket, platform::HttpRequest request,
+        std::function<QString(const platform::HttpResponse&)> failed, Done done);
 
     // A new round of asks is out; from now on only its answers count.
-    quint64 beginRound();
-    bool isCurrent(quint64 round) const { return round == m_round; }
+    AnswerGate::Ticket beginRound();
     // The live count read, none when the answer held no usable count.
     void setLive(const std::optional<qint64>& visitors);
     // Asking for the live count failed: the last one stays, no longer live.
@@ -69,6 +71,8 @@ protected:
     platform::Defaults& m_defaults;
     const int m_timeoutMs;
     AnalyticsFigures m_figures;
+    // The round of asks out now, the keyring reads of the key and the answers about the key itself.
+    AnswerGate m_gate;
 
 private:
     bool chosen() const;
@@ -77,6 +81,5 @@ private:
 
     LiveActivityCenter& m_live;
     QString m_provider;
-    quint64 m_round = 0;
     std::unique_ptr<QTimer> m_timer;
 };

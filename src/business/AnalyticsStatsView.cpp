@@ -1,5 +1,6 @@
 #include "business/AnalyticsStatsView.h"
 
+#include "app/OutdatedMark.h"
 #include "app/SegmentedControl.h"
 #include "app/UiFont.h"
 #include "business/AnalyticsCaption.h"
@@ -13,9 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// How bright figures kept over a failure are drawn.
-constexpr double kOutdatedAlpha = 0.45;
 
 // The green "live" dot.
 class LiveDot : public QWidget {
@@ -81,23 +79,26 @@ AnalyticsStatsView::AnalyticsStatsView(QWidget* parent)
     m_error->hide();
     column->addWidget(m_error);
 
-    auto* totals = new QHBoxLayout;
+    m_totalsBox = new QWidget(this);
+    m_totalsBox->setObjectName(QStringLiteral("totals"));
+    auto* totals = new QHBoxLayout(m_totalsBox);
+    totals->setContentsMargins(0, 0, 0, 0);
     const std::pair<const char*, const char*> stats[] = {
         { "visitors", "Visitors" }, { "pageviews", "Pageviews" }, { "bounce", "Bounce" }, { "avgTime", "Avg time" },
     };
     for (const auto& [name, title] : stats) {
         auto* stat = new QVBoxLayout;
         stat->setSpacing(2);
-        QLabel* value = analyticsCaption(20, 1.0, this);
+        QLabel* value = analyticsCaption(20, 1.0, m_totalsBox);
         value->setObjectName(QString::fromLatin1(name));
         value->setFont(UiFont::font(20, QFont::Bold));
-        QLabel* caption = analyticsCaption(11, 0.6, this, QString::fromLatin1(title));
+        QLabel* caption = analyticsCaption(11, 0.6, m_totalsBox, QString::fromLatin1(title));
         stat->addWidget(value);
         stat->addWidget(caption);
         totals->addLayout(stat, 1);
         m_totals << value;
     }
-    column->addLayout(totals);
+    column->addWidget(m_totalsBox);
 
     auto* lists = new QHBoxLayout;
     lists->setSpacing(16);
@@ -132,18 +133,15 @@ void AnalyticsStatsView::setFigures(const AnalyticsFigures& f)
     // Figures of an earlier read stand dimmed while the latest one failed.
     const bool kept = f.outdated
         && (f.visitors || f.pageviews || f.bounceRate || f.avgSeconds || !f.pages.isEmpty() || !f.referrers.isEmpty());
-    for (int i = 0; i < m_totals.size(); ++i) {
+    for (int i = 0; i < m_totals.size(); ++i)
         m_totals[i]->setText(values[i]);
-        setAlpha(m_totals[i], kept ? kOutdatedAlpha : 1.0);
-    }
+    OutdatedMark::apply(m_totalsBox, kept);
     m_pages->setItems(f.pages);
-    m_pages->setDimmed(kept);
+    OutdatedMark::apply(m_pages, kept);
     m_referrers->setItems(f.referrers);
-    m_referrers->setDimmed(kept);
+    OutdatedMark::apply(m_referrers, kept);
 
-    QString error = f.error.value_or(QString());
-    if (f.error && kept)
-        error += QStringLiteral(" · Showing the last figures read");
+    const QString error = f.error && kept ? OutdatedMark::note(*f.error) : f.error.value_or(QString());
     m_error->setText(error);
     m_error->setVisible(f.error.has_value());
 }

@@ -14,7 +14,7 @@ class SegmentedControl;
 // read shows as "—"; figures kept over a failure are dimmed, and the live dot shows only beside a
 // live count. It only draws what it is given and reports the user's choices. Its parts carry
 // object names: "liveDot", "liveCount", "rangePicker", "disconnectButton", "error", "visitors",
-// "pageviews", "bounce", "avgTime", "topPages" and "referrers".
+// "pageviews", "bounce", "avgTime" (in "totals"), "topPages" and "referrers".
 class AnalyticsStatsView : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +31,7 @@ private:
     QWidget* m_dot;
     QLabel* m_live;
     SegmentedControl* m_range;
+    QWidget* m_totalsBox;
     QList<QLabel*> m_totals;
     BreakdownList* m_pages;
     BreakdownList* m_referrers;

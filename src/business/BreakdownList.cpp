@@ -37,14 +37,6 @@ void BreakdownList::setItems(const AnalyticsBreakdown& items)
     update();
 }
 
-void BreakdownList::setDimmed(bool dimmed)
-{
-    if (dimmed == m_dimmed)
-        return;
-    m_dimmed = dimmed;
-    update();
-}
-
 QSize BreakdownList::sizeHint() const
 {
     const double title = QFontMetricsF(titleFont()).height();
@@ -61,8 +53,6 @@ void BreakdownList::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    if (m_dimmed)
-        p.setOpacity(0.45);
     const QFontMetricsF tm(titleFont());
     p.setFont(titleFont());
     p.setPen(faint(this, 0.6));

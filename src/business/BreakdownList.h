@@ -14,8 +14,6 @@ public:
     BreakdownList(const QString& title, QWidget* parent = nullptr);
 
     void setItems(const AnalyticsBreakdown& items);
-    // Drawn faint, for items kept from an earlier read.
-    void setDimmed(bool dimmed);
     const AnalyticsBreakdown& items() const { return m_items; }
     const QString& title() const { return m_title; }
 
@@ -28,5 +26,4 @@ protected:
 private:
     QString m_title;
     AnalyticsBreakdown m_items;
-    bool m_dimmed = false;
 };

@@ -14,17 +14,34 @@ QJsonArray named(const QString& name)
     return { QJsonObject { { QStringLiteral("name"), name } } };
 }
 
-QList<QJsonObject> rows(const std::optional<QJsonObject>& reply)
+// The reply is a report of exactly these metrics: its headers name them, in the order asked.
+bool reports(const std::optional<QJsonObject>& reply, const QStringList& metrics)
+{
+    if (!reply)
+        return false;
+    const QJsonValue headers = reply->value(QStringLiteral("metricHeaders"));
+    if (!headers.isArray() || headers.toArray().size() != metrics.size())
+        return false;
+    const QJsonArray list = headers.toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].toObject().value(QStringLiteral("name")) != metrics[i])
+            return false;
+    }
+    return true;
+}
+
+// A report's rows: none when they are there but not a list of objects; no "rows" is no data.
+std::optional<QList<QJsonObject>> rows(const QJsonObject& report)
 {
     QList<QJsonObject> out;
-    if (!reply)
+    if (!report.contains(QStringLiteral("rows")))
         return out;
-    const QJsonValue rows = reply->value(QStringLiteral("rows"));
+    const QJsonValue rows = report.value(QStringLiteral("rows"));
     if (!rows.isArray())
-        return out;
+        return std::nullopt;
     for (const QJsonValue& row : rows.toArray()) {
         if (!row.isObject())
-            return {};
+            return std::nullopt;
         out << row.toObject();
     }
     return out;
@@ -85,12 +102,12 @@ std::optional<double> decimal(const QString& text)
     return value;
 }
 
-// Toward zero; 0 for what is unreadable or does not fit.
-qint64 truncated(const std::optional<double>& value)
+// Toward zero; none for what is unreadable or does not fit.
+std::optional<qint64> truncated(const std::optional<double>& value)
 {
     constexpr double limit = 9.2e18;
     if (!value || !(std::abs(*value) < limit))
-        return 0;
+        return std::nullopt;
     return qint64(std::trunc(*value));
 }
 
@@ -161,40 +178,61 @@ QJsonObject breakdownBody(const QString& dimension, const QString& metric, int d
     };
 }
 
-AnalyticsOverview parseOverview(const std::optional<QJsonObject>& reply)
+std::optional<AnalyticsOverview> parseOverview(const std::optional<QJsonObject>& reply)
 {
-    const QList<QJsonObject> all = rows(reply);
-    if (all.isEmpty())
-        return {};
-    const QStringList v = values(all.first(), QStringLiteral("metricValues"));
+    if (!reports(reply, { QStringLiteral("activeUsers"), QStringLiteral("screenPageViews"), QStringLiteral("bounceRate"),
+            QStringLiteral("averageSessionDuration") }))
+        return std::nullopt;
+    const auto all = rows(*reply);
+    if (!all)
+        return std::nullopt;
+    if (all->isEmpty())
+        return AnalyticsOverview {};
+    const QStringList v = values(all->first(), QStringLiteral("metricValues"));
+    const auto visitors = truncated(decimal(v.value(0)));
+    const auto pageviews = truncated(decimal(v.value(1)));
+    if (!visitors || !pageviews)
+        return std::nullopt;
     AnalyticsOverview out;
-    out.visitors = truncated(decimal(v.value(0)));
-    out.pageviews = truncated(decimal(v.value(1)));
-    if (v.size() > 2)
-        if (const auto bounce = decimal(v[2]))
-            out.bounce = *bounce * 100;
-    if (v.size() > 3)
-        out.avg = decimal(v[3]);
+    out.visitors = *visitors;
+    out.pageviews = *pageviews;
+    if (const auto bounce = decimal(v.value(2)))
+        out.bounce = *bounce * 100;
+    out.avg = decimal(v.value(3));
     return out;
 }
 
-AnalyticsBreakdown parseBreakdown(const std::optional<QJsonObject>& reply, const QString& fallback)
+std::optional<AnalyticsBreakdown> parseBreakdown(
+    const std::optional<QJsonObject>& reply, const QString& metric, const QString& fallback)
 {
+    if (!reports(reply, { metric }))
+        return std::nullopt;
+    const auto all = rows(*reply);
+    if (!all)
+        return std::nullopt;
     AnalyticsBreakdown out;
-    for (const QJsonObject& row : rows(reply)) {
+    for (const QJsonObject& row : *all) {
+        const auto count = integer(values(row, QStringLiteral("metricValues")).value(0));
+        if (!count)
+            return std::nullopt;
         QString label = values(row, QStringLiteral("dimensionValues")).value(0);
         if (label.isEmpty() || label == QStringLiteral("(not set)"))
             label = fallback;
-        out.append({ label, integer(values(row, QStringLiteral("metricValues")).value(0)).value_or(0) });
+        out.append({ label, *count });
     }
     return out;
 }
 
-qint64 parseRealtime(const std::optional<QJsonObject>& reply)
+std::optional<qint64> parseRealtime(const std::optional<QJsonObject>& reply)
 {
-    const QList<QJsonObject> all = rows(reply);
-    const QJsonObject first = all.isEmpty() ? QJsonObject() : all.first();
-    return integer(values(first, QStringLiteral("metricValues")).value(0)).value_or(0);
+    if (!reports(reply, { QStringLiteral("activeUsers") }))
+        return std::nullopt;
+    const auto all = rows(*reply);
+    if (!all)
+        return std::nullopt;
+    if (all->isEmpty())
+        return 0;
+    return integer(values(all->first(), QStringLiteral("metricValues")).value(0));
 }
 
 } // namespace GAReports

@@ -29,10 +29,13 @@ QJsonArray range(int days);
 QJsonObject overviewBody(int days);
 QJsonObject breakdownBody(const QString& dimension, const QString& metric, int days, int limit);
 
-// Readers of a reply's JSON object (none when the reply was empty or no object). They never
-// fail: an unexpected shape gives the empty result.
-AnalyticsOverview parseOverview(const std::optional<QJsonObject>& reply);
-AnalyticsBreakdown parseBreakdown(const std::optional<QJsonObject>& reply, const QString& fallback);
-qint64 parseRealtime(const std::optional<QJsonObject>& reply);
+// Readers of a reply's JSON object (none when the reply was empty or no object). A report names
+// the metrics it answers in "metricHeaders" and leaves out "rows" when there is no data, which
+// reads as zero and empty lists. Anything that is not a report of the metrics asked for, or a
+// row whose counts do not read, gives none: a failed read, never zero.
+std::optional<AnalyticsOverview> parseOverview(const std::optional<QJsonObject>& reply);
+std::optional<AnalyticsBreakdown> parseBreakdown(
+    const std::optional<QJsonObject>& reply, const QString& metric, const QString& fallback);
+std::optional<qint64> parseRealtime(const std::optional<QJsonObject>& reply);
 
 } // namespace GAReports

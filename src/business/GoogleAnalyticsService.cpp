@@ -22,6 +22,11 @@ constexpr int kIntervalMs = 60000;
 constexpr int kMockIntervalMs = 4000;
 // A token is renewed once less than this is left of its life.
 constexpr qint64 kRenewSeconds = 60;
+// What the keyring says of the key stored or removed last, the key read for a refresh, and the
+// token asked for with it.
+const QString kKeyChoice = QStringLiteral("key");
+const QString kKeyringRead = QStringLiteral("keyring read");
+const QString kTokenChoice = QStringLiteral("token");
 
 // https, or http to this machine only: the signed login must not cross the network in clear.
 std::optional<QUrl> tokenAddress(const QString& text)
@@ -39,7 +44,6 @@ std::optional<QUrl> tokenAddress(const QString& text)
 
 // The four report answers of one refresh.
 struct GoogleAnalyticsService::Round {
-    quint64 id = 0;
     int remaining = 4;
     std::optional<qint64> live;
     std::optional<AnalyticsOverview> overview;
@@ -109,10 +113,8 @@ std::optional<QString> GoogleAnalyticsService::property() const
 void GoogleAnalyticsService::refresh()
 {
     // A key saved or cleared while the keyring is being asked makes its answer stale.
-    m_keychain.fetch(kAccount, this, [this, generation = m_generation](const std::optional<QString>&) {
-        if (generation == m_generation)
-            request();
-    });
+    m_keychain.fetch(kAccount, this,
+        m_gate.guard(m_gate.ask(kKeyringRead), [this](const std::optional<QString>&) { request(); }));
 }
 
 void GoogleAnalyticsService::request()
@@ -123,19 +125,17 @@ void GoogleAnalyticsService::request()
     const auto id = property();
     if (!id)
         return;
-    const quint64 round = beginRound();
-    withToken(*stored, m_generation, [this, property = *id, email = stored->clientEmail, round](const auto& token) {
-        if (!isCurrent(round))
-            return;
+    const AnswerGate::Ticket round = beginRound();
+    withToken(*stored, m_gate.guard(round, [this, property = *id, email = stored->clientEmail, round](const auto& token) {
         if (const auto* error = std::get_if<GAError>(&token)) {
             fail(error->description());
             return;
         }
         fetchAll(property, std::get<QString>(token), email, round);
-    });
+    }));
 }
 
-void GoogleAnalyticsService::withToken(const GoogleServiceAccount& account, quint64 generation, TokenDone done)
+void GoogleAnalyticsService::withToken(const GoogleServiceAccount& account, TokenDone done)
 {
     const QDateTime now = platform::Clock::currentTime();
     if (m_token && m_token->expires > now.addSecs(kRenewSeconds)) {
@@ -162,9 +162,11 @@ void GoogleAnalyticsService::withToken(const GoogleServiceAccount& account, quin
     request.timeoutMs = m_timeoutMs;
     request.maxBodyBytes = kMaxReplyBytes;
     request.carriesSecret = true;
-    platform::Platform::get<platform::Http>().send(
-        std::move(request), this, [this, generation, done = std::move(done)](const platform::HttpResponse& response) {
-            if (response.status == 0) {
+    // A token asked for before the key changed belongs to the old key: the gate drops it.
+    m_gate.send(m_gate.ask(kTokenChoice), std::move(request), this,
+        [this, done = std::move(done)](const platform::HttpResponse& response) {
+            // An answer cut off at its bound is said as such, not read as a refusal.
+            if (response.status == 0 || response.tooLarge) {
                 done(GAError::badResponse(response.error));
                 return;
             }
@@ -177,10 +179,7 @@ void GoogleAnalyticsService::withToken(const GoogleServiceAccount& account, quin
                 const double seconds = lifetime.isDouble() && std::isfinite(lifetime.toDouble())
                     ? std::clamp(lifetime.toDouble(), 0.0, 1e9)
                     : 3600.0;
-                // A token asked for before the key changed belongs to the old key.
-                if (generation == m_generation)
-                    m_token = Token { access.toString(),
-                        platform::Clock::currentTime().addMSecs(qint64(seconds * 1000)) };
+                m_token = Token { access.toString(), platform::Clock::currentTime().addMSecs(qint64(seconds * 1000)) };
                 done(access.toString());
                 return;
             }
@@ -193,42 +192,44 @@ void GoogleAnalyticsService::withToken(const GoogleServiceAccount& account, quin
         });
 }
 
-void GoogleAnalyticsService::fetchAll(const QString& property, const QString& token, const QString& email, quint64 id)
+void GoogleAnalyticsService::fetchAll(
+    const QString& property, const QString& token, const QString& email, const AnswerGate::Ticket& ticket)
 {
     const int days = m_figures.days;
     auto round = std::make_shared<Round>();
-    round->id = id;
-    // Each answer fills its own slot; the first failure is the one shown.
+    // Each answer fills its own slot; the first failure is the one shown. A reply that is not the
+    // report asked for is a failure like any other.
     auto report = [this, round, property, email](auto read) {
         return [this, round, property, email, read](const auto& reply, const auto& error) {
-            if (error) {
-                if (!round->firstError)
-                    round->firstError = friendly(*error, email, property);
-            } else {
-                read(*round, reply);
-            }
+            const std::optional<QString> failure = error ? std::optional(friendly(*error, email, property))
+                : read(*round, reply)                    ? std::nullopt
+                                                         : std::optional(QStringLiteral("Unexpected response"));
+            if (failure && !round->firstError)
+                round->firstError = failure;
             if (--round->remaining == 0)
                 finish(*round);
         };
     };
-    post(GAReports::realtimeURL(property, m_apiBase), GAReports::realtimeBody(), token,
-        report([](Round& r, const auto& reply) { r.live = GAReports::parseRealtime(reply); }));
-    post(GAReports::reportURL(property, m_apiBase), GAReports::overviewBody(days), token,
-        report([](Round& r, const auto& reply) { r.overview = GAReports::parseOverview(reply); }));
-    post(GAReports::reportURL(property, m_apiBase),
+    post(ticket, GAReports::realtimeURL(property, m_apiBase), GAReports::realtimeBody(), token,
+        report([](Round& r, const auto& reply) { return (r.live = GAReports::parseRealtime(reply)).has_value(); }));
+    post(ticket, GAReports::reportURL(property, m_apiBase), GAReports::overviewBody(days), token,
+        report([](Round& r, const auto& reply) { return (r.overview = GAReports::parseOverview(reply)).has_value(); }));
+    post(ticket, GAReports::reportURL(property, m_apiBase),
         GAReports::breakdownBody(QStringLiteral("pagePath"), QStringLiteral("screenPageViews"), days, 4), token,
-        report([](Round& r, const auto& reply) { r.pages = GAReports::parseBreakdown(reply, QStringLiteral("/")); }));
-    post(GAReports::reportURL(property, m_apiBase),
+        report([](Round& r, const auto& reply) {
+            return (r.pages = GAReports::parseBreakdown(reply, QStringLiteral("screenPageViews"), QStringLiteral("/")))
+                .has_value();
+        }));
+    post(ticket, GAReports::reportURL(property, m_apiBase),
         GAReports::breakdownBody(QStringLiteral("sessionSource"), QStringLiteral("sessions"), days, 4), token,
         report([](Round& r, const auto& reply) {
-            r.sources = GAReports::parseBreakdown(reply, QStringLiteral("Direct"));
+            return (r.sources = GAReports::parseBreakdown(reply, QStringLiteral("sessions"), QStringLiteral("Direct")))
+                .has_value();
         }));
 }
 
 void GoogleAnalyticsService::finish(const Round& round)
 {
-    if (!isCurrent(round.id))
-        return;
     if (round.firstError) {
         fail(*round.firstError);
         return;
@@ -257,14 +258,15 @@ void GoogleAnalyticsService::fail(const QString& error)
     emit changed();
 }
 
-void GoogleAnalyticsService::post(const QUrl& url, const QJsonObject& body, const QString& bearer, Done done)
+void GoogleAnalyticsService::post(
+    const AnswerGate::Ticket& round, const QUrl& url, const QJsonObject& body, const QString& bearer, Done done)
 {
     platform::HttpRequest request;
     request.method = "POST";
     request.url = url;
     request.headers = { { "Authorization", "Bearer " + bearer.toUtf8() }, { "Content-Type", "application/json" } };
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    send(std::move(request),
+    send(round, std::move(request),
         [this, bearer](const platform::HttpResponse& response) {
             // A refused token is not tried again until it would have expired.
             if (response.status == 401 && m_token && m_token->value == bearer)
@@ -293,23 +295,23 @@ std::optional<QString> GoogleAnalyticsService::saveKey(const QString& text)
     const auto key = GoogleJWT::privateKey(stored);
     if (const auto* error = std::get_if<GAError>(&key))
         return error->description();
-    const quint64 generation = ++m_generation;
-    m_keychain.set(text, kAccount, this, [this, generation](Keychain::SetResult result) {
-        if (result != Keychain::SetResult::Failed || generation != m_generation)
+    m_token.reset();
+    // Whatever was read with another key is not this one's, nor is anything still on its way.
+    forget();
+    const AnswerGate::Ticket saving = m_gate.ask(kKeyChoice);
+    m_keychain.set(text, kAccount, this, m_gate.guard(saving, [this](Keychain::SetResult result) {
+        if (result != Keychain::SetResult::Failed)
             return;
         forget();
         if (const auto kept = account())
             m_connectedEmail = kept->clientEmail;
         emit keyNotSaved();
         emit changed();
-    });
+    }));
     // A keyring that refused at once has been handled.
-    if (generation != m_generation)
+    if (!m_gate.wanted(saving))
         return std::nullopt;
-    m_token.reset();
     m_connectedEmail = stored.clientEmail;
-    // Whatever was read with another key is not this one's.
-    dropFigures();
     emit changed();
     refresh();
     return std::nullopt;
@@ -318,22 +320,21 @@ std::optional<QString> GoogleAnalyticsService::saveKey(const QString& text)
 void GoogleAnalyticsService::clearKey()
 {
     forget();
-    const quint64 generation = m_generation;
-    m_keychain.set(QString(), kAccount, this, [this, generation](Keychain::SetResult result) {
-        if (result != Keychain::SetResult::Failed || generation != m_generation)
+    m_keychain.set(QString(), kAccount, this, m_gate.guard(m_gate.ask(kKeyChoice), [this](Keychain::SetResult result) {
+        if (result != Keychain::SetResult::Failed)
             return;
         // The key is back; its figures come with the next refresh.
         if (const auto kept = account())
             m_connectedEmail = kept->clientEmail;
         m_figures.error = QStringLiteral("Couldn't remove the key from your keyring");
         emit changed();
-    });
+    }));
     emit changed();
 }
 
 void GoogleAnalyticsService::forget()
 {
-    ++m_generation;
+    m_gate.dropAll();
     m_token.reset();
     m_connectedEmail.reset();
     dropFigures();

@@ -61,9 +61,9 @@ private:
     // Drops the token, the account and the figures of the key in use and every answer still on
     // its way.
     void forget();
-    void withToken(const GoogleServiceAccount& account, quint64 generation, TokenDone done);
-    void fetchAll(const QString& property, const QString& token, const QString& email, quint64 round);
-    void post(const QUrl& url, const QJsonObject& body, const QString& bearer, Done done);
+    void withToken(const GoogleServiceAccount& account, TokenDone done);
+    void fetchAll(const QString& property, const QString& token, const QString& email, const AnswerGate::Ticket& round);
+    void post(const AnswerGate::Ticket& round, const QUrl& url, const QJsonObject& body, const QString& bearer, Done done);
     void finish(const Round& round);
     // The round failed: nothing of it is shown, the last good figures stay, marked outdated.
     void fail(const QString& error);
@@ -78,6 +78,4 @@ private:
     std::optional<Token> m_token;
     // The property the figures are of.
     std::optional<QString> m_property;
-    // Bumped whenever the key changes, so a token or keyring answer about an older key is dropped.
-    quint64 m_generation = 0;
 };

@@ -11,8 +11,10 @@
 #include "platform/FilePanel.h"
 #include "platform/Pasteboard.h"
 #include "platform/Platform.h"
+#include "platform/RegularFile.h"
+#include "platform/RunThenCallback.h"
 
-#include <QFile>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,8 @@
 namespace {
 
 const QString kPropertyKey = QStringLiteral("ga_property_id");
+// A service-account key file holds a few kilobytes.
+constexpr qint64 kMaxKeyFileBytes = 1024 * 1024;
 
 void chooseKeyFile(std::function<void(const std::optional<QByteArray>&)> answer)
 {
@@ -32,11 +36,17 @@ void chooseKeyFile(std::function<void(const std::optional<QByteArray>&)> answer)
         { QStringLiteral("Choose key file"), QStringLiteral("JSON"), { QStringLiteral("*.json") }, false,
             platform::FilePanel::Request::StartIn::home, QStringLiteral("last_key_file_folder") },
         [answer = std::move(answer)](const QStringList& paths) {
-            QFile file(paths.value(0));
-            if (paths.isEmpty() || !file.open(QIODevice::ReadOnly))
+            if (paths.isEmpty()) {
                 answer(std::nullopt);
-            else
-                answer(file.readAll());
+                return;
+            }
+            // Off the main thread and through the door: what a user picks may be a pipe, a device
+            // or a huge file, which is then not read (and named once), as an unreadable one.
+            platform::runThenCallback(
+                [path = paths.first()] { return platform::RegularFile::readBounded(path, kMaxKeyFileBytes); },
+                QCoreApplication::instance(), [answer](const platform::RegularFile::Result& file) {
+                    answer(file.isRead() ? std::optional(file.bytes) : std::nullopt);
+                });
         });
 }
 

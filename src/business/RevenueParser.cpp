@@ -28,16 +28,16 @@ bool flag(const QJsonObject& o, const QString& key)
     return v.isBool() && v.toBool();
 }
 
-// The rows only when the value is an array of objects throughout.
-QList<QJsonObject> rows(const QJsonObject& reply, const QString& key)
+// The rows only when the value is an array of objects throughout; none otherwise.
+std::optional<QList<QJsonObject>> rows(const QJsonObject& reply, const QString& key)
 {
     const QJsonValue v = reply.value(key);
     if (!v.isArray())
-        return {};
+        return std::nullopt;
     QList<QJsonObject> out;
     for (const QJsonValue& row : v.toArray()) {
         if (!row.isObject())
-            return {};
+            return std::nullopt;
         out.append(row.toObject());
     }
     return out;
@@ -67,6 +67,25 @@ QChar charAt(const QString& s, int i)
 std::optional<QDateTime> saleDate(const QJsonObject& o, const QString& key)
 {
     return date(text(o, key));
+}
+
+// Where a provider's page holds its rows.
+QString listKey(RevenueProvider provider)
+{
+    switch (provider) {
+    case RevenueProvider::Polar:
+    case RevenueProvider::Dodo:
+        return QStringLiteral("items");
+    case RevenueProvider::Gumroad:
+        return QStringLiteral("sales");
+    case RevenueProvider::Shopify:
+        return QStringLiteral("orders");
+    case RevenueProvider::Stripe:
+    case RevenueProvider::Lemon:
+    case RevenueProvider::Paddle:
+        break;
+    }
+    return QStringLiteral("data");
 }
 
 Sale make(QString id, double amount, QString currency, QDateTime date)
@@ -172,105 +191,106 @@ std::optional<Settlement> dodoSettlement(const QJsonObject& payment)
     return Settlement { major(*amount, *currency), currency->toUpper() };
 }
 
-QList<Sale> parse(const QJsonObject& reply, RevenueProvider provider, const QDateTime& since)
+std::optional<QList<Sale>> parse(const QJsonObject& reply, RevenueProvider provider, const QDateTime& since)
 {
+    const auto all = rows(reply, listKey(provider));
+    if (!all)
+        return std::nullopt;
     QList<Sale> out;
-    auto recent = [&](const std::optional<QDateTime>& d) { return d && *d >= since; };
-    switch (provider) {
-    case RevenueProvider::Stripe:
-        for (const QJsonObject& row : rows(reply, "data")) {
-            const auto status = text(row, "status");
-            const auto amount = number(row, "amount");
+    // A row that counts as a sale must say which sale, when and how much; without that the page
+    // did not read, and counting it as nothing would understate the day.
+    bool unreadable = false;
+    auto take = [&](const std::optional<QString>& id, const std::optional<double>& amount, const QString& currency,
+                    const std::optional<QDateTime>& date, bool fromSince = true) {
+        if (!id || !amount || !std::isfinite(*amount) || !date)
+            unreadable = true;
+        else if (!fromSince || *date >= since)
+            out.append(make(*id, *amount, currency, *date));
+    };
+    // Minor units less what was refunded, in major units.
+    auto net = [](const std::optional<double>& amount, double refunded, const QString& currency) {
+        return amount ? std::optional(major(*amount - refunded, currency)) : std::nullopt;
+    };
+    for (const QJsonObject& row : *all) {
+        switch (provider) {
+        case RevenueProvider::Stripe: {
+            if (!flag(row, "paid") || text(row, "status") == QStringLiteral("failed"))
+                break;
+            const QString currency = text(row, "currency").value_or("usd");
             const auto created = number(row, "created");
-            const auto id = text(row, "id");
-            if (!flag(row, "paid") || status == QStringLiteral("failed") || !amount || !created || !id)
-                continue;
-            const QString currency = text(row, "currency").value_or("usd");
-            const double refunded = number(row, "amount_refunded").value_or(0);
-            out.append(make(*id, major(*amount - refunded, currency), currency,
-                QDateTime::fromMSecsSinceEpoch(qint64(std::floor(*created * 1000)), QTimeZone::utc())));
+            const auto date = created && std::abs(*created) < 1e14
+                ? std::optional(QDateTime::fromMSecsSinceEpoch(qint64(std::floor(*created * 1000)), QTimeZone::utc()))
+                : std::nullopt;
+            // The request already asks for charges from since on.
+            take(text(row, "id"), net(number(row, "amount"), number(row, "amount_refunded").value_or(0), currency),
+                currency, date, false);
+            break;
         }
-        break;
-    case RevenueProvider::Polar:
-        for (const QJsonObject& row : rows(reply, "items")) {
-            const auto created = saleDate(row, "created_at");
-            const auto id = text(row, "id");
-            if (!flag(row, "paid") || !recent(created) || !id)
-                continue;
+        case RevenueProvider::Polar: {
+            if (!flag(row, "paid"))
+                break;
             const QString currency = text(row, "currency").value_or("usd");
-            const double gross = number(row, "net_amount").value_or(number(row, "total_amount").value_or(0));
-            out.append(make(*id, major(gross - number(row, "refunded_amount").value_or(0), currency), currency, *created));
+            const auto gross = number(row, "net_amount") ? number(row, "net_amount") : number(row, "total_amount");
+            take(text(row, "id"), net(gross, number(row, "refunded_amount").value_or(0), currency), currency,
+                saleDate(row, "created_at"));
+            break;
         }
-        break;
-    case RevenueProvider::Dodo:
-        for (const QJsonObject& row : rows(reply, "items")) {
-            const auto created = saleDate(row, "created_at");
-            const auto id = text(row, "payment_id");
-            if (!recent(created) || text(row, "status") != QStringLiteral("succeeded") || !id)
-                continue;
+        case RevenueProvider::Dodo: {
+            if (text(row, "status") != QStringLiteral("succeeded"))
+                break;
             const QString currency = text(row, "currency").value_or("usd");
-            out.append(make(*id, major(number(row, "total_amount").value_or(0), currency), currency, *created));
+            take(text(row, "payment_id"), net(number(row, "total_amount"), 0, currency), currency,
+                saleDate(row, "created_at"));
+            break;
         }
-        break;
-    case RevenueProvider::Lemon:
-        for (const QJsonObject& row : rows(reply, "data")) {
-            const QJsonValue attributesValue = row.value("attributes");
-            const auto id = text(row, "id");
-            if (!attributesValue.isObject() || !id)
-                continue;
-            const QJsonObject a = attributesValue.toObject();
+        case RevenueProvider::Lemon: {
+            const QJsonObject a = row.value("attributes").toObject();
             const auto status = text(a, "status");
-            const auto created = saleDate(a, "created_at");
-            if ((status != QStringLiteral("paid") && status != QStringLiteral("partial_refund")) || !recent(created))
-                continue;
+            if (status != QStringLiteral("paid") && status != QStringLiteral("partial_refund"))
+                break;
             const QString currency = text(a, "currency").value_or("usd");
-            const double net = number(a, "total").value_or(0) - number(a, "refunded_amount").value_or(0);
-            out.append(make(*id, major(net, currency), currency, *created));
+            take(text(row, "id"), net(number(a, "total"), number(a, "refunded_amount").value_or(0), currency), currency,
+                saleDate(a, "created_at"));
+            break;
         }
-        break;
-    case RevenueProvider::Gumroad:
-        for (const QJsonObject& row : rows(reply, "sales")) {
-            const auto created = saleDate(row, "created_at");
-            const auto id = text(row, "id");
-            if (flag(row, "refunded") || flag(row, "chargedback") || !recent(created) || !id)
-                continue;
+        case RevenueProvider::Gumroad: {
+            if (flag(row, "refunded") || flag(row, "chargedback"))
+                break;
             const QString currency = text(row, "currency").value_or("usd");
-            out.append(make(*id, major(number(row, "price").value_or(0), currency), currency, *created));
+            take(text(row, "id"), net(number(row, "price"), 0, currency), currency, saleDate(row, "created_at"));
+            break;
         }
-        break;
-    case RevenueProvider::Paddle:
-        for (const QJsonObject& row : rows(reply, "data")) {
+        case RevenueProvider::Paddle: {
             static const QSet<QString> paid { "completed", "paid", "billed" };
             const auto status = text(row, "status");
-            auto billed = saleDate(row, "billed_at");
-            if (!text(row, "billed_at"))
-                billed = saleDate(row, "created_at");
-            const auto id = text(row, "id");
-            const QJsonObject totals = row.value("details").toObject().value("totals").toObject();
-            const auto total = text(totals, "total");
-            const auto value = total ? decimal(*total) : std::nullopt;
-            if (!status || !paid.contains(*status) || !recent(billed) || !value || !id)
-                continue;
+            if (!status || !paid.contains(*status))
+                break;
             const QString currency = text(row, "currency_code").value_or("USD");
-            out.append(make(*id, major(*value, currency), currency, *billed));
+            const auto billed = text(row, "billed_at") ? saleDate(row, "billed_at") : saleDate(row, "created_at");
+            const auto total = text(row.value("details").toObject().value("totals").toObject(), "total");
+            take(text(row, "id"), net(total ? decimal(*total) : std::nullopt, 0, currency), currency, billed);
+            break;
         }
-        break;
-    case RevenueProvider::Shopify:
-        for (const QJsonObject& row : rows(reply, "orders")) {
-            const auto id = number(row, "id");
+        case RevenueProvider::Shopify: {
             const QJsonValue cancelled = row.value("cancelled_at");
             const auto status = text(row, "financial_status");
-            const auto created = saleDate(row, "created_at");
-            // Ids beyond 64 bits are not produced by the store; such a row is skipped.
-            if (!id || std::fabs(*id) >= 9.2e18 || !(cancelled.isUndefined() || cancelled.isNull())
-                || (status != QStringLiteral("paid") && status != QStringLiteral("partially_refunded")) || !recent(created))
-                continue;
-            const QString price = text(row, "current_total_price").value_or(text(row, "total_price").value_or("0"));
-            out.append(make(QString::number(qint64(std::trunc(*id))), decimal(price).value_or(0),
-                text(row, "currency").value_or("USD"), *created));
+            if (!(cancelled.isUndefined() || cancelled.isNull())
+                || (status != QStringLiteral("paid") && status != QStringLiteral("partially_refunded")))
+                break;
+            // Ids beyond 64 bits are not produced by the store.
+            const auto id = number(row, "id");
+            const auto shown = id && std::fabs(*id) < 9.2e18 ? std::optional(QString::number(qint64(std::trunc(*id))))
+                                                            : std::nullopt;
+            // Shopify writes major units.
+            const auto price = text(row, "current_total_price") ? text(row, "current_total_price") : text(row, "total_price");
+            take(shown, price ? decimal(*price) : std::nullopt, text(row, "currency").value_or("USD"),
+                saleDate(row, "created_at"));
+            break;
         }
-        break;
+        }
     }
+    if (unreadable)
+        return std::nullopt;
     return out;
 }
 

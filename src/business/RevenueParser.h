@@ -9,12 +9,14 @@
 #include <optional>
 
 // Turns one page reply of a store into sales: which rows count as paid, where their fields are,
-// and how minor units become major ones. Rows that do not qualify are skipped, never an error.
+// and how minor units become major ones. Rows that are no sale (unpaid, refunded, cancelled) are
+// skipped.
 namespace RevenueParser {
 
 // Rows in reply order; rows dated before since are dropped (except Stripe's, which the request
-// already filters).
-QList<Sale> parse(const QJsonObject& reply, RevenueProvider provider, const QDateTime& since);
+// already filters). None when the page holds no list of rows, or a row that counts as a sale
+// lacks its id, date or amount: a page that did not read, never one without sales.
+std::optional<QList<Sale>> parse(const QJsonObject& reply, RevenueProvider provider, const QDateTime& since);
 
 // An internet date-time: yyyy-MM-ddTHH:mm:ss, an optional fraction (cut to milliseconds, never
 // rounded) and a required zone, "Z" or ±hh:mm. Anything else gives none.

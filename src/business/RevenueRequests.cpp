@@ -45,6 +45,8 @@ platform::HttpRequest request(QUrl url, const QString& key)
     r.url = std::move(url);
     r.headers.append({ "Authorization", "Bearer " + key.toUtf8() });
     r.timeoutMs = RevenueRequests::kTimeoutMs;
+    // A page holds up to 250 orders (Shopify), each with its lines, taxes and addresses.
+    r.maxBodyBytes = 8 * 1024 * 1024;
     r.carriesSecret = true;
     return r;
 }

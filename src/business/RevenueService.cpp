@@ -10,7 +10,6 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Http.h"
-#include "platform/Platform.h"
 #include "widgets/RatesService.h"
 
 #include <QJsonDocument>
@@ -25,6 +24,12 @@ const QString kCurrencyKey = QStringLiteral("revenue_currency");
 const QString kSettledKey = QStringLiteral("revenue_dodo_settled");
 const QString kMockKey = QStringLiteral("fake");
 constexpr int kHistoryDays = 60;
+// The answers wanted: the latest poll of today's sales, the latest history walk, the settlement
+// lookups under way and the keyring's word on the key saved or removed last.
+const QString kToday = QStringLiteral("today");
+const QString kHistory = QStringLiteral("history");
+const QString kSettlement = QStringLiteral("settlement");
+const QString kKeyChoice = QStringLiteral("key");
 
 QDateTime now()
 {
@@ -40,8 +45,7 @@ QList<Sale> newestFirst(QList<Sale> sales)
 } // namespace
 
 struct RevenueService::Walk {
-    quint64 id = 0;
-    quint64 generation = 0;
+    AnswerGate::Ticket ticket;
     RevenueProvider provider = RevenueProvider::Stripe;
     QString key;
     QDateTime since;
@@ -66,6 +70,7 @@ RevenueService::RevenueService(platform::Defaults& defaults, Keychain& keychain,
         m_provider = *stored;
     m_timer.setInterval(m_mockBase ? kMockPollMs : kPollMs);
     connect(&m_timer, &QTimer::timeout, this, &RevenueService::refresh);
+    connect(&m_keychain, &Keychain::persistenceChanged, this, &RevenueService::changed);
     // The keyring answers the first read of a key later.
     connect(&m_keychain, &Keychain::keyChanged, this, [this](const QString& key) {
         if (key != RevenueProviders::toRaw(m_provider))
@@ -74,6 +79,11 @@ RevenueService::RevenueService(platform::Defaults& defaults, Keychain& keychain,
         if (m_started)
             refresh();
     });
+}
+
+bool RevenueService::keyringAvailable()
+{
+    return m_keychain.persistent();
 }
 
 RevenueService& RevenueService::shared()
@@ -138,13 +148,11 @@ void RevenueService::setProvider(RevenueProvider provider)
         return;
     m_provider = provider;
     m_defaults.setString(kProviderKey, RevenueProviders::toRaw(provider));
-    ++m_generation;
+    // The other store's answers are dropped, so the new store's history can be asked for at once.
+    dropAnswers();
     reset();
     // The other store's total is not this one's: the pill shows none until this one's is read.
     m_center.setRevenueToday(QString());
-    // The other store's walk is dropped, so the new store's history can be asked for at once.
-    m_walk = 0;
-    m_historyLoading = false;
     emit changed();
     refresh();
 }
@@ -155,25 +163,39 @@ void RevenueService::reset()
     m_seeded = false;
     m_sales.clear();
     m_error.reset();
+    m_todayFailure.reset();
+    m_historyFailure.reset();
     m_history.clear();
     m_historyLoadedAt.reset();
     m_historyFrom.reset();
 }
 
+void RevenueService::dropAnswers()
+{
+    m_gate.dropAll();
+    // The passes and lookups under way were for the answers dropped.
+    m_settlePasses.clear();
+    m_settling = false;
+    // Nothing else would end the loading now.
+    m_loading = false;
+    m_historyLoading = false;
+}
+
 void RevenueService::saveKey(const QString& key)
 {
-    const quint64 generation = ++m_generation;
+    dropAnswers();
+    const AnswerGate::Ticket saving = m_gate.ask(kKeyChoice);
     const QString account = RevenueProviders::toRaw(m_provider);
-    m_keychain.set(key.trimmed(), account, this, [this, generation](Keychain::SetResult result) {
-        if (result != Keychain::SetResult::Failed || generation != m_generation)
+    m_keychain.set(key.trimmed(), account, this, m_gate.guard(saving, [this](Keychain::SetResult result) {
+        if (result != Keychain::SetResult::Failed)
             return;
         // The keyring kept the old key; so does the service, whose sales come with the next poll.
         forget();
         m_error = QStringLiteral("Couldn't save the key to your keyring.");
         emit changed();
-    });
+    }));
     // A keyring that refused at once has been handled.
-    if (generation != m_generation)
+    if (!m_gate.wanted(saving))
         return;
     reset();
     emit changed();
@@ -183,24 +205,21 @@ void RevenueService::saveKey(const QString& key)
 void RevenueService::clearKey()
 {
     forget();
-    const quint64 generation = m_generation;
     const QString account = RevenueProviders::toRaw(m_provider);
-    m_keychain.set(QString(), account, this, [this, generation](Keychain::SetResult result) {
-        if (result != Keychain::SetResult::Failed || generation != m_generation)
+    m_keychain.set(QString(), account, this, m_gate.guard(m_gate.ask(kKeyChoice), [this](Keychain::SetResult result) {
+        if (result != Keychain::SetResult::Failed)
             return;
         // The key is back; its sales come with the next poll.
         m_error = QStringLiteral("Couldn't remove the key from your keyring");
         emit changed();
-    });
+    }));
     emit changed();
 }
 
 void RevenueService::forget()
 {
-    ++m_generation;
+    dropAnswers();
     reset();
-    // The reply it waited for is dropped now, so nothing else would end the loading.
-    m_loading = false;
     m_center.setRevenueToday(QString());
 }
 
@@ -209,8 +228,20 @@ void RevenueService::failKeyForm()
     m_error = RevenueRequests::keyFormError();
     m_loading = false;
     m_historyLoading = false;
-    m_walk = 0;
+    m_gate.drop(kHistory);
     emit changed();
+}
+
+void RevenueService::settleFailure(std::optional<QString>& slot, const std::optional<QString>& failure)
+{
+    slot = failure;
+    // Today's failure first: it concerns the figures that change most.
+    m_error = m_todayFailure ? m_todayFailure : m_historyFailure;
+}
+
+bool RevenueService::outdated() const
+{
+    return (m_todayFailure || m_historyFailure) && (m_seeded || m_historyLoadedAt);
 }
 
 RevenueService::Reading RevenueService::read(const platform::HttpResponse& response, RevenueProvider provider,
@@ -234,7 +265,12 @@ RevenueService::Reading RevenueService::read(const platform::HttpResponse& respo
         return out;
     }
     out.json = document.object();
-    out.sales = RevenueParser::parse(out.json, provider, since);
+    // A page without its rows, or with a sale it cannot read, is no page of sales.
+    const auto sales = RevenueParser::parse(out.json, provider, since);
+    if (!sales)
+        out.error = QStringLiteral("Unexpected response");
+    else
+        out.sales = *sales;
     return out;
 }
 
@@ -246,7 +282,6 @@ void RevenueService::refresh()
     const platform::Calendar cal = calendar();
     const QDateTime since = cal.startOfDay(cal.dateOf(now()));
     const RevenueProvider provider = m_provider;
-    const quint64 generation = m_generation;
     auto request = RevenueRequests::makeRequest(provider, *key, since, 0, std::nullopt, m_mockBase);
     if (!request) {
         failKeyForm();
@@ -254,25 +289,23 @@ void RevenueService::refresh()
     }
     m_loading = true;
     emit changed();
-    platform::Platform::get<platform::Http>().send(std::move(*request), this,
-        [this, provider, generation, since, key = *key](const platform::HttpResponse& response) {
-            if (generation != m_generation || provider != m_provider)
-                return;
+    // A newer poll, or another key or store, makes this answer and its failure no longer wanted.
+    const AnswerGate::Ticket ticket = m_gate.ask(kToday);
+    m_gate.send(ticket, std::move(*request), this,
+        [this, provider, ticket, since, key = *key](const platform::HttpResponse& response) {
             Reading reading = read(response, provider, since);
             if (reading.error) {
                 m_loading = false;
-                m_error = reading.error;
+                settleFailure(m_todayFailure, reading.error);
                 emit changed();
                 return;
             }
-            settle(reading.sales, provider, generation, key, [this, provider, generation](QList<Sale> sales) {
-                if (generation != m_generation || provider != m_provider)
-                    return;
+            settle(reading.sales, provider, ticket, key, m_gate.guard(ticket, [this](QList<Sale> sales) {
                 m_loading = false;
-                m_error.reset();
+                settleFailure(m_todayFailure, std::nullopt);
                 applyToday(sales);
                 emit changed();
-            });
+            }));
         });
 }
 
@@ -307,12 +340,10 @@ void RevenueService::loadHistory(bool force)
     if (!since.isValid())
         since = now();
     auto walk = std::make_shared<Walk>();
-    walk->id = ++m_walks;
-    walk->generation = m_generation;
+    walk->ticket = m_gate.ask(kHistory);
     walk->provider = m_provider;
     walk->key = *key;
     walk->since = since;
-    m_walk = walk->id;
     m_historyLoading = true;
     emit changed();
     step(walk);
@@ -327,11 +358,7 @@ void RevenueService::step(std::shared_ptr<Walk> walk)
     }
     ++walk->requests;
     // One page at a time: the next is asked only once this one is read.
-    platform::Platform::get<platform::Http>().send(std::move(*request), this, [this, walk](const platform::HttpResponse& response) {
-        if (walk->generation != m_generation || walk->provider != m_provider) {
-            finishWalk(walk, std::nullopt);
-            return;
-        }
+    m_gate.send(walk->ticket, std::move(*request), this, [this, walk](const platform::HttpResponse& response) {
         const Reading reading = read(response, walk->provider, walk->since);
         if (reading.error) {
             finishWalk(walk, reading.error);
@@ -347,34 +374,26 @@ void RevenueService::step(std::shared_ptr<Walk> walk)
             return;
         }
         walk->cut = next.has_value();
-        settle(walk->collected, walk->provider, walk->generation, walk->key, [this, walk](QList<Sale> sales) {
+        settle(walk->collected, walk->provider, walk->ticket, walk->key, m_gate.guard(walk->ticket, [this, walk](QList<Sale> sales) {
             walk->collected = std::move(sales);
             finishWalk(walk, std::nullopt);
-        });
+        }));
     });
 }
 
 void RevenueService::finishWalk(const std::shared_ptr<Walk>& walk, const std::optional<QString>& error)
 {
-    // A walk abandoned by a key or provider change only lets go of the loading flag, and only
-    // while no newer walk holds it.
-    const bool current = walk->generation == m_generation && walk->provider == m_provider;
-    if (m_walk != walk->id) {
-        return;
-    }
-    m_walk = 0;
     m_historyLoading = false;
-    if (current) {
-        if (error) {
-            m_error = error;
-        } else {
-            m_history = SalesLogic::merged(walk->collected, {});
-            m_historyLoadedAt = now();
-            m_historyFrom = walk->cut ? std::optional(completeFrom(walk->collected)) : std::nullopt;
-            // The history may hold more of today's sales than today's single page.
-            if (m_seeded)
-                updateNotchTotal();
-        }
+    if (error) {
+        settleFailure(m_historyFailure, error);
+    } else {
+        settleFailure(m_historyFailure, std::nullopt);
+        m_history = SalesLogic::merged(walk->collected, {});
+        m_historyLoadedAt = now();
+        m_historyFrom = walk->cut ? std::optional(completeFrom(walk->collected)) : std::nullopt;
+        // The history may hold more of today's sales than today's single page.
+        if (m_seeded)
+            updateNotchTotal();
     }
     emit changed();
 }
@@ -455,14 +474,14 @@ QList<Sale> RevenueService::withSettlements(const QList<Sale>& sales)
     return out;
 }
 
-void RevenueService::settle(const QList<Sale>& sales, RevenueProvider provider, quint64 generation,
+void RevenueService::settle(const QList<Sale>& sales, RevenueProvider provider, const AnswerGate::Ticket& owner,
     const QString& key, std::function<void(QList<Sale>)> done)
 {
     if (provider != RevenueProvider::Dodo) {
         done(sales);
         return;
     }
-    m_settlePasses.push_back({ generation, sales, key, std::move(done) });
+    m_settlePasses.push_back({ owner, sales, key, std::move(done) });
     nextSettlePass();
 }
 
@@ -473,8 +492,8 @@ void RevenueService::nextSettlePass()
         m_settlePasses.pop_front();
         QList<Sale> pending;
         QSet<QString> asked;
-        // A pass for a store or key since left looks nothing up: its result is dropped anyway.
-        if (pass.generation == m_generation) {
+        // A pass for a read no longer wanted looks nothing up: its result is dropped anyway.
+        if (m_gate.wanted(pass.owner)) {
             for (const Sale& sale : pass.sales) {
                 const QJsonObject entry = settledCache().value(sale.id).toObject();
                 if ((entry.value("amount").isDouble() && entry.value("currency").isString()) || asked.contains(sale.id))
@@ -488,7 +507,7 @@ void RevenueService::nextSettlePass()
             continue;
         }
         m_settling = true;
-        lookUp(pending, pass.key, [this, sales = pass.sales, done = std::move(pass.done)] {
+        lookUp(pending, pass.key, m_gate.ask(kSettlement), [this, sales = pass.sales, done = std::move(pass.done)] {
             m_settling = false;
             done(withSettlements(sales));
             nextSettlePass();
@@ -496,7 +515,7 @@ void RevenueService::nextSettlePass()
     }
 }
 
-void RevenueService::lookUp(QList<Sale> pending, const QString& key, std::function<void()> done)
+void RevenueService::lookUp(QList<Sale> pending, const QString& key, const AnswerGate::Ticket& ticket, std::function<void()> done)
 {
     if (pending.isEmpty()) {
         if (std::exchange(m_settledChanged, false))
@@ -505,8 +524,8 @@ void RevenueService::lookUp(QList<Sale> pending, const QString& key, std::functi
         return;
     }
     const Sale sale = pending.takeFirst();
-    platform::Platform::get<platform::Http>().send(RevenueRequests::settlementRequest(sale.id, key, m_mockBase), this,
-        [this, sale, pending = std::move(pending), key, done = std::move(done)](const platform::HttpResponse& response) {
+    m_gate.send(ticket, RevenueRequests::settlementRequest(sale.id, key, m_mockBase), this,
+        [this, sale, pending = std::move(pending), key, ticket, done = std::move(done)](const platform::HttpResponse& response) {
             if (response.ok()) {
                 const QJsonDocument document = QJsonDocument::fromJson(response.body);
                 if (const auto settled = document.isObject() ? RevenueParser::dodoSettlement(document.object()) : std::nullopt) {
@@ -516,7 +535,7 @@ void RevenueService::lookUp(QList<Sale> pending, const QString& key, std::functi
                     m_settledChanged = true;
                 }
             }
-            lookUp(pending, key, done);
+            lookUp(pending, key, ticket, done);
         });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AnswerGate.h"
 #include "business/Sale.h"
 #include "platform/Calendar.h"
 
@@ -52,12 +53,17 @@ public:
     void saveKey(const QString& key);
     void clearKey();
     bool hasKey() const;
+    // Whether keys saved now outlive the program; changed follows when that turns out otherwise.
+    bool keyringAvailable();
     void updateNotchTotal();
 
     RevenueProvider provider() const { return m_provider; }
     void setProvider(RevenueProvider provider);
     const QList<Sale>& sales() const { return m_sales; }
     const std::optional<QString>& error() const { return m_error; }
+    // The latest read of today's sales or of the history failed while figures of an earlier read
+    // are on show: they are the last ones read, not the current ones.
+    bool outdated() const;
     bool loading() const { return m_loading; }
     const QList<Sale>& history() const { return m_history; }
     bool historyLoading() const { return m_historyLoading; }
@@ -87,7 +93,8 @@ private:
     };
     struct Walk;
     struct SettlePass {
-        quint64 generation = 0;
+        // The read the pass settles for; a pass for a read no longer wanted looks nothing up.
+        AnswerGate::Ticket owner;
         QList<Sale> sales;
         QString key;
         std::function<void(QList<Sale>)> done;
@@ -95,22 +102,26 @@ private:
 
     std::optional<QString> effectiveKey() const;
     void reset();
+    // Nothing still on its way is wanted any more: no read, keyring answer or settlement.
+    void dropAnswers();
     // Drops the sales of the key in use, the total on the pill and every answer still on its way.
     void forget();
     void failKeyForm();
     void applyToday(const QList<Sale>& received);
     void step(std::shared_ptr<Walk> walk);
     void finishWalk(const std::shared_ptr<Walk>& walk, const std::optional<QString>& error);
+    // The failure of the latest read of today's sales or of the history, or that read succeeded.
+    void settleFailure(std::optional<QString>& slot, const std::optional<QString>& failure);
     // From when the pages of a walk cut short hold every sale.
     static QDateTime completeFrom(const QList<Sale>& pages);
     static Reading read(const platform::HttpResponse& response, RevenueProvider provider, const QDateTime& since);
 
     // Dodo Payments: each sale takes the amount its payment settled at, from the cache or looked up.
     // Passes run one after the other, so a later one finds what an earlier one looked up.
-    void settle(const QList<Sale>& sales, RevenueProvider provider, quint64 generation, const QString& key,
+    void settle(const QList<Sale>& sales, RevenueProvider provider, const AnswerGate::Ticket& owner, const QString& key,
         std::function<void(QList<Sale>)> done);
     void nextSettlePass();
-    void lookUp(QList<Sale> pending, const QString& key, std::function<void()> done);
+    void lookUp(QList<Sale> pending, const QString& key, const AnswerGate::Ticket& ticket, std::function<void()> done);
     // Today's sales as the dashboard counts them: the history's and the latest page's together.
     QList<Sale> salesToday() const;
     QList<Sale> withSettlements(const QList<Sale>& sales);
@@ -135,12 +146,13 @@ private:
 
     QSet<QString> m_known;
     bool m_seeded = false;
-    // Bumped by every key save, key removal and provider change: replies of an older one are
-    // dropped, so a disconnected store is never filled again by a late reply.
-    quint64 m_generation = 0;
-    // The history walk under way, 0 for none.
-    quint64 m_walk = 0;
-    quint64 m_walks = 0;
+    // Why the latest read of today's sales, and of the history, failed.
+    std::optional<QString> m_todayFailure;
+    std::optional<QString> m_historyFailure;
+    // The latest poll, the history walk and the keyring's answer about the key are the answers
+    // wanted; a key save, key removal or provider change drops them all, so a disconnected store is
+    // never filled again by a late reply.
+    AnswerGate m_gate;
     QTimer m_timer;
     bool m_started = false;
 

@@ -1,6 +1,7 @@
 #include "business/RevenueView.h"
 
 #include "app/ClipboardSecrets.h"
+#include "app/OutdatedMark.h"
 #include "app/PaintHelpers.h"
 #include "app/RoundSymbolButton.h"
 #include "business/RevenueService.h"
@@ -224,25 +225,32 @@ QWidget* RevenueView::buildDashboard()
     chips->addStretch(1);
     tcol->addLayout(chips);
     tcol->addSpacing(6);
-    m_total = label(totals, "total", 29, QFont::DemiBold);
-    tcol->addWidget(m_total);
-    tcol->addSpacing(2);
+    // The figures, dimmed together when they are the last ones read.
+    m_figures = new QWidget(totals);
+    m_figures->setObjectName("figures");
+    auto* fcol = new QVBoxLayout(m_figures);
+    fcol->setContentsMargins(0, 0, 0, 0);
+    fcol->setSpacing(0);
+    m_total = label(m_figures, "total", 29, QFont::DemiBold);
+    fcol->addWidget(m_total);
+    fcol->addSpacing(2);
     auto* change = new QHBoxLayout();
     change->setSpacing(4);
-    m_changeArrow = label(totals, "changeArrow", 10);
+    m_changeArrow = label(m_figures, "changeArrow", 10);
     m_changeArrow->setFixedSize(12, 12);
-    m_changePercent = label(totals, "changePercent", 11, QFont::DemiBold);
-    m_changeVs = label(totals, "changeVs", 11);
+    m_changePercent = label(m_figures, "changePercent", 11, QFont::DemiBold);
+    m_changeVs = label(m_figures, "changeVs", 11);
     change->addWidget(m_changeArrow);
     change->addWidget(m_changePercent);
     change->addWidget(m_changeVs, 1);
-    tcol->addLayout(change);
-    tcol->addSpacing(5);
-    m_orders = label(totals, "orders", 11);
-    tcol->addWidget(m_orders);
-    tcol->addSpacing(2);
-    m_bestDay = label(totals, "bestDay", 11);
-    tcol->addWidget(m_bestDay);
+    fcol->addLayout(change);
+    fcol->addSpacing(5);
+    m_orders = label(m_figures, "orders", 11);
+    fcol->addWidget(m_orders);
+    fcol->addSpacing(2);
+    m_bestDay = label(m_figures, "bestDay", 11);
+    fcol->addWidget(m_bestDay);
+    tcol->addWidget(m_figures);
     tcol->addStretch(1);
     m_error = label(totals, "error", 11);
     m_error->setWordWrap(true);
@@ -360,7 +368,10 @@ void RevenueView::sync()
     const RevenueProvider provider = m_service.provider();
     const QString name = displayName(provider);
     m_providerPicker->setCurrentIndex(int(RevenueProviders::allCases().indexOf(provider)));
-    m_note->setText("Paste a read-only key. It is stored in your keyring and only talks to " + name + ".");
+    m_note->setText(m_service.keyringAvailable()
+            ? "Paste a read-only key. It is stored in your keyring and only talks to " + name + "."
+            : "Paste a read-only key. No keyring is running, so it is kept only until you quit. It only talks to " + name
+                + ".");
     m_keyField->setPlaceholderText(keyHint(provider));
     m_connect->setText("Connect " + name);
 
@@ -437,10 +448,14 @@ void RevenueView::syncDashboard()
         m_bestDay->hide();
     }
 
-    // Status: the error, the first load, or how fresh the history is.
+    // Status: the error, the first load, or how fresh the history is. Figures of an earlier read
+    // kept over a failure are dimmed and said to be the last ones read.
     const auto& error = m_service.error();
+    const bool outdated = m_service.outdated();
+    OutdatedMark::apply(m_figures, outdated);
+    OutdatedMark::apply(m_chart, outdated);
     m_error->setVisible(error.has_value());
-    m_error->setText(error.value_or(QString()));
+    m_error->setText(error && outdated ? OutdatedMark::note(*error) : error.value_or(QString()));
     m_loadingLine->setVisible(!error && m_service.historyLoading() && !read);
     paintLabel(m_loadingLine, faintColor(this));
     const bool showFresh = !error && !m_loadingLine->isVisibleTo(this) && m_service.historyLoadedAt();

@@ -78,6 +78,7 @@ private:
     QLabel* m_keyMessage = nullptr;
 
     QList<SalesRangeChip*> m_chips;
+    QWidget* m_figures = nullptr;
     QLabel* m_total = nullptr;
     QLabel* m_changeArrow = nullptr;
     QLabel* m_changePercent = nullptr;

@@ -38,13 +38,18 @@ AgendaEventRow::AgendaEventRow(const AgendaEvent& event, const QString& timeText
     setAccessibleName(event.title + ", " + timeText);
 }
 
+int AgendaEventRow::heightFor(Look look, const QFont& font)
+{
+    const Metrics m = metricsFor(look);
+    const QFontMetrics title(pixelFont(font, 12, QFont::Medium));
+    const QFontMetrics time(pixelFont(font, 10));
+    const double text = title.height() + 1 + time.height();
+    return int(std::ceil(std::max(m.barHeight, text) + 2 * m.insetY));
+}
+
 QSize AgendaEventRow::sizeHint() const
 {
-    const Metrics m = metricsFor(m_look);
-    const QFontMetrics title(pixelFont(font(), 12, QFont::Medium));
-    const QFontMetrics time(pixelFont(font(), 10));
-    const double text = title.height() + 1 + time.height();
-    return { 160, int(std::ceil(std::max(m.barHeight, text) + 2 * m.insetY)) };
+    return { 160, heightFor(m_look, font()) };
 }
 
 QSize AgendaEventRow::minimumSizeHint() const

@@ -2,6 +2,7 @@
 
 #include "calendar/AgendaEvent.h"
 
+#include <QFont>
 #include <QWidget>
 
 // One event as the Home and Calendar tabs list it: a purple bar, the title over the time text.
@@ -12,6 +13,9 @@ public:
     enum class Look { home, calendar };
 
     AgendaEventRow(const AgendaEvent& event, const QString& timeText, Look look, QWidget* parent = nullptr);
+
+    // How high a row of look is in font.
+    static int heightFor(Look look, const QFont& font);
 
     const AgendaEvent& event() const { return m_event; }
     const QString& timeText() const { return m_time; }

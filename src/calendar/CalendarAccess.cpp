@@ -6,7 +6,6 @@
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
-#include "platform/RunThenCallback.h"
 #include "platform/SaveProblems.h"
 
 #include <algorithm>
@@ -164,24 +163,20 @@ QList<EventStore::Event> CalendarAccess::upcomingEvents(int days) const
 
 QList<AgendaEvent> CalendarAccess::agendaEvents(int days) const
 {
-    return agendaEventsOf(m_store, state(), m_calendar(), days);
+    return agendaEventsRead(days)();
 }
 
 QList<AgendaEvent> CalendarAccess::events(const QDateTime& from, const QDateTime& to) const
 {
-    return eventsOf(m_store, state(), m_calendar(), from, to);
+    return eventsRead(from, to)();
 }
 
-void CalendarAccess::agendaEventsLater(int days, QObject* context, EventsDone done)
+CalendarAccess::EventsRead CalendarAccess::agendaEventsRead(int days) const
 {
-    platform::runThenCallback(
-        [store = &m_store, state = state(), calendar = m_calendar(), days] { return agendaEventsOf(*store, state, calendar, days); },
-        context, std::move(done));
+    return [store = &m_store, state = state(), calendar = m_calendar(), days] { return agendaEventsOf(*store, state, calendar, days); };
 }
 
-void CalendarAccess::eventsLater(const QDateTime& from, const QDateTime& to, QObject* context, EventsDone done)
+CalendarAccess::EventsRead CalendarAccess::eventsRead(const QDateTime& from, const QDateTime& to) const
 {
-    platform::runThenCallback(
-        [store = &m_store, state = state(), calendar = m_calendar(), from, to] { return eventsOf(*store, state, calendar, from, to); },
-        context, std::move(done));
+    return [store = &m_store, state = state(), calendar = m_calendar(), from, to] { return eventsOf(*store, state, calendar, from, to); };
 }

@@ -3,6 +3,7 @@
 #include "calendar/AgendaEvent.h"
 #include "platform/Calendar.h"
 #include "platform/EventStore.h"
+#include "platform/RunThenCallback.h"
 
 #include <QDateTime>
 #include <QList>
@@ -48,12 +49,22 @@ public:
     // The events of a range, each occurrence with its own id (demo: the demo events). Any thread.
     QList<AgendaEvent> events(const QDateTime& from, const QDateTime& to) const;
 
-    // agendaEvents() and events() read in the background, as they stand now, then handed to done
-    // on the main thread while context lives. Nothing waits for them: the read uses the store,
-    // which outlives the reads (the program's lives as long as the program), never this access.
-    using EventsDone = std::function<void(QList<AgendaEvent>)>;
-    void agendaEventsLater(int days, QObject* context, EventsDone done);
-    void eventsLater(const QDateTime& from, const QDateTime& to, QObject* context, EventsDone done);
+    // agendaEvents() and events() as they stand now, to be read on any thread. The read uses the
+    // store, which outlives the reads (the program's lives as long as the program), never this
+    // access.
+    using EventsRead = std::function<QList<AgendaEvent>()>;
+    EventsRead agendaEventsRead(int days) const;
+    EventsRead eventsRead(const QDateTime& from, const QDateTime& to) const;
+
+    // Runs read in the background and hands its events to shape there (a day's grouping, the busy
+    // days of a month: work on every event read); what shape makes of them goes to done on the
+    // main thread while context lives. Nothing waits for them.
+    template <class Shape, class Done>
+    static void later(EventsRead read, Shape shape, QObject* context, Done done)
+    {
+        platform::runThenCallback([read = std::move(read), shape = std::move(shape)] { return shape(read()); }, context,
+            std::move(done));
+    }
 
 signals:
     void stateChanged(CalendarAccess::State state);

@@ -6,6 +6,7 @@
 #include "calendar/CalendarAccess.h"
 #include "calendar/CalendarConnectButton.h"
 #include "calendar/CalendarStyle.h"
+#include "calendar/EventRowList.h"
 #include "calendar/MonthGridView.h"
 #include "calendar/MonthLogic.h"
 #include "platform/Clock.h"
@@ -14,7 +15,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,6 +33,9 @@ namespace {
 
 // As long as the pill shows each part of such a notice.
 constexpr int kNoticeMs = 5000;
+// Notices that wait their turn; those that come beyond are counted and told together, so a folder
+// of thousands of unreadable files is not told one file every few seconds for hours.
+constexpr std::size_t kWaitingNotices = 3;
 // The day's list at its tallest; a notice above it takes its room from the list, so the tab
 // keeps its height.
 constexpr int kListHeight = 150;
@@ -99,12 +102,9 @@ CalendarView::CalendarView(CalendarAccess& access, QWidget* parent)
     m_nothing = CalendarStyle::label(QStringLiteral("Nothing on"), CalendarStyle::kCaption, QFont::Normal, 0.4, day);
     m_nothing->setContentsMargins(0, 2, 0, 0);
     dayColumn->addWidget(m_nothing);
-    const auto list = CalendarStyle::rowList(kListHeight, 6, day);
-    m_scroll = list.scroll;
-    m_scroll->setObjectName(QStringLiteral("dayEvents"));
-    m_eventsBox = list.box;
-    m_eventsLayout = list.layout;
-    dayColumn->addWidget(m_scroll);
+    m_list = new EventRowList(AgendaEventRow::Look::calendar, 6, day);
+    m_list->setObjectName(QStringLiteral("dayEvents"));
+    dayColumn->addWidget(m_list);
     dayColumn->addStretch(1);
     row->addWidget(day, 1);
     m_stack->addWidget(m_month);
@@ -129,7 +129,10 @@ CalendarView::CalendarView(CalendarAccess& access, QWidget* parent)
     m_noticeTimer.setInterval(kNoticeMs);
     connect(&m_noticeTimer, &QTimer::timeout, this, &CalendarView::showNextNotice);
     connect(&m_access, &CalendarAccess::fileNotice, this, [this](const QString& headline, const QString& place) {
-        m_notices.emplace_back(headline, place);
+        if (m_notices.size() < kWaitingNotices)
+            m_notices.emplace_back(headline, place);
+        else
+            ++m_moreNotices;
         if (!m_noticeTimer.isActive())
             showNextNotice();
     });
@@ -152,6 +155,11 @@ void CalendarView::showEvent(QShowEvent*)
 
 void CalendarView::showNextNotice()
 {
+    if (m_notices.empty() && m_moreNotices > 0) {
+        m_notices.emplace_back(QStringLiteral("More calendar files skipped or read in part"),
+            QStringLiteral("%1 more files").arg(m_moreNotices));
+        m_moreNotices = 0;
+    }
     if (m_notices.empty() || !isVisible()) {
         m_notice->hide();
         fitList();
@@ -171,7 +179,7 @@ void CalendarView::fitList()
     int room = kListHeight;
     if (m_notice->isVisibleTo(this))
         room -= m_notice->heightForWidth(m_notice->parentWidget()->width()) + kDaySpacing;
-    CalendarStyle::fitRowList(m_scroll, std::max(room, kListHeight / 3));
+    m_list->setFixedHeight(int(std::min<qint64>(std::max(room, kListHeight / 3), m_list->contentHeight())));
 }
 
 void CalendarView::refreshLayout()
@@ -195,11 +203,14 @@ void CalendarView::loadMonth()
     const quint64 generation = ++m_loadGeneration;
     m_askedFrom = from;
     m_askedTo = to;
-    m_access.eventsLater(from, to, this, [this, generation, from, to](QList<AgendaEvent> events) {
+    const auto shape = [from, to, calendar](QList<AgendaEvent> events) { return monthRead(std::move(events), from, to, calendar); };
+    CalendarAccess::later(m_access.eventsRead(from, to), shape, this, [this, generation, from, to](MonthRead read) {
         // A read that a newer one overtook would show the wrong month's marks.
         if (generation != m_loadGeneration)
             return;
-        m_monthEvents = std::move(events);
+        m_monthEvents = std::move(read.events);
+        m_busyDays = std::move(read.busyDays);
+        m_monthDays = std::move(read.days);
         m_monthFrom = from;
         m_monthTo = to;
         redraw();
@@ -216,7 +227,8 @@ void CalendarView::loadDay()
     if (!day.isValid() || (from >= m_askedFrom && to <= m_askedTo))
         return;
     const quint64 generation = ++m_dayGeneration;
-    m_access.eventsLater(from, to, this, [this, generation](QList<AgendaEvent> events) {
+    const auto shape = [from, calendar](const QList<AgendaEvent>& events) { return MonthLogic::events(from, events, calendar); };
+    CalendarAccess::later(m_access.eventsRead(from, to), shape, this, [this, generation](QList<AgendaEvent> events) {
         if (generation != m_dayGeneration)
             return;
         m_dayEvents = std::move(events);
@@ -244,27 +256,33 @@ void CalendarView::selectDay(const QDateTime& day)
     redraw();
 }
 
+CalendarView::MonthRead CalendarView::monthRead(QList<AgendaEvent> events, const QDateTime& from, const QDateTime& to,
+    const platform::Calendar& calendar)
+{
+    MonthRead read;
+    read.busyDays = MonthLogic::busyDays(events, calendar);
+    for (QDate day = calendar.dateOf(from); day.isValid() && calendar.startOfDay(day) < to; day = day.addDays(1))
+        read.days.insert(day, MonthLogic::events(calendar.startOfDay(day), events, calendar));
+    read.events = std::move(events);
+    return read;
+}
+
 void CalendarView::redraw()
 {
     const platform::Calendar calendar = m_access.calendar();
     const QDateTime now = platform::Clock::currentTime();
-    m_grid->setMonth(m_monthAnchor, m_selectedDay, MonthLogic::busyDays(m_monthEvents, calendar), now, calendar);
+    m_grid->setMonth(m_monthAnchor, m_selectedDay, m_busyDays, now, calendar);
 
     m_heading->setText(AgendaLogic::dayLabel(m_selectedDay, now, calendar));
     // The picked day's events come from the month read when it covers the day, else from the
     // day's own read, whose "Nothing on" waits until it is back.
-    const QDateTime dayStart = calendar.startOfDay(calendar.dateOf(m_selectedDay));
+    const QDate day = calendar.dateOf(m_selectedDay);
+    const QDateTime dayStart = calendar.startOfDay(day);
     const bool inMonth = !m_monthFrom.isValid() || (dayStart >= m_monthFrom && dayStart < m_monthTo);
-    const QList<AgendaEvent> events = MonthLogic::events(m_selectedDay, inMonth ? m_monthEvents : m_dayEvents, calendar);
+    const QList<AgendaEvent> events = inMonth ? m_monthDays.value(day) : m_dayEvents;
     const bool waiting = !inMonth && m_dayLoaded != m_dayGeneration;
     m_nothing->setVisible(events.isEmpty() && !waiting);
-    m_scroll->setVisible(!events.isEmpty());
-    while (QLayoutItem* item = m_eventsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const AgendaEvent& e : events)
-        m_eventsLayout->addWidget(new AgendaEventRow(e, AgendaLogic::timeText(e, calendar), AgendaEventRow::Look::calendar, m_eventsBox));
-    m_eventsLayout->addStretch(1);
+    m_list->setVisible(!events.isEmpty());
+    m_list->setEvents(events, [calendar](const AgendaEvent& e) { return AgendaLogic::timeText(e, calendar); });
     fitList();
 }

@@ -241,12 +241,16 @@ void HomeView::reload()
     m_reminders.refresh();
     m_reminders.load();
     const quint64 generation = ++m_readGeneration;
-    m_calendar.agendaEventsLater(1, this, [this, generation](QList<AgendaEvent> events) {
+    // Grouped where they are read: today may hold tens of thousands of events.
+    const auto today = [calendar = m_calendar.calendar()](const QList<AgendaEvent>& events) {
+        const QList<AgendaDay> days = AgendaLogic::group(events, platform::Clock::currentTime(), 1, calendar);
+        return days.isEmpty() ? QList<AgendaEvent> {} : days.first().events;
+    };
+    CalendarAccess::later(m_calendar.agendaEventsRead(1), today, this, [this, generation](QList<AgendaEvent> events) {
         // An older read that comes back late must not replace a newer one.
         if (generation != m_readGeneration)
             return;
-        const QList<AgendaDay> days = AgendaLogic::group(events, platform::Clock::currentTime(), 1, m_calendar.calendar());
-        m_today = days.isEmpty() ? QList<AgendaEvent> {} : days.first().events;
+        m_today = std::move(events);
         refreshGreeting();
         rebuildToday();
     });

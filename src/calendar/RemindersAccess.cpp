@@ -120,7 +120,7 @@ void RemindersAccess::load()
             if (generation != m_loadGeneration)
                 return;
             m_cache = std::move(cache);
-            setReminders(ReminderLogic::sorted(items));
+            setReminders(std::move(items));
         });
     m_store.fetchIncompleteReminders([publish, calendar](std::optional<QList<EventStore::Reminder>> fetched) mutable {
         QHash<QString, EventStore::Reminder> cache;
@@ -129,7 +129,8 @@ void RemindersAccess::load()
             cache.insert(r.identifier, r);
             items.append({ r.identifier, r.title.value_or(QStringLiteral("Untitled")), dueDate(r.due, calendar) });
         }
-        publish(std::move(cache), std::move(items));
+        // Ordered where they are read: a list may hold tens of thousands of to-dos.
+        publish(std::move(cache), ReminderLogic::sorted(std::move(items)));
     });
 }
 

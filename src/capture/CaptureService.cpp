@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/LeftoverProcesses.h"
+#include "platform/MovieFile.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/RunThenCallback.h"
@@ -22,9 +23,18 @@ namespace {
 
 const QString kRecentKey = QStringLiteral("recent_captures");
 const QString kAskedKey = QStringLiteral("screen_access_asked");
+// The movie of the recording under way: one that outlives the program (the recorder finishes it
+// when the program dies) is found through it at the next launch.
+const QString kRecordingKey = QStringLiteral("recording_in_progress");
 constexpr int kRecentLimit = 8;
 // The encoder writes the movie's index when it stops; a long recording takes a moment.
 constexpr int kLeftoverFinishMs = 30000;
+// The recorder gives its encoder ten seconds to finish the movie once asked, then ends it: asked
+// to end itself, it is given longer than that before it is killed.
+constexpr int kRecorderGraceMs = 15000;
+// At quit, how long the program waits for the movie; a movie finished later is listed at the next
+// launch.
+constexpr int kQuitWaitMs = 1500;
 
 QString decodeError(const QByteArray& bytes)
 {
@@ -140,9 +150,12 @@ void CaptureService::toggleRecording()
         return;
     }
     const QString target = newTarget(QStringLiteral("Orvinta Recording"), QStringLiteral("mov"));
-    std::unique_ptr<platform::RunningChild> child = platform::Platform::get<platform::ChildProcess>().start(
-        { m_options.toolPath, CaptureLogic::recordingArguments(target) });
+    m_defaults.setString(kRecordingKey, target);
+    platform::ChildProcess::StartRequest request { m_options.toolPath, CaptureLogic::recordingArguments(target) };
+    request.endGraceMs = kRecorderGraceMs;
+    std::unique_ptr<platform::RunningChild> child = platform::Platform::get<platform::ChildProcess>().start(request);
     if (!child) {
+        m_defaults.remove(kRecordingKey);
         setStatus(QStringLiteral("Could not start recording"));
         return;
     }
@@ -163,6 +176,7 @@ void CaptureService::toggleRecording()
 void CaptureService::recordingEnded(const QString& target, int exitStatus, const QByteArray& error)
 {
     m_ticker.stop();
+    m_defaults.remove(kRecordingKey);
     // A movie the recorder could not finish is there but plays nowhere: the recorder says so.
     if (exitStatus == 0 && QFileInfo::exists(target)) {
         remember(target);
@@ -180,25 +194,35 @@ void CaptureService::finishRecording()
         return;
     platform::RunningChild* recorder = m_recorder;
     recorder->interrupt();
-    // The movie is only readable once the encoder has written its index.
-    if (recorder->waitForFinished(5000))
-        m_defaults.flush();
+    // The movie is only readable once the encoder has written its index. One that takes longer
+    // is finished by the recorder on its own and listed at the next launch.
+    recorder->waitForFinished(kQuitWaitMs);
+    m_defaults.flush();
 }
 
 void CaptureService::stopLeftoverRecordings()
 {
-    stopLeftovers(m_options.toolPath, this, [this]() -> CaptureService& { return *this; });
+    stopLeftovers(m_options, m_defaults, this, [this]() -> CaptureService& { return *this; });
 }
 
 void CaptureService::stopLeftoverRecordingsAtLaunch()
 {
-    stopLeftovers(defaultToolPath(), QCoreApplication::instance(), []() -> CaptureService& { return shared(); });
+    stopLeftovers({ defaultToolPath(), platform::Paths::desktopDir() }, platform::Defaults::shared(),
+        QCoreApplication::instance(), []() -> CaptureService& { return shared(); });
 }
 
-void CaptureService::stopLeftovers(const QString& toolPath, QObject* context, std::function<CaptureService&()> service)
+void CaptureService::stopLeftovers(
+    const Options& options, platform::Defaults& defaults, QObject* context, std::function<CaptureService&()> service)
 {
-    platform::runThenCallback(
-        [toolPath] {
+    // The recording an earlier run had under way when it ended, unless it saw the recording end.
+    // The settings name it: only a recording of ours on the Desktop is looked at.
+    const QString unseen = defaults.stringValue(kRecordingKey, QString());
+    const QFileInfo movie(unseen);
+    const bool ours = !unseen.isEmpty() && movie.absoluteDir() == QDir(options.desktopDir)
+        && movie.fileName().startsWith(QLatin1String("Orvinta Recording")) && movie.suffix() == QLatin1String("mov");
+    // It may wait half a minute for each recorder: a thread of its own.
+    platform::runLongThenCallback(
+        [toolPath = options.toolPath, unseen, ours] {
             QStringList finished;
             for (const platform::LeftoverProcesses::Process& leftover : platform::LeftoverProcesses::find(toolPath)) {
                 const auto request = CaptureToolRequest::parse(leftover.arguments);
@@ -206,10 +230,16 @@ void CaptureService::stopLeftovers(const QString& toolPath, QObject* context, st
                     && platform::LeftoverProcesses::interruptAndWait(leftover.pid, kLeftoverFinishMs))
                     finished << request->path;
             }
+            // Its recorder finished the movie after the program had gone.
+            if (ours && !finished.contains(unseen) && platform::MovieFile::isFinished(unseen))
+                finished << unseen;
             return finished;
         },
         context,
-        [service = std::move(service)](const QStringList& finished) {
+        [service = std::move(service), &defaults, unseen](const QStringList& finished) {
+            // Seen now: listed when finished, else never, and a recording started since keeps its own.
+            if (!unseen.isEmpty() && defaults.stringValue(kRecordingKey, QString()) == unseen)
+                defaults.remove(kRecordingKey);
             // Built only now, when there is something to list.
             for (const QString& file : finished) {
                 if (QFileInfo::exists(file))

@@ -52,10 +52,13 @@ public:
     void requestAccess();
     // Drops a capture from the list; the file stays.
     void forget(const QString& path);
-    // Finishes a running recording and waits briefly for its file (at quit).
+    // Finishes a running recording and waits briefly for its file (at quit): a movie the recorder
+    // finishes later, on its own, is listed at the next launch.
     void finishRecording();
     // At launch: recordings an earlier run left going (it died while recording) are asked to
-    // finish their files, which then join the recent captures. Looks and waits off the main thread.
+    // finish their files, which then join the recent captures, and so does the movie an earlier
+    // run was recording when it ended, once its recorder has finished it. Looks and waits off the
+    // main thread.
     void stopLeftoverRecordings();
     // The same for the program's own helper, at launch: the service is only built when a
     // leftover was found, so a launch without one costs no more than the look.
@@ -70,7 +73,8 @@ signals:
 private:
     static QString defaultToolPath();
     // Looks off the main thread; what was finished joins the list of service, while context lives.
-    static void stopLeftovers(const QString& toolPath, QObject* context, std::function<CaptureService&()> service);
+    static void stopLeftovers(const Options& options, platform::Defaults& defaults, QObject* context,
+        std::function<CaptureService&()> service);
     // A free name on the Desktop for a new capture of that kind.
     QString newTarget(const QString& prefix, const QString& ext) const;
     void remember(const QString& path);

@@ -31,7 +31,7 @@ QImage movie(const QString& path)
     request.timeoutMs = 15000;
     request.outputCap = 8 * 1024 * 1024;
     const std::optional<QByteArray> png = platform::Platform::get<platform::ChildProcess>().run(request);
-    return png ? QImage::fromData(*png, "PNG") : QImage();
+    return png ? platform::ImageFile::decode(*png) : QImage();
 }
 
 } // namespace CaptureThumbnails

@@ -132,12 +132,15 @@ void RecentCaptureRow::refreshAge(const QDateTime& now)
 
 void RecentCaptureRow::loadThumb()
 {
-    platform::runThenCallback(
-        [path = m_path, movie = m_movie] { return movie ? CaptureThumbnails::movie(path) : CaptureThumbnails::picture(path); },
-        this, [this](const QImage& thumb) {
-            m_thumb = thumb;
-            m_thumbView->update();
-        });
+    const auto shown = [this](const QImage& thumb) {
+        m_thumb = thumb;
+        m_thumbView->update();
+    };
+    // A movie's frame comes from a child process that may run up to its time limit: long work.
+    if (m_movie)
+        platform::runLongThenCallback([path = m_path] { return CaptureThumbnails::movie(path); }, this, shown);
+    else
+        platform::runThenCallback([path = m_path] { return CaptureThumbnails::picture(path); }, this, shown);
 }
 
 void RecentCaptureRow::copyImage()

@@ -7,6 +7,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/ImageFile.h"
 #include "platform/MainQueue.h"
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr auto kHistory = "history.json";
 const QString kName = QStringLiteral("Clipboard history");
-
-constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 bool duplicates(const ClipItem& a, const ClipItem& b)
 {
@@ -139,6 +138,8 @@ void ClipboardStore::load()
     folder();
     auto done = platform::MainQueue::callbackIn(this, [this](QList<ClipItem> loaded) { finishLoading(std::move(loaded)); });
     m_file.loadInBackground([folder = m_folder, done = std::move(done)](const platform::JsonFileStore::LoadResult& loaded) mutable {
+        // Pictures whose writes an earlier run left cut short; one written now keeps its own.
+        platform::AtomicFile::removeLeftoversIn(folder, ClipItem::isOwnImageName);
         std::optional<QList<ClipItem>> decoded;
         if (loaded.status == platform::JsonFileStore::LoadStatus::Loaded)
             decoded = ClipRecord::decode(loaded.document);
@@ -200,20 +201,23 @@ void ClipboardStore::poll()
     // Seen from here on, whatever follows: a skipped copy is never recorded later.
     m_lastChange = count;
 
-    const auto front = m_workspace.frontmostApplication();
-    const std::optional<QString> bundle = front ? front->id : std::nullopt;
-    if (m_defaults.boolValue("clip_paused", false))
-        return;
-    if (bundle
-        && (ignoredApps().contains(*bundle)
-            || ClipboardRules::parse(m_defaults.stringValue("clip_ignored_apps", QString())).contains(*bundle)))
-        return;
-    const Source source { front && front->name && !front->name->isEmpty() ? *front->name : QStringLiteral("Unknown"), bundle };
-    if (m_reading) {
-        m_nextRead = source;
-        return;
-    }
-    read(source);
+    // The window in front is the one of this copy; its application is named once the installed
+    // applications are known (at once, but for the first copies after the start).
+    m_workspace.frontmostApplication(this, [this](const std::optional<platform::RunningApp>& front) {
+        const std::optional<QString> bundle = front ? front->id : std::nullopt;
+        if (m_defaults.boolValue("clip_paused", false))
+            return;
+        if (bundle
+            && (ignoredApps().contains(*bundle)
+                || ClipboardRules::parse(m_defaults.stringValue("clip_ignored_apps", QString())).contains(*bundle)))
+            return;
+        const Source source { front && front->name && !front->name->isEmpty() ? *front->name : QStringLiteral("Unknown"), bundle };
+        if (m_reading) {
+            m_nextRead = source;
+            return;
+        }
+        read(source);
+    });
 }
 
 void ClipboardStore::read(const Source& source)
@@ -221,19 +225,31 @@ void ClipboardStore::read(const Source& source)
     m_reading = true;
     std::shared_ptr<platform::PasteboardReading> reading = m_pasteboard.startReading(readDeadline);
     const qint64 maxTextBytes = m_defaults.intValue(QStringLiteral("clip_max_text_bytes"), defaultMaxTextBytes);
-    platform::runThenCallback([reading, maxTextBytes] { return ClipCapture::read(*reading, maxTextBytes); }, this,
-        [this, source, ownWrites = m_ownWrites](const std::optional<ClipCapture::Found>& found) {
+    // A picture is on the disk, whole, before any history can name it.
+    platform::runThenCallback(
+        [reading, maxTextBytes, pictures = folder()] {
+            Read copy { ClipCapture::read(*reading, maxTextBytes), std::nullopt };
+            if (copy.found && copy.found->kind == ClipItem::Kind::Image) {
+                copy.imageFile = saveImage(pictures, copy.found->png);
+                copy.found->png.clear();
+            }
+            return copy;
+        },
+        this,
+        [this, source, ownWrites = m_ownWrites](const Read& done) {
             m_reading = false;
             const QStringList forgotten = std::exchange(m_forgottenWhileReading, {});
             // Our own copy back, written while this one was read, may be what was read.
-            if (found && ownWrites == m_ownWrites && !isForgotten(*found, forgotten))
-                record(*found, source);
+            if (done.found && ownWrites == m_ownWrites && !isForgotten(*done.found, forgotten))
+                record(*done.found, done.imageFile, source);
+            else
+                deleteImage(done.imageFile);
             if (auto next = std::exchange(m_nextRead, std::nullopt))
                 read(*next);
         });
 }
 
-void ClipboardStore::record(const ClipCapture::Found& found, const Source& source)
+void ClipboardStore::record(const ClipCapture::Found& found, const std::optional<QString>& imageFile, const Source& source)
 {
     ClipItem item;
     item.id = QUuid::createUuid();
@@ -246,7 +262,7 @@ void ClipboardStore::record(const ClipCapture::Found& found, const Source& sourc
         item.paths = found.paths;
         break;
     case ClipItem::Kind::Image:
-        item.imageFile = saveImage(found.png);
+        item.imageFile = imageFile;
         if (!item.imageFile)
             return;
         item.imageSize = found.imageSize;
@@ -259,16 +275,11 @@ void ClipboardStore::record(const ClipCapture::Found& found, const Source& sourc
     add(std::move(item));
 }
 
-std::optional<QString> ClipboardStore::saveImage(const QByteArray& png)
+std::optional<QString> ClipboardStore::saveImage(const QString& folder, const QByteArray& png)
 {
     const QString name = ClipItem::newImageName();
-    QFile file(folder() + "/" + name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+    if (!platform::AtomicFile::write(folder + "/" + name, png))
         return std::nullopt;
-    if (file.write(png) != png.size() || !file.flush()) {
-        file.remove();
-        return std::nullopt;
-    }
     return name;
 }
 
@@ -352,22 +363,29 @@ void ClipboardStore::copy(const ClipItem& item)
     case ClipItem::Kind::Link:
         m_pasteboard.writeText(item.text.value_or(QString()));
         break;
-    case ClipItem::Kind::Image: {
-        const QString path = imagePath(item);
-        const QImage image = path.isEmpty() ? QImage() : QImage(path);
-        if (image.isNull())
-            return;
-        m_pasteboard.writeImage(image);
-        break;
-    }
+    case ClipItem::Kind::Image:
+        // Read off the main thread, as a picture a user or another program may have replaced.
+        platform::runThenCallback([path = imagePath(item)] { return platform::ImageFile::read(path); }, this,
+            [this, id = item.id](const QImage& image) {
+                if (image.isNull())
+                    return;
+                m_pasteboard.writeImage(image);
+                copied(id);
+            });
+        return;
     case ClipItem::Kind::File:
         m_pasteboard.writeFiles(item.paths.value_or(QStringList()));
         break;
     }
+    copied(item.id);
+}
+
+void ClipboardStore::copied(const QUuid& id)
+{
     m_lastChange = m_pasteboard.changeCount();
     ++m_ownWrites;
-    setJustCopied(item.id);
-    QTimer::singleShot(justCopiedMs, this, [this, id = item.id] {
+    setJustCopied(id);
+    QTimer::singleShot(justCopiedMs, this, [this, id] {
         if (m_justCopied == id)
             setJustCopied(std::nullopt);
     });

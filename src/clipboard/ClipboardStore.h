@@ -28,7 +28,8 @@ class Workspace;
 // under one short deadline: a program that took the clipboard and does not answer is skipped.
 // The list is loaded from clipboard/history.json off the main thread (copies made meanwhile stay
 // on top) and saved there 0.5 s after the first change not saved yet; pictures are PNG files
-// beside it. Main thread only.
+// beside it, each written whole and synced, off the main thread, before the clip that names it
+// joins the list. Main thread only.
 class ClipboardStore : public QObject {
     Q_OBJECT
 public:
@@ -94,14 +95,23 @@ private:
 
     void load();
     void finishLoading(QList<ClipItem> loaded);
+    // A copy read, with the file its picture was saved to.
+    struct Read {
+        std::optional<ClipCapture::Found> found;
+        std::optional<QString> imageFile;
+    };
+
     void read(const Source& source);
-    void record(const ClipCapture::Found& found, const Source& source);
-    std::optional<QString> saveImage(const QByteArray& png);
+    void record(const ClipCapture::Found& found, const std::optional<QString>& imageFile, const Source& source);
+    // Writes a picture into folder under a new name; none when it could not. Any thread.
+    static std::optional<QString> saveImage(const QString& folder, const QByteArray& png);
     void add(ClipItem item);
     void trim();
     void scheduleSave();
     void writeSave();
     void deleteImage(const std::optional<QString>& name) const;
+    // What follows a clip put back on the clipboard: the mark, and the write not taken as a copy.
+    void copied(const QUuid& id);
     void setJustCopied(std::optional<QUuid> id);
 
     platform::Pasteboard& m_pasteboard;

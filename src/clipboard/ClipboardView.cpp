@@ -11,11 +11,12 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Icons.h"
+#include "platform/ImageFile.h"
+#include "platform/RunThenCallback.h"
 #include "platform/Workspace.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -223,6 +224,7 @@ void ClipboardView::rebuild()
     }
     m_cards.clear();
     QSet<QString> pictures;
+    QSet<QString> files;
     for (qsizetype i = 0; i < shown.size() && i < ClipTabLogic::maxCards; ++i) {
         auto* card = new ClipCard(shown[i], *this, m_row);
         connect(card, &ClipCard::copyRequested, &m_store, &ClipboardStore::copy);
@@ -233,10 +235,14 @@ void ClipboardView::rebuild()
         m_cards << card;
         if (shown[i].imageFile)
             pictures.insert(*shown[i].imageFile);
+        if (shown[i].paths && !shown[i].paths->isEmpty())
+            files.insert(shown[i].paths->first());
     }
-    // Keep only the pictures still shown.
+    // Keep only the pictures and file icons still shown.
     for (auto it = m_thumbnails.begin(); it != m_thumbnails.end();)
         it = pictures.contains(it.key()) ? std::next(it) : m_thumbnails.erase(it);
+    for (auto it = m_fileIcons.begin(); it != m_fileIcons.end();)
+        it = files.contains(it.key()) ? std::next(it) : m_fileIcons.erase(it);
 
     m_scroll->setVisible(!m_cards.isEmpty());
     m_empty->setVisible(m_cards.isEmpty());
@@ -275,57 +281,100 @@ void ClipboardView::rebuildMenu()
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Don't record copies from:"))->setEnabled(false);
 
-    const QString ignoredRaw = m_defaults.stringValue(kIgnoredKey, QString());
-    const QSet<QString> ignored = ClipboardRules::parse(ignoredRaw);
-    for (const auto& app : ClipTabLogic::runningApps(
-             m_workspace.runningApplications(), m_workspace.ownId(), ignoredRaw, platform::Calendar::current().locale)) {
-        QAction* toggle = m_menu->addAction(app.name);
-        toggle->setCheckable(true);
-        toggle->setChecked(ignored.contains(app.id));
-        connect(toggle, &QAction::toggled, this, [this, id = app.id] {
-            m_defaults.setString(kIgnoredKey, ClipboardRules::toggled(id, m_defaults.stringValue(kIgnoredKey, QString())));
-        });
-    }
+    // The applications are named once the installed ones are known (at once, but just after the
+    // start); a menu built again meanwhile takes its own answer.
+    const quint64 generation = ++m_menuGeneration;
+    m_workspace.runningApplications(this, [this, generation](const QList<platform::RunningApp>& running) {
+        if (generation != m_menuGeneration)
+            return;
+        const QString ignoredRaw = m_defaults.stringValue(kIgnoredKey, QString());
+        const QSet<QString> ignored = ClipboardRules::parse(ignoredRaw);
+        for (const auto& app :
+            ClipTabLogic::runningApps(running, m_workspace.ownId(), ignoredRaw, platform::Calendar::current().locale)) {
+            QAction* toggle = m_menu->addAction(app.name);
+            toggle->setCheckable(true);
+            toggle->setChecked(ignored.contains(app.id));
+            connect(toggle, &QAction::toggled, this, [this, id = app.id] {
+                m_defaults.setString(kIgnoredKey, ClipboardRules::toggled(id, m_defaults.stringValue(kIgnoredKey, QString())));
+            });
+        }
+    });
 }
 
 QPixmap ClipboardView::thumbnail(const ClipItem& item, const QSize& size)
 {
     if (!item.imageFile)
         return {};
-    const auto cached = m_thumbnails.constFind(*item.imageFile);
+    const QString name = *item.imageFile;
+    const auto cached = m_thumbnails.constFind(name);
     if (cached != m_thumbnails.constEnd())
         return *cached;
-    // Decoded once at the card's size (filling it), when a card first shows it.
-    QImageReader reader(m_store.imagePath(item));
-    const QSize full = reader.size();
+    if (m_loadingThumbnails.contains(name))
+        return {};
+    // Decoded once, off the main thread, at the card's size (filling it) when a card first shows
+    // it; the card shows its placeholder until then, and for a picture that cannot be read.
+    m_loadingThumbnails.insert(name);
     const QSize target = size * devicePixelRatioF();
-    if (full.isValid() && full.width() > target.width() && full.height() > target.height())
-        reader.setScaledSize(full.scaled(target, Qt::KeepAspectRatioByExpanding));
-    QImage image = reader.read();
-    QPixmap pixmap;
-    if (!image.isNull()) {
-        // Crop the centre to the card's proportions.
-        const QSize fill = target.scaled(image.size(), Qt::KeepAspectRatio);
-        image = image.copy(QRect(QPoint((image.width() - fill.width()) / 2, (image.height() - fill.height()) / 2), fill));
-        pixmap = QPixmap::fromImage(image);
-    }
-    m_thumbnails.insert(*item.imageFile, pixmap);
-    return pixmap;
+    platform::runThenCallback(
+        [path = m_store.imagePath(item), target] {
+            QImage image = platform::ImageFile::readCovering(path, target);
+            if (!image.isNull()) {
+                // Crop the centre to the card's proportions.
+                const QSize fill = target.scaled(image.size(), Qt::KeepAspectRatio);
+                image = image.copy(QRect(QPoint((image.width() - fill.width()) / 2, (image.height() - fill.height()) / 2), fill));
+            }
+            return image;
+        },
+        this,
+        [this, name](const QImage& image) {
+            m_loadingThumbnails.remove(name);
+            if (!showsPicture(name))
+                return;
+            m_thumbnails.insert(name, QPixmap::fromImage(image));
+            for (ClipCard* card : std::as_const(m_cards)) {
+                if (card->item().imageFile == name)
+                    card->update();
+            }
+        });
+    return {};
+}
+
+bool ClipboardView::showsPicture(const QString& name) const
+{
+    return std::any_of(m_cards.begin(), m_cards.end(), [&](const ClipCard* card) { return card->item().imageFile == name; });
 }
 
 QIcon ClipboardView::appIcon(const std::optional<QString>& id)
 {
     if (!id)
         return {};
-    auto it = m_appIcons.find(*id);
-    if (it == m_appIcons.end())
-        it = m_appIcons.insert(*id, m_workspace.applicationIcon(*id));
-    return *it;
+    if (const auto kept = m_appIcons.constFind(*id); kept != m_appIcons.constEnd())
+        return *kept;
+    // The placeholder until the icon is read.
+    m_appIcons.insert(*id, QIcon());
+    m_workspace.applicationIcon(*id, this, [this, id = *id](const QIcon& icon) {
+        m_appIcons.insert(id, icon);
+        for (ClipCard* card : std::as_const(m_cards)) {
+            if (card->item().sourceBundle == id)
+                card->update();
+        }
+    });
+    return m_appIcons.value(*id);
 }
 
 QIcon ClipboardView::fileIcon(const QString& path)
 {
-    return m_workspace.fileIcon(path);
+    if (const auto kept = m_fileIcons.constFind(path); kept != m_fileIcons.constEnd())
+        return *kept;
+    m_fileIcons.insert(path, QIcon());
+    m_workspace.fileIcon(path, this, [this, path](const QIcon& icon) {
+        m_fileIcons.insert(path, icon);
+        for (ClipCard* card : std::as_const(m_cards)) {
+            if (card->item().paths && card->item().paths->value(0) == path)
+                card->update();
+        }
+    });
+    return m_fileIcons.value(path);
 }
 
 QDateTime ClipboardView::now() const

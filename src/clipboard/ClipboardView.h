@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPixmap>
+#include <QSet>
 #include <QUuid>
 #include <QWidget>
 #include <optional>
@@ -47,6 +48,7 @@ private:
     QIcon fileIcon(const QString& path) override;
     QDateTime now() const override;
 
+    bool showsPicture(const QString& imageFile) const;
     void rebuild();
     void refreshHeader();
     void refreshCards();
@@ -65,6 +67,11 @@ private:
     QLabel* m_empty;
     QList<ClipCard*> m_cards;
     std::optional<QUuid> m_hovered;
+    // Pictures by file name once read (null when one cannot be), and those being read.
     QHash<QString, QPixmap> m_thumbnails;
+    QSet<QString> m_loadingThumbnails;
+    // Icons by application id and by file path; null while one is read.
     QHash<QString, QIcon> m_appIcons;
+    QHash<QString, QIcon> m_fileIcons;
+    quint64 m_menuGeneration = 0;
 };

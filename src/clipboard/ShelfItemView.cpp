@@ -181,6 +181,14 @@ void ShelfItemView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     loadThumbnailAsync();
+    // The icon of the file's kind, found off the main thread once; the plain symbol until then.
+    if (!m_iconAsked) {
+        m_iconAsked = true;
+        m_workspace.fileIcon(m_url.toLocalFile(), this, [this](const QIcon& icon) {
+            m_icon = icon;
+            update();
+        });
+    }
 }
 
 void ShelfItemView::paintEvent(QPaintEvent*)
@@ -200,9 +208,8 @@ void ShelfItemView::paintEvent(QPaintEvent*)
         return;
     }
     const QRectF inner = box.adjusted(6, 6, -6, -6);
-    const QIcon icon = m_workspace.fileIcon(m_url.toLocalFile());
-    if (!icon.isNull())
-        icon.paint(&p, inner.toRect());
+    if (!m_icon.isNull())
+        m_icon.paint(&p, inner.toRect());
     else
         platform::Icons::paint(p, inner, QFileInfo(m_url.toLocalFile()).isDir() ? "folder.fill" : "doc", white(0.8));
 }

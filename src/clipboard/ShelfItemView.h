@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QMimeData>
 #include <QPoint>
@@ -66,6 +67,8 @@ private:
     QUrl m_url;
     platform::Workspace& m_workspace;
     QImage m_thumb;
+    QIcon m_icon;
+    bool m_iconAsked = false;
     bool m_hovering = false;
     std::optional<QPoint> m_pressAt;
     QAbstractButton* m_preview;

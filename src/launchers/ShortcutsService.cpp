@@ -81,7 +81,7 @@ void ShortcutsService::load()
     request.program = m_helper;
     request.arguments = { QStringLiteral("list") };
     request.timeoutMs = m_listLimitMs;
-    platform::runThenCallback(
+    platform::runLongThenCallback(
         [request] {
             const auto outcome = platform::ChildProcess::createDefault()->runForOutcome(request);
             // A listing that failed or ran out of time gives no names.
@@ -110,7 +110,7 @@ void ShortcutsService::run(const QString& name)
     request.timeoutMs = m_runLimitMs;
     request.keepStandardError = true;
     request.discardOutput = true;
-    platform::runThenCallback(
+    platform::runLongThenCallback(
         [request, name] {
             const auto outcome = platform::ChildProcess::createDefault()->runForOutcome(request);
             if (!outcome.started)

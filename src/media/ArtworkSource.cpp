@@ -1,27 +1,22 @@
 #include "media/ArtworkSource.h"
 
 #include "platform/Http.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace ArtworkSource {
 
 namespace {
 
+// One open of the file, which must then be a regular file within the cap: what a check by name
+// and a later open would see may differ.
 std::optional<QByteArray> readLocal(const QString& path, qint64 cap)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > cap)
+    auto file = platform::RegularFile::readBounded(path, cap);
+    if (!file.isRead() || file.bytes.isEmpty())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray data = file.read(cap + 1);
-    if (data.isEmpty() || data.size() > cap)
-        return std::nullopt;
-    return data;
+    return std::move(file.bytes);
 }
 
 } // namespace

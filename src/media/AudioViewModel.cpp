@@ -95,20 +95,26 @@ void AudioViewModel::togglePlayPause()
     }
     setNote(QString());
     const std::optional<QString> target = current.fromPlayer ? std::optional<QString>(current.bundle) : std::nullopt;
+    // Shown at once from where the track stands now, not from where the last reading found it.
+    const QDateTime now = platform::Clock::currentTime();
+    current.elapsed = position(now);
+    current.stamp = now;
     current.playing = !current.playing;
     const bool nowPlaying = current.playing;
     m_service.setInfo(current);
+    m_commandOut = true;
     const Controls controls = m_controls;
-    m_service.perform([controls, target, nowPlaying] {
-        if (target) {
-            if (nowPlaying)
-                controls.resume(*target);
-            else
-                controls.pause(*target);
-        } else {
-            controls.bridge(QStringLiteral("ov_toggle"), {});
-        }
-    });
+    m_service.perform(
+        [controls, target, nowPlaying] {
+            if (target) {
+                if (nowPlaying)
+                    controls.resume(*target);
+                else
+                    controls.pause(*target);
+            } else {
+                controls.bridge(QStringLiteral("ov_toggle"), {});
+            }
+        });
 }
 
 void AudioViewModel::skip(MusicLauncher::Skip direction)
@@ -117,16 +123,18 @@ void AudioViewModel::skip(MusicLauncher::Skip direction)
     const bool webPlaying = current.isWebSession() && current.playing;
     const bool preview = current.bundle.toLower().contains("quicklook") || current.bundle == "com.apple.finder";
     const Controls controls = m_controls;
-    m_service.perform([controls, direction, webPlaying, preview] {
-        if (!webPlaying && controls.anyRunning()) {
-            if (controls.skip(direction) || preview)
+    m_commandOut = true;
+    m_service.perform(
+        [controls, direction, webPlaying, preview] {
+            if (!webPlaying && controls.anyRunning()) {
+                if (controls.skip(direction) || preview)
+                    return;
+            } else if (preview) {
                 return;
-        } else if (preview) {
-            return;
-        }
-        controls.bridge(direction == MusicLauncher::Skip::next ? QStringLiteral("ov_next") : QStringLiteral("ov_prev"),
-            {});
-    });
+            }
+            controls.bridge(
+                direction == MusicLauncher::Skip::next ? QStringLiteral("ov_next") : QStringLiteral("ov_prev"), {});
+        });
 }
 
 void AudioViewModel::seek(double seconds)
@@ -141,12 +149,14 @@ void AudioViewModel::seek(double seconds)
     m_service.setHeld(SeekHold { seconds, now, now.addMSecs(kSeekHoldMs) });
     const bool webPlaying = current.isWebSession() && current.playing;
     const Controls controls = m_controls;
-    m_service.perform([controls, seconds, webPlaying] {
-        if (!webPlaying && controls.anyRunning() && controls.seek(seconds))
-            return;
-        controls.bridge(QStringLiteral("ov_seek"),
-            { { QStringLiteral("OV_SEEK"), QString::number(seconds, 'g', QLocale::FloatingPointShortest) } });
-    });
+    m_commandOut = true;
+    m_service.perform(
+        [controls, seconds, webPlaying] {
+            if (!webPlaying && controls.anyRunning() && controls.seek(seconds))
+                return;
+            controls.bridge(QStringLiteral("ov_seek"),
+                { { QStringLiteral("OV_SEEK"), QString::number(seconds, 'g', QLocale::FloatingPointShortest) } });
+        });
 }
 
 bool AudioViewModel::pausedWebSession() const
@@ -207,11 +217,8 @@ void AudioViewModel::startFinished(const MusicLauncher::Outcome& outcome, const 
     const bool track = !fresh.title.isEmpty();
     // A player that did not answer may be the one that would have played: it is named rather
     // than taken for missing or empty, and the note goes once it answers.
-    if (!playing && !track && !fresh.silentPlayers.isEmpty()) {
-        setNote(MusicLauncher::shownName(fresh.silentPlayers.first()) + QStringLiteral(" is not responding."));
-        m_notAnswering = fresh.silentPlayers;
+    if (sayIfSilent(fresh))
         return;
-    }
     // A player the table does not know may have answered by now (one that hung a moment ago,
     // say): then a music app was found after all.
     if (!outcome.player && !track && !playing)
@@ -222,8 +229,22 @@ void AudioViewModel::startFinished(const MusicLauncher::Outcome& outcome, const 
         setNote(QString());
 }
 
+bool AudioViewModel::sayIfSilent(const NowPlayingInfo& fresh)
+{
+    if (fresh.playing || !fresh.title.isEmpty() || fresh.silentPlayers.isEmpty())
+        return false;
+    setNote(MusicLauncher::shownName(fresh.silentPlayers.first()) + QStringLiteral(" is not responding."));
+    m_notAnswering = fresh.silentPlayers;
+    return true;
+}
+
 void AudioViewModel::readingPublished()
 {
+    // The first reading published after a command comes after the command ran (the service
+    // drops any begun before it). When it found no track because a player did not answer, the
+    // command went unanswered too, and the card says so rather than that nothing plays.
+    if (std::exchange(m_commandOut, false))
+        sayIfSilent(info());
     if (!m_notAnswering.isEmpty()) {
         const QStringList& silent = info().silentPlayers;
         const bool stillSilent = std::any_of(m_notAnswering.begin(), m_notAnswering.end(),

@@ -79,6 +79,8 @@ private:
     // The start attempt's outcome and the reading taken after it: the note says how it went.
     void startFinished(const MusicLauncher::Outcome& outcome, const NowPlayingInfo& fresh);
     void readingPublished();
+    // Names the player that did not answer when the reading found no track for that reason.
+    bool sayIfSilent(const NowPlayingInfo& fresh);
     void setNote(const QString& note);
 
     NowPlayingService& m_service;
@@ -86,4 +88,6 @@ private:
     QString m_note;
     // The players the note says do not answer; it goes once none of them is silent any more.
     QStringList m_notAnswering;
+    // A command was sent and no reading has come since.
+    bool m_commandOut = false;
 };

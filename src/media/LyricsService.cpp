@@ -2,7 +2,6 @@
 
 #include "platform/Clock.h"
 #include "platform/Http.h"
-#include "platform/Platform.h"
 #include "platform/RunThenCallback.h"
 #include "platform/SerialQueue.h"
 
@@ -71,6 +70,9 @@ void LyricsService::update(const NowPlayingInfo& info)
     if (info.title.isEmpty()) {
         setState(State::idle());
         m_shownKey.clear();
+        // No lookup still on its way is wanted.
+        m_gate.dropAll();
+        m_inFlight.clear();
         return;
     }
     const bool web = info.isWebSession();
@@ -96,17 +98,17 @@ void LyricsService::update(const NowPlayingInfo& info)
     }
     setState(State::loading());
     m_inFlight = key;
-    fetch(record, key);
+    fetch(record, key, m_gate.ask(key));
 }
 
-void LyricsService::fetch(const Track& record, const QString& key)
+void LyricsService::fetch(const Track& record, const QString& key, const AnswerGate::Ticket& ticket)
 {
     const auto url = LyricsLogic::getURL(m_base, record.title, record.artist, record.album, record.duration);
     if (!url) {
         finish(key, std::nullopt);
         return;
     }
-    request(*url, [this, record, key](const platform::HttpResponse& response) {
+    request(ticket, *url, [this, record, key, ticket](const platform::HttpResponse& response) {
         decode(
             this,
             [response]() -> std::optional<Result> {
@@ -115,18 +117,18 @@ void LyricsService::fetch(const Track& record, const QString& key)
                     return std::nullopt;
                 return LyricsLogic::result(document->object());
             },
-            [record, key](LyricsService* self, const std::optional<Result>& found) {
+            m_gate.guard(ticket, [record, key, ticket](LyricsService* self, const std::optional<Result>& found) {
                 // Anything but a readable record (not found, an error, no network) goes on to
                 // the search.
                 if (found)
                     self->finish(key, found);
                 else
-                    self->search(record, key);
-            });
+                    self->search(record, key, ticket);
+            }));
     });
 }
 
-void LyricsService::search(const Track& record, const QString& key)
+void LyricsService::search(const Track& record, const QString& key, const AnswerGate::Ticket& ticket)
 {
     const auto url = LyricsLogic::searchURL(m_base, record.title, record.artist);
     if (!url) {
@@ -134,7 +136,7 @@ void LyricsService::search(const Track& record, const QString& key)
         return;
     }
     const double duration = record.duration;
-    request(*url, [this, key, duration](const platform::HttpResponse& response) {
+    request(ticket, *url, [this, key, duration, ticket](const platform::HttpResponse& response) {
         decode(
             this,
             [response, duration]() -> std::optional<Result> {
@@ -150,23 +152,29 @@ void LyricsService::search(const Track& record, const QString& key)
                 }
                 return hits.isEmpty() ? Result::none() : LyricsLogic::best(hits, duration);
             },
-            [key](LyricsService* self, const std::optional<Result>& found) { self->finish(key, found); });
+            m_gate.guard(ticket,
+                [key](LyricsService* self, const std::optional<Result>& found) { self->finish(key, found); }));
     });
 }
 
-void LyricsService::request(const QUrl& url, std::function<void(const platform::HttpResponse&)> done)
+void LyricsService::request(
+    const AnswerGate::Ticket& ticket, const QUrl& url, std::function<void(const platform::HttpResponse&)> done)
 {
     platform::HttpRequest request;
     request.url = url;
     request.headers = { { "User-Agent", "Orvinta/1.0" } };
     request.timeoutMs = m_timeoutMs;
     request.maxBodyBytes = kMaxAnswerBytes;
-    platform::Platform::get<platform::Http>().send(std::move(request), this, std::move(done));
+    m_gate.send(ticket, std::move(request), this, std::move(done));
 }
 
 void LyricsService::finish(const QString& key, const std::optional<Result>& result)
 {
-    m_inFlight.clear();
+    if (m_inFlight == key)
+        m_inFlight.clear();
+    m_gate.drop(key);
+    // The lookup of a track no longer shown is kept nowhere; returning to it while its answer is on
+    // the way shows that answer.
     if (key != m_shownKey)
         return;
     if (!result) {

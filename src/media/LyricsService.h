@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AnswerGate.h"
 #include "media/LyricsLogic.h"
 #include "media/NowPlayingInfo.h"
 
@@ -64,9 +65,9 @@ private:
         QDateTime notBefore;
     };
 
-    void fetch(const Track& record, const QString& key);
-    void search(const Track& record, const QString& key);
-    void request(const QUrl& url, std::function<void(const platform::HttpResponse&)> done);
+    void fetch(const Track& record, const QString& key, const AnswerGate::Ticket& ticket);
+    void search(const Track& record, const QString& key, const AnswerGate::Ticket& ticket);
+    void request(const AnswerGate::Ticket& ticket, const QUrl& url, std::function<void(const platform::HttpResponse&)> done);
     // A result to cache and show, or none when the service could not be reached.
     void finish(const QString& key, const std::optional<LyricsLogic::Result>& result);
     void setState(const State& s);
@@ -78,5 +79,7 @@ private:
     bool m_expanded = false;
     QHash<QString, LyricsLogic::Result> m_cache;
     QString m_inFlight;
+    // The latest lookup of each track; none once no track is shown.
+    AnswerGate m_gate;
     QHash<QString, Retry> m_retries;
 };

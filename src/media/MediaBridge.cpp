@@ -2,11 +2,11 @@
 
 #include "app/DecimalText.h"
 #include "platform/ChildProcess.h"
+#include "platform/ImageFile.h"
 #include "platform/Platform.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
 #include <cmath>
@@ -127,13 +127,8 @@ QImage artwork()
     }
     if (!found || path.isEmpty())
         return {};
-    const QFileInfo file(path);
-    if (!file.isFile() || file.size() > kArtworkCap)
-        return {};
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    return QImage::fromData(in.read(kArtworkCap));
+    const auto file = platform::RegularFile::readBounded(path, kArtworkCap);
+    return file.isRead() ? platform::ImageFile::decode(file.bytes) : QImage();
 }
 
 void toggle()

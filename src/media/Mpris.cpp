@@ -15,12 +15,13 @@ namespace {
 
 constexpr char kPlayerctld[] = "org.mpris.MediaPlayer2.playerctld";
 
-QDBusMessage busCall(const QDBusConnection& bus, const QString& method, const QVariantList& args)
+QDBusMessage busCall(const QDBusConnection& bus, const QString& method, const QVariantList& args,
+    int timeoutMs = kCallTimeoutMs)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(
         "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method);
     message.setArguments(args);
-    return bus.call(message, QDBus::Block, kCallTimeoutMs);
+    return bus.call(message, QDBus::Block, timeoutMs);
 }
 
 QVariant unwrap(QVariant value)
@@ -96,10 +97,10 @@ std::optional<qint64> micros(double seconds)
 
 } // namespace
 
-QStringList playerNames(const QDBusConnection& bus)
+QStringList playerNames(const QDBusConnection& bus, int timeoutMs)
 {
     QStringList players;
-    const QDBusMessage reply = busCall(bus, "ListNames", {});
+    const QDBusMessage reply = busCall(bus, "ListNames", {}, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return players;
     for (const QString& name : reply.arguments().first().toStringList()) {

@@ -33,8 +33,8 @@ struct PlayerState {
     bool isPlaying() const { return status == "Playing"; }
 };
 
-// Player bus names in the bus's order.
-QStringList playerNames(const QDBusConnection& bus);
+// Player bus names in the bus's order; none when the bus did not answer within timeoutMs.
+QStringList playerNames(const QDBusConnection& bus, int timeoutMs = kCallTimeoutMs);
 bool hasOwner(const QDBusConnection& bus, const QString& name);
 std::optional<PlayerState> read(const QDBusConnection& bus, const QString& busName);
 // The player media keys act on: the one the playerctl daemon names when it runs, else the first

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Bus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
@@ -16,7 +18,7 @@ class QDBusServiceWatcher;
 class MprisWatcher : public QObject {
     Q_OBJECT
 public:
-    explicit MprisWatcher(const QDBusConnection& bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    explicit MprisWatcher(const QDBusConnection& bus = platform::Bus::session(), QObject* parent = nullptr);
     ~MprisWatcher() override;
 
     void start();

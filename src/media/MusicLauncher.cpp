@@ -2,7 +2,9 @@
 
 #include "media/MediaBridge.h"
 #include "media/Mpris.h"
+#include "platform/Bus.h"
 #include "platform/Clock.h"
+#include "platform/MainQueue.h"
 
 #include <QDBusConnection>
 #include <QDeadlineTimer>
@@ -22,13 +24,19 @@ const QString kSpotify = "com.spotify.client";
 
 QDBusConnection bus()
 {
-    return QDBusConnection::sessionBus();
+    return platform::Bus::session();
 }
+
+// The bus answers at once; a click on play with nothing to resume asks this on the main thread,
+// in one call that waits only briefly, so a bus that stopped answering costs the click no more.
+constexpr int kBusAnswerOnMainThreadMs = 500;
 
 std::optional<Player> firstRunning()
 {
+    const QStringList running = Mpris::playerNames(
+        bus(), platform::MainQueue::isMainThread() ? kBusAnswerOnMainThreadMs : Mpris::kCallTimeoutMs);
     for (const Player& player : players()) {
-        if (isRunning(player))
+        if (running.contains(player.busName))
             return player;
     }
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "media/MprisWatcher.h"
 #include "media/MusicLauncher.h"
 #include "platform/Clock.h"
+#include "platform/ImageFile.h"
 #include "platform/MainQueue.h"
 #include "platform/SerialQueue.h"
 
@@ -12,6 +13,7 @@
 
 namespace {
 constexpr int kMaxArtworkRetries = 4;
+const QString kReading = QStringLiteral("reading");
 }
 
 NowPlayingService::Sources NowPlayingService::Sources::standard()
@@ -22,7 +24,7 @@ NowPlayingService::Sources NowPlayingService::Sources::standard()
     s.bridgeArtwork = [] { return MediaBridge::artwork(); };
     s.addressArtwork = [](const QString& address) {
         const std::optional<QByteArray> data = ArtworkSource::fetch(address);
-        return data ? QImage::fromData(*data) : QImage();
+        return data ? platform::ImageFile::decode(*data) : QImage();
     };
     s.changes = [] { return std::make_unique<MprisWatcher>(); };
     return s;
@@ -32,12 +34,15 @@ NowPlayingService::NowPlayingService(Sources sources, const QString& queueName, 
     : QObject(parent)
     , m_sources(std::move(sources))
     , m_queue(platform::SerialQueue::named(queueName))
-    , m_publish(platform::MainQueue::callbackIn(this, [this](const NowPlayingInfo& info) {
-        setInfo(info);
-        // A player that hung through the reading announces nothing when it goes on.
-        if (!info.silentPlayers.isEmpty() && m_users > 0 && m_changes)
-            m_changes->awaitAnswer(info.silentPlayers);
-    }))
+    , m_publish(platform::MainQueue::callbackIn(this,
+          [this](const NowPlayingInfo& info, const std::optional<AnswerGate::Ticket>& ticket) {
+              if (ticket && !m_gate.wanted(*ticket))
+                  return;
+              setInfo(info);
+              // A player that hung through the reading announces nothing when it goes on.
+              if (!info.silentPlayers.isEmpty() && m_users > 0 && m_changes)
+                  m_changes->awaitAnswer(info.silentPlayers);
+          }))
     , m_publishArtwork(platform::MainQueue::callbackIn(this, [this](const QImage& image) {
         m_artwork = image;
         emit artworkChanged();
@@ -102,18 +107,19 @@ void NowPlayingService::enqueueReading()
     // that runs.
     if (m_readQueued.exchange(true))
         return;
-    m_queue.async([this] {
+    m_queue.async([this, ticket = m_gate.ask(kReading)] {
         m_readQueued = false;
-        apply(read());
+        apply(read(), ticket);
     });
 }
 
 void NowPlayingService::perform(std::function<void()> work)
 {
-    m_queue.async([this, work = std::move(work)] {
+    // The reading that follows the command is the one wanted, not one begun before it.
+    m_queue.async([this, work = std::move(work), ticket = m_gate.ask(kReading)] {
         if (work)
             work();
-        apply(read());
+        apply(read(), ticket);
     });
 }
 
@@ -131,7 +137,7 @@ NowPlayingInfo NowPlayingService::read()
     return bridge;
 }
 
-void NowPlayingService::apply(NowPlayingInfo info)
+void NowPlayingService::apply(NowPlayingInfo info, std::optional<AnswerGate::Ticket> ticket)
 {
     {
         std::lock_guard lock(m_heldMutex);
@@ -145,7 +151,7 @@ void NowPlayingService::apply(NowPlayingInfo info)
         }
     }
     const QString key = trackKey(info);
-    m_publish(info);
+    m_publish(info, ticket);
     updateArtwork(key, info);
 }
 

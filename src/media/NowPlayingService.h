@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AnswerGate.h"
 #include "media/NowPlayingInfo.h"
 
 #include <QDateTime>
@@ -32,7 +33,8 @@ struct SeekHold {
 // reads once at once and then whenever the players announce a change, on the media queue, and
 // publishes the reading and the track's artwork on the main thread; between changes readers
 // carry the position on from `elapsed`, `stamp` and the rate. Transport commands go through
-// perform() on the same queue, so commands and readings never overlap.
+// perform() on the same queue, so commands and readings never overlap, and a reading begun before
+// a command is not published over what the command shows.
 class NowPlayingService : public QObject {
     Q_OBJECT
 public:
@@ -58,12 +60,13 @@ public:
     void release();
     int users() const { return m_users; }
 
-    // Queues one reading, unless one is already waiting to run.
+    // Queues one reading, unless one is already waiting to run. Main thread.
     void refresh();
-    // Queues work on the media queue, followed there by a fresh reading.
+    // Queues work on the media queue, followed there by a fresh reading. Main thread.
     void perform(std::function<void()> work);
-    // Applies a reading: the seek hold, publishing, and the artwork. Media queue only.
-    void apply(NowPlayingInfo info);
+    // Applies a reading: the seek hold, publishing, and the artwork; with a ticket, only while it
+    // is still wanted. Media queue only.
+    void apply(NowPlayingInfo info, std::optional<AnswerGate::Ticket> ticket = std::nullopt);
 
     const NowPlayingInfo& info() const { return m_info; }
     // Shows info at once (an immediate play/pause display); the next reading replaces it. Main thread.
@@ -94,13 +97,15 @@ private:
     platform::SerialQueue& m_queue;
     // Made here on the main thread; called from the media queue (or, for the hold, any thread),
     // they run on the main thread while the service lives.
-    std::function<void(NowPlayingInfo)> m_publish;
+    std::function<void(NowPlayingInfo, std::optional<AnswerGate::Ticket>)> m_publish;
     std::function<void(QImage)> m_publishArtwork;
     std::function<void(QDateTime)> m_holdSet;
     std::unique_ptr<MprisWatcher> m_changes;
     QTimer m_holdEnd;
     int m_users = 0;
     NowPlayingInfo m_info;
+    // The latest reading asked for; a command supersedes the readings begun before it.
+    AnswerGate m_gate;
     QImage m_artwork;
 
     mutable std::mutex m_heldMutex;

@@ -2,19 +2,34 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace platform::AtomicFile {
 
+// Whose file a write replaces.
+enum class Owner {
+    // The program's own: the new file is this user's alone (0600), any folder made on the way too
+    // (0700), and a symbolic link at the path is replaced by the file, never written through.
+    program,
+    // The user's own (an .ics of their calendar): the new file keeps the permissions (and, where
+    // the system lets it, the owner) of the one it replaces, and is written where a symbolic link
+    // at the path leads. No folder is made.
+    user,
+};
+
 // Replaces path with bytes so that readers see the old or the new file, never a torn one, and
-// once it returns true the new file is on the disk, a power cut after it included. The new file
-// is this user's alone (0600), and so is any folder made on the way (0700). A symbolic link at
-// path is replaced by the file, never written through. On failure, error (when given) says why.
-bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// once it returns true the new file is on the disk, a power cut after it included: it is synced,
+// renamed over the old one and its folder synced. On failure, error (when given) says why.
+bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr, Owner owner = Owner::program);
 
 // Removes the temporary files that writes of path cut short (the program killed amid a save)
-// left beside it: ours by name and owner, and regular files. Run before the first write of path
-// in a run of the program, never while one of its writes goes on.
+// left beside it: ours by name and owner, and regular files. A write of path under way in this
+// run keeps its own.
 void removeLeftovers(const QString& path);
+
+// The same for every file of folder whose name ours accepts (the names the program writes
+// there), for folders of files with names of their own (pictures, calendar items).
+void removeLeftoversIn(const QString& folder, const std::function<bool(const QString& name)>& ours);
 
 // Makes path a folder of this user's alone (0700), as a store keeps its files in. Whatever else
 // has its name, a symbolic link above all, is moved aside first (keptAt, when given, says where),

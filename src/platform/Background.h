@@ -11,7 +11,28 @@ void start(std::function<void()> work);
 // True once the program has begun to quit: long work may stop early, its result going unused.
 bool quitting();
 
-// Waits until no work runs or waits to run; for tests, whose objects must outlive the work.
+// Waits until no work runs or waits to run, long work included; for tests, whose objects must
+// outlive the work.
 void waitForIdle();
+
+// Runs work that may block for long (a child process it waits on, a scan of many files, a read
+// that may stall) on a thread of its own, never on the pool: however long it takes, the pool's
+// short jobs (clipboard reads, thumbnails, saves) do not wait behind it. Quitting never waits for
+// it either. The thread ends with the work, so nothing stays at rest.
+void startLong(std::function<void()> work);
+
+// Held around a wait that may be long (a child process waited on), on whatever thread it is: on a
+// thread of the pool, the pool may run one more job meanwhile, so the wait costs only its own job
+// even where it was started as a short one.
+class BlockingWait {
+public:
+    BlockingWait();
+    ~BlockingWait();
+    BlockingWait(const BlockingWait&) = delete;
+    BlockingWait& operator=(const BlockingWait&) = delete;
+
+private:
+    bool m_released = false;
+};
 
 } // namespace platform::Background

@@ -12,8 +12,10 @@ namespace platform {
 class RunningChild;
 
 // Runs a program as a child and collects what it prints. Programs get an argument list (never a
-// shell); their standard error is thrown away. Every child ends with the program: it gets SIGTERM
-// when the program ends, however it ends.
+// shell); their standard error is thrown away. Every child runs in a process group of its own and
+// ends with the program: it gets SIGTERM when the program ends, however it ends. A child stopped
+// early (its time limit, too much output, its owner gone) is ended with all it started: SIGTERM
+// to its group, then SIGKILL to what is left after a grace.
 class ChildProcess {
 public:
     struct Request {
@@ -21,7 +23,7 @@ public:
         QStringList arguments;
         // Added to (and replacing entries of) the program's own environment.
         QMap<QString, QString> environment;
-        // The child is killed after this long, and the run counts as failed.
+        // The child is ended after this long, and the run counts as failed.
         int timeoutMs = 10000;
         // Output beyond this many bytes makes the run fail.
         qint64 outputCap = 4 * 1024 * 1024;
@@ -50,6 +52,9 @@ public:
         // Standard error is read while the child runs, so it never blocks on a full pipe; this much
         // of it is kept.
         qint64 errorCap = 64 * 1024;
+        // How long the child has to end once asked (its owner gone) before it is killed: a helper
+        // that ends itself in its own time is given more than that time.
+        int endGraceMs = 2000;
     };
 
     virtual ~ChildProcess() = default;

@@ -13,10 +13,11 @@ namespace platform {
 using DesktopEntry = DesktopFile;
 
 // The desktop entries of $XDG_DATA_HOME and $XDG_DATA_DIRS, read once; an id found in an earlier
-// folder hides the same id further on.
+// folder hides the same id further on. The program keeps one set, read off the main thread
+// (DesktopEntryCache).
 class DesktopEntries {
 public:
-    // Reads the folders now.
+    // Reads the folders now, which may take seconds: never on the main thread.
     DesktopEntries();
     explicit DesktopEntries(const QStringList& applicationFolders);
 

@@ -20,15 +20,21 @@ struct HttpRequest {
     QByteArray body;
     // Whole-request deadline, from sending to the last byte of the answer.
     int timeoutMs = 30000;
-    // Answers longer than this fail instead of filling memory.
-    qint64 maxBodyBytes = 8 * 1024 * 1024;
+    // The most the answer may carry, in bytes: past it the request fails as too large. A declared
+    // length over it fails at once; an undeclared one fails as soon as it passes, and reading from
+    // the connection stops there. Qt buffers no more than a bounded piece ahead of what was read.
+    qint64 maxBodyBytes = 1024 * 1024;
     // A request carrying a key or token follows redirects only within its own origin, so the
     // secret never reaches another host.
     bool carriesSecret = false;
-    // When set, a 2xx answer's bytes are handed over as they arrive, on the main thread, instead
-    // of being collected into the response body, and timeoutMs counts from the last byte
-    // received, so a long answer that keeps coming is never cut.
-    std::function<void(const QByteArray& chunk)> onChunk;
+    // When set, a 2xx answer is read as lines (newline-delimited records) and handed over as they
+    // arrive instead of being collected into the response body: on the main thread, a bounded
+    // piece of the answer at a time, with the lines that piece completed (without their line
+    // breaks; the last line may end without one). A line longer than maxLineBytes fails the
+    // request as too large, and timeoutMs counts from the last byte received, so a long answer
+    // that keeps coming is never cut by it; maxBodyBytes still bounds the whole answer.
+    std::function<void(const QList<QByteArray>& lines)> onLines;
+    qint64 maxLineBytes = 64 * 1024;
 };
 
 struct HttpResponse {
@@ -39,6 +45,8 @@ struct HttpResponse {
     // Empty for a 2xx answer; "HTTP <code>" for any other status; otherwise what went wrong on
     // the way (time-out, refused connection, oversized answer).
     QString error;
+    // The answer (or one of its lines) passed its bound and was cut off.
+    bool tooLarge = false;
 
     bool ok() const { return error.isEmpty(); }
     QByteArray header(const QByteArray& name) const;

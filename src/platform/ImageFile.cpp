@@ -5,18 +5,34 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QImageIOHandler>
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace platform::ImageFile {
 
 namespace {
 
-QSize capped(const QSize& size, int maxSide)
+// The size a picture of size is brought to: never larger than it is.
+using Target = std::function<QSize(const QSize& size)>;
+
+Target capped(int maxSide)
 {
-    if (maxSide <= 0 || std::max(size.width(), size.height()) <= maxSide)
-        return size;
-    return size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return [maxSide](const QSize& size) {
+        if (maxSide <= 0 || std::max(size.width(), size.height()) <= maxSide)
+            return size;
+        return size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    };
+}
+
+Target covering(const QSize& box)
+{
+    return [box](const QSize& size) {
+        if (box.isEmpty() || size.width() <= box.width() || size.height() <= box.height())
+            return size;
+        return size.scaled(box, Qt::KeepAspectRatioByExpanding).expandedTo(QSize(1, 1));
+    };
 }
 
 // Qt's ceiling on a decoded picture, in bytes (the image converter raises it for a large photo).
@@ -26,34 +42,86 @@ qint64 decodeLimit()
     return qint64(QImageReader::allocationLimit()) * 1024 * 1024;
 }
 
-} // namespace
+enum class Outcome { Decoded, TooManyPixels, NotAPicture };
 
-QImage read(const QString& path, int maxSide)
+QImage decodeBytes(const QByteArray& bytes, const Target& target, Outcome& outcome)
+{
+    outcome = Outcome::NotAPicture;
+    QImage image;
+    if (HeifImage::isHeif(bytes.left(64))) {
+        // libheif reads the size from the header and decodes nothing above the bound, here also
+        // Qt's own (4 bytes a pixel), as its readers keep it.
+        const qint64 limit = decodeLimit();
+        image = HeifImage::read(bytes, limit > 0 ? std::min(kMaxPixels, limit / 4) : kMaxPixels);
+    } else {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        // The header's size, before any decoding: with a scaled size Qt's readers (PNG row by row)
+        // pass over its own allocation limit, so this bound is the only one that always holds.
+        const QSize size = reader.size();
+        if (!size.isValid())
+            return {};
+        if (qint64(size.width()) * size.height() > kMaxPixels) {
+            outcome = Outcome::TooManyPixels;
+            return {};
+        }
+        // The picture is turned after scaling: the scaled size is taken on its own sides.
+        const bool turns = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize upright = turns ? size.transposed() : size;
+        const QSize wanted = target(upright);
+        if (wanted != upright)
+            reader.setScaledSize(turns ? wanted.transposed() : wanted);
+        image = reader.read();
+    }
+    if (image.isNull())
+        return {};
+    outcome = Outcome::Decoded;
+    const QSize wanted = target(image.size());
+    return wanted == image.size() ? image : image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage readFile(const QString& path, const Target& target)
 {
     const qint64 limit = decodeLimit();
     const RegularFile::Result file = RegularFile::readBounded(path, limit > 0 ? limit : std::numeric_limits<qint64>::max());
     if (!file.isRead())
         return {};
-    QImage image;
-    if (HeifImage::isHeif(file.bytes.left(64))) {
-        // The same ceiling Qt's own readers keep (4 bytes a pixel).
-        image = HeifImage::read(file.bytes, limit > 0 ? limit / 4 : std::numeric_limits<qint64>::max());
-    } else {
-        QBuffer buffer;
-        buffer.setData(file.bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        // Turning does not change the longer side, so the cap applies before it.
-        if (size.isValid() && capped(size, maxSide) != size)
-            reader.setScaledSize(capped(size, maxSide));
-        image = reader.read();
-    }
-    if (image.isNull())
+    Outcome outcome;
+    QImage image = decodeBytes(file.bytes, target, outcome);
+    if (outcome == Outcome::TooManyPixels)
+        RegularFile::nameSkipped(path, "too many pixels");
+    return image;
+}
+
+} // namespace
+
+QImage read(const QString& path, int maxSide)
+{
+    return readFile(path, capped(maxSide));
+}
+
+QImage decode(const QByteArray& bytes, int maxSide)
+{
+    Outcome outcome;
+    return decodeBytes(bytes, capped(maxSide), outcome);
+}
+
+QSize size(const QByteArray& bytes)
+{
+    if (HeifImage::isHeif(bytes.left(64)))
         return {};
-    const QSize target = capped(image.size(), maxSide);
-    return target == image.size() ? image : image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
+}
+
+QImage readCovering(const QString& path, const QSize& box)
+{
+    return readFile(path, covering(box));
 }
 
 } // namespace platform::ImageFile

@@ -41,6 +41,8 @@ public:
         generation,
         // Nothing answered at the address.
         unreachable,
+        // The answer grew past its bound and was cut off there.
+        tooLong,
         // Anything else: a broken connection, an answer cut short.
         other,
     };

@@ -37,6 +37,10 @@ public:
 
     Status status() const { return m_status; }
     bool isUpdating() const { return m_updating; }
+    // Asks the bus, not the service, whether a location service is there, so that nobody is
+    // asked for access to what does not exist: serviceChecked follows, and without a service the
+    // status turns restricted first.
+    void checkService();
     // Asks the service for positions; the desktop may ask the user first.
     void startUpdating();
     void stopUpdating();
@@ -48,6 +52,7 @@ signals:
     void locationsUpdated(const QList<platform::Coordinate>& locations);
     void failed(const QString& error);
     void statusChanged(platform::Location::Status status);
+    void serviceChecked(bool available);
 
 private:
     void setStatus(Status status);
@@ -69,6 +74,8 @@ private:
     QTimer m_fixTimer;
     // Counts starts, so a late answer to an earlier one is dropped.
     quint64 m_attempt = 0;
+    // Counts checks for the service, likewise.
+    quint64 m_check = 0;
 };
 
 } // namespace platform

@@ -29,65 +29,60 @@ void sayOnce(const QString& path, const QString& reason, const QString& text)
     qWarning("Orvinta: %s", qPrintable(text));
 }
 
-void nameOnce(const QString& path, const char* why)
-{
-    sayOnce(path, QString::fromUtf8(why), QStringLiteral("%1 is not read: %2").arg(path, QString::fromUtf8(why)));
-}
-
 QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-Result failed(int error) { return { Status::Failed, {}, errorText(error) }; }
 
 struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
 };
 
+Result readFile(const QByteArray& nativePath, qint64 maxBytes, bool headOnly)
+{
+    const QString path = QFile::decodeName(nativePath);
+    const std::uint64_t bound = std::uint64_t(std::max<qint64>(maxBytes, 0));
+    const BoundedRead::Opened file = BoundedRead::open(nativePath.constData(), bound, headOnly);
+    Result out;
+    int error = file.error;
+    out.status = file.status;
+    if (out.status == Status::Read || out.status == Status::TooLarge)
+        out.identity = Identity::of(file.info);
+    if (out.status == Status::Read)
+        out.status = BoundedRead::readAll(file, bound, out.bytes, error, headOnly);
+    if (out.status == Status::NotRegular)
+        nameSkipped(path, "not a regular file");
+    else if (out.status == Status::TooLarge)
+        nameSkipped(path, "too large");
+    else if (out.status == Status::Failed)
+        out.error = errorText(error);
+    return out;
+}
+
 } // namespace
+
+void nameSkipped(const QString& path, const char* why)
+{
+    sayOnce(path, QString::fromUtf8(why), QStringLiteral("%1 is not read: %2").arg(path, QString::fromUtf8(why)));
+}
+
+Identity Identity::of(const struct stat& st)
+{
+    const auto nanoseconds = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return { qint64(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), quint64(st.st_ino) };
+}
 
 Result readBounded(const QString& path, qint64 maxBytes)
 {
-    // Non-blocking, so that opening a pipe with no writer returns at once; fstat then turns it down.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT ? Result {} : failed(errno);
-    const Closer closer { fd };
+    return readFile(QFile::encodeName(path), maxBytes, false);
+}
 
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return failed(errno);
-    if (!S_ISREG(st.st_mode)) {
-        nameOnce(path, "not a regular file");
-        return { Status::NotRegular, {}, {} };
-    }
-    if (st.st_size > maxBytes) {
-        nameOnce(path, "too large");
-        return { Status::TooLarge, {}, {} };
-    }
-    // The size may change while we read: read up to one byte past the bound to see it was passed.
-    QByteArray bytes;
-    bytes.resize(qsizetype(st.st_size) + 1);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled > maxBytes) {
-                nameOnce(path, "too large");
-                return { Status::TooLarge, {}, {} };
-            }
-            bytes.resize(std::min<qint64>(maxBytes + 1, qint64(bytes.size()) * 2 + 4096));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return failed(errno);
-        }
-        if (n == 0)
-            break;
-        filled += n;
-    }
-    bytes.truncate(filled);
-    return { Status::Read, std::move(bytes), {} };
+Result readBoundedNative(const QByteArray& nativePath, qint64 maxBytes)
+{
+    return readFile(nativePath, maxBytes, false);
+}
+
+Result readHead(const QString& path, qint64 maxBytes)
+{
+    return readFile(QFile::encodeName(path), maxBytes, true);
 }
 
 LineReader::LineReader(size_t chunkBytes, size_t maxLineBytes, Stopped stopped)
@@ -117,7 +112,7 @@ LineReader::Lines LineReader::read(const std::string& path, LinePosition from, L
         return out;
     }
     if (!S_ISREG(st.st_mode)) {
-        nameOnce(QFile::decodeName(path.c_str()), "not a regular file");
+        nameSkipped(QFile::decodeName(path.c_str()), "not a regular file");
         out.status = Status::NotRegular;
         return out;
     }

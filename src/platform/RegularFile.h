@@ -1,30 +1,42 @@
 #pragma once
 
+#include "platform/BoundedRead.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace platform::RegularFile {
 
-enum class Status {
-    Read,
-    // Nothing there, or a link that leads nowhere.
-    Missing,
-    // A folder, device, pipe or socket: never read, whatever it would give.
-    NotRegular,
-    TooLarge,
-    // There, but it could not be opened or read; error says why.
-    Failed,
+// Read, Missing (nothing there, or a link that leads nowhere), NotRegular (a folder, device,
+// pipe or socket: never read, whatever it would give), TooLarge, Failed (there, but it could
+// not be opened or read; error says why).
+using Status = BoundedRead::Status;
+
+// What the system said of a file as it was opened: its size, times and inode, which tell a
+// later change of it.
+struct Identity {
+    qint64 size = -1;
+    // Nanoseconds since 1970.
+    qint64 modified = -1;
+    qint64 changed = -1;
+    quint64 inode = 0;
+
+    static Identity of(const struct stat& st);
+    bool operator==(const Identity&) const = default;
 };
 
 struct Result {
     Status status = Status::Missing;
     QByteArray bytes;
     QString error;
+    // Of the file read, or found too large.
+    Identity identity;
 
     bool isRead() const { return status == Status::Read; }
 };
@@ -33,6 +45,16 @@ struct Result {
 // at most maxBytes. It never blocks on a pipe nor reads a device without end. A file skipped for
 // its kind or size is named once on standard error, however often it is asked for.
 Result readBounded(const QString& path, qint64 maxBytes);
+// The same, for a path as the system spells it (a name need not be valid UTF-8).
+Result readBoundedNative(const QByteArray& nativePath, qint64 maxBytes);
+
+// The first maxBytes of a regular file (all of a shorter one), however large it is, under the same
+// rules otherwise: what is needed to tell a file's type by its content.
+Result readHead(const QString& path, qint64 maxBytes);
+
+// Names on standard error a file passed over and why ("not a regular file", "too many pixels"),
+// once per file and reason however often it is asked for.
+void nameSkipped(const QString& path, const char* why);
 
 // Where a read of lines begins, and where the next one goes on.
 struct LinePosition {

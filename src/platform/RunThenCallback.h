@@ -41,4 +41,16 @@ void runThenCallback(Work work, QObject* context, Done done)
     });
 }
 
+// As above, on a thread of its own (Background::startLong): the place for work that may block for
+// long, such as waiting on a child process.
+template <class Work, class Done>
+void runLongThenCallback(Work work, QObject* context, Done done)
+{
+    Background::startLong([work = std::move(work), back = MainQueue::callbackIn(context, std::move(done))]() mutable {
+        auto result = work();
+        if (!Background::quitting())
+            back(std::move(result));
+    });
+}
+
 } // namespace platform

@@ -9,12 +9,12 @@ class QProcess;
 namespace platform {
 
 // A child process running on its own, started by ChildProcess::start. Lives on the main thread;
-// ending the object kills a child still running.
+// ending the object ends a child still running, and what it started, without waiting for them.
 class RunningChild : public QObject {
     Q_OBJECT
 public:
-    // Takes a started process.
-    RunningChild(std::unique_ptr<QProcess> process, qint64 errorCap);
+    // Takes a started process, given endGraceMs to end once asked.
+    RunningChild(std::unique_ptr<QProcess> process, qint64 errorCap, int endGraceMs);
     ~RunningChild() override;
 
     bool isRunning() const;
@@ -34,6 +34,7 @@ private:
 
     std::unique_ptr<QProcess> m_process;
     qint64 m_errorCap;
+    int m_endGraceMs;
     QByteArray m_error;
 };
 

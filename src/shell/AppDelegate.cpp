@@ -11,6 +11,7 @@
 #include "clipboard/ClipboardStore.h"
 #include "clipboard/ShelfStore.h"
 #include "panel/LiveActivityCenter.h"
+#include "platform/Bus.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationHub.h"
@@ -192,7 +193,9 @@ void AppDelegate::setupMenuBar()
         if (reason == QSystemTrayIcon::Trigger)
             m_menu->popup(QCursor::pos());
     });
-    m_statusItem->show();
+    // Qt shows the item through the session bus where the desktop takes tray items there, and
+    // waits for the bus as it does: shown once the bus has just answered, never while it does not.
+    platform::Bus::whenAnswering(platform::Bus::session(), m_statusItem.get(), [this] { m_statusItem->show(); });
 }
 
 void AppDelegate::showSettings()

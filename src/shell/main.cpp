@@ -45,7 +45,7 @@ int run(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One copy per session: a later launch gives its flags to the running copy and ends.
-    platform::SingleInstance instance(QDBusConnection::sessionBus());
+    platform::SingleInstance instance;
     if (instance.claim() == platform::SingleInstance::Role::Later) {
         if (instance.handOver(QCoreApplication::arguments().mid(1)))
             return 0;

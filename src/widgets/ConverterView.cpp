@@ -1,6 +1,7 @@
 #include "widgets/ConverterView.h"
 
 #include "app/DecimalText.h"
+#include "app/OutdatedMark.h"
 #include "app/PaintHelpers.h"
 #include "app/RoundedFill.h"
 #include "platform/Clock.h"
@@ -20,7 +21,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using PaintHelpers::pixelFont;
 using PaintHelpers::white;
@@ -348,12 +351,26 @@ QList<UnitDef> ConverterView::units() const
 {
     const QString id = categoryID();
     if (id == kMoney)
-        return m_rates.currencies();
+        return withChosen(m_rates.currencies());
     for (const UnitCategory& category : UnitCatalog::all()) {
         if (category.id == id)
             return category.units;
     }
     return UnitCatalog::all().first().units;
+}
+
+QList<UnitDef> ConverterView::withChosen(QList<UnitDef> currencies) const
+{
+    // A chosen currency the table has no rate for stays chosen, converting to nothing, rather than
+    // giving way to another currency: "5 USD" must never read as a sum in euros.
+    const auto unknown = [](double) { return std::numeric_limits<double>::quiet_NaN(); };
+    for (const QString& code : { fromID(), toID() }) {
+        const auto at = std::lower_bound(currencies.begin(), currencies.end(), code,
+            [](const UnitDef& unit, const QString& id) { return unit.id < id; });
+        if (!code.isEmpty() && (at == currencies.end() || at->id != code))
+            currencies.insert(at, { code, code, unknown, unknown });
+    }
+    return currencies;
 }
 
 namespace {
@@ -407,12 +424,19 @@ QString ConverterView::resultText() const
     return value ? format(*value) : kDash;
 }
 
+bool ConverterView::ratesOutdated() const
+{
+    return categoryID() == kMoney && m_rates.failed() && m_rates.updated().has_value();
+}
+
 QString ConverterView::footerText() const
 {
     if (categoryID() != kMoney)
         return {};
     if (m_rates.failed() && !m_rates.updated())
         return QStringLiteral("Couldn't load rates. Check your connection.");
+    if (ratesOutdated())
+        return OutdatedMark::note(QStringLiteral("Couldn't load rates")) + QStringLiteral(" \u00b7 ");
     if (const auto updated = m_rates.updatedText(platform::Clock::currentTime()))
         return QStringLiteral("Rates %1 \u00b7 ").arg(*updated);
     return QStringLiteral("Loading rates\u2026");
@@ -515,6 +539,9 @@ void ConverterView::sync()
     m_result->setText(resultText());
     m_result->dimmed = m_copied;
     m_result->update();
+    // A result worked out with rates a failed load left in place is the last one read.
+    OutdatedMark::apply(m_result, ratesOutdated() && !m_copied);
     m_footer->setVisible(category == kMoney);
     m_footer->set(footerText(), footerHasLink() ? m_rates.source() : QString(), RatesService::site(m_rates.source()));
+    m_footer->setToolTip(ratesOutdated() ? m_rates.updatedText(platform::Clock::currentTime()).value_or(QString()) : QString());
 }

@@ -34,7 +34,7 @@ public:
     QString input() const;
 
     // The units on offer, and the ones in use (a stored id no longer offered falls back to the
-    // first unit).
+    // first unit; a currency chosen stays on offer without a rate, and converts to nothing).
     QList<UnitDef> units() const;
     std::optional<UnitDef> from() const;
     std::optional<UnitDef> to() const;
@@ -43,6 +43,8 @@ public:
     QString resultText() const;
     // Empty outside Money.
     QString footerText() const;
+    // The rates in use are a table a failed load left in place.
+    bool ratesOutdated() const;
     bool footerHasLink() const;
 
     // A category chip was clicked (the chosen one too): its default units.
@@ -68,6 +70,7 @@ private:
     class Footer;
 
     void sync();
+    QList<UnitDef> withChosen(QList<UnitDef> currencies) const;
     void fillPicker(QComboBox* picker, const QList<UnitDef>& units, const std::optional<UnitDef>& chosen);
 
     RatesService& m_rates;

@@ -4,7 +4,6 @@
 #include "platform/DateFormat.h"
 #include "platform/Defaults.h"
 #include "platform/Http.h"
-#include "platform/Platform.h"
 #include "widgets/RatesParser.h"
 
 #include <QJsonDocument>
@@ -136,9 +135,10 @@ void RatesService::fetch(int index)
     request.url = source.url;
     request.timeoutMs = m_timeoutMs;
     request.maxBodyBytes = kMaxReplyBytes;
-    // The status and any error are not looked at: a body that reads as a table is a table.
-    platform::Platform::get<platform::Http>().send(
-        std::move(request), this, [this, index, name = source.name](const platform::HttpResponse& response) {
+    // The status and any error are not looked at: a body that reads as a table is a table. Loads
+    // never overlap, so the one under way is the one answer wanted.
+    m_gate.send(m_gate.ask(), std::move(request), this,
+        [this, index, name = source.name](const platform::HttpResponse& response) {
             const auto table = response.body.isEmpty() ? std::nullopt : RatesParser::parse(response.body);
             if (table)
                 finish(table, name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AnswerGate.h"
 #include "widgets/UnitCatalog.h"
 
 #include <QDateTime>
@@ -81,4 +82,5 @@ private:
     QString m_source;
     bool m_loading = false;
     QList<std::function<void()>> m_waiting;
+    AnswerGate m_gate;
 };

@@ -100,16 +100,19 @@ void ScreenTimeService::tick()
     const std::optional<double> idle = platform::Platform::get<platform::IdleTime>().secondsSinceLastInput();
     if (!idle || !(*idle < kIdleLimit))
         return;
-    const auto front = platform::Platform::get<platform::Workspace>().frontmostApplication();
-    if (!front || !front->name || front->name->isEmpty())
-        return;
+    // The moment is this tick's, whenever the window's application is named.
     const QString key = dayKey(platform::Clock::currentTime());
-    m_store[key][*front->name] += kCredit;
-    // Day keys sort as text in date order, so the first ones are the oldest.
-    while (m_store.size() > kDays)
-        m_store.erase(m_store.begin());
-    save();
-    emit revisionChanged(++m_revision);
+    platform::Platform::get<platform::Workspace>().frontmostApplication(
+        this, [this, key](const std::optional<platform::RunningApp>& front) {
+            if (!front || !front->name || front->name->isEmpty())
+                return;
+            m_store[key][*front->name] += kCredit;
+            // Day keys sort as text in date order, so the first ones are the oldest.
+            while (m_store.size() > kDays)
+                m_store.erase(m_store.begin());
+            save();
+            emit revisionChanged(++m_revision);
+        });
 }
 
 QDateTime ScreenTimeService::local(const QDateTime& t) const

@@ -205,10 +205,13 @@ std::optional<QUrl> searchURL(const QUrl& base, const QString& text)
     return url;
 }
 
-QList<Match> parseSearch(const QJsonObject& reply)
+std::optional<QList<Match>> parseSearch(const QJsonObject& reply)
 {
+    const QJsonValue quotes = reply.value("quotes");
+    if (!quotes.isArray())
+        return std::nullopt;
     QList<Match> out;
-    for (const QJsonValue& v : reply.value("quotes").toArray()) {
+    for (const QJsonValue& v : quotes.toArray()) {
         const QJsonObject o = v.toObject();
         const auto symbol = string(o, "symbol");
         if (!symbol)

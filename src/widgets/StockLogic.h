@@ -47,7 +47,9 @@ std::optional<StockQuote> parse(const QJsonObject& reply);
 bool unknownTicker(int status, const std::optional<QJsonObject>& reply);
 
 std::optional<QUrl> searchURL(const QUrl& base, const QString& text);
-QList<Match> parseSearch(const QJsonObject& reply);
+// The results of a search reply; none when it holds no "quotes" list (an error page, another
+// shape), which is a failed search rather than one that found nothing.
+std::optional<QList<Match>> parseSearch(const QJsonObject& reply);
 
 // What Enter adds: the typed ticker when a result has it, else the first result, else the typed
 // ticker if it is one.

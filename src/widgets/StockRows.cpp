@@ -1,5 +1,6 @@
 #include "widgets/StockRows.h"
 
+#include "app/OutdatedMark.h"
 #include "app/UiFont.h"
 #include "platform/Icons.h"
 #include "widgets/InfoStyle.h"
@@ -95,7 +96,7 @@ WatchRow::WatchRow(const QString& ticker, const std::optional<StockQuote>& quote
     auto* detailLabel = InfoStyle::label(QString(), 9, QFont::Normal, InfoStyle::textWhite(0.45), names);
     detailLabel->setObjectName("detail");
     detailLabel->setText(detailLabel->fontMetrics().elidedText(detail, Qt::ElideRight, 118));
-    detailLabel->setToolTip(detail);
+    detailLabel->setToolTip(outdated ? OutdatedMark::note(QStringLiteral("Couldn't load quote")) : detail);
     namesColumn->addWidget(detailLabel);
     namesColumn->addStretch(1);
     row->addWidget(names);
@@ -107,6 +108,7 @@ WatchRow::WatchRow(const QString& ticker, const std::optional<StockQuote>& quote
         line->setFixedHeight(22);
         line->setValues(quote->series);
         line->setColor(withAlpha(colour, 0.75));
+        OutdatedMark::apply(line, outdated);
         row->addWidget(line, 1);
 
         auto* figures = new QWidget(this);
@@ -116,17 +118,18 @@ WatchRow::WatchRow(const QString& ticker, const std::optional<StockQuote>& quote
         figuresColumn->setSpacing(3);
         figuresColumn->addStretch(1);
         const QString priceText = StockLogic::priceText(*quote);
-        auto* price = InfoStyle::label(priceText, 12, QFont::DemiBold, InfoStyle::white(outdated ? 0.45 : 1.0), figures);
+        auto* price = InfoStyle::label(priceText, 12, QFont::DemiBold, Qt::white, figures);
         price->setObjectName("price");
         // Shrinks to 70% before it would be cut.
         QFont f = price->font();
         const int fitted = std::max(int(12 * 0.7), std::min(12, int(12 * 76 / std::max(1.0, UiFont::tabularWidth(f, priceText)))));
         price->setFont(UiFont::font(fitted, QFont::DemiBold));
         figuresColumn->addWidget(price, 0, Qt::AlignRight);
-        auto* change = new ChangePill(StockLogic::changeText(*quote), withAlpha(colour, outdated ? 0.25 : 0.55), figures);
+        auto* change = new ChangePill(StockLogic::changeText(*quote), withAlpha(colour, 0.55), figures);
         change->setObjectName("change");
         figuresColumn->addWidget(change, 0, Qt::AlignRight);
         figuresColumn->addStretch(1);
+        OutdatedMark::apply(figures, outdated);
         row->addWidget(figures);
     } else {
         row->addSpacing(4);

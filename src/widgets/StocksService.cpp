@@ -10,6 +10,12 @@ namespace {
 
 const QString kSymbolsKey = QStringLiteral("stock_symbols");
 const QByteArray kUserAgent = "Mozilla/5.0";
+const QString kSearchChoice = QStringLiteral("search");
+
+QString chartChoice(const QString& ticker)
+{
+    return QStringLiteral("chart ") + ticker;
+}
 
 } // namespace
 
@@ -67,10 +73,9 @@ void StocksService::fetch(const QString& ticker)
     request.timeoutMs = kChartTimeoutMs;
     m_loading = true;
     emit changed();
-    platform::Platform::get<platform::Http>().send(std::move(request), this, [this, ticker](const platform::HttpResponse& r) {
-        // A ticker removed meanwhile keeps no trace of its late reply.
-        if (!m_symbols.contains(ticker))
-            return;
+    // A newer request for the ticker (a refresh, an add) or its removal makes this answer, and
+    // this failure, no longer the ticker's.
+    m_gate.send(m_gate.ask(chartChoice(ticker)), std::move(request), this, [this, ticker](const platform::HttpResponse& r) {
         const auto reply = jsonObject(r.body);
         const auto quote = reply ? StockLogic::parse(*reply) : std::nullopt;
         m_loading = false;
@@ -103,6 +108,8 @@ void StocksService::add(const QString& text)
 
 void StocksService::remove(const QString& ticker)
 {
+    // A reply still on its way leaves no trace.
+    m_gate.drop(chartChoice(ticker));
     m_symbols.removeAll(ticker);
     m_quotes.remove(ticker);
     emit changed();
@@ -118,10 +125,13 @@ void StocksService::search(const QString& text)
 {
     m_searchDelay.stop();
     m_searchTask.reset();
+    // Whatever the search for an earlier text still brings is not this text's.
+    m_gate.drop(kSearchChoice);
     const QString query = text.trimmed();
     m_searchQuery = query;
+    m_searchError.reset();
     if (query.size() < 2 || !StockLogic::searchURL(m_base, query)) {
-        m_matches.clear();
+        setMatches({}, query);
         m_searching = false;
         emit changed();
         return;
@@ -141,15 +151,27 @@ void StocksService::sendSearch(const QString& query)
     request.headers = { { "User-Agent", kUserAgent } };
     request.timeoutMs = kSearchTimeoutMs;
     m_searchTask = std::make_unique<QObject>();
-    platform::Platform::get<platform::Http>().send(std::move(request), m_searchTask.get(),
+    m_gate.send(m_gate.ask(kSearchChoice), std::move(request), m_searchTask.get(),
         [this, query](const platform::HttpResponse& r) {
-            if (m_searchQuery != query)
-                return;
-            if (const auto reply = jsonObject(r.body))
-                m_matches = StockLogic::parseSearch(*reply);
+            const auto reply = jsonObject(r.body);
+            const auto found = reply ? StockLogic::parseSearch(*reply) : std::nullopt;
+            if (found) {
+                setMatches(*found, query);
+            } else {
+                // The results shown answered another text: they go, and the failure is said.
+                setMatches({}, query);
+                m_searchError = QStringLiteral("Couldn't search: ")
+                    + (r.ok() ? QStringLiteral("Unexpected response") : r.error);
+            }
             m_searching = false;
             // Not deleted here: this runs inside its own completion.
             m_searchTask.release()->deleteLater();
             emit changed();
         });
+}
+
+void StocksService::setMatches(const QList<StockLogic::Match>& matches, const QString& query)
+{
+    m_matches = matches;
+    m_matchesQuery = query;
 }

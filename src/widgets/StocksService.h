@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AnswerGate.h"
 #include "widgets/StockLogic.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 namespace platform {
 class Defaults;
@@ -42,7 +44,12 @@ public:
     // Of those, the tickers the service said it does not know; the others could not be loaded.
     const QSet<QString>& unknown() const { return m_unknown; }
     bool loading() const { return m_loading; }
+    // The results of the last search that answered, and the text they answer: results for
+    // another text than the one typed now are not its results.
     const QList<StockLogic::Match>& matches() const { return m_matches; }
+    const QString& matchesQuery() const { return m_matchesQuery; }
+    // Why the search for the text typed now failed; none while it has not.
+    const std::optional<QString>& searchError() const { return m_searchError; }
     bool searching() const { return m_searching; }
     bool isRunning() const { return m_timer.isActive(); }
 
@@ -63,6 +70,7 @@ private:
     void fetch(const QString& ticker);
     void persist();
     void sendSearch(const QString& query);
+    void setMatches(const QList<StockLogic::Match>& matches, const QString& query);
 
     platform::Defaults& m_defaults;
     QUrl m_base;
@@ -72,10 +80,14 @@ private:
     QSet<QString> m_unknown;
     bool m_loading = false;
     QList<StockLogic::Match> m_matches;
+    QString m_matchesQuery;
+    std::optional<QString> m_searchError;
     bool m_searching = false;
     QTimer m_timer;
     QTimer m_searchDelay;
     // The search in flight; deleting it aborts the transfer.
     std::unique_ptr<QObject> m_searchTask;
     QString m_searchQuery;
+    // Each ticker's latest chart request, and the latest search, are the answers wanted.
+    AnswerGate m_gate;
 };

@@ -1,5 +1,6 @@
 #include "widgets/StocksView.h"
 
+#include "app/OutdatedMark.h"
 #include "app/RoundedFill.h"
 #include "app/UiFont.h"
 #include "platform/Defaults.h"
@@ -71,6 +72,12 @@ StocksView::StocksView(StocksService& service, platform::Defaults& defaults, QWi
     input->addWidget(m_add);
     column->addWidget(inputCard);
 
+    m_searchError = InfoStyle::label(QString(), 11, QFont::Normal, InfoStyle::textWhite(0.6), this);
+    m_searchError->setObjectName("searchError");
+    m_searchError->setWordWrap(true);
+    m_searchError->hide();
+    column->addWidget(m_searchError);
+
     m_hint = InfoStyle::label(QStringLiteral("Add a symbol to start a watchlist."), 11, QFont::Normal,
         InfoStyle::textWhite(0.5), this);
     m_hint->setObjectName("hint");
@@ -130,7 +137,9 @@ void StocksView::setDraft(const QString& text)
 
 void StocksView::submit()
 {
-    if (const auto ticker = StockLogic::pick(m_field->text(), m_service.matches()))
+    // Only results of the text typed now can stand for it.
+    const bool current = m_service.matchesQuery() == m_field->text().trimmed();
+    if (const auto ticker = StockLogic::pick(m_field->text(), current ? m_service.matches() : QList<StockLogic::Match>()))
         m_service.add(*ticker);
     setDraft(QString());
 }
@@ -144,8 +153,12 @@ void StocksView::addFromResult(const QString& symbol)
 void StocksView::sync()
 {
     m_spinner->setVisible(m_service.searching());
-    const bool showResults = !m_field->text().trimmed().isEmpty() && !m_service.matches().isEmpty();
+    const QString typed = m_field->text().trimmed();
+    const bool showResults = !typed.isEmpty() && !m_service.matches().isEmpty();
     m_hint->setVisible(!showResults && m_service.symbols().isEmpty());
+    m_searchError->setText(m_service.searchError().value_or(QString()));
+    m_searchError->setVisible(!typed.isEmpty() && m_service.searchError().has_value());
+    OutdatedMark::apply(m_list, showResults && m_service.matchesQuery() != typed);
 
     InfoStyle::clearLayout(m_rows);
     bool first = true;

@@ -15,7 +15,9 @@ class Defaults;
 }
 
 // The stocks tool: a search field over the watch list, or over the search results while the
-// field holds text that found something. The field's text is kept in "stock_draft".
+// field holds text that found something. Results of an earlier text stand dimmed until the
+// search for the text typed now answers; a failed search is said under the field. The field's
+// text is kept in "stock_draft".
 class StocksView : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +41,7 @@ private:
     BusySpinner* m_spinner = nullptr;
     QToolButton* m_add = nullptr;
     QLabel* m_hint = nullptr;
+    QLabel* m_searchError = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_rows = nullptr;

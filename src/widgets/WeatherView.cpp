@@ -1,5 +1,6 @@
 #include "widgets/WeatherView.h"
 
+#include "app/OutdatedMark.h"
 #include "app/RoundedFill.h"
 #include "app/UiFont.h"
 #include "app/WheelScroll.h"
@@ -125,37 +126,50 @@ void WeatherView::buildReportPage(QWidget* page)
     m_place->setObjectName("place");
     currentColumn->addWidget(m_place);
 
+    // The readings, dimmed together when they are the last ones read.
+    m_readings = new QWidget(current);
+    m_readings->setObjectName("readings");
+    auto* readingsColumn = new QVBoxLayout(m_readings);
+    readingsColumn->setContentsMargins(0, 0, 0, 0);
+    readingsColumn->setSpacing(8);
     auto* conditions = new QHBoxLayout();
     conditions->setSpacing(10);
-    m_symbol = new QLabel(current);
+    m_symbol = new QLabel(m_readings);
     m_symbol->setObjectName("symbol");
     conditions->addWidget(m_symbol);
     auto* reading = new QVBoxLayout();
     reading->setSpacing(0);
-    m_temperature = InfoStyle::label(QString(), 34, QFont::Light, Qt::white, current);
+    m_temperature = InfoStyle::label(QString(), 34, QFont::Light, Qt::white, m_readings);
     m_temperature->setObjectName("temperature");
     reading->addWidget(m_temperature);
-    m_description = InfoStyle::label(QString(), 12, QFont::Normal, InfoStyle::textWhite(0.7), current);
+    m_description = InfoStyle::label(QString(), 12, QFont::Normal, InfoStyle::textWhite(0.7), m_readings);
     m_description->setObjectName("description");
     reading->addWidget(m_description);
     conditions->addLayout(reading);
     conditions->addStretch(1);
-    currentColumn->addLayout(conditions);
+    readingsColumn->addLayout(conditions);
 
     auto* stats = new QHBoxLayout();
     stats->setSpacing(14);
     for (const char* caption : { "Feels", "Humidity", "Wind", "Rain" }) {
         auto* stat = new QVBoxLayout();
         stat->setSpacing(1);
-        stat->addWidget(InfoStyle::label(QString::fromLatin1(caption), 9.5, QFont::Normal, InfoStyle::textWhite(0.45), current));
-        QLabel* value = InfoStyle::label(QString(), 12, QFont::DemiBold, Qt::white, current);
+        stat->addWidget(InfoStyle::label(QString::fromLatin1(caption), 9.5, QFont::Normal, InfoStyle::textWhite(0.45), m_readings));
+        QLabel* value = InfoStyle::label(QString(), 12, QFont::DemiBold, Qt::white, m_readings);
         value->setObjectName(QString::fromLatin1(caption).toLower());
         stat->addWidget(value);
         m_stats << value;
         stats->addLayout(stat);
     }
     stats->addStretch(1);
-    currentColumn->addLayout(stats);
+    readingsColumn->addLayout(stats);
+    currentColumn->addWidget(m_readings);
+    m_outdatedNote = InfoStyle::label(OutdatedMark::note(WeatherViewModel::failureText()), 10, QFont::Normal,
+        InfoStyle::textWhite(0.6), current);
+    m_outdatedNote->setObjectName("outdatedNote");
+    m_outdatedNote->setWordWrap(true);
+    m_outdatedNote->hide();
+    currentColumn->addWidget(m_outdatedNote);
     currentColumn->addStretch(1);
     row->addWidget(current, 0, Qt::AlignTop);
 
@@ -344,6 +358,10 @@ void WeatherView::sync()
     m_weekList->setVisible(week);
     fillHours(*report);
     fillWeek(*report);
+    const bool outdated = m_model.outdated();
+    m_outdatedNote->setVisible(outdated);
+    for (QWidget* figures : { m_readings, static_cast<QWidget*>(m_hoursArea), m_weekList })
+        OutdatedMark::apply(figures, outdated);
 }
 
 void WeatherView::fillHours(const WeatherReport& report)

@@ -51,6 +51,8 @@ private:
     QWidget* m_promptPage = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_place = nullptr;
+    QWidget* m_readings = nullptr;
+    QLabel* m_outdatedNote = nullptr;
     QLabel* m_symbol = nullptr;
     QLabel* m_temperature = nullptr;
     QLabel* m_description = nullptr;

@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Http.h"
-#include "platform/Platform.h"
 #include "widgets/JsonReply.h"
 
 #include <QDBusConnection>
@@ -12,6 +11,8 @@
 namespace {
 
 const QString kGeocodeKey = QStringLiteral("geocode_base_url");
+const QString kForecast = QStringLiteral("forecast");
+const QString kPlace = QStringLiteral("place");
 
 } // namespace
 
@@ -31,6 +32,10 @@ WeatherViewModel::WeatherViewModel(platform::Location& location, platform::Defau
     connect(&m_location, &platform::Location::locationsUpdated, this, &WeatherViewModel::onLocations);
     connect(&m_location, &platform::Location::failed, this, &WeatherViewModel::onFailure);
     connect(&m_location, &platform::Location::statusChanged, this, &WeatherViewModel::onStatus);
+    connect(&m_location, &platform::Location::serviceChecked, this, [this] {
+        m_checkingService = false;
+        emit changed();
+    });
 }
 
 WeatherViewModel& WeatherViewModel::shared()
@@ -43,7 +48,8 @@ WeatherViewModel& WeatherViewModel::shared()
 
 bool WeatherViewModel::needsAccess() const
 {
-    return !m_report && !m_coordinate && !m_resolving && m_location.status() != platform::Location::authorizedAlways;
+    return !m_report && !m_coordinate && !m_resolving && !m_checkingService
+        && m_location.status() != platform::Location::authorizedAlways;
 }
 
 void WeatherViewModel::startResolving()
@@ -58,8 +64,13 @@ void WeatherViewModel::refreshIfNeeded()
     if (m_report && m_lastFetch.isValid() && m_lastFetch.secsTo(now) <= kStaleSeconds)
         return;
     if (!m_coordinate) {
-        if (m_location.status() == platform::Location::authorizedAlways)
+        if (m_location.status() == platform::Location::authorizedAlways) {
             startResolving();
+        } else if (m_location.status() == platform::Location::notDetermined && !m_resolving) {
+            // Access is asked for only where a service could grant it.
+            m_checkingService = true;
+            m_location.checkService();
+        }
         emit changed();
         return;
     }
@@ -75,6 +86,9 @@ void WeatherViewModel::requestAccess()
     // Without a location service (restricted) there is nothing to open: ask again, in case one
     // has started since.
     m_coordinate.reset();
+    // Whatever is still on its way was asked for the position let go.
+    m_gate.drop(kForecast);
+    m_gate.drop(kPlace);
     // Starting the client is what asks the desktop for permission on Linux.
     startResolving();
     emit changed();
@@ -89,14 +103,18 @@ void WeatherViewModel::fetchWeather()
         return;
     platform::HttpRequest request;
     request.url = *url;
-    platform::Platform::get<platform::Http>().send(std::move(request), this, [this](const platform::HttpResponse& r) {
+    // A newer request, or a position let go, makes this answer and this failure no longer wanted.
+    m_gate.send(m_gate.ask(kForecast), std::move(request), this, [this](const platform::HttpResponse& r) {
         const auto reply = jsonObject(r.body);
         const auto report = reply ? WeatherLogic::parse(*reply) : std::nullopt;
         if (report) {
             m_report = report;
             m_lastFetch = platform::Clock::currentTime();
+            m_outdated = false;
         } else if (!m_report) {
-            m_status = QStringLiteral("Couldn't load the weather");
+            m_status = failureText();
+        } else {
+            m_outdated = true;
         }
         emit changed();
     });
@@ -149,7 +167,7 @@ void WeatherViewModel::geocode(const platform::Coordinate& at)
     request.headers = { { "User-Agent", "Orvinta/1.0" },
         { "Accept-Language", QLocale().uiLanguages().value(0, QStringLiteral("en")).toUtf8() } };
     request.timeoutMs = 15000;
-    platform::Platform::get<platform::Http>().send(std::move(request), this, [this](const platform::HttpResponse& r) {
+    m_gate.send(m_gate.ask(kPlace), std::move(request), this, [this](const platform::HttpResponse& r) {
         if (!r.ok())
             return;
         const auto reply = jsonObject(r.body);
@@ -159,6 +177,11 @@ void WeatherViewModel::geocode(const platform::Coordinate& at)
         m_placeName = *name;
         emit changed();
     });
+}
+
+QString WeatherViewModel::failureText()
+{
+    return QStringLiteral("Couldn't load the weather");
 }
 
 std::optional<QString> WeatherViewModel::placeName(const QJsonObject& reply)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AnswerGate.h"
 #include "platform/Location.h"
 #include "widgets/WeatherLogic.h"
 
@@ -17,7 +18,8 @@ class Defaults;
 
 // The weather tool's state: finds the position once, names the place, fetches the forecast when
 // the view appears and the report is missing or older than ten minutes. A failed refresh keeps
-// the report on screen. Main thread only.
+// the report on screen, marked outdated; only the latest request's answer counts. Main thread
+// only.
 class WeatherViewModel : public QObject {
     Q_OBJECT
 public:
@@ -34,9 +36,13 @@ public:
     const QString& location() const { return m_placeName; }
     // What the view shows while there is no report.
     const QString& status() const { return m_status; }
+    // The latest refresh failed: the report on show is the last one read.
+    bool outdated() const { return m_outdated; }
     bool needsAccess() const;
     platform::Location::Status authorizationStatus() const { return m_location.status(); }
     bool resolvingLocation() const { return m_resolving; }
+    // The bus is being asked whether there is a location service at all.
+    bool checkingService() const { return m_checkingService; }
     const std::optional<platform::Coordinate>& coordinate() const { return m_coordinate; }
 
     // Called each time the view comes on screen.
@@ -46,6 +52,9 @@ public:
     void requestAccess();
     // Stands in for opening the location privacy settings (tests record the call).
     void setSettingsOpener(std::function<bool()> open) { m_openSettings = std::move(open); }
+
+    // What a failed forecast request is said as.
+    static QString failureText();
 
     // The place a reverse-geocoding reply names: city, town, village or municipality, else the
     // state or county, else "Here"; none when the reply names no address.
@@ -72,6 +81,10 @@ private:
     QString m_status = QStringLiteral("Loading…");
     std::optional<platform::Coordinate> m_coordinate;
     QDateTime m_lastFetch;
+    bool m_outdated = false;
     bool m_resolving = false;
+    bool m_checkingService = false;
+    // The latest forecast and place-name requests, for the position known now.
+    AnswerGate m_gate;
     std::function<bool()> m_openSettings;
 };

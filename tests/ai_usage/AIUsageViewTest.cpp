@@ -10,6 +10,7 @@
 #include "ai_usage/UsageTrendView.h"
 #include "app/ClipboardSecrets.h"
 #include "app/Keychain.h"
+#include "app/OutdatedMark.h"
 #include "platform/Defaults.h"
 #include "platform/Platform.h"
 #include "support/LoopbackHttpServer.h"
@@ -449,7 +450,8 @@ TEST_F(AIUsageViewTest, ConnectFormStoresTheKeyAndShowsTheSpending)
     EXPECT_FALSE(in<ValueLine>(AIProvider::openrouter, "openRouterSpent")->isVisibleTo(card));
     auto* today = in<ValueLine>(AIProvider::openrouter, "openRouterToday");
     EXPECT_EQ(today->value(), "$1.50");
-    EXPECT_EQ(today->detail(), "This week $4.00 · month $0.00");
+    // The reply gave no month's spending: it is not read as nothing spent.
+    EXPECT_EQ(today->detail(), "This week $4.00 · month —");
 
     // Disconnect brings the form back.
     ASSERT_NE(menuAction("Disconnect OpenRouter"), nullptr);
@@ -551,7 +553,8 @@ TEST_F(AIUsageViewTest, OpenRouterFiguresAfterAFailedRefresh)
             EXPECT_TRUE(credits->isVisibleTo(card));
             EXPECT_FALSE(message->isVisibleTo(card));
             EXPECT_EQ(card->statusText(), "Outdated");
-            EXPECT_EQ(card->toolTip(), *openRouter->error());
+            EXPECT_EQ(card->toolTip(), *openRouter->error() + " · Showing the last figures read");
+            EXPECT_TRUE(OutdatedMark::isApplied(credits));
         }
 
         answer = reply(200, R"({"data":{"usage":12.35,"limit":50}})");
@@ -561,6 +564,7 @@ TEST_F(AIUsageViewTest, OpenRouterFiguresAfterAFailedRefresh)
         EXPECT_FALSE(message->isVisibleTo(card));
         EXPECT_EQ(card->statusText(), "");
         EXPECT_EQ(card->toolTip(), "");
+        EXPECT_FALSE(OutdatedMark::isApplied(credits));
     }
 }
 

@@ -271,6 +271,9 @@ TEST_F(AskStoreTest, Errors)
         { Failure::other, "", "Something went wrong. Try again." },
         { Failure::other, "Some", "Some\n\n(The answer was cut off.)" },
         { Failure::unreachable, "", "No local model server answered at 127.0.0.1:11434." },
+        // An answer cut at its bound is never passed off as complete.
+        { Failure::tooLong, "", "The answer was too long to show." },
+        { Failure::tooLong, "Some", "Some\n\n(The answer was too long and was cut off.)" },
     };
     AskStore& s = make();
     for (const Case& c : cases) {

@@ -3,6 +3,8 @@
 #include "ai_usage/AskView.h"
 #include "platform/Defaults.h"
 #include "platform/Platform.h"
+#include "platform/linux/OllamaLanguageModel.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeLanguageModel.h"
@@ -10,7 +12,10 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -283,4 +288,38 @@ TEST(AskToolTest, Entry)
     const AnyTool tool = AskTool::make();
     EXPECT_EQ(tool.id, "ask_tool");
     EXPECT_EQ(tool.name, "Ask Tova");
+}
+
+// A model server that answers fast and never stops, in lines of 60 KB: the chat takes what it
+// can show, says the answer was cut off, and the main thread keeps turning all along.
+TEST_F(AskViewTest, AnAnswerThatNeverEndsIsCutOffWhileTheViewKeepsGoing)
+{
+    using testing::orvinta::LoopbackHttpServer;
+    const QByteArray line = QJsonDocument(QJsonObject { { "message",
+                                              QJsonObject { { "role", "assistant" }, { "content", QString(60 * 1000, 'w') } } },
+                                              { "done", false } })
+                                .toJson(QJsonDocument::Compact)
+        + "\n";
+    testing::orvinta::LoopbackHttpServerThread server([&](LoopbackHttpServer& s) {
+        s.route("/api/tags", LoopbackHttpServer::Reply { 200, R"({"models":[{"name":"tiny"}]})", "application/json", 0, {} });
+        s.route("/api/chat", LoopbackHttpServer::Stream { 200, {}, false, false, line });
+    });
+    defaults->setString("ask_model_url", server.url("").toString());
+    platform::OllamaLanguageModel ollama(*defaults);
+    store = std::make_unique<AskStore>(*rates, ollama);
+    AskView& v = show();
+    ASSERT_TRUE(waitUntil([&] { return store->status().kind == AskStore::Status::Kind::ready; }));
+
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ticker.start(10);
+    store->send("Tell me everything");
+    ASSERT_TRUE(store->busy());
+    ASSERT_TRUE(waitUntil([&] { return !store->busy(); }, 60000));
+    EXPECT_TRUE(v.bubbleTexts().last().endsWith("(The answer was too long and was cut off.)"));
+    EXPECT_TRUE(v.bubbleTexts().last().startsWith(QString(1000, 'w')));
+    EXPECT_LT(longestGap, 1500);
 }

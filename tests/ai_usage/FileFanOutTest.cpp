@@ -30,9 +30,9 @@ TEST(FileFanOutTest, RunsEachItemOnceWithOneSlotPerThread)
     platform::Background::waitForIdle();
 }
 
-// With every thread of the pool taken (by reads that wait), the calling thread does all the
-// work alone rather than waiting for helpers that cannot start.
-TEST(FileFanOutTest, ABusyPoolLeavesTheWorkToTheCaller)
+// With every thread of the background pool taken (by reads that wait), a scan still runs to its
+// end: its helpers are threads of their own.
+TEST(FileFanOutTest, ABusyPoolHoldsNoScan)
 {
     std::mutex mutex;
     std::condition_variable released;
@@ -42,11 +42,8 @@ TEST(FileFanOutTest, ABusyPoolLeavesTheWorkToTheCaller)
             std::unique_lock lock(mutex);
             released.wait(lock, [&] { return release; });
         });
-    int ran = 0;
-    FileFanOut::run(20, 3, [&](size_t, int worker) {
-        EXPECT_EQ(worker, 0);
-        ++ran;
-    });
+    std::atomic<int> ran { 0 };
+    FileFanOut::run(20, 3, [&](size_t, int) { ++ran; });
     EXPECT_EQ(ran, 20);
     {
         std::lock_guard lock(mutex);

@@ -219,6 +219,12 @@ TEST_F(AnalyticsServiceTest, FailuresKeepTheLastFiguresMarkedAndSayWhy)
         { "totals garbled", kOverview, json("<html>busy</html>"), "Unexpected response" },
         { "pages garbled", kPages, json("[1, 2]"), "Unexpected response" },
         { "referrers empty", kReferrers, json(""), "Unexpected response" },
+        // A reply without the figures it must hold is a failure too, said in DataFast's own words
+        // when it gave some.
+        { "live count of another shape", kRealtime, json(R"({"status":"error","message":"something odd"})"),
+            "DataFast: something odd" },
+        { "totals without pageviews", kOverview, json(R"({"data":[{"visitors":11}]})"), "Unexpected response" },
+        { "pages without rows", kPages, json(R"({"status":"success"})"), "Unexpected response" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

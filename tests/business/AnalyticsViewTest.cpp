@@ -1,5 +1,6 @@
 #include "LoginFixture.h"
 #include "app/Keychain.h"
+#include "app/OutdatedMark.h"
 #include "app/SegmentedControl.h"
 #include "business/AnalyticsService.h"
 #include "business/AnalyticsStatsView.h"
@@ -10,17 +11,24 @@
 #include "business/GooglePanel.h"
 #include "panel/LiveActivityCenter.h"
 #include "platform/Defaults.h"
+#include "platform/FilePanel.h"
+#include "platform/Platform.h"
+#include "support/Deadline.h"
+#include "support/MessageCatcher.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakePasteboard.h"
 #include "support/fakes/FakeSecretStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using Reply = testing::orvinta::LoopbackHttpServer::Reply;
 using testing::orvinta::LoopbackHttpServer;
@@ -62,7 +70,9 @@ bool errorAboveTheFigures(const QWidget* view)
 {
     const QWidget* error = part(view, "error");
     const QWidget* visitors = part(view, "visitors");
-    return waitUntil([&] { return error->isVisible() && error->geometry().bottom() < visitors->geometry().top(); });
+    return waitUntil([&] {
+        return error->isVisible() && error->mapTo(view, QPoint(0, error->height())).y() <= visitors->mapTo(view, QPoint()).y();
+    });
 }
 
 QStringList totals(const QWidget* view)
@@ -229,6 +239,9 @@ TEST_F(AnalyticsViewTest, FailuresShowNoZerosAndNoLiveDot)
     const Case cases[] = {
         { "key rejected", json("{}", 401), "Key rejected (HTTP 401)" },
         { "a page instead of figures", json("<html>Sign in</html>"), "Unexpected response" },
+        // A reply of another shape holds none of the figures: a failure, never zero visitors.
+        { "the service's own error", json(R"({"status":"error","message":"something odd"})"), "DataFast: something odd" },
+        { "no rows", json(R"({"status":"success"})"), "Unexpected response" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +265,8 @@ TEST_F(AnalyticsViewTest, FailuresShowNoZerosAndNoLiveDot)
         EXPECT_EQ(text(&panel, "liveCount"), "7 online now");
         EXPECT_TRUE(part(&panel, "liveDot")->isVisible());
         EXPECT_FALSE(part(&panel, "error")->isVisible());
+        for (const char* figures : { "totals", "topPages", "referrers" })
+            EXPECT_FALSE(OutdatedMark::isApplied(part(&panel, figures))) << figures;
 
         routeDataFast(c.reply, c.reply);
         service.refresh();
@@ -260,6 +275,8 @@ TEST_F(AnalyticsViewTest, FailuresShowNoZerosAndNoLiveDot)
         EXPECT_EQ(text(&panel, "liveCount"), "7 online when last read");
         EXPECT_FALSE(part(&panel, "liveDot")->isVisible());
         EXPECT_EQ(text(&panel, "error"), c.error + " · Showing the last figures read");
+        for (const char* figures : { "totals", "topPages", "referrers" })
+            EXPECT_TRUE(OutdatedMark::isApplied(part(&panel, figures))) << figures;
         EXPECT_EQ(live.liveVisitors(), std::nullopt);
         // Where the figures are, not under the lists.
         EXPECT_TRUE(errorAboveTheFigures(&panel));
@@ -387,4 +404,57 @@ TEST_F(AnalyticsViewTest, TheDashboardsTextsAndLists)
     BreakdownList oneShortRow("Top pages");
     oneShortRow.setItems({ { "/", 1 } });
     EXPECT_EQ(pages->sizeHint().height(), oneShortRow.sizeHint().height());
+}
+
+namespace {
+
+// An open panel whose user picks the file at path at once.
+class PickingFilePanel : public platform::FilePanel {
+public:
+    void open(const Request&, Done done) override { done({ path }); }
+    QString path;
+};
+
+} // namespace
+
+// The key file the user picks is read off the main thread, through the door: a real key is taken;
+// a pipe, a link to an endless device or a file far larger than a key is not read (nothing
+// happens, as for any file that cannot be read) and is named once; the panel is let go each time.
+TEST_F(AnalyticsViewTest, AKeyFileIsReadOffTheMainThreadAndOnlyWhenItIsOne)
+{
+    const auto picker = std::make_shared<PickingFilePanel>();
+    platform::Platform::install<platform::FilePanel>(picker);
+    const QString folder = testing::orvinta::homeDir() + "/keys";
+    QDir().mkpath(folder);
+    const auto written = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(folder + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/pipe.json").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", folder + "/zero.json"));
+    const QStringList refused = { folder + "/pipe.json", folder + "/zero.json",
+        written("huge.json", "{\"pad\":\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"}") };
+
+    auto panel = makeGoogle();
+    auto* choose = part<QPushButton>(panel.get(), "chooseButton");
+    testing::orvinta::MessageCatcher messages;
+    for (const QString& path : refused) {
+        SCOPED_TRACE(path.toStdString());
+        picker->path = path;
+        testing::orvinta::PipeRescue rescue(path, 10000);
+        QTest::mouseClick(choose, Qt::LeftButton);
+        EXPECT_FALSE(rescue.disarm()) << "the main thread waited on the file";
+        ASSERT_TRUE(waitUntil([&] { return !LiveActivityCenter::shared().heldOpen(); }));
+        EXPECT_EQ(messages.containing(path + " is not read").size(), 1);
+        EXPECT_EQ(choose->text(), "Choose key file…");
+        EXPECT_EQ(store->stores, 0);
+    }
+
+    picker->path = written("key.json", keyFile().toUtf8());
+    QTest::mouseClick(choose, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return choose->text() == "Replace key file…"; }));
+    EXPECT_EQ(text(panel.get(), "keyLoaded"), "Key loaded for " + loginfixture::kEmail + ". Enter the property ID to finish.");
+    platform::Platform::install<platform::FilePanel>(nullptr);
 }

@@ -66,43 +66,68 @@ TEST(GAReportsTest, Bodies)
     }
 }
 
+namespace {
+
+// The report's own fields tell a report with no data (no "rows") from a reply that is no report
+// of the metrics asked for.
+QJsonObject overview(const char* rest)
+{
+    const QByteArray headers = R"j("metricHeaders":[{"name":"activeUsers"},{"name":"screenPageViews"},
+        {"name":"bounceRate"},{"name":"averageSessionDuration"}])j";
+    return QJsonDocument::fromJson("{" + headers + (*rest ? "," : "") + rest + "}").object();
+}
+
+QJsonObject ofMetric(const char* metric, const char* rest)
+{
+    return QJsonDocument::fromJson(QByteArray(R"({"metricHeaders":[{"name":")") + metric + R"(","type":"TYPE_INTEGER"}])"
+        + (*rest ? "," : "") + rest + "}")
+        .object();
+}
+
+} // namespace
+
 TEST(GAReportsTest, ReadsOverviews)
 {
     struct Case {
         const char* name;
         std::optional<QJsonObject> reply;
-        AnalyticsOverview overview;
+        std::optional<AnalyticsOverview> overview;
     };
     const Case cases[] = {
         { "four values",
-            json(R"j({"rows":[{"metricValues":[{"value":"120"},{"value":"340.0"},{"value":"0.4567"},{"value":"75.5"}]},
-                {"metricValues":[{"value":"1"},{"value":"1"},{"value":"1"},{"value":"1"}]}]})j"),
-            { 120, 340, 45.67, 75.5 } },
-        { "three values",
-            json(R"j({"rows":[{"metricValues":[{"value":"120"},{"value":"340"},{"value":"0.5"}]}]})j"),
-            { 120, 340, 50.0, std::nullopt } },
-        { "fractions cut toward zero",
-            json(R"j({"rows":[{"metricValues":[{"value":"12.9"},{"value":"-3.7"}]}]})j"), { 12, -3, {}, {} } },
-        { "unreadable values",
-            json(R"j({"rows":[{"metricValues":[{"value":" 1"},{"value":"x"},{"value":""},{"value":"inf"}]}]})j"),
-            { 0, 0, std::nullopt, std::nullopt } },
-        { "value not text", json(R"j({"rows":[{"metricValues":[{"value":120},{}]}]})j"), { 0, 0, {}, {} } },
-        { "too large to count", json(R"j({"rows":[{"metricValues":[{"value":"1e300"},{"value":"5"}]}]})j"),
-            { 0, 5, {}, {} } },
-        { "no rows", json(R"j({"rowCount":0})j"), {} },
-        { "rows not objects", json(R"j({"rows":[1,2]})j"), {} },
-        { "nothing", std::nullopt, {} },
+            overview(R"j("rows":[{"metricValues":[{"value":"120"},{"value":"340.0"},{"value":"0.4567"},{"value":"75.5"}]},
+                {"metricValues":[{"value":"1"},{"value":"1"},{"value":"1"},{"value":"1"}]}])j"),
+            AnalyticsOverview { 120, 340, 45.67, 75.5 } },
+        { "three values", overview(R"j("rows":[{"metricValues":[{"value":"120"},{"value":"340"},{"value":"0.5"}]}])j"),
+            AnalyticsOverview { 120, 340, 50.0, std::nullopt } },
+        { "fractions cut toward zero", overview(R"j("rows":[{"metricValues":[{"value":"12.9"},{"value":"-3.7"}]}])j"),
+            AnalyticsOverview { 12, -3, {}, {} } },
+        { "unreadable extras", overview(R"j("rows":[{"metricValues":[{"value":"1"},{"value":"2"},{"value":""},{"value":"inf"}]}])j"),
+            AnalyticsOverview { 1, 2, std::nullopt, std::nullopt } },
+        { "no data", overview(R"j("rowCount":0)j"), AnalyticsOverview { 0, 0, std::nullopt, std::nullopt } },
+        // Counts that do not read are no counts.
+        { "unreadable counts", overview(R"j("rows":[{"metricValues":[{"value":" 1"},{"value":"x"}]}])j"), std::nullopt },
+        { "value not text", overview(R"j("rows":[{"metricValues":[{"value":120},{}]}])j"), std::nullopt },
+        { "too large to count", overview(R"j("rows":[{"metricValues":[{"value":"1e300"},{"value":"5"}]}])j"), std::nullopt },
+        { "rows not objects", overview(R"j("rows":[1,2])j"), std::nullopt },
+        { "rows without a report", json(R"j({"rows":[{"metricValues":[{"value":"1"},{"value":"1"}]}]})j"), std::nullopt },
+        { "a report of other metrics", ofMetric("sessions", R"j("rows":[{"metricValues":[{"value":"1"}]}])j"), std::nullopt },
+        { "an error", json(R"j({"error":{"code":403,"message":"denied"}})j"), std::nullopt },
+        { "nothing", std::nullopt, std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const AnalyticsOverview got = GAReports::parseOverview(c.reply);
-        EXPECT_EQ(got.visitors, c.overview.visitors);
-        EXPECT_EQ(got.pageviews, c.overview.pageviews);
-        ASSERT_EQ(got.bounce.has_value(), c.overview.bounce.has_value());
-        if (got.bounce) {
-            EXPECT_DOUBLE_EQ(*got.bounce, *c.overview.bounce);
+        const auto got = GAReports::parseOverview(c.reply);
+        ASSERT_EQ(got.has_value(), c.overview.has_value());
+        if (!got)
+            continue;
+        EXPECT_EQ(got->visitors, c.overview->visitors);
+        EXPECT_EQ(got->pageviews, c.overview->pageviews);
+        ASSERT_EQ(got->bounce.has_value(), c.overview->bounce.has_value());
+        if (got->bounce) {
+            EXPECT_DOUBLE_EQ(*got->bounce, *c.overview->bounce);
         }
-        EXPECT_EQ(got.avg, c.overview.avg);
+        EXPECT_EQ(got->avg, c.overview->avg);
     }
 }
 
@@ -112,40 +137,50 @@ TEST(GAReportsTest, ReadsBreakdowns)
         const char* name;
         std::optional<QJsonObject> reply;
         QString fallback;
-        AnalyticsBreakdown rows;
+        std::optional<AnalyticsBreakdown> rows;
     };
     const Case cases[] = {
         { "rows in reply order",
-            json(R"j({"rows":[{"dimensionValues":[{"value":"/pricing"}],"metricValues":[{"value":"12"}]},
+            ofMetric("screenPageViews", R"j("rows":[{"dimensionValues":[{"value":"/pricing"}],"metricValues":[{"value":"12"}]},
                 {"dimensionValues":[{"value":"(not set)"}],"metricValues":[{"value":"30"}]},
                 {"metricValues":[{"value":"7"}]},
-                {"dimensionValues":[{"value":""}],"metricValues":[{"value":"12.5"}]},
-                {"dimensionValues":[{"value":"/a"}]},
-                {"dimensionValues":[{"value":"/b"}],"metricValues":[{"value":"+3"}]}]})j"),
-            "/", { { "/pricing", 12 }, { "/", 30 }, { "/", 7 }, { "/", 0 }, { "/a", 0 }, { "/b", 3 } } },
-        { "sources", json(R"j({"rows":[{"dimensionValues":[{"value":"(not set)"}],"metricValues":[{"value":"4"}]}]})j"),
-            "Direct", { { "Direct", 4 } } },
-        { "markup stays text", json(R"j({"rows":[{"dimensionValues":[{"value":"<b>x</b>"}],"metricValues":[{"value":"1"}]}]})j"),
-            "/", { { "<b>x</b>", 1 } } },
-        { "error reply", json(R"j({"error":{"code":403}})j"), "/", {} },
-        { "nothing", std::nullopt, "/", {} },
+                {"dimensionValues":[{"value":""}],"metricValues":[{"value":"0"}]},
+                {"dimensionValues":[{"value":"/b"}],"metricValues":[{"value":"+3"}]}])j"),
+            "/", AnalyticsBreakdown { { "/pricing", 12 }, { "/", 30 }, { "/", 7 }, { "/", 0 }, { "/b", 3 } } },
+        { "markup stays text",
+            ofMetric("screenPageViews", R"j("rows":[{"dimensionValues":[{"value":"<b>x</b>"}],"metricValues":[{"value":"1"}]}])j"),
+            "/", AnalyticsBreakdown { { "<b>x</b>", 1 } } },
+        { "no data", ofMetric("screenPageViews", ""), "/", AnalyticsBreakdown() },
+        { "a count that is no whole number",
+            ofMetric("screenPageViews", R"j("rows":[{"dimensionValues":[{"value":"/"}],"metricValues":[{"value":"12.5"}]}])j"), "/",
+            std::nullopt },
+        { "a row without its count", ofMetric("screenPageViews", R"j("rows":[{"dimensionValues":[{"value":"/a"}]}])j"), "/",
+            std::nullopt },
+        { "another metric's report", ofMetric("sessions", ""), "/", std::nullopt },
+        { "error reply", json(R"j({"error":{"code":403}})j"), "/", std::nullopt },
+        { "nothing", std::nullopt, "/", std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(GAReports::parseBreakdown(c.reply, c.fallback), c.rows);
+        EXPECT_EQ(GAReports::parseBreakdown(c.reply, "screenPageViews", c.fallback), c.rows);
     }
+    EXPECT_EQ(GAReports::parseBreakdown(ofMetric("sessions", R"j("rows":[{"dimensionValues":[{"value":"(not set)"}],
+        "metricValues":[{"value":"4"}]}])j"), "sessions", "Direct"),
+        (AnalyticsBreakdown { { "Direct", 4 } }));
 }
 
 TEST(GAReportsTest, ReadsRealtime)
 {
-    const std::pair<std::optional<QJsonObject>, qint64> cases[] = {
-        { json(R"j({"rows":[{"metricValues":[{"value":"17"}]},{"metricValues":[{"value":"3"}]}]})j"), 17 },
-        { json(R"j({"rows":[{"metricValues":[{"value":"-2"}]}]})j"), -2 },
-        { json(R"j({"rows":[{"metricValues":[{"value":"1.5"}]}]})j"), 0 },
-        { json(R"j({"rows":[{"metricValues":[{"value":"+-2"}]}]})j"), 0 },
-        { json(R"j({"rows":[]})j"), 0 },
-        { json(R"j({"kind":"analyticsData#runRealtimeReport"})j"), 0 },
-        { std::nullopt, 0 },
+    const std::pair<std::optional<QJsonObject>, std::optional<qint64>> cases[] = {
+        { ofMetric("activeUsers", R"j("rows":[{"metricValues":[{"value":"17"}]},{"metricValues":[{"value":"3"}]}])j"), 17 },
+        { ofMetric("activeUsers", R"j("rows":[{"metricValues":[{"value":"-2"}]}])j"), -2 },
+        { ofMetric("activeUsers", ""), 0 },
+        { ofMetric("activeUsers", R"j("rows":[])j"), 0 },
+        { ofMetric("activeUsers", R"j("rows":[{"metricValues":[{"value":"1.5"}]}])j"), std::nullopt },
+        { ofMetric("activeUsers", R"j("rows":[{"metricValues":[{"value":"+-2"}]}])j"), std::nullopt },
+        { json(R"j({"rows":[{"metricValues":[{"value":"17"}]}]})j"), std::nullopt },
+        { json(R"j({"kind":"analyticsData#runRealtimeReport"})j"), std::nullopt },
+        { std::nullopt, std::nullopt },
     };
     for (const auto& [reply, live] : cases)
         EXPECT_EQ(GAReports::parseRealtime(reply), live);

@@ -43,6 +43,27 @@ QJsonObject bodyOf(const Request& r)
     return QJsonDocument::fromJson(r.body).object();
 }
 
+// A report as the Data API writes it for the request: the metrics asked for in "metricHeaders",
+// and "rows" only when there is data.
+Reply report(const Request& r, const QByteArray& rows = {}, int delayMs = 0)
+{
+    QJsonArray headers;
+    for (const QJsonValue& metric : bodyOf(r).value("metrics").toArray())
+        headers.append(QJsonObject { { "name", metric.toObject().value("name") }, { "type", "TYPE_INTEGER" } });
+    QJsonObject body { { "metricHeaders", headers }, { "kind", "analyticsData#runReport" } };
+    if (!rows.isEmpty())
+        body.insert("rows", QJsonDocument::fromJson(rows).array());
+    return json(QJsonDocument(body).toJson(QJsonDocument::Compact), 200, delayMs);
+}
+
+// The live count's report: one row with the count.
+Reply liveReport(int count, int delayMs = 0)
+{
+    return json(QByteArray(R"({"metricHeaders":[{"name":"activeUsers","type":"TYPE_INTEGER"}],"rows":[{"metricValues":[{"value":")")
+            + QByteArray::number(count) + R"("}]}],"kind":"analyticsData#runRealtimeReport"})",
+        200, delayMs);
+}
+
 // Which of the four reports a request is.
 QString reportName(const Request& r)
 {
@@ -100,17 +121,16 @@ protected:
     }
     void routeReports(int liveCount, int visitors)
     {
-        reports.route(kRealtime,
-            json(QByteArray(R"({"rows":[{"metricValues":[{"value":")") + QByteArray::number(liveCount) + R"("}]}]})"));
+        reports.route(kRealtime, liveReport(liveCount));
         reports.respond(kReport, [visitors](const Request& r) {
             const QString name = reportName(r);
             if (name == "overview")
-                return json(QByteArray(R"({"rows":[{"metricValues":[{"value":")") + QByteArray::number(visitors)
-                    + R"("},{"value":"340"},{"value":"0.25"},{"value":"75.5"}]}]})");
+                return report(r, QByteArray(R"([{"metricValues":[{"value":")") + QByteArray::number(visitors)
+                    + R"("},{"value":"340"},{"value":"0.25"},{"value":"75.5"}]}])");
             if (name == "pagePath")
-                return json(R"j({"rows":[{"dimensionValues":[{"value":"/pricing"}],"metricValues":[{"value":"12"}]},
-                    {"dimensionValues":[{"value":"(not set)"}],"metricValues":[{"value":"3"}]}]})j");
-            return json(R"j({"rows":[{"dimensionValues":[{"value":"(not set)"}],"metricValues":[{"value":"9"}]}]})j");
+                return report(r, R"j([{"dimensionValues":[{"value":"/pricing"}],"metricValues":[{"value":"12"}]},
+                    {"dimensionValues":[{"value":"(not set)"}],"metricValues":[{"value":"3"}]}])j");
+            return report(r, R"j([{"dimensionValues":[{"value":"(not set)"}],"metricValues":[{"value":"9"}]}])j");
         });
     }
     AnalyticsFigures connected(int liveCount = 17, int visitors = 120) const
@@ -282,24 +302,35 @@ TEST_F(GoogleAnalyticsServiceTest, SignInFailures)
 // outdated, and the pill drops the count that is no longer live.
 TEST_F(GoogleAnalyticsServiceTest, TheFirstReportFailureIsShownAndTheFiguresAreMarkedOutdated)
 {
+    using Reports = std::function<Reply(const Request&)>;
+    auto fixed = [](const Reply& reply) { return Reports([reply](const Request&) { return reply; }); };
+    const Reports noData = [](const Request& r) { return report(r); };
     struct Case {
         const char* name;
         Reply live;
-        Reply overview;
+        Reports reports;
         QString error;
     };
     const Case cases[] = {
-        { "no access, then a server error", json("{}", 403), json("{}", 500, 150),
+        { "no access, then a server error", json("{}", 403), fixed(json("{}", 500, 150)),
             "No access. Add " + loginfixture::kEmail + " as a Viewer on property 123." },
-        { "a server error, then no access", json("{}", 403, 150), json("{}", 500), "HTTP 500" },
-        { "unknown property", json("{}", 404), json("{}"), "Google didn't accept property 123. Check the property ID." },
-        { "bad request", json("{}"), json("{}", 400), "Google didn't accept property 123. Check the property ID." },
-        { "unauthorised", json("{}", 401), json("{}"), "HTTP 401" },
-        { "too slow", json("{}", 200, kTimeoutMs * 4), json("{}"), "The request timed out." },
+        { "a server error, then no access", json("{}", 403, 150), fixed(json("{}", 500)), "HTTP 500" },
+        { "unknown property", json("{}", 404), noData, "Google didn't accept property 123. Check the property ID." },
+        { "bad request", liveReport(1), fixed(json("{}", 400)), "Google didn't accept property 123. Check the property ID." },
+        { "unauthorised", json("{}", 401), noData, "HTTP 401" },
+        { "too slow", liveReport(1, kTimeoutMs * 4), noData, "The request timed out." },
         // A page in place of the JSON is a failure, never zero traffic.
-        { "garbled live count", json("<html>busy</html>"), json("{}"), "Unexpected response" },
-        { "garbled reports", json("{}"), json("<html>busy</html>"), "Unexpected response" },
-        { "empty reports", json("{}"), json(""), "Unexpected response" },
+        { "garbled live count", json("<html>busy</html>"), noData, "Unexpected response" },
+        { "garbled reports", liveReport(1), fixed(json("<html>busy</html>")), "Unexpected response" },
+        { "empty reports", liveReport(1), fixed(json("")), "Unexpected response" },
+        // So is a reply that is no report of the metrics asked for: it holds none of the figures.
+        { "live count of another shape", json(R"({"status":"error","message":"something odd"})"), noData,
+            "Unexpected response" },
+        { "rows without their report", liveReport(1), fixed(json(R"({"rows":[]})")), "Unexpected response" },
+        { "a report of other metrics", liveReport(1),
+            fixed(json(R"({"metricHeaders":[{"name":"sessions"}],"kind":"analyticsData#runReport"})")), "Unexpected response" },
+        { "a count that does not read", liveReport(1),
+            [](const Request& r) { return report(r, R"([{"metricValues":[{"value":"many"}]}])"); }, "Unexpected response" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,7 +341,7 @@ TEST_F(GoogleAnalyticsServiceTest, TheFirstReportFailureIsShownAndTheFiguresAreM
         live.setLiveVisitors(17);
 
         reports.route(kRealtime, c.live);
-        reports.route(kReport, c.overview);
+        reports.respond(kReport, c.reports);
         refreshAndWait(*service);
         AnalyticsFigures expected = connected();
         expected.error = c.error;
@@ -325,6 +356,21 @@ TEST_F(GoogleAnalyticsServiceTest, TheFirstReportFailureIsShownAndTheFiguresAreM
         EXPECT_EQ(service->figures(), connected(18, 130));
         EXPECT_EQ(live.liveVisitors(), 18);
     }
+}
+
+// A report without rows says there was no traffic: zeros and empty lists, not a failure.
+TEST_F(GoogleAnalyticsServiceTest, AReportWithoutRowsIsNoTraffic)
+{
+    reports.route(kRealtime, json(R"({"metricHeaders":[{"name":"activeUsers","type":"TYPE_INTEGER"}],"kind":"analyticsData#runRealtimeReport"})"));
+    reports.respond(kReport, [](const Request& r) { return report(r); });
+    auto service = make();
+    refreshAndWait(*service);
+    AnalyticsFigures expected;
+    expected.liveVisitors = 0;
+    expected.visitors = 0;
+    expected.pageviews = 0;
+    EXPECT_EQ(service->figures(), expected);
+    EXPECT_EQ(live.liveVisitors(), 0);
 }
 
 TEST_F(GoogleAnalyticsServiceTest, ARefusedTokenIsDropped)
@@ -455,7 +501,7 @@ TEST_F(GoogleAnalyticsServiceTest, ClearingDropsAnswersOnTheirWay)
 {
     auto service = make();
     refreshAndWait(*service);
-    reports.route(kRealtime, json(R"j({"rows":[{"metricValues":[{"value":"99"}]}]})j", 200, 150));
+    reports.route(kRealtime, liveReport(99, 150));
     service->refresh();
     service->clearKey();
     settle(500);
@@ -481,10 +527,10 @@ TEST_F(GoogleAnalyticsServiceTest, LateReportsForAnotherWindowOrPropertyAreDropp
         return [=](const Request& r) {
             const bool week = bodyOf(r).value("dateRanges").toArray().first().toObject().value("startDate") == "7daysAgo";
             const QByteArray visitors = QByteArray::number(week ? weekVisitors : monthVisitors);
-            const QByteArray body = reportName(r) == "overview"
-                ? R"({"rows":[{"metricValues":[{"value":")" + visitors + R"("},{"value":"1"},{"value":"0"},{"value":"1"}]}]})"
-                : R"({"rows":[{"dimensionValues":[{"value":"/)" + visitors + R"("}],"metricValues":[{"value":"1"}]}]})";
-            return json(body, 200, week ? 1000 : 200);
+            const QByteArray rows = reportName(r) == "overview"
+                ? R"([{"metricValues":[{"value":")" + visitors + R"("},{"value":"1"},{"value":"0"},{"value":"1"}]}])"
+                : R"([{"dimensionValues":[{"value":"/)" + visitors + R"("}],"metricValues":[{"value":"1"}]}])";
+            return report(r, rows, week ? 1000 : 200);
         };
     };
     reports.respond(kReport, byWindow(9999, 2345));
@@ -506,9 +552,13 @@ TEST_F(GoogleAnalyticsServiceTest, LateReportsForAnotherWindowOrPropertyAreDropp
     EXPECT_EQ(service->figures().pages, (AnalyticsBreakdown { { "/9999", 1 } }));
 
     // Another property: the first one's figures go at once, and its late answers after them.
-    reports.respond(kReport, [](const Request&) { return json(R"({"rows":[{"metricValues":[{"value":"1"}]}]})", 200, 1000); });
+    reports.respond(kReport, [byWindow](const Request& r) {
+        Reply late = byWindow(1, 1)(r);
+        late.delayMs = 1000;
+        return late;
+    });
     reports.respond("/v1beta/properties/456:runReport", byWindow(456, 4560));
-    reports.route("/v1beta/properties/456:runRealtimeReport", json(R"({"rows":[{"metricValues":[{"value":"4"}]}]})"));
+    reports.route("/v1beta/properties/456:runRealtimeReport", liveReport(4));
     service->refresh();
     ASSERT_TRUE(waitUntil([&] { return reports.requests().size() == 16; }));
     defaults->setString("ga_property_id", "456");
@@ -525,11 +575,8 @@ TEST_F(GoogleAnalyticsServiceTest, LateReportsForAnotherWindowOrPropertyAreDropp
 TEST_F(GoogleAnalyticsServiceTest, ReportsSlowerThanTheIntervalStillArrive)
 {
     reports.respond(kReport, [](const Request& r) {
-        Reply reply = json(reportName(r) == "overview"
-                ? R"({"rows":[{"metricValues":[{"value":"120"},{"value":"1"},{"value":"0"},{"value":"1"}]}]})"
-                : R"({"rows":[]})");
-        reply.delayMs = 5000;
-        return reply;
+        return report(r, reportName(r) == "overview" ? R"([{"metricValues":[{"value":"120"},{"value":"1"},{"value":"0"},{"value":"1"}]}])" : "",
+            5000);
     });
     auto service = std::make_unique<GoogleAnalyticsService>(keychain, *defaults, live, 20000);
     ASSERT_LT(service->intervalMs(), 5000);

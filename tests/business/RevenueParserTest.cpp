@@ -12,11 +12,14 @@ QJsonObject json(const QByteArray& text)
     return QJsonDocument::fromJson(text).object();
 }
 
-// "id amount currency" of each sale.
+// "id amount currency" of each sale; "unreadable" for a page that did not read.
 QStringList read(const QByteArray& reply, RevenueProvider p)
 {
+    const auto sales = RevenueParser::parse(json(reply), p, kSince);
+    if (!sales)
+        return { "unreadable" };
     QStringList out;
-    for (const Sale& s : RevenueParser::parse(json(reply), p, kSince))
+    for (const Sale& s : *sales)
         out << QString("%1 %2 %3").arg(s.id).arg(s.amount).arg(s.currency);
     return out;
 }
@@ -59,8 +62,7 @@ TEST(RevenueParserTest, StripeChargesNetOfRefundsAndNotFilteredBySince)
         {"id":"ch_1","paid":true,"status":"pending","amount":1250,"amount_refunded":250,"currency":"usd","created":1773360000},
         {"id":"ch_2","paid":true,"status":"failed","amount":100,"created":1773446400},
         {"id":"ch_3","amount":100,"created":1773446400},
-        {"id":"ch_4","paid":true,"amount":300,"created":1773446400},
-        {"paid":true,"amount":300,"created":1773446400}]})", RevenueProvider::Stripe),
+        {"id":"ch_4","paid":true,"amount":300,"created":1773446400}]})", RevenueProvider::Stripe),
         QStringList({ "ch_1 10 usd", "ch_4 3 usd" }));
 }
 
@@ -97,7 +99,6 @@ TEST(RevenueParserTest, EachProviderReadsItsOwnRows)
             { "g2 10 usd" } },
         { RevenueProvider::Paddle, R"({"data":[
             {"id":"t1","status":"completed","billed_at":"2026-03-14T08:00:00Z","currency_code":"EUR","details":{"totals":{"total":"1999"}}},
-            {"id":"t2","status":"completed","billed_at":"2026-03-14T08:00:00Z","details":{"totals":{"total":1999}}},
             {"id":"t3","status":"billed","created_at":"2026-03-14T08:00:00Z","details":{"totals":{"total":"500"}}},
             {"id":"t4","status":"draft","billed_at":"2026-03-14T08:00:00Z","details":{"totals":{"total":"500"}}}]})",
             { "t1 19.99 EUR", "t3 5 USD" } },
@@ -105,7 +106,6 @@ TEST(RevenueParserTest, EachProviderReadsItsOwnRows)
             {"id":4507,"cancelled_at":null,"financial_status":"partially_refunded","created_at":"2026-03-14T08:00:00-04:00","current_total_price":"12.50"},
             {"id":4508,"cancelled_at":"2026-03-14T09:00:00Z","financial_status":"paid","created_at":"2026-03-14T08:00:00Z","total_price":"3.00"},
             {"id":4509.0,"financial_status":"paid","created_at":"2026-03-14T08:00:00Z","total_price":"3.00","currency":"EUR"},
-            {"id":"4510","financial_status":"paid","created_at":"2026-03-14T08:00:00Z","total_price":"3.00"},
             {"id":4511,"financial_status":"pending","created_at":"2026-03-14T08:00:00Z","total_price":"3.00"}]})",
             { "4507 12.5 USD", "4509 3 EUR" } },
     };
@@ -115,13 +115,43 @@ TEST(RevenueParserTest, EachProviderReadsItsOwnRows)
     }
 }
 
-TEST(RevenueParserTest, OddShapesGiveNoRows)
+// A page without its list of rows is no page: an error body, another shape, a list of
+// something else. An empty list is a day without sales.
+TEST(RevenueParserTest, APageWithoutItsRowsDidNotRead)
 {
     for (RevenueProvider p : RevenueProviders::allCases()) {
-        for (const QByteArray& reply : { QByteArray("{}"), QByteArray(R"({"data":5,"items":"x","sales":null,"orders":{}})"),
+        SCOPED_TRACE(RevenueProviders::toRaw(p).toStdString());
+        for (const QByteArray& reply : { QByteArray("{}"), QByteArray(R"({"error":{"message":"Invalid API key"}})"),
+                 QByteArray(R"({"data":5,"items":"x","sales":null,"orders":{}})"),
                  QByteArray(R"({"data":[1,{"id":"x"}],"items":[[]],"sales":[true],"orders":[null]})") })
-            EXPECT_TRUE(RevenueParser::parse(json(reply), p, kSince).isEmpty());
+            EXPECT_EQ(RevenueParser::parse(json(reply), p, kSince), std::nullopt) << reply.constData();
+        const auto none = RevenueParser::parse(json(R"({"data":[],"items":[],"sales":[],"orders":[]})"), p, kSince);
+        ASSERT_TRUE(none.has_value());
+        EXPECT_TRUE(none->isEmpty());
     }
+}
+
+// A row that counts as a sale but whose id, date or amount does not read fails the page rather
+// than counting as nothing; rows that are no sale are skipped whatever they hold.
+TEST(RevenueParserTest, ASaleThatDoesNotReadFailsThePage)
+{
+    const std::pair<RevenueProvider, QByteArray> cases[] = {
+        { RevenueProvider::Stripe, R"({"data":[{"paid":true,"amount":300,"created":1773446400}]})" },
+        { RevenueProvider::Stripe, R"({"data":[{"id":"ch","paid":true,"amount":"300","created":1773446400}]})" },
+        { RevenueProvider::Polar, R"({"items":[{"id":"o","paid":true,"created_at":"2026-03-14T00:00:00Z"}]})" },
+        { RevenueProvider::Dodo, R"({"items":[{"payment_id":"p","status":"succeeded","created_at":"2026-03-14T08:00:00Z"}]})" },
+        { RevenueProvider::Lemon, R"({"data":[{"id":"1","attributes":{"status":"paid","created_at":"yesterday","total":2000}}]})" },
+        { RevenueProvider::Gumroad, R"({"sales":[{"id":"g","created_at":"2026-03-14T08:00:00Z","price":null}]})" },
+        { RevenueProvider::Paddle,
+            R"({"data":[{"id":"t","status":"completed","billed_at":"2026-03-14T08:00:00Z","details":{"totals":{"total":1999}}}]})" },
+        { RevenueProvider::Shopify, R"({"orders":[{"id":"4510","financial_status":"paid","created_at":"2026-03-14T08:00:00Z","total_price":"3.00"}]})" },
+    };
+    for (const auto& [provider, reply] : cases) {
+        SCOPED_TRACE(reply.constData());
+        EXPECT_EQ(read(reply, provider), QStringList { "unreadable" });
+    }
+    EXPECT_EQ(read(R"({"items":[{"payment_id":"p","status":"failed"},{"status":"pending"}]})", RevenueProvider::Dodo),
+        QStringList());
 }
 
 TEST(RevenueParserTest, DodoSettlementNeedsCurrencyAndAmount)

@@ -178,16 +178,21 @@ TEST_F(RevenueServiceTest, FailedRefreshesKeepTheLastSales)
         { json("not json"), "Unexpected response" },
         { json("[1,2]"), "Unexpected response" },
         { json(""), "Unexpected response" },
+        // A page without its sales, or with a sale it cannot read, is no day without sales.
+        { json(R"({"error":{"type":"invalid_request_error","message":"Invalid API Key"}})"), "Unexpected response" },
+        { json(R"({"data":[{"id":"ch_x","paid":true,"created":1773446400}]})"), "Unexpected response" },
     };
     server.route("/v1/charges", json(charges({ charge("a", 1000, 60) })));
     RevenueService& s = make();
     s.refresh();
     ASSERT_TRUE(waitUntil([&] { return s.sales().size() == 1 && !s.loading(); }));
+    EXPECT_FALSE(s.outdated());
     for (const Case& k : cases) {
         server.route("/v1/charges", k.reply);
         s.refresh();
         ASSERT_TRUE(waitUntil([&] { return !s.loading(); }));
         EXPECT_EQ(s.error(), k.error);
+        EXPECT_TRUE(s.outdated());
         EXPECT_EQ(s.sales().size(), 1);
         EXPECT_EQ(center.revenueToday(), "$10.00");
     }
@@ -204,6 +209,40 @@ TEST_F(RevenueServiceTest, FailedRefreshesKeepTheLastSales)
     server.route("/v1/charges", json(charges({})));
     s.refresh();
     ASSERT_TRUE(waitUntil([&] { return !s.loading() && !s.error(); }));
+    EXPECT_FALSE(s.outdated());
+}
+
+// Polls overlap when the store is slow: an older poll answering after a newer one, with its sales
+// or with a failure, changes nothing.
+TEST_F(RevenueServiceTest, ALateAnswerToAnOlderPollIsDropped)
+{
+    const struct {
+        const char* name;
+        Reply late;
+    } cases[] = {
+        { "older sales", json(charges({ charge("a", 1000, 60) }), 200, 800) },
+        { "a failure", json("<html>busy</html>", 503, 800) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        server.respond("/v1/charges", [&](const Request&) {
+            return ++asked == 1 ? c.late : json(charges({ charge("a", 1000, 60), charge("b", 500, 90) }));
+        });
+        const int before = server.answered();
+        RevenueService& s = make();
+        s.refresh();
+        ASSERT_TRUE(waitUntil([&] { return asked == 1; }));
+        s.refresh();
+        ASSERT_TRUE(waitUntil([&] { return s.sales().size() == 2 && !s.loading(); }));
+        ASSERT_TRUE(waitUntil([&] { return server.answered() == before + 2; }));
+        settle(400);
+        EXPECT_EQ(s.sales().size(), 2);
+        EXPECT_EQ(s.error(), std::nullopt);
+        EXPECT_FALSE(s.outdated());
+        EXPECT_EQ(center.revenueToday(), "$15.00");
+        service.reset();
+    }
 }
 
 TEST_F(RevenueServiceTest, PillTotalIsInTheChosenCurrencyOrEmpty)

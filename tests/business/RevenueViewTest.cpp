@@ -1,6 +1,7 @@
 #include "RevenueFixture.h"
 #include "app/AppTheme.h"
 #include "app/ClipboardSecrets.h"
+#include "app/OutdatedMark.h"
 #include "app/PanelStyle.h"
 #include "business/RevenueService.h"
 #include "business/RevenueView.h"
@@ -70,6 +71,11 @@ protected:
     void SetUp() override
     {
         RevenueFixture::SetUp();
+        serveRows();
+    }
+    // The store answers with the rows.
+    void serveRows()
+    {
         server.respond("/v1/charges", [this](const LoopbackHttpServer::Request&) {
             QJsonArray data;
             for (const auto& r : rows)
@@ -192,6 +198,31 @@ TEST_F(RevenueViewTest, ConnectFormTakesAKeyForTheChosenStore)
     EXPECT_EQ(taken.first().first().toString(), "shpat_pasted");
 }
 
+// Without a keyring a pasted key lives until quit: the form says so before one is pasted, as the
+// other tabs that take keys do, and says the keyring only when there is one.
+TEST_F(RevenueViewTest, TheFormSaysWhereTheKeyIsKept)
+{
+    struct Case {
+        platform::SecretStore::Status keyring;
+        const char* note;
+    };
+    const Case cases[] = {
+        { platform::SecretStore::Status::Ok, "Paste a read-only key. It is stored in your keyring and only talks to Stripe." },
+        { platform::SecretStore::Status::Unavailable,
+            "Paste a read-only key. No keyring is running, so it is kept only until you quit. It only talks to Stripe." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        store->status = c.keyring;
+        keychain = std::make_unique<Keychain>(*store);
+        RevenueView& v = make(false);
+        v.show();
+        EXPECT_TRUE(waitUntil([&] { return text("note") == c.note; })) << text("note").toStdString();
+        view.reset();
+        service.reset();
+    }
+}
+
 TEST_F(RevenueViewTest, UnknownRangeReadsAsTheMonth)
 {
     defaults->setString("revenue_range", "yearly");
@@ -287,15 +318,42 @@ TEST_F(RevenueViewTest, MissingRatesShowTheConvertingState)
     EXPECT_EQ(text("total"), "€5.00");
 }
 
-TEST_F(RevenueViewTest, ErrorsShowInTheStatusLine)
+// Figures read before a failure stay, dimmed, and the status line says the failure and that they
+// are the last read; the next good read brings them back. A page without its sales is such a
+// failure too.
+TEST_F(RevenueViewTest, FiguresKeptOverAFailureAreMarkedOutdated)
 {
     make();
     load({ charge("a", 1000, 0) });
-    server.route("/v1/charges", Reply { 401, "{}", "application/json", 0, {} });
-    service->refresh();
-    ASSERT_TRUE(waitUntil([&] { return service->error().has_value(); }));
-    EXPECT_EQ(statusText(), "Key rejected (HTTP 401)");
-    EXPECT_EQ(text("total"), "$10.00");
+    QWidget* figures = part<QWidget>("figures");
+    EXPECT_FALSE(OutdatedMark::isApplied(figures));
+    EXPECT_EQ(statusText(), "Updated just now");
+    const struct {
+        const char* name;
+        Reply reply;
+        QString error;
+    } cases[] = {
+        { "server error", { 500, "oops", "text/plain", 0, {} }, "HTTP 500" },
+        { "key rejected", { 401, "{}", "application/json", 0, {} }, "Key rejected (HTTP 401)" },
+        { "a page of another shape", { 200, R"({"error":{"message":"odd"}})", "application/json", 0, {} },
+            "Unexpected response" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("/v1/charges", c.reply);
+        service->refresh();
+        ASSERT_TRUE(waitUntil([&] { return service->error() == c.error && !service->loading(); }));
+        EXPECT_EQ(statusText(), c.error + " · Showing the last figures read");
+        EXPECT_EQ(text("total"), "$10.00");
+        EXPECT_TRUE(OutdatedMark::isApplied(figures));
+        EXPECT_TRUE(OutdatedMark::isApplied(part<QWidget>("chart")));
+
+        serveRows();
+        service->refresh();
+        ASSERT_TRUE(waitUntil([&] { return !service->error() && !service->loading(); }));
+        EXPECT_FALSE(OutdatedMark::isApplied(figures));
+        EXPECT_EQ(statusText(), "Updated just now");
+    }
 }
 
 TEST_F(RevenueViewTest, MenusPinSwitchAndChooseTheCurrency)

@@ -1,6 +1,7 @@
 #include "calendar/AgendaEventRow.h"
 #include "calendar/CalendarConnectButton.h"
 #include "calendar/CalendarView.h"
+#include "calendar/EventRowList.h"
 #include "calendar/MonthGridView.h"
 #include "calendar/ViewTestSupport.h"
 #include "media/AudioSymbolButton.h"
@@ -8,6 +9,7 @@
 #include "support/Deadline.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 using calendar_test::at;
@@ -20,12 +22,24 @@ namespace {
 
 class CalendarViewTest : public calendar_test::ViewTest {
 protected:
+    // Every event of the day's list, as its row shows it once scrolled into view.
     QStringList listed(CalendarView& view)
     {
         QStringList out;
-        for (auto* row : view.findChild<QWidget*>("dayEvents")->findChildren<AgendaEventRow*>())
-            out << row->event().title + " " + row->timeText();
+        const EventRowList* list = view.dayEvents();
+        for (qsizetype i = 0; i < list->events().size(); ++i)
+            out << list->events()[i].title + " " + list->timeTextAt(i);
         return out;
+    }
+
+    // What the notice above the day's events says: what happened / where.
+    QString noticeTexts(CalendarView& view)
+    {
+        QStringList out;
+        for (auto* label : view.findChild<QWidget*>("calendarFileNotice")->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                out << label->text();
+        return out.join(" / ");
     }
 
     // Presses the grid's cell for day and returns whether it was there.
@@ -151,6 +165,43 @@ TEST_F(CalendarViewTest, ThePickedDayKeepsItsEventsWhenPagingAway)
     EXPECT_TRUE(listed(view).isEmpty());
 }
 
+// A day of ten thousand events (a file can repeat an event every second) builds the rows in view
+// and no more, and every event can still be scrolled to, each row with its own time.
+TEST_F(CalendarViewTest, ADayOfTenThousandEventsBuildsOnlyTheRowsInView)
+{
+    RangedEventStore ranged;
+    grant(ranged);
+    const QDateTime start = at(london, 2026, 3, 14, 10);
+    for (int i = 0; i < 10000; ++i)
+        ranged.eventList << event(QString("tick %1").arg(i), start.addSecs(i), start.addSecs(i + 1));
+    CalendarAccess access(ranged, source);
+    CalendarView view(access);
+    view.resize(600, 260);
+    view.show();
+    EventRowList* list = view.dayEvents();
+    ASSERT_TRUE(waitUntil([&] { return list->events().size() == 10000 && list->height() == 150; }));
+    const auto titles = [&] {
+        QStringList out;
+        for (AgendaEventRow* row : list->rows())
+            out << row->event().title + " " + row->timeText();
+        return out;
+    };
+    // The list is as high as the day's panel allows, and holds what fills it.
+    const QStringList first = titles();
+    ASSERT_GE(first.size(), 3);
+    EXPECT_LE(first.size(), 4);
+    EXPECT_EQ(first[0], QString::fromUtf8("tick 0 10:00–10:00"));
+    EXPECT_EQ(list->findChildren<AgendaEventRow*>().size(), first.size());
+
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    const QStringList last = titles();
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_LE(last.size(), 4);
+    EXPECT_EQ(last.last(), QString::fromUtf8("tick 9999 12:46–12:46"));
+    EXPECT_EQ(list->rows().last()->geometry().bottom(), list->viewport()->height() - 1);
+    EXPECT_EQ(list->findChildren<AgendaEventRow*>().size(), last.size());
+}
+
 // Quitting, or switching tabs, never waits for a read: the view goes at once, and the read's
 // answer goes nowhere.
 TEST_F(CalendarViewTest, AViewGoesWithoutWaitingForItsRead)
@@ -244,13 +295,7 @@ TEST_F(CalendarViewTest, NoticesOfCalendarFilesShowInTheTab)
     view.show();
     auto* notice = view.findChild<QWidget*>("calendarFileNotice");
     ASSERT_TRUE(notice);
-    const auto texts = [&] {
-        QStringList out;
-        for (auto* label : notice->findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                out << label->text();
-        return out.join(" / ");
-    };
+    const auto texts = [&] { return noticeTexts(view); };
     EXPECT_TRUE(notice->isHidden());
 
     const QString folder = dir.filePath("calendars/work/");
@@ -273,4 +318,30 @@ TEST_F(CalendarViewTest, NoticesOfCalendarFilesShowInTheTab)
     view.show();
     ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
     EXPECT_EQ(texts(), "Calendar file skipped / later.ics: over 10 MB");
+}
+
+// A folder of thousands of unreadable files is not told one file every few seconds for hours:
+// the first few are named, then the rest are counted in one notice.
+TEST_F(CalendarViewTest, ManyNoticesAreToldAsAFewAndACount)
+{
+    grant(store);
+    CalendarAccess access(store, source);
+    CalendarView view(access);
+    view.resize(600, 260);
+    auto* notice = view.findChild<QWidget*>("calendarFileNotice");
+    const auto texts = [&] { return noticeTexts(view); };
+    const QString folder = dir.filePath("calendars/spam/");
+    for (int i = 0; i < 1000; ++i)
+        platform::SaveProblems::shared().skipped("Calendar file", folder + QString("spam-%1.ics").arg(i), "over 10 MB");
+    QTest::qWait(100);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    QStringList told { texts() };
+    ASSERT_TRUE(waitUntil([&] {
+        if (told.last() != texts())
+            told << texts();
+        return notice->isHidden();
+    }, 40000));
+    EXPECT_EQ(told, QStringList({ "Calendar file skipped / spam-0.ics: over 10 MB", "Calendar file skipped / spam-1.ics: over 10 MB",
+                        "Calendar file skipped / spam-2.ics: over 10 MB", "More calendar files skipped or read in part / 997 more files" }));
 }

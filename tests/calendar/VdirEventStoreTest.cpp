@@ -1,9 +1,11 @@
+#include "calendar/CalendarAccess.h"
 #include "calendar/CalendarTestSupport.h"
 #include "calendar/FileOpens.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "platform/SaveProblems.h"
 #include "platform/linux/IcalItems.h"
+#include "platform/linux/IcalNesting.h"
 #include "platform/linux/VdirEventStore.h"
 #include "support/TestEnvironment.h"
 
@@ -372,6 +374,75 @@ TEST_F(VdirEventStoreTest, ACalendarFileTooLargeToReadIsSkippedAndSaidOnce)
     EXPECT_EQ(eventsOf(*store, "series-0", march, april).size(), 6);
 }
 
+// An invitation synced from someone else that nests 380,000 alarms in its event, within the size
+// bound: the calendar library frees such a tree by recursion, which overflowed the stack of the
+// pool thread reading it and ended the program. It is skipped and named once, whoever reads it
+// (the Calendar tab's read on the pool, completing a to-do of such a file); the rest is read.
+TEST_F(VdirEventStoreTest, AFileNestedTooDeeplyIsSkippedAndSaidOnce)
+{
+    const auto deep = [](const QByteArray& item, const QByteArray& fields) {
+        return "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:" + item + "\n" + fields + QByteArray("BEGIN:VALARM\n").repeated(380000)
+            + QByteArray("END:VALARM\n").repeated(380000) + "END:" + item + "\nEND:VCALENDAR\n";
+    };
+    const QByteArray invitation = deep("VEVENT", "UID:deep\nSUMMARY:Invitation\nDTSTART:20260317T100000Z\nDURATION:PT1H\n");
+    ASSERT_LT(invitation.size(), platform::VdirCalendar::kMaxFileBytes);
+    write("home/deep.ics", invitation);
+    QSignalSpy notices(&platform::SaveProblems::shared(), &platform::SaveProblems::notice);
+    std::shared_ptr<VdirEventStore> store = makeStore();
+    CalendarAccess access(*store, [] { return calendar_test::calendar(); });
+    for (int read = 0; read < 2; ++read) {
+        std::optional<QList<AgendaEvent>> events;
+        CalendarAccess::later(access.eventsRead(march, april), [](QList<AgendaEvent> e) { return e; }, &access,
+            [&](QList<AgendaEvent> e) { events = std::move(e); });
+        ASSERT_TRUE(waitUntil([&] { return events.has_value(); }, 60000));
+        QSet<QString> titles;
+        for (const AgendaEvent& e : *events)
+            titles.insert(e.title);
+        EXPECT_FALSE(titles.contains("Invitation"));
+        EXPECT_TRUE(titles.contains("Holiday"));
+        EXPECT_TRUE(titles.contains("Sync"));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !noticesAbout(notices, "deep.ics").isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(noticesAbout(notices, "deep.ics"), QStringList({ "Calendar file skipped / deep.ics: nested more than 16 levels deep" }));
+
+    // A to-do's file that came to nest so deeply since it was listed is left as it is.
+    const auto reminders = fetch(*store);
+    const auto call = *std::find_if(reminders->begin(), reminders->end(), [](const auto& r) { return r.identifier == "todo-utc"; });
+    const QByteArray todo = deep("VTODO", "UID:todo-utc\nSUMMARY:Call\n");
+    write("reminders/todo-utc.ics", todo);
+    EXPECT_FALSE(store->completeReminder(call));
+    EXPECT_EQ(read("reminders/todo-utc.ics"), todo);
+    EXPECT_EQ(fetch(*store)->size(), 2);
+}
+
+// A file of small repeating events gives at most kMaxOccurrencesPerFile occurrences in a range
+// (eleven that repeat every second would give 110,000), and says which it cut short.
+TEST_F(VdirEventStoreTest, OccurrencesAreBoundedPerFile)
+{
+    QByteArray ticks;
+    for (int i = 0; i < 11; ++i)
+        ticks += "BEGIN:VEVENT\r\nUID:tick-" + QByteArray::number(i) + "\r\nSUMMARY:Tick " + QByteArray::number(i)
+            + "\r\nDTSTART:20260310T090000Z\r\nRRULE:FREQ=SECONDLY;COUNT=10000\r\nEND:VEVENT\r\n";
+    write("home/ticks.ics", calendarOf(ticks));
+    QSignalSpy notices(&platform::SaveProblems::shared(), &platform::SaveProblems::notice);
+    auto store = makeStore();
+    QHash<QString, int> perSeries;
+    for (const auto& e : store->events(march, april))
+        ++perSeries[e.identifier.value_or(QString())];
+    qint64 ticked = 0;
+    for (int i = 0; i < 11; ++i)
+        ticked += perSeries.value(QString("tick-%1").arg(i));
+    EXPECT_EQ(ticked, platform::Ical::kMaxOccurrencesPerFile);
+    EXPECT_EQ(perSeries.value("tick-0"), platform::Ical::kMaxOccurrencesPerSeries);
+    EXPECT_EQ(perSeries.value("tick-10"), 0);
+    EXPECT_EQ(perSeries.value("weekly-1"), 5);
+    ASSERT_TRUE(waitUntil([&] { return !noticesAbout(notices, "ticks.ics").isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(noticesAbout(notices, "ticks.ics"),
+        QStringList({ QString::fromUtf8("Calendar file read in part / ticks.ics: “Tick 10” repeats too often") }));
+}
+
 // A calendar far larger than a month shows: every occurrence in the range comes back, whatever
 // the number of series.
 TEST_F(VdirEventStoreTest, EveryOccurrenceOfABigCalendarIsReturned)
@@ -389,9 +460,9 @@ TEST_F(VdirEventStoreTest, EveryOccurrenceOfABigCalendarIsReturned)
     EXPECT_TRUE(std::all_of(perSeries.begin(), perSeries.end(), [](int n) { return n == 6; }));
 }
 
-// Files we write are the user's alone, in folders closed to others, and a symbolic link in a
-// calendar is replaced by a file of our own rather than written through.
-TEST_F(VdirEventStoreTest, RemindersAreWrittenForTheUserAloneAndNeverThroughALink)
+// New files are the user's alone, in folders closed to others. A completed reminder's file stays
+// the user's as it was: as open to others, and where their link leads, the link kept.
+TEST_F(VdirEventStoreTest, NewRemindersAreTheUsersAloneAndCompletedOnesStayAsTheyWere)
 {
     // Our own calendar folder, as an earlier version left it.
     defaults.remove("calendar_root");
@@ -428,16 +499,38 @@ TEST_F(VdirEventStoreTest, RemindersAreWrittenForTheUserAloneAndNeverThroughALin
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(elsewhere);
     file.close();
+    chmod(QFile::encodeName(target).constData(), 0644);
     ASSERT_TRUE(QFile::link(target, root.filePath("reminders/linked.ics")));
+    // And one of the user's that others may read.
+    chmod(QFile::encodeName(root.filePath("reminders/todo-day.ics")).constData(), 0640);
     const auto reminders = fetch(*store);
-    const auto linked = std::find_if(reminders->begin(), reminders->end(), [](const auto& r) { return r.identifier == "linked"; });
-    ASSERT_NE(linked, reminders->end());
-    ASSERT_TRUE(store->completeReminder(*linked));
-    EXPECT_FALSE(QFileInfo(root.filePath("reminders/linked.ics")).isSymLink());
-    EXPECT_EQ(modeOf(root.filePath("reminders/linked.ics")), 0600);
-    EXPECT_TRUE(read("reminders/linked.ics").contains("STATUS:COMPLETED"));
+    for (const QString& id : { QStringLiteral("linked"), QStringLiteral("todo-day") }) {
+        const auto it = std::find_if(reminders->begin(), reminders->end(), [&](const auto& r) { return r.identifier == id; });
+        ASSERT_NE(it, reminders->end()) << id.toStdString();
+        ASSERT_TRUE(store->completeReminder(*it)) << id.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(root.filePath("reminders/linked.ics")).isSymLink());
+    EXPECT_EQ(modeOf(target), 0644);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), elsewhere);
+    EXPECT_TRUE(file.readAll().contains("STATUS:COMPLETED"));
+    EXPECT_EQ(modeOf(root.filePath("reminders/todo-day.ics")), 0640);
+    EXPECT_TRUE(read("reminders/todo-day.ics").contains("STATUS:COMPLETED"));
+}
+
+// What writes of a killed run left cut short in the calendar folders goes at the first look of the
+// next; items, and what is not ours, stay.
+TEST_F(VdirEventStoreTest, LeftoversOfCutWritesGoFromTheCalendarFolders)
+{
+    const QStringList leftovers { "reminders/.todo-day.ics.a1B2c3", "work/.4F2A-NEW.ics.ZZZZZZ" };
+    const QStringList kept { "reminders/.sync-state.json.a1B2c3", "reminders/todo-day.ics" };
+    for (const QString& name : leftovers + QStringList { kept.first() })
+        write(name, "partial");
+    auto store = makeStore();
+    ASSERT_TRUE(fetch(*store));
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(root.filePath(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(root.filePath(name))) << name.toStdString();
 }
 
 TEST_F(VdirEventStoreTest, ReadsOpenRemindersWithTheirDueComponents)

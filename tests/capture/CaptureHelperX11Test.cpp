@@ -3,6 +3,7 @@
 // program dies, or that an earlier run left going.
 #include "capture/CaptureService.h"
 #include "platform/Defaults.h"
+#include "support/Processes.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -25,47 +26,18 @@
 #include <xcb/xcb.h>
 
 using testing::orvinta::binaryDir;
+using testing::orvinta::childrenOf;
+using testing::orvinta::processAlive;
 using testing::orvinta::waitUntil;
 
 namespace {
-
-QString processFile(qint64 pid, const char* name)
-{
-    return QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name));
-}
-
-// Still running: there, and not a zombie waiting for a parent to collect it.
-bool alive(qint64 pid)
-{
-    QFile stat(processFile(pid, "stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
-}
-
-// The processes whose parent is pid.
-QList<qint64> childrenOf(qint64 pid)
-{
-    QList<qint64> children;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toLongLong() == pid)
-            children << entry.toLongLong();
-    }
-    return children;
-}
 
 // Ends, when the test does, processes no QProcess of the test holds.
 struct Reaper {
     ~Reaper()
     {
         for (qint64 pid : pids) {
-            if (alive(pid))
+            if (processAlive(pid))
                 ::kill(pid_t(pid), SIGKILL);
         }
     }
@@ -350,7 +322,7 @@ TEST_F(CaptureHelperX11Test, ARecordingEndsWithItsProgramAndItsMovieIsFinished)
         const Reaper reaper { { helpers.first(), encoders.first() } };
 
         ::kill(pid_t(program->processId()), SIGKILL);
-        EXPECT_TRUE(waitUntil([&] { return !alive(helpers.first()) && !alive(encoders.first()); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return !processAlive(helpers.first()) && !processAlive(encoders.first()); }, 30000));
         expectMovie(path);
     }
 }
@@ -400,6 +372,37 @@ TEST_F(CaptureHelperX11Test, ARecordingSucceedsOnlyWithAFinishedMovie)
     }
 }
 
+// An encoder that ignores its stop (or hangs) neither holds the recorder nor runs on for good:
+// once the grace is over, the recorder ends it and says the movie could not be finished.
+TEST_F(CaptureHelperX11Test, AnEncoderThatIgnoresTheStopIsEndedAfterItsGrace)
+{
+    const QString bin = dir.filePath("deaf-bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString pidFile = dir.filePath("encoder.pid");
+    QFile encoder(bin + "/ffmpeg");
+    ASSERT_TRUE(encoder.open(QIODevice::WriteOnly));
+    encoder.write("#!/bin/sh\ntrap '' INT TERM\nfor out; do :; done\nprintf ftyp > \"$out\"\necho $$ > '"
+        + QFile::encodeName(pidFile) + "'\nwhile :; do sleep 0.05; done\n");
+    encoder.close();
+    encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", bin + ":" + env.value("PATH"));
+
+    QProcess* p = helper({ "-v", "-x", dir.filePath("deaf.mov") }, env);
+    qint64 encoderPid = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        QFile f(pidFile);
+        encoderPid = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+        return encoderPid > 0;
+    }, 20000));
+    const Reaper reaper { { encoderPid } };
+    ::kill(pid_t(p->processId()), SIGINT);
+    ASSERT_TRUE(p->waitForFinished(40000)) << "the recorder waits for its encoder for good";
+    EXPECT_NE(p->exitCode(), 0);
+    EXPECT_EQ(p->readAllStandardError(), "the recording could not be finished\n");
+    EXPECT_TRUE(waitUntil([&] { return !processAlive(encoderPid); }, 10000)) << "the encoder runs on";
+}
+
 // A recorder that an earlier run left going (it died before recorders ended with it) is stopped
 // by the next run, and its movie joins the recent captures.
 TEST_F(CaptureHelperX11Test, ALaterRunStopsARecordingLeftGoingAndKeepsItsMovie)
@@ -414,7 +417,7 @@ TEST_F(CaptureHelperX11Test, ALaterRunStopsARecordingLeftGoingAndKeepsItsMovie)
     CaptureService service(defaults, { helperPath(), dir.path() });
     service.stopLeftoverRecordings();
     EXPECT_TRUE(waitUntil([&] { return service.recent().contains(path); }, 40000));
-    EXPECT_FALSE(alive(leftover));
+    EXPECT_FALSE(processAlive(leftover));
     EXPECT_FALSE(service.recording());
     expectMovie(path);
 }

@@ -293,6 +293,50 @@ TEST_F(CaptureServiceTest, QuitDuringARecordingFinishesTheMovie)
     EXPECT_EQ(reread.listValue("recent_captures").value_or(QJsonArray()), QJsonArray { target });
 }
 
+// A recording under way is noted in the settings until its end is seen. The next launch lists
+// the movie its recorder finished after the program had gone, once: only a finished one, and only
+// a recording of ours on the Desktop, whatever else the settings name.
+TEST_F(CaptureServiceTest, AMovieFinishedAfterTheProgramWentIsListedAtTheNextLaunch)
+{
+    {
+        auto s = service(tool(kRecorder));
+        s->toggleRecording();
+        ASSERT_TRUE(recorderReady());
+        EXPECT_EQ(defaults->stringValue("recording_in_progress"), QDir(desktop).filePath(recordingName()));
+        s->toggleRecording();
+        ASSERT_TRUE(waitUntil([&] { return !s->recording(); }));
+        EXPECT_FALSE(defaults->contains("recording_in_progress")) << "its end was seen";
+    }
+    const QByteArray finished("\0\0\0\x08" "ftyp" "\0\0\0\x08" "moov", 16);
+    const QByteArray unfinished("\0\0\0\x08" "ftyp" "\0\0\0\0" "mdat", 16);
+    struct Case {
+        const char* what;
+        QString path;
+        QByteArray movie;
+        bool listed;
+    };
+    QDir().mkpath(desktop);
+    const Case cases[] = {
+        { "finished", desktop + "/Orvinta Recording 1.mov", finished, true },
+        { "not finished", desktop + "/Orvinta Recording 2.mov", unfinished, false },
+        { "not on the Desktop", dir.filePath("Orvinta Recording 3.mov"), finished, false },
+        { "not a recording of ours", desktop + "/holiday.mov", finished, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile movie(c.path);
+        ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
+        movie.write(c.movie);
+        movie.close();
+        defaults->setList("recent_captures", {});
+        defaults->setString("recording_in_progress", c.path);
+        auto s = service(tool("exit 0"));
+        s->stopLeftoverRecordings();
+        ASSERT_TRUE(waitUntil([&] { return !defaults->contains("recording_in_progress"); }, 20000));
+        EXPECT_EQ(s->recent().contains(c.path), c.listed);
+    }
+}
+
 TEST_F(CaptureServiceTest, RequestingAccessIsRememberedAndAccessStaysOn)
 {
     auto s = service(tool("exit 0"));

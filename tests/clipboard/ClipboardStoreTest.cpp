@@ -5,6 +5,7 @@
 #include "platform/JsonFileStore.h"
 #include "platform/Platform.h"
 #include "platform/SaveProblems.h"
+#include "support/DiskCalls.h"
 #include "support/FullDisk.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 using testing::orvinta::FakeClock;
 using testing::orvinta::FakePasteboard;
@@ -360,8 +362,9 @@ TEST_F(ClipboardStoreTest, CopiesBackEachKind)
     EXPECT_EQ(store->justCopied(), items[2].id);
     store->copy(items[1]);
     EXPECT_EQ(pasteboard.content().files, (QStringList { "/a", "/b" }));
+    // The picture is read off the main thread first.
     store->copy(items[0]);
-    ASSERT_TRUE(pasteboard.content().image);
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.content().image.has_value(); }));
     EXPECT_EQ(pasteboard.content().image->size(), QSize(5, 2));
     EXPECT_EQ(pasteboard.content().image->pixelColor(0, 0), QColor(Qt::blue));
     EXPECT_EQ(pasteboard.writes(), before + 3);
@@ -635,6 +638,46 @@ TEST_F(ClipboardStoreTest, TextsOverTheSizeLimitAreNotRecorded)
         poll();
         EXPECT_EQ(store->items().size(), c.recorded ? 1 : 0);
     }
+}
+
+// A picture is written whole, synced and under its name, off the main thread, before the history
+// that names it: after a power cut, no history lists an empty picture.
+TEST_F(ClipboardStoreTest, APictureIsOnTheDiskBeforeTheHistoryNamesIt)
+{
+    make();
+    testing::orvinta::DiskCalls disk;
+    copyAndPoll({ { "image/png" }, {}, {}, picture(), {} });
+    ASSERT_EQ(store->items().size(), 1);
+    const QString png = folder() + "/" + *store->items()[0].imageFile;
+    store->flush();
+    const int named = disk.renameTo(png);
+    const int listed = disk.renameTo(folder() + "/history.json");
+    ASSERT_GE(named, 0) << "the picture was written in place";
+    ASSERT_GE(listed, 0);
+    EXPECT_FALSE(disk.calls()[size_t(named)].onMainThread);
+    const int synced = disk.syncOf(png);
+    EXPECT_GE(synced, 0);
+    EXPECT_LT(synced, named) << "its bytes reach the disk before its name";
+    const int folderSynced = disk.syncOf(folder(), named);
+    EXPECT_GE(folderSynced, 0);
+    EXPECT_LT(folderSynced, listed) << "its name reaches the disk before the history";
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(png).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the picture is the user's alone";
+}
+
+// Temporary files of picture writes that a killed run cut short go when the history is next read;
+// the pictures it names stay.
+TEST_F(ClipboardStoreTest, LeftoversOfCutPictureWritesGoAtLoad)
+{
+    const ClipItem kept = imageClip();
+    writeHistory({ kept });
+    const QString leftover = folder() + "/." + ClipItem::newImageName() + ".a1B2c3";
+    QFile(leftover).open(QIODevice::WriteOnly);
+    make();
+    platform::Background::waitForIdle();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(pictures(), QStringList { *kept.imageFile });
 }
 
 // Once started, the store looks at the clipboard when a copy is announced and not in between:

@@ -4,6 +4,9 @@
 #include "platform/JsonFileStore.h"
 #include "platform/Defaults.h"
 #include "platform/Platform.h"
+#include "platform/linux/WorkspaceLinux.h"
+#include "support/Deadline.h"
+#include "support/PixelBomb.h"
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakePasteboard.h"
@@ -11,18 +14,25 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEnterEvent>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testing::orvinta::FakeClock;
 using testing::orvinta::FakePasteboard;
 using testing::orvinta::FakeWorkspace;
+using testing::orvinta::waitUntil;
 
 namespace {
 
@@ -49,6 +59,25 @@ protected:
         // The copy is read off the main thread.
         platform::Background::waitForIdle();
         QCoreApplication::processEvents();
+    }
+
+    void copyPicture(const QColor& color)
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(color);
+        pasteboard.copy({ { "application/x-qt-image" }, {}, {}, image, std::nullopt });
+        store->poll();
+        platform::Background::waitForIdle();
+        QCoreApplication::processEvents();
+    }
+
+    // The newest card as drawn once every read it started is done.
+    QImage settledCard()
+    {
+        view->cards().first()->grab();
+        platform::Background::waitForIdle();
+        QCoreApplication::processEvents();
+        return view->cards().first()->grab().toImage();
     }
 
     QStringList cardTitles() const
@@ -216,6 +245,108 @@ TEST_F(ClipboardViewTest, OptionsMenu)
     ASSERT_TRUE(action("Clear history")->isEnabled());
     action("Clear history")->trigger();
     EXPECT_TRUE(store->items().isEmpty());
+}
+
+// A card's picture is read off the main thread, when the card is first drawn: the card shows its
+// placeholder until then, and keeps it for a picture file that is gone, a pipe no one writes to, a
+// link to an endless device or a pixel bomb; a real picture shows. Drawing never waits on the file.
+TEST_F(ClipboardViewTest, PicturesAreReadOffTheMainThreadAndHostileOnesNeverShow)
+{
+    // Drawn only when grabbed, so no picture is read before its file is in place.
+    view->hide();
+    copyPicture(Qt::gray);
+    QFile::remove(store->imagePath(store->items().first()));
+    const QImage placeholder = settledCard();
+
+    struct Case {
+        const char* name;
+        QColor color;
+        std::function<void(const QString& path)> make;
+        bool shows;
+    };
+    const Case cases[] = {
+        { "a picture", Qt::red,
+            [](const QString& p) {
+                QImage image(40, 30, QImage::Format_RGB32);
+                image.fill(Qt::red);
+                ASSERT_TRUE(image.save(p, "png"));
+            },
+            true },
+        { "a pipe", Qt::green, [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, false },
+        { "an endless device", Qt::blue, [](const QString& p) { QFile::link("/dev/zero", p); }, false },
+        { "a pixel bomb", Qt::cyan,
+            [](const QString& p) {
+                QFile f(p);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(testing::orvinta::pixelBombPng(30000, 30000));
+            },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        copyPicture(c.color);
+        const QString path = store->imagePath(store->items().first());
+        ASSERT_TRUE(QFile::remove(path));
+        c.make(path);
+        testing::orvinta::PipeRescue rescue(path, 10000);
+        const QImage first = view->cards().first()->grab().toImage();
+        EXPECT_FALSE(rescue.disarm()) << "drawing the card waited on the file";
+        EXPECT_EQ(first, placeholder) << "the picture was read while the card was drawn";
+        const QImage settled = settledCard();
+        EXPECT_EQ(settled == placeholder, !c.shows);
+        if (c.shows) {
+            EXPECT_EQ(settled.pixelColor(settled.width() / 2, 60), QColor(Qt::red));
+        }
+    }
+}
+
+// The source application's icon on a card is read off the main thread, through the door, with
+// the desktop entries it is named in: the card is drawn at once with its placeholder, even with
+// 100,000 entries to read first, and the icon shows once read. An icon that is a pipe never shows,
+// and drawing never waits on it.
+TEST_F(ClipboardViewTest, AppIconsAreReadOffTheMainThreadWhateverTheEntries)
+{
+    const QString home = testing::orvinta::homeDir();
+    const QString apps = home + "/.local/share/applications";
+    QDir().mkpath(apps);
+    const auto entry = [&](const QString& id, const QString& icon) {
+        QFile f(apps + "/" + id + ".desktop");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\nName=" + id.toUtf8() + "\nExec=true\nIcon=" + icon.toUtf8() + "\n");
+    };
+    QImage red(48, 48, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(home + "/red.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home + "/pipe.png").constData(), 0600), 0);
+    entry("friendly.app", home + "/red.png");
+    entry("hostile.app", home + "/pipe.png");
+    // Links to a few entries: a hundred thousand files to open and read, little room on the disk.
+    for (int i = 0; i < 100000; ++i) {
+        const QString filler = QString("filler%1").arg(i / 10000);
+        if (i % 10000 == 0)
+            entry(filler, "red");
+        ASSERT_EQ(::link(QFile::encodeName(apps + "/" + filler + ".desktop").constData(),
+                      QFile::encodeName(apps + QString("/%1-%2.desktop").arg(filler).arg(i)).constData()), 0);
+    }
+
+    workspace.front = platform::RunningApp { "friendly.app", "Friendly" };
+    copyText("from a friend");
+    workspace.front = platform::RunningApp { "hostile.app", "Hostile" };
+    copyText("from a foe");
+    platform::WorkspaceLinux desktop;
+    ClipboardView real(*store, *defaults, desktop);
+    real.resize(700, 220);
+    ASSERT_EQ(real.cards().size(), 2);
+    const auto icon = [&](int card) { return real.cards()[card]->grab().toImage().copy(QRect(11, 11, 14, 14)); };
+
+    testing::orvinta::PipeRescue rescue(home + "/pipe.png", 10000);
+    const QImage placeholder = icon(0);
+    EXPECT_EQ(icon(1), placeholder) << "the icon was there before the entries were read";
+    EXPECT_FALSE(rescue.disarm()) << "drawing the card waited on the icon";
+    ASSERT_TRUE(waitUntil([&] { return icon(1).pixelColor(7, 7) == QColor(Qt::red); }, 60000));
+    platform::Background::waitForIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(icon(0), placeholder);
 }
 
 } // namespace

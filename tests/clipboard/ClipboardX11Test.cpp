@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "support/TestEnvironment.h"
+#include "support/WorkspaceAnswers.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -82,7 +83,7 @@ protected:
         spawn("xmessage", { "-name", "front", "Front window" });
         ASSERT_TRUE(waitUntil(
             [&] {
-                const auto front = workspace->frontmostApplication();
+                const auto front = testing::orvinta::frontmostOf(*workspace);
                 return front && front->id == "test.Messages";
             },
             15000));
@@ -121,7 +122,7 @@ TEST_F(ClipboardX11Test, RecordsOtherProgramsCopies)
     EXPECT_EQ(store->items()[0].text, "hello from xclip");
     EXPECT_EQ(store->items()[0].source, "Messages");
     EXPECT_EQ(store->items()[0].sourceBundle, "test.Messages");
-    EXPECT_THAT(workspace->runningApplications(), testing::Contains(platform::RunningApp { "test.Messages", "Messages" }));
+    EXPECT_THAT(testing::orvinta::runningOf(*workspace), testing::Contains(platform::RunningApp { "test.Messages", "Messages" }));
 
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);

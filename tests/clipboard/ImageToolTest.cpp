@@ -2,11 +2,13 @@
 // bad input and its promise to leave the output name as it found it unless it succeeds. JPEG
 // to JPEG takes the tool's own libjpeg path, checked against what Qt makes of the same picture.
 #include "platform/ImageFile.h"
+#include "support/PixelBomb.h"
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -417,13 +419,18 @@ TEST_F(ImageToolTest, PrintingInkJpegsGoToTheGeneralPath)
 
 TEST_F(ImageToolTest, JpegPathFailsCleanlyAndNeverReplacesAFile)
 {
-    QByteArray huge = jpegBytes(corners(64, 48));
-    const qsizetype sof = huge.indexOf("\xff\xc0");
-    ASSERT_GT(sof, 0);
-    qToBigEndian(quint16(60000), huge.data() + sof + 5); // height
-    qToBigEndian(quint16(60000), huge.data() + sof + 7); // width
+    // A small JPEG whose header claims side × side pixels.
+    const auto claiming = [](quint16 side) {
+        QByteArray jpeg = jpegBytes(corners(64, 48));
+        const qsizetype sof = jpeg.indexOf("\xff\xc0");
+        EXPECT_GT(sof, 0);
+        qToBigEndian(side, jpeg.data() + sof + 5); // height
+        qToBigEndian(side, jpeg.data() + sof + 7); // width
+        return jpeg;
+    };
     const QString corrupt = write("corrupt.jpg", QByteArray("\xff\xd8\xff\xe0 this is not a picture"));
-    const QString tooLarge = write("huge.jpg", huge);
+    const QString tooLarge = write("large.jpg", claiming(12000));
+    const QString tooManyPixels = write("huge.jpg", claiming(60000));
     const QString someonesFile = write("kept.jpg", "someone's file");
     const QString good = write("good.jpg", jpegBytes(corners(64, 48)));
     const QString out = reserve("out.jpg");
@@ -432,11 +439,14 @@ TEST_F(ImageToolTest, JpegPathFailsCleanlyAndNeverReplacesAFile)
         // Small enough once scaled, but its data ends long before its rows do.
         EXPECT_EQ(runTool({ "-s", "format", "jpeg", "-Z", "512", tooLarge, "--out", out }, program), 1);
         EXPECT_EQ(runTool({ "-s", "format", "jpeg", tooLarge, "--out", out }, program), 3);
+        // More pixels than anything is decoded with: refused at any size.
+        EXPECT_EQ(runTool({ "-s", "format", "jpeg", "-Z", "512", tooManyPixels, "--out", out }, program), 1);
+        EXPECT_EQ(runTool({ "-s", "format", "jpeg", tooManyPixels, "--out", out }, program), 1);
         EXPECT_EQ(QFileInfo(out).size(), 0) << "the reservation is left as found";
         EXPECT_EQ(runTool({ "-s", "format", "jpeg", good, "--out", someonesFile }, program), 1);
         EXPECT_EQ(readAll(someonesFile), "someone's file");
     }
-    EXPECT_EQ(files(), (QStringList { "corrupt.jpg", "good.jpg", "huge.jpg", "kept.jpg", "out.jpg", "photo.png" }));
+    EXPECT_EQ(files(), (QStringList { "corrupt.jpg", "good.jpg", "huge.jpg", "kept.jpg", "large.jpg", "out.jpg", "photo.png" }));
 }
 
 TEST_F(ImageToolTest, TheOutputKeepsTheReservationsPermissions)
@@ -453,6 +463,8 @@ TEST_F(ImageToolTest, TheOutputKeepsTheReservationsPermissions)
     }
 }
 
+// A picture whose header claims more pixels than the program decodes anywhere is refused before
+// any decoding, at any size asked for: a smaller size would not help, and the tool says so.
 TEST_F(ImageToolTest, APictureTooLargeToDecodeFailsCleanly)
 {
     QFile huge(path("huge.png"));
@@ -460,11 +472,51 @@ TEST_F(ImageToolTest, APictureTooLargeToDecodeFailsCleanly)
     huge.write(pngHeader(40000, 40000));
     huge.close();
     EXPECT_TRUE(platform::ImageFile::read(huge.fileName(), 160).isNull()) << "the shelf keeps the icon";
-    const QString out = reserve("out.jpg");
-    const Outcome refused = runCapturing({ "-s", "format", "jpeg", "-s", "formatOptions", "80", "-Z", "512", huge.fileName(), "--out", out });
-    EXPECT_EQ(refused.status, 3);
-    EXPECT_THAT(refused.error.toStdString(), ::testing::HasSubstr("choose a smaller size"));
-    EXPECT_EQ(QFileInfo(out).size(), 0);
+    const QString bomb = write("bomb.png", testing::orvinta::pixelBombPng(30000, 30000));
+    for (const QString& source : { huge.fileName(), bomb }) {
+        const QString out = reserve("out-" + QFileInfo(source).baseName() + ".jpg");
+        const Outcome refused = runCapturing({ "-s", "format", "jpeg", "-s", "formatOptions", "80", "-Z", "512", source, "--out", out });
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_THAT(refused.error.toStdString(), ::testing::HasSubstr("the picture has too many pixels to convert"));
+        EXPECT_EQ(QFileInfo(out).size(), 0);
+    }
+}
+
+// The tool reads its source whole rather than mapping it: a source cut short while it is being
+// converted (another program rewriting it) makes the conversion fail or finish, never the tool
+// die of a fault in a mapping that lost its pages.
+TEST_F(ImageToolTest, ASourceCutShortDuringTheConversionNeverKillsTheTool)
+{
+    QImage noise(4000, 3000, QImage::Format_RGB32);
+    quint32 seed = 1;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            row[x] = (seed = seed * 1664525u + 1013904223u);
+    }
+    const QString source = write("noise.jpg", jpegBytes(noise, 95));
+    noise = QImage();
+    const qint64 size = QFileInfo(source).size();
+    const QString out = reserve("cut.jpg");
+    QProcess p;
+    p.start(jpegPathOnly(), { "-s", "format", "jpeg", "-Z", "800", source, "--out", out });
+    ASSERT_TRUE(p.waitForStarted());
+    const QString maps = QStringLiteral("/proc/%1/maps").arg(p.processId());
+    bool mapped = false;
+    bool cut = false;
+    QElapsedTimer since;
+    since.start();
+    while (p.state() != QProcess::NotRunning) {
+        mapped = mapped || readAll(maps).contains(QFile::encodeName(source));
+        // Cut as soon as the tool holds the source (or soon after it starts).
+        if (!cut && (mapped || since.elapsed() > 20)) {
+            ASSERT_TRUE(QFile::resize(source, size / 2));
+            cut = true;
+        }
+        p.waitForFinished(1);
+    }
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "the tool died of a fault";
+    EXPECT_FALSE(mapped) << "the source was mapped";
 }
 
 // A 48-megapixel phone photo, upright as stored and turned by its orientation tag, at its own

@@ -1,5 +1,6 @@
 #include "ShortcutsTestSupport.h"
 #include "launchers/ShortcutsService.h"
+#include "support/Processes.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -7,12 +8,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 using testing::orvinta::waitUntil;
 using testing::orvinta::writeScript;
+
+using testing::orvinta::processAlive;
 
 namespace {
 
@@ -31,13 +36,18 @@ protected:
         QByteArray out;
         QByteArray err;
     };
-    Result helper(const QStringList& args)
+    // Starts the helper over the temporary data home.
+    void start(QProcess& p, const QStringList& args)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", home.path());
         p.setProcessEnvironment(env);
         p.start(helperPath(), args);
+    }
+    Result helper(const QStringList& args)
+    {
+        QProcess p;
+        start(p, args);
         EXPECT_TRUE(p.waitForFinished(10000));
         return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             p.readAllStandardError() };
@@ -90,6 +100,52 @@ TEST_F(ShortcutsHelperTest, RunPassesErrorOutputAndStatusAndDropsOutput)
     EXPECT_EQ(r.exit, 3);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "args:0\n");
+}
+
+// Stopped (its time limit, or the program ending), a run ends the script and whatever it
+// started, even when they ignore SIGTERM. A script that ends on its own leaves what it started
+// alone: an application a shortcut opens stays open.
+TEST_F(ShortcutsHelperTest, AStoppedRunEndsAllItStartedAndOneThatEndsLeavesItAlone)
+{
+    struct Case {
+        const char* what;
+        QByteArray body;
+        bool stopped;
+    };
+    const Case cases[] = {
+        { "stopped while it runs", "trap '' TERM\nsleep 1000 &\necho \"$$ $!\" > \"$0.pids\"\nsleep 1000\n", true },
+        { "ended on its own", "sleep 1000 &\necho \"$$ $!\" > \"$0.pids\"\nexit 0\n", false },
+    };
+    QDir().mkpath(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString script = writeScript(folder + "/Slow", c.body);
+        QFile::remove(script + ".pids");
+        QProcess p;
+        start(p, { "run", "--", "Slow" });
+        QList<qint64> pids;
+        ASSERT_TRUE(waitUntil([&] {
+            QFile f(script + ".pids");
+            const QByteArray text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            pids.clear();
+            for (const QByteArray& pid : text.trimmed().split(' '))
+                pids << pid.toLongLong();
+            return text.endsWith('\n');
+        }, 10000));
+        const qint64 started = pids.last();
+        if (c.stopped) {
+            ::kill(pid_t(p.processId()), SIGTERM);
+            EXPECT_TRUE(p.waitForFinished(20000));
+            EXPECT_TRUE(waitUntil([&] { return !processAlive(pids.first()) && !processAlive(started); }, 20000))
+                << "the script or what it started runs on";
+        } else {
+            ASSERT_TRUE(p.waitForFinished(10000));
+            EXPECT_EQ(p.exitCode(), 0);
+            QTest::qWait(200);
+            EXPECT_TRUE(processAlive(started));
+            ::kill(pid_t(started), SIGKILL);
+        }
+    }
 }
 
 TEST_F(ShortcutsHelperTest, RunRefusesNamesOutsideTheFolderAndBadUsage)

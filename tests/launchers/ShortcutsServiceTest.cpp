@@ -1,5 +1,6 @@
 #include "ShortcutsTestSupport.h"
 #include "launchers/ShortcutsService.h"
+#include "platform/RunThenCallback.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -8,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using testing::orvinta::waitUntil;
 using testing::orvinta::writeScript;
@@ -161,6 +165,36 @@ TEST_F(ShortcutsServiceTest, ListingAndRunMayOverlap)
     ASSERT_TRUE(waitUntil([&] { return !service.loading() && !service.running(); }, 10000));
     EXPECT_EQ(service.names(), QStringList { "A" });
     EXPECT_EQ(service.status(), "Ran \u201CA\u201D");
+}
+
+// Shortcuts that run for minutes hold no thread the short jobs need (clipboard reads, thumbnails,
+// reminder saves): with more of them stuck than the background pool has threads, a short job
+// still runs and answers.
+TEST_F(ShortcutsServiceTest, StuckRunsHoldNoThreadOfTheBackgroundPool)
+{
+    const QString started = dir.filePath("started");
+    const QString helper = stub("echo x >> '" + started.toUtf8() + "'; exec sleep 1000");
+    std::vector<std::unique_ptr<ShortcutsService>> services;
+    for (int i = 0; i < 8; ++i) {
+        services.push_back(std::make_unique<ShortcutsService>(helper));
+        services.back()->setTimeLimits(10000, 5000);
+        services.back()->run("Stuck");
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        QFile f(started);
+        return f.open(QIODevice::ReadOnly) && f.readAll().count('x') == 8;
+    }, 20000));
+
+    QObject context;
+    bool answered = false;
+    platform::runThenCallback([] { return true; }, &context, [&](bool) { answered = true; });
+    EXPECT_TRUE(waitUntil([&] { return answered; }, 20000)) << "the short job waited behind the shortcuts";
+    for (const auto& service : services)
+        EXPECT_TRUE(service->running());
+    // Their time limit ends them; nothing is left running for the tests that follow.
+    EXPECT_TRUE(waitUntil([&] {
+        return std::none_of(services.begin(), services.end(), [](const auto& s) { return s->running().has_value(); });
+    }, 30000));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "MediaTestSupport.h"
 #include "media/AudioViewModel.h"
-#include "media/MediaBridge.h"
 #include "media/NowPlayingService.h"
 #include "platform/Platform.h"
 #include "platform/SerialQueue.h"
@@ -8,8 +7,6 @@
 #include "support/TestEnvironment.h"
 #include "support/fakes/FakeClock.h"
 
-#include <QProcess>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -365,20 +362,8 @@ TEST(AudioViewModelHungPlayer, SaysThePlayerDoesNotAnswerUntilItDoes)
 {
     testing::orvinta::DBusSession session;
     ASSERT_TRUE(session.isRunning());
-    MediaBridge::setHelperPath(media_test::realHelper());
-    QProcess player;
-    player.start(testing::orvinta::binaryDir() + "/tests/media/media_player_process", { "stalls", "Song" });
-    ASSERT_TRUE(player.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return player.canReadLine(); }, 10000));
-    ASSERT_EQ(player.readLine().trimmed(), "ready");
-    // Whatever happens below, the player does not stay stopped behind the test.
-    const auto pid = pid_t(player.processId());
-    const std::shared_ptr<void> cleanUp(nullptr, [&](void*) {
-        ::kill(pid, SIGCONT);
-        player.kill();
-        player.waitForFinished(5000);
-        MediaBridge::setHelperPath({});
-    });
+    media_test::PlayerProcess player("stalls", "Song");
+    ASSERT_TRUE(player.ready());
 
     NowPlayingService service(NowPlayingService::Sources::standard(), "test.audio.hung");
     AudioViewModel::Controls controls = AudioViewModel::Controls::standard();
@@ -390,7 +375,7 @@ TEST(AudioViewModelHungPlayer, SaysThePlayerDoesNotAnswerUntilItDoes)
     auto plays = [&] { return service.info().title == "Song" && service.info().playing; };
     ASSERT_TRUE(waitUntil(plays, 15000));
 
-    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(player.stop());
     service.refresh();
     ASSERT_TRUE(waitUntil([&] { return service.info().title.isEmpty(); }, 15000)) << "the stopped player answered";
     model.togglePlayPause();
@@ -398,10 +383,46 @@ TEST(AudioViewModelHungPlayer, SaysThePlayerDoesNotAnswerUntilItDoes)
     ASSERT_TRUE(waitUntil([&] { return model.note() != "Starting music\u2026"; }, 20000));
     EXPECT_EQ(model.note(), "stalls is not responding.");
 
-    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(player.resume());
     EXPECT_TRUE(waitUntil([&] { return plays() && model.note().isEmpty(); }, 20000))
         << "title \"" << service.info().title.toStdString() << "\", note \"" << model.note().toStdString() << "\"";
     ASSERT_TRUE(model.secondLine().has_value());
     EXPECT_FALSE(model.secondLine()->isNote);
+    model.stop();
+}
+
+// Pause pressed on a player whose process is stopped: the time stays where the track stood
+// rather than jumping back to the last reading's, and the first command that goes unanswered says
+// so; the note goes once the player answers again.
+TEST(AudioViewModelHungPlayer, TheFirstUnansweredCommandSaysSo)
+{
+    testing::orvinta::DBusSession session;
+    ASSERT_TRUE(session.isRunning());
+    media_test::PlayerProcess player("mpv", "Song");
+    ASSERT_TRUE(player.ready());
+
+    NowPlayingService service(NowPlayingService::Sources::standard(), "test.audio.unanswered");
+    AudioViewModel model(service, AudioViewModel::Controls::standard());
+    model.start();
+    ASSERT_TRUE(waitUntil([&] { return service.info().title == "Song" && service.info().playing; }, 15000));
+    // The player announces no position while it plays: the card carries it on from the reading.
+    ASSERT_TRUE(waitUntil([&] { return model.position(QDateTime::currentDateTimeUtc()) >= 1.0; }, 5000));
+
+    ASSERT_TRUE(player.stop());
+    const double before = model.position(QDateTime::currentDateTimeUtc());
+    model.togglePlayPause();
+    EXPECT_FALSE(model.info().playing);
+    EXPECT_GE(model.position(QDateTime::currentDateTimeUtc()), before);
+    EXPECT_EQ(model.headline(), "Song");
+    EXPECT_TRUE(model.note().isEmpty());
+
+    ASSERT_TRUE(waitUntil([&] { return !model.note().isEmpty(); }, 20000)) << "the command went unanswered unsaid";
+    EXPECT_EQ(model.note(), "mpv is not responding.");
+    ASSERT_TRUE(model.secondLine().has_value());
+    EXPECT_TRUE(model.secondLine()->isNote);
+
+    ASSERT_TRUE(player.resume());
+    EXPECT_TRUE(waitUntil([&] { return service.info().title == "Song" && model.note().isEmpty(); }, 20000))
+        << "note \"" << model.note().toStdString() << "\"";
     model.stop();
 }

@@ -1,9 +1,16 @@
 #include "platform/ChildProcess.h"
+#include "platform/RunningChild.h"
 #include "support/MessageCatcher.h"
+#include "support/Processes.h"
 #include "support/TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+
+using testing::orvinta::processAlive;
 
 namespace {
 
@@ -76,4 +83,68 @@ TEST(ChildProcessTest, RunForOutcomeKeepsTheChannelsAskedFor)
     }
     // A channel sent to the null device is never read: QProcess warns once per read otherwise.
     EXPECT_TRUE(messages.containing("QIODevice").isEmpty()) << messages.containing("QIODevice").join('\n').toStdString();
+}
+
+namespace {
+
+// The pid a script wrote to file, once it has.
+qint64 pidIn(const QString& file)
+{
+    qint64 pid = 0;
+    testing::orvinta::waitUntil([&] {
+        QFile f(file);
+        const QByteArray text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        pid = text.trimmed().toLongLong();
+        return text.endsWith('\n');
+    }, 10000);
+    return pid;
+}
+
+// A script that ignores SIGTERM and starts a child that ignores it too, noting the child's pid.
+QStringList stubbornScript(const QString& pidFile, const QString& then)
+{
+    return { "-c", "trap '' TERM; sleep 1000 & echo $! > '" + pidFile + "'; " + then };
+}
+
+} // namespace
+
+// A child stopped early (its time limit, too much output, its owner gone) is ended with all it
+// started, whatever they do with SIGTERM: nothing of it runs on unseen.
+TEST(ChildProcessTest, AChildStoppedEarlyEndsWithAllItStarted)
+{
+    struct Case {
+        const char* what;
+        QString then;
+        std::function<void(const QStringList& arguments)> run;
+    };
+    const auto runFor = [](int timeoutMs, qint64 cap) {
+        return [timeoutMs, cap](const QStringList& arguments) {
+            platform::ChildProcess::Request request;
+            request.program = "/bin/sh";
+            request.arguments = arguments;
+            request.timeoutMs = timeoutMs;
+            request.outputCap = cap;
+            EXPECT_FALSE(platform::ChildProcess::createDefault()->run(request).has_value());
+        };
+    };
+    const Case cases[] = {
+        { "out of time", "wait", runFor(1000, 1024) },
+        { "too much output", "head -c 5000 /dev/zero; wait", runFor(20000, 1024) },
+        { "its owner gone", "wait", [](const QStringList& arguments) {
+             auto child = platform::ChildProcess::createDefault()->start({ "/bin/sh", arguments });
+             ASSERT_TRUE(child);
+             QTest::qWait(500);
+             child.reset();
+         } },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString pidFile = testing::orvinta::homeDir() + QStringLiteral("/started-%1").arg(++n);
+        QFile::remove(pidFile);
+        c.run(stubbornScript(pidFile, c.then));
+        const qint64 started = pidIn(pidFile);
+        ASSERT_GT(started, 0);
+        EXPECT_TRUE(testing::orvinta::waitUntil([&] { return !processAlive(started); }, 15000)) << "what the child started runs on";
+    }
 }

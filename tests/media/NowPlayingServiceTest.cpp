@@ -1,5 +1,4 @@
 #include "MediaTestSupport.h"
-#include "media/MediaBridge.h"
 #include "media/MprisWatcher.h"
 #include "media/NowPlayingService.h"
 #include "platform/Platform.h"
@@ -9,12 +8,10 @@
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeMprisPlayer.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <atomic>
-#include <csignal>
 #include <gtest/gtest.h>
 
 using testing::orvinta::DBusSession;
@@ -386,27 +383,20 @@ TEST_F(NowPlayingServiceTest, APlayerThatHungIsReadAgainOnceItAnswers)
 {
     DBusSession session;
     ASSERT_TRUE(session.isRunning());
-    MediaBridge::setHelperPath(media_test::realHelper());
-    QProcess player;
-    player.start(testing::orvinta::binaryDir() + "/tests/media/media_player_process", { "stalls", "Song" });
-    ASSERT_TRUE(player.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return player.canReadLine(); }, 10000));
-    ASSERT_EQ(player.readLine().trimmed(), "ready");
+    media_test::PlayerProcess player("stalls", "Song");
+    ASSERT_TRUE(player.ready());
 
     NowPlayingService service(NowPlayingService::Sources::standard(), "test.media.hung");
     service.retain();
     auto plays = [&] { return service.info().title == "Song" && service.info().playing; };
     ASSERT_TRUE(waitUntil(plays, 15000));
 
-    ASSERT_EQ(::kill(pid_t(player.processId()), SIGSTOP), 0);
+    ASSERT_TRUE(player.stop());
     // Something else happens meanwhile (the home tab opens, another player changes): a reading.
     service.refresh();
     ASSERT_TRUE(waitUntil([&] { return service.info().title.isEmpty(); }, 15000)) << "the stopped player answered";
-    ASSERT_EQ(::kill(pid_t(player.processId()), SIGCONT), 0);
+    ASSERT_TRUE(player.resume());
     EXPECT_TRUE(waitUntil(plays, 20000)) << "still \"" << service.info().title.toStdString() << "\"";
 
     service.release();
-    player.kill();
-    player.waitForFinished(5000);
-    MediaBridge::setHelperPath({});
 }

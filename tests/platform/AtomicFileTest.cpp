@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Defaults.h"
 #include "platform/JsonFileStore.h"
+#include "support/DiskCalls.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -9,55 +10,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QString>
-#include <algorithm>
-#include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
-
-// What reaches the disk cannot be watched through a power cut here: the calls that make it do
-// are. While recording, renames and folder syncs are noted in the order they are made.
-namespace {
-
-struct Call {
-    enum Kind { Rename, SyncFolder } kind;
-    QString renamedTo;
-    ino_t folder = 0;
-};
-
-std::mutex g_mutex;
-bool g_recording = false;
-std::vector<Call> g_calls;
-
-void note(Call call)
-{
-    std::lock_guard lock(g_mutex);
-    if (g_recording)
-        g_calls.push_back(std::move(call));
-}
-
-} // namespace
-
-extern "C" int fsync(int fd)
-{
-    static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-        note({ Call::SyncFolder, {}, st.st_ino });
-    return real(fd);
-}
-
-extern "C" int rename(const char* from, const char* to)
-{
-    static auto real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
-    const int result = real(from, to);
-    if (result == 0)
-        note({ Call::Rename, QFile::decodeName(to), 0 });
-    return result;
-}
 
 namespace {
 
@@ -69,10 +25,25 @@ QString freshFolder(const QString& name)
     return folder;
 }
 
-ino_t inode(const QString& path)
+mode_t modeOf(const QString& path)
 {
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void put(const QString& path, const QByteArray& bytes, mode_t mode)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
 
 } // namespace
@@ -83,22 +54,12 @@ TEST(AtomicFileTest, TheFolderIsSyncedAfterTheRename)
 {
     const QString folder = freshFolder("synced");
     const QString path = folder + "/store.json";
-    {
-        std::lock_guard lock(g_mutex);
-        g_calls.clear();
-        g_recording = true;
-    }
+    testing::orvinta::DiskCalls disk;
     ASSERT_TRUE(platform::AtomicFile::write(path, "[1]"));
-    std::vector<Call> calls;
-    {
-        std::lock_guard lock(g_mutex);
-        g_recording = false;
-        calls.swap(g_calls);
-    }
-    const auto renamed = std::find_if(calls.begin(), calls.end(), [&](const Call& c) { return c.kind == Call::Rename && c.renamedTo == path; });
-    ASSERT_NE(renamed, calls.end());
-    const bool synced = std::any_of(renamed, calls.end(), [&](const Call& c) { return c.kind == Call::SyncFolder && c.folder == inode(folder); });
-    EXPECT_TRUE(synced);
+    const int renamed = disk.renameTo(path);
+    ASSERT_GE(renamed, 0);
+    EXPECT_GE(disk.syncOf(folder, renamed), 0);
+    EXPECT_LT(disk.syncOf(path), renamed) << "the file is synced before its new name is given";
 }
 
 // Temporary files that saves killed part way left beside a store are removed when the store is
@@ -154,4 +115,101 @@ TEST(AtomicFileTest, LeftoversOfKilledSavesAreRemovedAtTheNextLoad)
         }
         EXPECT_TRUE(QFile::exists(outside));
     }
+}
+
+// The program's own files are its user's alone and replace a link in their place; a user's own
+// file (an .ics) stays as open to others as it was and is written where their link leads, through
+// as many links as there are.
+TEST(AtomicFileTest, OwnFilesArePrivateAndAUsersFileStaysAsItWas)
+{
+    using Owner = platform::AtomicFile::Owner;
+    struct Case {
+        const char* what;
+        Owner owner;
+        // Relative to the folder: the file that was there (empty when none) and its mode; the
+        // links that lead to it from the path written, first the path itself.
+        QString file;
+        mode_t mode;
+        QStringList links;
+        // Where the new bytes are found, and its mode then.
+        QString written;
+        mode_t writtenMode;
+    };
+    const Case cases[] = {
+        { "our file", Owner::program, "item.ics", 0644, {}, "item.ics", 0600 },
+        { "a link in our file's place", Owner::program, "elsewhere/item.ics", 0644, { "item.ics" }, "item.ics", 0600 },
+        { "a user's file", Owner::user, "item.ics", 0644, {}, "item.ics", 0644 },
+        { "a user's file closed to others", Owner::user, "item.ics", 0640, {}, "item.ics", 0640 },
+        { "a user's link", Owner::user, "elsewhere/item.ics", 0664, { "item.ics" }, "elsewhere/item.ics", 0664 },
+        { "a user's links, one after the other", Owner::user, "elsewhere/item.ics", 0604,
+            { "item.ics", "elsewhere/step.ics" }, "elsewhere/item.ics", 0604 },
+        { "a user's new file", Owner::user, "", 0, {}, "item.ics", 0600 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = freshFolder("owners");
+        QDir().mkpath(folder + "/elsewhere");
+        if (!c.file.isEmpty())
+            put(folder + "/" + c.file, "old", c.mode);
+        // Each link names the next, the last the file, relative to where it stands.
+        for (qsizetype i = 0; i < c.links.size(); ++i) {
+            const QString at = folder + "/" + c.links[i];
+            const QString next = folder + "/" + (i + 1 < c.links.size() ? c.links[i + 1] : c.file);
+            ASSERT_TRUE(QFile::link(QFileInfo(at).absoluteDir().relativeFilePath(next), at));
+        }
+        const QString path = folder + "/item.ics";
+        ASSERT_TRUE(platform::AtomicFile::write(path, "new", nullptr, c.owner));
+        EXPECT_EQ(contentsOf(folder + "/" + c.written), "new");
+        EXPECT_EQ(modeOf(folder + "/" + c.written), c.writtenMode);
+        for (const QString& link : c.links)
+            EXPECT_EQ(QFileInfo(folder + "/" + link).isSymLink(), c.owner == Owner::user) << link.toStdString();
+        if (c.owner == Owner::program && !c.links.isEmpty()) {
+            EXPECT_EQ(contentsOf(folder + "/" + c.file), "old") << "written through the link";
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Hidden | QDir::Files).filter(".item.ics.").size(), 0);
+    }
+}
+
+// Leftovers are swept at start while other writes may already be under way (a picture saved as
+// the history loads): a write's own temporary file is no leftover, and the write goes through.
+TEST(AtomicFileTest, AWriteUnderWayKeepsItsTemporaryFileFromTheSweep)
+{
+    const QString folder = freshFolder("sweep");
+    const QString path = folder + "/picture.png";
+    testing::orvinta::DiskCalls disk;
+    bool swept = false;
+    disk.duringNextFileSync([&] {
+        platform::AtomicFile::removeLeftovers(path);
+        platform::AtomicFile::removeLeftoversIn(folder, [](const QString&) { return true; });
+        swept = true;
+    });
+    QString error;
+    EXPECT_TRUE(platform::AtomicFile::write(path, "picture", &error)) << error.toStdString();
+    EXPECT_TRUE(swept);
+    EXPECT_EQ(contentsOf(path), "picture");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { "picture.png" });
+}
+
+// In a folder of files with names of their own, the leftovers of every name the program writes
+// there go, and nothing else.
+TEST(AtomicFileTest, AFolderLosesTheLeftoversOfTheNamesWrittenThere)
+{
+    const QString folder = freshFolder("calendar");
+    struct Entry {
+        QString name;
+        bool removed;
+    };
+    const Entry entries[] = {
+        { ".4F2A.ics.a1B2c3", true },
+        { ".other-item.ics.ZZZZZZ", true },
+        { ".notes.txt.a1B2c3", false },
+        { ".4F2A.ics.a1B2c", false },
+        { "4F2A.ics", false },
+        { "4F2A.ics.a1B2c3", false },
+    };
+    for (const Entry& e : entries)
+        put(folder + "/" + e.name, "partial", 0600);
+    platform::AtomicFile::removeLeftoversIn(folder, [](const QString& name) { return name.endsWith(".ics"); });
+    for (const Entry& e : entries)
+        EXPECT_EQ(!QFileInfo::exists(folder + "/" + e.name), e.removed) << e.name.toStdString();
 }

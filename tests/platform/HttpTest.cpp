@@ -4,15 +4,21 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 using platform::Http;
 using platform::HttpRequest;
 using platform::HttpResponse;
 using testing::orvinta::LoopbackHttpServer;
+using testing::orvinta::LoopbackHttpServerThread;
+using Stream = testing::orvinta::LoopbackHttpServer::Stream;
 using testing::orvinta::waitUntil;
 
 namespace {
@@ -32,6 +38,52 @@ HttpRequest get(const QUrl& url)
     HttpRequest r;
     r.url = url;
     return r;
+}
+
+// This process's resident memory.
+qint64 residentBytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// What the main thread saw while a request ran: whether its timer kept firing, and how much the
+// process's memory grew.
+struct Watched {
+    std::optional<HttpResponse> response;
+    qint64 longestGapMs = 0;
+    qint64 memoryGrowth = 0;
+    int linesHanded = 0;
+};
+
+// Sends request and watches the main thread until it completes; each handing of lines costs
+// busyMs of the main thread's time, as drawing what came in would.
+Watched watch(HttpRequest request, int busyMs, int waitMs = 60000)
+{
+    Watched seen;
+    const qint64 before = residentBytes();
+    qint64 peak = before;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        seen.longestGapMs = std::max(seen.longestGapMs, sinceTick.restart());
+        peak = std::max(peak, residentBytes());
+    });
+    ticker.start(10);
+    if (request.onLines) {
+        request.onLines = [&seen, busyMs](const QList<QByteArray>& lines) {
+            seen.linesHanded += int(lines.size());
+            QThread::msleep(busyMs);
+        };
+    }
+    QObject context;
+    platform::Platform::get<Http>().send(std::move(request), &context, [&](const HttpResponse& r) { seen.response = r; });
+    waitUntil([&] { return seen.response.has_value(); }, waitMs);
+    seen.memoryGrowth = std::max(peak, residentBytes()) - before;
+    return seen;
 }
 
 } // namespace
@@ -119,6 +171,7 @@ TEST(HttpTest, CapsTheAnswerSize)
     const auto capped = fetch(request);
     ASSERT_TRUE(capped.has_value());
     EXPECT_EQ(capped->error, "The answer is too large.");
+    EXPECT_TRUE(capped->tooLarge);
     EXPECT_TRUE(capped->body.isEmpty());
 
     request.maxBodyBytes = 10000;
@@ -126,6 +179,79 @@ TEST(HttpTest, CapsTheAnswerSize)
     ASSERT_TRUE(fits.has_value());
     EXPECT_TRUE(fits->ok());
     EXPECT_EQ(fits->body.size(), 10000);
+}
+
+// An answer that comes fast and never ends, with lines of 60 KB: whatever its framing, it ends
+// at its bound as a failure that says so, the connection is dropped (the server stops sending),
+// Qt buffers no more than a bounded piece ahead of the main thread however slowly that takes the
+// lines, and the main thread's timer keeps firing throughout.
+TEST(HttpTest, AnAnswerThatNeverEndsStopsAtItsBound)
+{
+    const QByteArray line = QByteArray(60 * 1024 - 1, 'x') + '\n';
+    LoopbackHttpServerThread server([&](LoopbackHttpServer& s) {
+        s.route("/chunked", Stream { 200, {}, false, false, line });
+        s.route("/unframed", Stream { 200, {}, false, false, line, true });
+        s.route("/one-long-line", Stream { 200, {}, false, false, QByteArray(60 * 1024, 'x') });
+    });
+    constexpr qint64 kStreamBound = 48 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        const char* path;
+        bool lines;
+        qint64 maxBodyBytes;
+        QString error;
+    };
+    const Case cases[] = {
+        { "lines as they come", "/chunked", true, kStreamBound, "The answer is too large." },
+        { "lines, no stated length", "/unframed", true, kStreamBound, "The answer is too large." },
+        { "a line that never ends", "/one-long-line", true, kStreamBound, "A line of the answer is too long." },
+        { "one body", "/chunked", false, 4 * 1024 * 1024, "The answer is too large." },
+        { "one body, no stated length", "/unframed", false, 4 * 1024 * 1024, "The answer is too large." },
+    };
+    int dropped = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request = get(server.url(c.path));
+        request.maxBodyBytes = c.maxBodyBytes;
+        request.maxLineBytes = 64 * 1024;
+        if (c.lines)
+            request.onLines = [](const QList<QByteArray>&) {};
+        const Watched seen = watch(request, 3);
+        ASSERT_TRUE(seen.response.has_value());
+        EXPECT_EQ(seen.response->status, 200);
+        EXPECT_EQ(seen.response->error, c.error);
+        EXPECT_TRUE(seen.response->tooLarge);
+        EXPECT_FALSE(seen.response->ok());
+        EXPECT_TRUE(seen.response->body.isEmpty());
+        if (c.lines && c.error == "The answer is too large.") {
+            EXPECT_GT(seen.linesHanded, 500);
+        }
+        // Far below the bound for the lines handed on; about the bound for a body kept whole.
+        EXPECT_LT(seen.memoryGrowth, (c.lines ? 0 : c.maxBodyBytes) + 24 * 1024 * 1024);
+        EXPECT_LT(seen.longestGapMs, 1500);
+
+        // Dropped, not ignored: the server sees the connection closed.
+        EXPECT_TRUE(waitUntil([&] { return server.aborts() == dropped + 1; }));
+        dropped = server.aborts();
+    }
+}
+
+TEST(HttpTest, ADeclaredLengthOverTheBoundFailsBeforeTheBody)
+{
+    // States 10 GB, sends one byte and waits: only the stated length can end this early.
+    Stream huge { 200, { { 0, "x" } }, true };
+    huge.unframed = true;
+    huge.statedLength = 10LL * 1024 * 1024 * 1024;
+    LoopbackHttpServer server;
+    server.route("/huge", huge);
+    HttpRequest request = get(server.url("/huge"));
+    request.timeoutMs = 60000;
+    request.maxBodyBytes = 1024 * 1024;
+    const auto response = fetch(request, 20000);
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->error, "The answer is too large.");
+    EXPECT_TRUE(response->tooLarge);
+    EXPECT_TRUE(waitUntil([&] { return server.aborts() == 1; }));
 }
 
 TEST(HttpTest, SecretsNeverFollowARedirectToAnotherOrigin)

@@ -1,6 +1,8 @@
 #include "platform/HeifImage.h"
 #include "platform/ImageFile.h"
 #include "support/Deadline.h"
+#include "support/MessageCatcher.h"
+#include "support/PixelBomb.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +60,57 @@ TEST(ImageFileTest, OnlyRegularFilesAreReadAndTheReadAlwaysEnds)
         const auto image = testing::orvinta::endsWithin(20000, [path, side = c.maxSide] { return platform::ImageFile::read(path, side); });
         ASSERT_TRUE(image) << "the read never ended";
         EXPECT_EQ(image->isNull() ? QSize() : image->size(), c.size);
+    }
+}
+
+// A picture whose header claims more pixels than the bound is refused before any decoding, at
+// any size asked for and from a file or from bytes, and the file is named once. With a size
+// asked for, Qt would decode such a PNG row by row past its own allocation limit: 900 million
+// pixels from a 2.6 MB file.
+TEST(ImageFileTest, APictureOfTooManyPixelsIsRefusedUnread)
+{
+    QTemporaryDir dir;
+    const QByteArray bomb = testing::orvinta::pixelBombPng(30000, 30000);
+    const QString path = dir.filePath("bomb.png");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bomb), bomb.size());
+    }
+    // The same kind of file, within the bound, is a real picture.
+    const QImage small = platform::ImageFile::decode(testing::orvinta::pixelBombPng(300, 200), 150);
+    EXPECT_EQ(small.size(), QSize(150, 100));
+    EXPECT_EQ(small.pixelColor(75, 50), QColor(Qt::black));
+
+    testing::orvinta::MessageCatcher messages;
+    for (const int maxSide : { 160, 0 }) {
+        SCOPED_TRACE(maxSide);
+        const auto fromFile = testing::orvinta::endsWithin(60000, [path, maxSide] { return platform::ImageFile::read(path, maxSide); });
+        ASSERT_TRUE(fromFile);
+        EXPECT_TRUE(fromFile->isNull());
+        EXPECT_TRUE(platform::ImageFile::readCovering(path, QSize(120, 62)).isNull());
+        EXPECT_TRUE(platform::ImageFile::decode(bomb, maxSide).isNull());
+    }
+    EXPECT_EQ(messages.containing(path + " is not read: too many pixels").size(), 1);
+}
+
+// A thumbnail that fills a frame: scaled down only as far as it still covers it, proportions kept.
+TEST(ImageFileTest, ACoveringReadKeepsEnoughToFillTheFrame)
+{
+    QTemporaryDir dir;
+    struct Case {
+        QSize picture;
+        QSize box;
+        QSize size;
+    } cases[] = {
+        { { 800, 200 }, { 120, 60 }, { 240, 60 } },
+        { { 200, 800 }, { 120, 60 }, { 120, 480 } },
+        { { 100, 50 }, { 120, 60 }, { 100, 50 } },
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("%1x%2.png").arg(c.picture.width()).arg(c.picture.height()));
+        ASSERT_TRUE(picture(c.picture.width(), c.picture.height()).save(path));
+        EXPECT_EQ(platform::ImageFile::readCovering(path, c.box).size(), c.size) << path.toStdString();
     }
 }
 

@@ -95,6 +95,9 @@ TEST_F(OllamaLanguageModelTest, Availability)
         { "chosen but not there", { 200, two, "application/json", 0, {} }, "mistral", { Availability::Kind::noModel, {} } },
         { "not a model server", { 200, "<html></html>", "text/html", 0, {} }, "", { Availability::Kind::badAnswer, {} } },
         { "an error", { 500, R"({"error":"boom"})", "application/json", 0, {} }, "", { Availability::Kind::badAnswer, {} } },
+        // Nested past what the parser goes into: refused by it, never recursed into.
+        { "nested half a million deep", { 200, QByteArray(500000, '[') + QByteArray(500000, ']'), "application/json", 0, {} },
+            "", { Availability::Kind::badAnswer, {} } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +142,11 @@ TEST_F(OllamaLanguageModelTest, AnswersStreamInAndTheSessionKeepsTheChat)
     ask(*session, "Hi", first);
     ASSERT_TRUE(finished(first));
     EXPECT_EQ(first.finished, kCompleted);
-    EXPECT_EQ(first.snapshots, QStringList({ "Hel", "Hello", "Hello, there" }));
+    // One snapshot per piece that added words, each the whole answer so far.
+    ASSERT_FALSE(first.snapshots.isEmpty());
+    EXPECT_EQ(first.snapshots.last(), "Hello, there");
+    for (qsizetype i = 1; i < first.snapshots.size(); ++i)
+        EXPECT_TRUE(first.snapshots[i].startsWith(first.snapshots[i - 1]) && first.snapshots[i] != first.snapshots[i - 1]);
 
     const auto body = [&](int i) { return QJsonDocument::fromJson(server.requests().at(i).body).object(); };
     ASSERT_EQ(server.requests().size(), 2);
@@ -171,20 +178,27 @@ TEST_F(OllamaLanguageModelTest, Failures)
         const char* name;
         Stream stream;
         std::optional<Failure> expected;
-        QStringList snapshots;
+        // What the last snapshot showed: what the answer keeps.
+        QString shown;
     };
     const Case cases[] = {
         { "an error line about the context", { 200, { { 0, line("Part") + R"({"error":"input exceeds the context length"})" "\n" } } },
-            Failure::contextWindowExceeded, { "Part" } },
+            Failure::contextWindowExceeded, "Part" },
         { "another error line", { 200, { { 0, line("Part") }, { 20, R"({"error":"model crashed"})" "\n" } } },
-            Failure::generation, { "Part" } },
+            Failure::generation, "Part" },
         { "an HTTP error about the context", { 400, { { 0, R"({"error":"prompt is longer than the context window"})" } } },
-            Failure::contextWindowExceeded, {} },
-        { "another HTTP error", { 404, { { 0, R"({"error":"model 'tiny' not found"})" } } }, Failure::generation, {} },
-        { "cut short before done", { 200, { { 0, line("Par") } } }, Failure::other, { "Par" } },
-        { "not JSON", { 200, { { 0, "<html>\n" } } }, Failure::other, {} },
-        { "silent past the time-out", { 200, { { 0, line("A") } }, true }, Failure::other, { "A" } },
-        { "no answer at all past the time-out", { 200, {}, true, true }, Failure::unreachable, {} },
+            Failure::contextWindowExceeded, "" },
+        { "another HTTP error", { 404, { { 0, R"({"error":"model 'tiny' not found"})" } } }, Failure::generation, "" },
+        { "cut short before done", { 200, { { 0, line("Par") } } }, Failure::other, "Par" },
+        { "not JSON", { 200, { { 0, "<html>\n" } } }, Failure::other, "" },
+        { "silent past the time-out", { 200, { { 0, line("A") } }, true }, Failure::other, "A" },
+        { "no answer at all past the time-out", { 200, {}, true, true }, Failure::unreachable, "" },
+        // Past its bounds an answer is cut off there, and says so.
+        { "a line longer than a line may be", { 200, { { 0, line("Part") }, { 20, QByteArray(100 * 1024, 'x') } } },
+            Failure::tooLong, "Part" },
+        { "more text than the chat shows",
+            { 200, { { 0, line(QString(20000, 'a')) + line(QString(20000, 'b')) + line(QString(20000, 'c')) } } },
+            Failure::tooLong, QString(20000, 'a') + QString(32 * 1024 - 20000, 'b') },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +208,7 @@ TEST_F(OllamaLanguageModelTest, Failures)
         ask(*session, "q", answer);
         ASSERT_TRUE(finished(answer));
         EXPECT_EQ(answer.finished, std::optional<std::optional<Failure>>(c.expected));
-        EXPECT_EQ(answer.snapshots, c.snapshots);
+        EXPECT_EQ(answer.snapshots.isEmpty() ? QString() : answer.snapshots.last(), c.shown);
     }
 }
 

@@ -69,6 +69,33 @@ TEST(RegularFileTest, ReadsOnlyRegularFilesWithinTheBound)
     }
 }
 
+// The head of a file (what tells its kind) is read from a regular file of any size, never from
+// a pipe or a device.
+TEST(RegularFileTest, ReadsTheHeadOfRegularFilesOnly)
+{
+    const QString dir = folder();
+    const std::vector<Case> cases = {
+        { "short file", [](const QString& p) { write(p, "%PDF"); }, 8, Status::Read, "%PDF" },
+        { "longer than the head", [](const QString& p) { write(p, "0123456789"); }, 4, Status::Read, "0123" },
+        { "sparse 64 GB file", [](const QString& p) {
+              write(p, "head");
+              ASSERT_TRUE(QFile::resize(p, qint64(64) << 30));
+          }, 6, Status::Read, QByteArray("head\0\0", 6) },
+        { "link to an endless device", [](const QString& p) { QFile::link("/dev/zero", p); }, 64, Status::NotRegular, "" },
+        { "pipe without a writer", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, 64, Status::NotRegular, "" },
+        { "nothing there", [](const QString&) {}, 64, Status::Missing, "" },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + QString("/head-%1").arg(n++);
+        c.make(path);
+        const auto result = platform::RegularFile::readHead(path, c.bound);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.bytes, c.bytes);
+    }
+}
+
 TEST(RegularFileTest, AFileThatCannotBeOpenedSaysWhy)
 {
     const QString path = folder() + "/loop";

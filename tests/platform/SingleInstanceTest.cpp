@@ -1,8 +1,10 @@
 // One running copy per session, agreed on over a private session bus.
 #include "platform/SingleInstance.h"
 #include "support/DBusSession.h"
+#include "support/TestEnvironment.h"
 
 #include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@ namespace {
 using platform::SingleInstance;
 using Role = platform::SingleInstance::Role;
 using testing::orvinta::DBusSession;
+using testing::orvinta::waitUntil;
 
 TEST(SingleInstanceTest, LaterLaunchesHandTheirArgumentsToTheFirstUntilItEnds)
 {
@@ -29,10 +32,36 @@ TEST(SingleInstanceTest, LaterLaunchesHandTheirArgumentsToTheFirstUntilItEnds)
         EXPECT_EQ(launched.takeFirst().first().toStringList(), arguments);
     }
 
-    // Once the first copy has ended, the next launch is the first again.
+    // Once the first copy has ended, the next launch is the first again. The name is let go
+    // without waiting for the bus, so it is free a moment later.
     first.reset();
+    QDBusConnection watcher = bus.connection("watcher");
+    ASSERT_TRUE(waitUntil([&] { return !watcher.interface()->isServiceRegistered(SingleInstance::serviceName).value(); }));
     SingleInstance next(bus.connection("next"));
     EXPECT_EQ(next.claim(), Role::First);
+}
+
+// A bus that stops answering: the launch goes on alone after its deadline, and when the answer
+// comes after all, this copy owns the name and hears of later launches.
+TEST(SingleInstanceTest, ABusThatDoesNotAnswerLeavesTheLaunchAloneUntilItDoes)
+{
+    DBusSession bus;
+    ASSERT_TRUE(bus.isRunning());
+    SingleInstance first(bus.connection("first"));
+    QSignalSpy launched(&first, &SingleInstance::launched);
+    ASSERT_TRUE(bus.stop());
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(first.claim(300), Role::Alone);
+    EXPECT_LT(waited.elapsed(), 5000);
+    EXPECT_FALSE(first.errorText().isEmpty());
+
+    ASSERT_TRUE(bus.goOn());
+    SingleInstance later(bus.connection("later"));
+    ASSERT_TRUE(waitUntil([&] { return later.claim() == Role::Later; }));
+    ASSERT_TRUE(later.handOver({ "--settings" })) << later.errorText().toStdString();
+    ASSERT_EQ(launched.size(), 1);
+    EXPECT_EQ(launched.takeFirst().first().toStringList(), QStringList { "--settings" });
 }
 
 TEST(SingleInstanceTest, AHandOverNobodyTakesFailsWithTheReason)

@@ -2,10 +2,15 @@
 #include "platform/linux/DesktopFile.h"
 #include "platform/linux/WorkspaceLinux.h"
 #include "support/Deadline.h"
+#include "support/MessageCatcher.h"
+#include "support/PixelBomb.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
@@ -224,4 +229,90 @@ TEST_F(WorkspaceTest, ATerminalProgramRunsInTheTerminal)
     QFile::remove(dir.filePath("system-data/applications/term.desktop"));
     WorkspaceLinux workspace;
     EXPECT_FALSE(workspace.launch("vim.desktop"));
+}
+
+namespace {
+
+QImage square(const QColor& color)
+{
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+} // namespace
+
+// An application's icon is read off the main thread, through the door, and kept: the answer comes
+// after the call (the desktop entries themselves are read first, off the main thread too), a named
+// icon is found in the theme's folders, and one that is a pipe, a link to an endless device or a
+// pixel bomb, in place of the file an entry or a theme names, is no icon, named once.
+TEST_F(WorkspaceTest, ApplicationIconsAreReadOffTheMainThreadThroughTheDoor)
+{
+    const QString icons = dir.filePath("home-data/icons/hicolor");
+    write(icons + "/index.theme", "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,scalable/apps\n\n"
+                                  "[48x48/apps]\nSize=48\nType=Threshold\n\n[scalable/apps]\nSize=128\nType=Scalable\nMinSize=8\nMaxSize=512\n");
+    QDir().mkpath(icons + "/48x48/apps");
+    ASSERT_TRUE(square(Qt::red).save(icons + "/48x48/apps/themed.png"));
+    ASSERT_TRUE(square(Qt::blue).save(dir.filePath("own.png")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(icons + "/48x48/apps/piped.png").constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.png")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.png")));
+    write(dir.filePath("bomb.png"), testing::orvinta::pixelBombPng(30000, 30000));
+    const QList<QPair<QString, QString>> apps = {
+        { "themed", "themed" }, { "own", dir.filePath("own.png") }, { "piped", "piped" },
+        { "pipe", dir.filePath("pipe.png") }, { "zero", dir.filePath("zero.png") }, { "bomb", dir.filePath("bomb.png") },
+        { "unknown", "no-such-icon" },
+    };
+    for (const auto& [id, icon] : apps)
+        write(dir.filePath("home-data/applications/" + id + ".desktop"),
+            "[Desktop Entry]\nType=Application\nName=" + id.toUtf8() + "\nExec=x\nIcon=" + icon.toUtf8() + "\n");
+
+    testing::orvinta::MessageCatcher messages;
+    WorkspaceLinux workspace;
+    QObject context;
+    QHash<QString, QIcon> answers;
+    for (const auto& [id, icon] : apps)
+        workspace.applicationIcon(id, &context, [&answers, id = id](const QIcon& answer) { answers.insert(id, answer); });
+    EXPECT_TRUE(answers.isEmpty()) << "answered before the entries were read";
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == apps.size(); }, 20000));
+
+    const auto colour = [&](const QString& id) { return answers[id].pixmap(16, 16).toImage().pixelColor(8, 8); };
+    EXPECT_EQ(colour("themed"), QColor(Qt::red));
+    EXPECT_EQ(colour("own"), QColor(Qt::blue));
+    for (const char* none : { "piped", "pipe", "zero", "bomb", "unknown" })
+        EXPECT_TRUE(answers[none].isNull()) << none;
+    EXPECT_EQ(messages.containing("pipe.png is not read: not a regular file").size(), 1);
+    EXPECT_EQ(messages.containing("zero.png is not read: not a regular file").size(), 1);
+
+    // Kept: asked again, the answer comes at once.
+    bool again = false;
+    workspace.applicationIcon("themed", &context, [&](const QIcon& icon) { again = !icon.isNull(); });
+    EXPECT_TRUE(again);
+}
+
+// A file's icon comes from its kind, told by its name and first bytes, off the main thread: a
+// pipe or a link to one is named by its kind and never opened.
+TEST_F(WorkspaceTest, FileIconsTellAPipeByItsKindWithoutOpeningIt)
+{
+    // The system's own folder too, for its database of file kinds.
+    qputenv("XDG_DATA_DIRS", (dir.filePath("system-data") + ":/usr/share").toUtf8());
+    const QString icons = dir.filePath("home-data/icons/hicolor");
+    write(icons + "/index.theme", "[Icon Theme]\nName=Hicolor\nDirectories=48x48/mimetypes\n\n[48x48/mimetypes]\nSize=48\nType=Threshold\n");
+    QDir().mkpath(icons + "/48x48/mimetypes");
+    ASSERT_TRUE(square(Qt::green).save(icons + "/48x48/mimetypes/text-plain.png"));
+    ASSERT_TRUE(square(Qt::yellow).save(icons + "/48x48/mimetypes/inode-fifo.png"));
+    write(dir.filePath("notes.txt"), "plain words\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("song.mp3")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(dir.filePath("song.mp3"), dir.filePath("linked.txt")));
+
+    WorkspaceLinux workspace;
+    QObject context;
+    QHash<QString, QIcon> answers;
+    for (const QString name : { "notes.txt", "song.mp3", "linked.txt" })
+        workspace.fileIcon(dir.filePath(name), &context, [&answers, name](const QIcon& icon) { answers.insert(name, icon); });
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 3; }, 20000));
+    const auto colour = [&](const QString& name) { return answers[name].pixmap(16, 16).toImage().pixelColor(8, 8); };
+    EXPECT_EQ(colour("notes.txt"), QColor(Qt::green));
+    EXPECT_EQ(colour("song.mp3"), QColor(Qt::yellow));
+    EXPECT_EQ(colour("linked.txt"), QColor(Qt::yellow));
 }

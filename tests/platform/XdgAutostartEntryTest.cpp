@@ -1,10 +1,14 @@
 #include "platform/linux/XdgAutostartEntry.h"
+#include "support/Deadline.h"
+#include "support/MessageCatcher.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -118,3 +122,34 @@ TEST(XdgAutostartEntryTest, FailuresComeBackAsReasons)
 }
 
 } // namespace
+
+// Whatever lies in the entry's place, its status comes back at once: a pipe no one writes to, a
+// link to an endless device or a 1 GB line is not read (and counts as registered, as an unreadable
+// entry always has), and is named once.
+TEST(XdgAutostartEntryTest, AnEntryThatIsNoSmallRegularFileIsNotRead)
+{
+    const QString folder = testing::orvinta::homeDir() + "/autostart-kinds";
+    QDir().mkpath(folder);
+    const QString program = makeProgram("orvinta");
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path)> make;
+    } cases[] = {
+        { "pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; } },
+        { "endless device", [](const QString& p) { return QFile::link("/dev/zero", p); } },
+        { "1 GB line", [](const QString& p) {
+             QFile f(p);
+             return f.open(QIODevice::WriteOnly) && f.write("[Desktop Entry]\nHidden=") > 0 && f.resize(qint64(1) << 30);
+         } },
+    };
+    testing::orvinta::MessageCatcher messages;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + "/" + c.name + ".desktop";
+        ASSERT_TRUE(c.make(path));
+        const auto status = testing::orvinta::endsWithin(20000, [path, program] { return XdgAutostartEntry(path, program).status(); });
+        ASSERT_TRUE(status) << "the status never came";
+        EXPECT_EQ(*status, Status::Enabled);
+        EXPECT_EQ(messages.containing(path + " is not read").size(), 1);
+    }
+}

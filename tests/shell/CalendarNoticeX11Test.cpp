@@ -6,6 +6,7 @@
 #include "TabContent.h"
 #include "calendar/AgendaEventRow.h"
 #include "calendar/CalendarView.h"
+#include "calendar/EventRowList.h"
 #include "support/ScreenReader.h"
 #include "support/TestEnvironment.h"
 
@@ -96,8 +97,8 @@ TEST_P(CalendarNoticeX11Test, AFileReadInPartIsToldInTheOpenTab)
     EXPECT_TRUE(waitUntil([&] { return shareNear(screen.pixels(screenRect(sign)), QColor(255, 159, 10), 40) > 0.2; }, 3000))
         << "the warning sign is not on screen";
     EXPECT_GT(shareNear(screen.pixels(screenRect(headline)), Qt::white, 90), 0.03) << "its words are not on screen";
-    ASSERT_TRUE(waitUntil([&] { return calendar->findChildren<AgendaEventRow*>().size() == 5; }));
-    const QRect row = screenRect(calendar->findChildren<AgendaEventRow*>().first());
+    ASSERT_TRUE(waitUntil([&] { return calendar->dayEvents()->events().size() == 5 && !calendar->dayEvents()->rows().isEmpty(); }));
+    const QRect row = screenRect(calendar->dayEvents()->rows().first());
     EXPECT_GE(row.top(), rect.bottom()) << "the notice covers the day's events";
     auto* content = qobject_cast<QScrollArea*>(testing::orvinta::tabContent(*view)->parentWidget()->parentWidget());
     ASSERT_TRUE(content);

@@ -1,6 +1,7 @@
 // Quitting the real program while a peer holds its answer, a pipe or a huge file stands where it
 // reads, or a shortcut runs: the program ends at once and drops the work still pending.
-#include "RunningProgram.h"
+#include "OpenPanel.h"
+#include "support/Processes.h"
 #include "support/DBusSession.h"
 
 #include <QDBusConnection>
@@ -23,7 +24,9 @@
 
 namespace {
 
+using testing::orvinta::OpenPanel;
 using testing::orvinta::waitUntil;
+using testing::orvinta::xdotool;
 using Paths = QList<QDBusObjectPath>;
 
 // How long "at once" may take on a busy machine: well below the 25 s a D-Bus call waits for an
@@ -43,47 +46,6 @@ bool endsAtOnce(QProcess& program, const QString& pipe = QString())
     }
     return ended && program.exitStatus() == QProcess::NormalExit;
 }
-
-bool xdotool(const QStringList& arguments) { return QProcess::execute("xdotool", arguments) == 0; }
-
-// Still running: there, and not a zombie waiting for a parent to collect it.
-bool alive(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
-}
-
-// The program, launched with settings, with its panel opened by the shortcut. What it writes on
-// standard error goes to errorFile when one is given.
-class OpenPanel {
-public:
-    explicit OpenPanel(const QByteArray& settings, const QString& errorFile = QString())
-        : m_x(xcb_connect(nullptr, nullptr))
-    {
-        if (!testing::orvinta::storeSettings(settings))
-            return;
-        m_program = std::make_unique<testing::orvinta::RunningProgram>(QStringList {}, errorFile);
-        // The closed overlay shows the pill alone; the open panel adds a window.
-        if (!m_program->showedFirstFrame() || !waitUntil([&] { return shown() > 0; }, 10000))
-            return;
-        const int closed = shown();
-        m_open = xdotool({ "key", "ctrl+alt+space" }) && waitUntil([&] { return shown() > closed; }, 10000);
-    }
-    ~OpenPanel() { xcb_disconnect(m_x); }
-
-    bool isOpen() const { return m_open; }
-    QProcess& process() { return m_program->process(); }
-
-private:
-    int shown() { return testing::orvinta::windowsShownBy(m_x, m_program->process().processId()); }
-
-    xcb_connection_t* m_x;
-    std::unique_ptr<testing::orvinta::RunningProgram> m_program;
-    bool m_open = false;
-};
 
 // A keyring whose every item is locked and whose unlock prompt the user never answers, as when
 // the unlock dialog stands unnoticed on another screen.
@@ -218,7 +180,7 @@ TEST(QuitX11Test, ARunningShortcutHoldsNoQuit)
     ASSERT_TRUE(running()) << "the shortcut did not start";
 
     EXPECT_TRUE(endsAtOnce(program.process()));
-    EXPECT_TRUE(waitUntil([&] { return !alive(shortcut); }, kQuitMs)) << "the shortcut runs on";
+    EXPECT_TRUE(waitUntil([&] { return !testing::orvinta::processAlive(shortcut); }, kQuitMs)) << "the shortcut runs on";
 }
 
 // The program's standard error so far.

@@ -4,8 +4,8 @@
 // read back from the server.
 #include "PanelX11Fixture.h"
 #include "TabContent.h"
-#include "calendar/AgendaEventRow.h"
 #include "calendar/CalendarView.h"
+#include "calendar/EventRowList.h"
 #include "media/AudioView.h"
 #include "shell/PanelHeader.h"
 #include "shell/PanelTabBar.h"
@@ -62,7 +62,7 @@ protected:
     }
 
     // Turns the wheel over a point of the panel until the scroll area has moved.
-    void scroll(const QPoint& at, QScrollArea* area, int steps)
+    void scroll(const QPoint& at, QAbstractScrollArea* area, int steps)
     {
         pointAt(at);
         for (int i = 0; i < steps; ++i) {
@@ -118,10 +118,9 @@ TEST_P(ScrolledContentX11Test, EventsScrolledDownStayOutOfTheSpaceBelowTheirList
     ASSERT_TRUE(view);
     CalendarView* calendar = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        return (calendar = shown<CalendarView>()) != nullptr && calendar->findChildren<AgendaEventRow*>().size() >= 9;
+        return (calendar = shown<CalendarView>()) != nullptr && calendar->dayEvents()->events().size() >= 9;
     }, 10000));
-    auto* list = calendar->findChild<QScrollArea*>("dayEvents");
-    ASSERT_TRUE(list);
+    EventRowList* list = calendar->dayEvents();
     const QRect inView = screenRect(list->viewport());
     const QRect below(inView.left() + 4, inView.bottom() + 2, inView.width() - 8,
         screenRect(view->tabBar()).top() - inView.bottom() - 4);

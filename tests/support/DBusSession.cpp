@@ -1,5 +1,8 @@
 #include "support/DBusSession.h"
 
+#include <csignal>
+#include <utility>
+
 namespace testing::orvinta {
 
 DBusSession::DBusSession()
@@ -16,6 +19,7 @@ DBusSession::DBusSession()
 
 DBusSession::~DBusSession()
 {
+    goOn();
     for (const QString& name : m_connections)
         QDBusConnection::disconnectFromBus(name);
     m_daemon.terminate();
@@ -24,6 +28,19 @@ DBusSession::~DBusSession()
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     else
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_previousAddress);
+}
+
+bool DBusSession::stop()
+{
+    m_stopped = m_daemon.processId() > 0 && ::kill(pid_t(m_daemon.processId()), SIGSTOP) == 0;
+    return m_stopped;
+}
+
+bool DBusSession::goOn()
+{
+    if (!std::exchange(m_stopped, false))
+        return false;
+    return ::kill(pid_t(m_daemon.processId()), SIGCONT) == 0;
 }
 
 QDBusConnection DBusSession::connection(const QString& name)

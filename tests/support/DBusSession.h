@@ -23,12 +23,16 @@ public:
     qint64 processId() const { return m_daemon.processId(); }
     // A fresh connection to the private bus under a name of the caller's choosing.
     QDBusConnection connection(const QString& name);
+    // Stops the bus (SIGSTOP): it keeps its connections and answers nothing until it goes on.
+    bool stop();
+    bool goOn();
 
 private:
     QProcess m_daemon;
     QString m_address;
     QByteArray m_previousAddress;
     QStringList m_connections;
+    bool m_stopped = false;
 };
 
 } // namespace testing::orvinta

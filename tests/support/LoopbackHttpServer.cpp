@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 namespace testing::orvinta {
@@ -119,7 +120,7 @@ void LoopbackHttpServer::handle(QTcpSocket* socket)
         out += name + ": " + value + "\r\n";
     out += "Connection: close\r\n\r\n" + reply.body;
     QPointer<QTcpSocket> guard(socket);
-    QTimer::singleShot(reply.delayMs, this, [guard, out, reset = reply.reset] {
+    QTimer::singleShot(reply.delayMs, this, [this, guard, out, reset = reply.reset] {
         if (!guard)
             return;
         if (reset) {
@@ -128,6 +129,7 @@ void LoopbackHttpServer::handle(QTcpSocket* socket)
         }
         guard->write(out);
         guard->disconnectFromHost();
+        ++m_answered;
     });
 }
 
@@ -141,27 +143,93 @@ void LoopbackHttpServer::stream(QTcpSocket* socket, const Stream& stream)
     });
     if (stream.silent)
         return;
+    const bool chunked = !stream.unframed;
     socket->write("HTTP/1.1 " + QByteArray::number(stream.status) + " " + reason(stream.status)
-        + "\r\nContent-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\n\r\n");
+        + "\r\nContent-Type: application/x-ndjson\r\n"
+        + (chunked                       ? QByteArray("Transfer-Encoding: chunked\r\n\r\n")
+                : stream.statedLength >= 0 ? "Content-Length: " + QByteArray::number(stream.statedLength) + "\r\n\r\n"
+                                           : QByteArray("Connection: close\r\n\r\n")));
     QPointer<QTcpSocket> guard(socket);
+    const auto frame = [chunked](const QByteArray& bytes) {
+        return chunked ? QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n" : bytes;
+    };
     int at = 0;
     // Precise timers keep the pieces in order: past two seconds Qt's coarse ones may swap them.
     for (const auto& [delay, bytes] : stream.pieces) {
         at += delay;
-        QTimer::singleShot(at, Qt::PreciseTimer, this, [guard, bytes] {
+        QTimer::singleShot(at, Qt::PreciseTimer, this, [guard, bytes, frame] {
             if (guard && !bytes.isEmpty())
-                guard->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+                guard->write(frame(bytes));
         });
+    }
+    if (!stream.endless.isEmpty()) {
+        QTimer::singleShot(at, Qt::PreciseTimer, this, [this, guard, piece = stream.endless, chunked] {
+            if (guard)
+                keepSending(guard, piece, chunked);
+        });
+        return;
     }
     if (stream.holdOpen)
         return;
-    QTimer::singleShot(at, Qt::PreciseTimer, this, [guard, complete] {
+    QTimer::singleShot(at, Qt::PreciseTimer, this, [guard, complete, chunked] {
         if (!guard)
             return;
         *complete = true;
-        guard->write("0\r\n\r\n");
+        if (chunked)
+            guard->write("0\r\n\r\n");
         guard->disconnectFromHost();
     });
+}
+
+void LoopbackHttpServer::keepSending(QTcpSocket* socket, const QByteArray& piece, bool chunked)
+{
+    const QByteArray framed = chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece;
+    // Topped up whenever the connection has taken most of what was written: as fast as the
+    // client reads, with no more than a little waiting here.
+    constexpr qint64 kQueued = 256 * 1024;
+    auto topUp = [socket, framed] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kQueued)
+            socket->write(framed);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, topUp);
+    topUp();
+}
+
+LoopbackHttpServerThread::LoopbackHttpServerThread(const std::function<void(LoopbackHttpServer&)>& setUp)
+    : m_thread(new QThread)
+    , m_anchor(new QObject)
+{
+    m_anchor->moveToThread(m_thread);
+    m_thread->start();
+    QMetaObject::invokeMethod(
+        m_anchor,
+        [&] {
+            m_server = new LoopbackHttpServer;
+            setUp(*m_server);
+            m_hostAndPort = m_server->hostAndPort();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+LoopbackHttpServerThread::~LoopbackHttpServerThread()
+{
+    QMetaObject::invokeMethod(m_anchor, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_anchor;
+    delete m_thread;
+}
+
+QUrl LoopbackHttpServerThread::url(const QString& pathAndQuery) const
+{
+    return QUrl("http://" + m_hostAndPort + pathAndQuery);
+}
+
+int LoopbackHttpServerThread::aborts() const
+{
+    int count = 0;
+    QMetaObject::invokeMethod(m_anchor, [&] { count = m_server->aborts(); }, Qt::BlockingQueuedConnection);
+    return count;
 }
 
 } // namespace testing::orvinta

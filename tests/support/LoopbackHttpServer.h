@@ -42,6 +42,13 @@ public:
         bool holdOpen = false;
         // Sends nothing at all, not even the status line, and keeps the connection open.
         bool silent = false;
+        // After the pieces, sends this again and again for as long as the client takes it, as
+        // fast as the connection allows, and never ends the answer.
+        QByteArray endless = {};
+        // Sends the body as it is, without chunks, as an answer that ends when the connection
+        // closes; with a statedLength of 0 or more, that is its Content-Length (true or not).
+        bool unframed = false;
+        qint64 statedLength = -1;
     };
 
     explicit LoopbackHttpServer(QObject* parent = nullptr);
@@ -57,6 +64,9 @@ public:
     const QList<Request>& requests() const { return m_requests; }
     // Connections the client closed before its answer was complete.
     int aborts() const { return m_aborts; }
+    // Replies (Reply routes and responders) written out in full so far, in the order sent: a
+    // test that makes answers arrive out of order waits for the late one with this.
+    int answered() const { return m_answered; }
 
 signals:
     void requestReceived();
@@ -65,13 +75,36 @@ private:
     void onConnection();
     void handle(class QTcpSocket* socket);
     void stream(class QTcpSocket* socket, const Stream& stream);
+    void keepSending(class QTcpSocket* socket, const QByteArray& piece, bool chunked);
 
     QTcpServer m_server;
     QMap<QByteArray, Reply> m_routes;
     QMap<QByteArray, std::function<Reply(const Request&)>> m_responders;
     QMap<QByteArray, Stream> m_streams;
     int m_aborts = 0;
+    int m_answered = 0;
     QList<Request> m_requests;
+};
+
+// A LoopbackHttpServer on a thread of its own, so that it keeps sending while the test's main
+// thread is busy with what it receives, as a server elsewhere would.
+class LoopbackHttpServerThread {
+public:
+    // setUp routes the server before it takes any request.
+    explicit LoopbackHttpServerThread(const std::function<void(LoopbackHttpServer&)>& setUp);
+    ~LoopbackHttpServerThread();
+    LoopbackHttpServerThread(const LoopbackHttpServerThread&) = delete;
+    LoopbackHttpServerThread& operator=(const LoopbackHttpServerThread&) = delete;
+
+    QUrl url(const QString& pathAndQuery = "/") const;
+    int aborts() const;
+
+private:
+    class QThread* m_thread;
+    // Lives on the thread, so work can be handed to it there.
+    QObject* m_anchor;
+    LoopbackHttpServer* m_server = nullptr;
+    QString m_hostAndPort;
 };
 
 } // namespace testing::orvinta

@@ -1,3 +1,4 @@
+#include "app/OutdatedMark.h"
 #include "platform/Defaults.h"
 #include "platform/Platform.h"
 #include "support/LoopbackHttpServer.h"
@@ -97,16 +98,19 @@ protected:
 
 } // namespace
 
-TEST_F(ConverterViewTest, FirstStartConvertsDollarsToDollarsWhileTheRatesLoad)
+// Without rates the chosen euros stay chosen and convert to nothing: never dollars passed off as
+// euros.
+TEST_F(ConverterViewTest, FirstStartKeepsTheChosenCurrenciesWhileTheRatesLoad)
 {
     server.route("/v6/latest/USD",
         Reply { 200, R"({"result":"success","base_code":"USD","rates":{"USD":1,"EUR":0.5}})", "application/json", 300, {} });
     ConverterView& v = show();
     EXPECT_EQ(v.categoryID(), "Money");
     EXPECT_EQ(v.inputField()->text(), "100");
-    EXPECT_EQ(items(v.fromPicker()), QStringList { "USD" });
-    EXPECT_EQ(v.toPicker()->currentText(), "USD");
-    EXPECT_EQ(v.resultText(), "100");
+    EXPECT_EQ(items(v.fromPicker()), QStringList({ "EUR", "USD" }));
+    EXPECT_EQ(v.fromPicker()->currentText(), "USD");
+    EXPECT_EQ(v.toPicker()->currentText(), "EUR");
+    EXPECT_EQ(v.resultText(), QStringLiteral("\u2014"));
     EXPECT_EQ(v.footerText(), QStringLiteral("Loading rates\u2026"));
     EXPECT_FALSE(v.footerHasLink());
     EXPECT_TRUE(v.footer()->isVisible());
@@ -119,20 +123,33 @@ TEST_F(ConverterViewTest, FirstStartConvertsDollarsToDollarsWhileTheRatesLoad)
     EXPECT_TRUE(v.footerHasLink());
 }
 
-TEST_F(ConverterViewTest, FailureLineOnlyWhileNoLoadTimeIsKnown)
+// A load that fails with no table says so, and the chosen currencies stay with no result; with a
+// table from before, the results stand dimmed as the last ones read.
+TEST_F(ConverterViewTest, FailedLoadsKeepTheChoiceAndMarkOldRates)
 {
     server.route("/v6/latest/USD", Reply { 500, "", "text/plain", 0, {} });
+    defaults->setString("conv_input", "5");
     ConverterView& v = show();
     ASSERT_TRUE(waitUntil([&] { return rates->failed(); }));
     EXPECT_EQ(v.footerText(), "Couldn't load rates. Check your connection.");
+    EXPECT_EQ(v.toPicker()->currentText(), "EUR");
+    EXPECT_EQ(v.resultText(), QStringLiteral("\u2014"));
+    EXPECT_EQ(v.resultButton()->text(), QStringLiteral("\u2014"));
+    EXPECT_FALSE(OutdatedMark::isApplied(v.resultButton()));
 
     view.reset();
     cacheRates();
     defaults->setDate("rates_cache_date", clock->now().addSecs(-7200));
     ConverterView& again = show();
     ASSERT_TRUE(waitUntil([&] { return rates->failed(); }));
-    EXPECT_EQ(again.footerText(), QStringLiteral("Rates updated 2 hr. ago \u00b7 "));
+    EXPECT_EQ(again.resultButton()->text(), "2.5");
+    EXPECT_TRUE(OutdatedMark::isApplied(again.resultButton()));
+    EXPECT_EQ(again.footerText(), QStringLiteral("Couldn't load rates \u00b7 Showing the last figures read \u00b7 "));
+    EXPECT_EQ(again.footer()->toolTip(), "updated 2 hr. ago");
     EXPECT_TRUE(again.footerHasLink());
+    // Outside Money nothing depends on the rates.
+    again.select("Length");
+    EXPECT_FALSE(OutdatedMark::isApplied(again.resultButton()));
 }
 
 TEST_F(ConverterViewTest, TypedValues)
@@ -223,16 +240,24 @@ TEST_F(ConverterViewTest, CopyPutsTheShownNumberOnTheClipboard)
     EXPECT_EQ(v.resultButton()->text(), QStringLiteral("\u2014"));
 }
 
-TEST_F(ConverterViewTest, AStoredUnitNoLongerListedFallsBackToTheFirst)
+// A stored unit no longer offered gives way to the first one; a stored currency without a rate
+// stays, converting to nothing.
+TEST_F(ConverterViewTest, AStoredUnitNoLongerListed)
 {
     cacheRates();
     defaults->setString("conv_from", "XYZ");
     ConverterView& v = show();
-    EXPECT_EQ(items(v.fromPicker()), QStringList({ "CHF", "EUR", "USD" }));
-    EXPECT_EQ(v.from()->id, "CHF");
-    EXPECT_EQ(v.fromPicker()->currentText(), "CHF");
-    EXPECT_EQ(v.resultText(), "62.5");
+    EXPECT_EQ(items(v.fromPicker()), QStringList({ "CHF", "EUR", "USD", "XYZ" }));
+    EXPECT_EQ(v.from()->id, "XYZ");
+    EXPECT_EQ(v.fromPicker()->currentText(), "XYZ");
+    EXPECT_EQ(v.resultText(), QStringLiteral("\u2014"));
     EXPECT_EQ(v.fromID(), "XYZ");
+
+    defaults->setString("conv_category", "Length");
+    defaults->setString("conv_from", "parsec");
+    defaults->setString("conv_to", "mi");
+    EXPECT_EQ(v.from()->id, "mm");
+    EXPECT_EQ(v.fromPicker()->currentText(), "mm");
 }
 
 TEST(ConverterToolTest, Entry)

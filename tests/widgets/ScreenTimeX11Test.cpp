@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "support/TestEnvironment.h"
+#include "support/WorkspaceAnswers.h"
 #include "widgets/ScreenTimeService.h"
 
 #include <QDir>
@@ -105,7 +106,7 @@ protected:
 
     std::optional<QString> frontName() const
     {
-        const auto app = platform::Platform::get<platform::Workspace>().frontmostApplication();
+        const auto app = testing::orvinta::frontmostOf(platform::Platform::get<platform::Workspace>());
         return app ? app->name : std::nullopt;
     }
 

@@ -106,8 +106,10 @@ TEST(StockLogicTest, ParseSearchReplies)
         { "^GSPC", "^GSPC", "" },
     };
     EXPECT_EQ(StockLogic::parseSearch(json(body)), expected);
-    EXPECT_TRUE(StockLogic::parseSearch(json(R"({"count":0})")).isEmpty());
-    EXPECT_TRUE(StockLogic::parseSearch(json(R"({"quotes":{}})")).isEmpty());
+    // Nothing found is an empty list; a reply without the list is no answer at all.
+    EXPECT_EQ(StockLogic::parseSearch(json(R"({"count":0,"quotes":[]})")), QList<Match>());
+    EXPECT_EQ(StockLogic::parseSearch(json(R"({"count":0})")), std::nullopt);
+    EXPECT_EQ(StockLogic::parseSearch(json(R"({"quotes":{}})")), std::nullopt);
 }
 
 TEST(StockLogicTest, Pick)

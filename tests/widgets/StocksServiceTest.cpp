@@ -217,12 +217,83 @@ TEST_F(StocksServiceTest, SearchWaitsForAPauseAndAbortsTheOlderRequest)
     EXPECT_EQ(service->matches()[0].symbol, "AAPL");
     EXPECT_EQ(server.requests()[1].query, "q=appl&quotesCount=8&newsCount=0&listsCount=0");
 
-    // A failed search keeps the results; a short text clears them at once.
-    server.route("/v1/finance/search", Stream { 200, { { 0, "not json" } }, false, false });
-    service->search("apple");
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 3 && !service->searching(); }));
-    EXPECT_EQ(service->matches().size(), 1);
+    EXPECT_EQ(service->matchesQuery(), "appl");
+    EXPECT_EQ(service->searchError(), std::nullopt);
+
+    // A short text clears them at once.
     service->search(" ");
     EXPECT_TRUE(service->matches().isEmpty());
     EXPECT_FALSE(service->searching());
+}
+
+// The results of one text are not those of the next: a search that fails drops them and says so,
+// whatever way it fails.
+TEST_F(StocksServiceTest, AFailedSearchDropsTheEarlierTextsResultsAndSaysWhy)
+{
+    const QByteArray sap = R"({"quotes":[{"symbol":"SAP","quoteType":"EQUITY","shortname":"SAP Corp","exchDisp":"XETRA"}]})";
+    const struct {
+        const char* name;
+        Reply reply;
+        const char* error;
+    } cases[] = {
+        { "not JSON", ok("not json"), "Couldn't search: Unexpected response" },
+        { "an error page", { 500, "<html>oops</html>", "text/html", 0, {} }, "Couldn't search: HTTP 500" },
+        { "another shape", ok(R"({"finance":{"result":null,"error":{"code":"Bad Request"}}})"),
+            "Couldn't search: Unexpected response" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto service = make();
+        server.route("/v1/finance/search", ok(sap));
+        service->search("SAP");
+        ASSERT_TRUE(waitUntil([&] { return !service->searching(); }));
+        ASSERT_EQ(service->matches().size(), 1);
+
+        server.route("/v1/finance/search", c.reply);
+        service->search("SAPPHIRE");
+        EXPECT_EQ(service->searchError(), std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return !service->searching(); }));
+        EXPECT_TRUE(service->matches().isEmpty());
+        EXPECT_EQ(service->matchesQuery(), "SAPPHIRE");
+        EXPECT_EQ(service->searchError(), QString(c.error));
+
+        // Nothing found is no failure.
+        server.route("/v1/finance/search", ok(R"({"count":0,"quotes":[]})"));
+        service->search("SAPPHIRES");
+        ASSERT_TRUE(waitUntil([&] { return !service->searching(); }));
+        EXPECT_TRUE(service->matches().isEmpty());
+        EXPECT_EQ(service->searchError(), std::nullopt);
+    }
+}
+
+// A ticker's older request answering after a newer one, well or badly, changes nothing.
+TEST_F(StocksServiceTest, ALateAnswerToASupersededRequestIsDropped)
+{
+    const struct {
+        const char* name;
+        Reply late;
+    } cases[] = {
+        { "an older price", ok(chart("AAPL", 390.23), 1500) },
+        { "a failure", { 503, "<html>busy</html>", "text/html", 1500, {} } },
+        { "a wrong shape", ok(R"({"status":"error"})", 1500) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer quotes;
+        defaults->setString("stocks_base_url", quotes.url("/").toString());
+        defaults->setString("stock_symbols", "AAPL");
+        int asked = 0;
+        quotes.respond("/v8/finance/chart/AAPL", [&](const auto&) { return ++asked == 1 ? c.late : ok(chart("AAPL", 391.23)); });
+        quotes.route("/v8/finance/chart/MSFT", ok(chart("MSFT", 90)));
+        auto service = make();
+        service->refresh();
+        ASSERT_TRUE(waitUntil([&] { return quotes.requests().size() == 1; }));
+        // Adding a ticker asks for every quote again.
+        service->add("MSFT");
+        ASSERT_TRUE(waitUntil([&] { return service->quotes().value("AAPL").price == 391.23; }));
+        ASSERT_TRUE(waitUntil([&] { return quotes.answered() == 3; }));
+        settle(500);
+        EXPECT_EQ(service->quotes().value("AAPL").price, 391.23);
+        EXPECT_FALSE(service->failed().contains("AAPL"));
+    }
 }

@@ -1,3 +1,4 @@
+#include "app/OutdatedMark.h"
 #include "platform/Defaults.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
@@ -119,7 +120,7 @@ TEST_F(StocksViewTest, AQuoteKeptOverAFailedRefreshIsMarkedOutdated)
     view->show();
     ASSERT_TRUE(waitUntil([&] { return service->quotes().contains("AAPL"); }));
     waitUntil([] { return false; }, 50);
-    const QColor current = label(watchRows().value(0), "price")->palette().color(QPalette::WindowText);
+    EXPECT_FALSE(OutdatedMark::isApplied(label(watchRows().value(0), "price")->parentWidget()));
 
     server.route("/v8/finance/chart/AAPL", { 503, "<html>Service unavailable</html>", "text/html", 0, {} });
     service->refresh();
@@ -127,7 +128,9 @@ TEST_F(StocksViewTest, AQuoteKeptOverAFailedRefreshIsMarkedOutdated)
     ASSERT_TRUE(waitUntil([&] { return watchRows().size() == 1 && label(watchRows()[0], "detail")->text() == "Outdated quote"; }));
     WatchRow* row = watchRows()[0];
     EXPECT_EQ(label(row, "price")->text(), "$110.00");
-    EXPECT_LT(label(row, "price")->palette().color(QPalette::WindowText).alphaF(), current.alphaF());
+    EXPECT_TRUE(OutdatedMark::isApplied(label(row, "price")->parentWidget()));
+    EXPECT_TRUE(OutdatedMark::isApplied(row->findChild<Sparkline*>()));
+    EXPECT_EQ(label(row, "detail")->toolTip(), "Couldn't load quote · Showing the last figures read");
 }
 
 TEST_F(StocksViewTest, EmptyListShowsTheHintAndOneCharacterKeepsTheWatchList)
@@ -182,4 +185,41 @@ TEST_F(StocksViewTest, TextLeftInTheFieldSearchesAgainWhenShown)
     for (const auto& r : server.requests())
         searched = searched || r.path == "/v1/finance/search";
     EXPECT_TRUE(searched);
+}
+
+// Typing on from a text that found something: its results stand dimmed while the new search runs,
+// Return takes the text typed now rather than an earlier text's result, and a failed search says
+// so instead of listing the earlier text's results.
+TEST_F(StocksViewTest, ResultsOfAnEarlierTextNeitherPassForTheTypedOneNorOutliveItsFailure)
+{
+    const Reply sap = ok(R"({"quotes":[{"symbol":"SAP","quoteType":"EQUITY","shortname":"SAP Corp","exchDisp":"XETRA"}]})");
+    defaults->setString("stock_symbols", "MSFT");
+    server.route("/v1/finance/search", sap);
+    make();
+    view->show();
+    type("SAP");
+    ASSERT_TRUE(waitUntil([&] { return resultRows().size() == 1 && !service->searching(); }));
+    QWidget* list = resultRows()[0]->parentWidget();
+    EXPECT_FALSE(OutdatedMark::isApplied(list));
+
+    server.route("/v1/finance/search", { 200, R"({"quotes":[]})", "application/json", 60000, {} });
+    type("PHIRE");
+    EXPECT_TRUE(service->searching());
+    ASSERT_EQ(resultRows().size(), 1);
+    EXPECT_TRUE(OutdatedMark::isApplied(list));
+    QTest::keyClick(view->field(), Qt::Key_Return);
+    EXPECT_EQ(service->symbols(), QStringList({ "MSFT", "SAPPHIRE" }));
+
+    server.route("/v1/finance/search", sap);
+    type("SAP");
+    ASSERT_TRUE(waitUntil([&] { return resultRows().size() == 1 && !service->searching(); }));
+    server.route("/v1/finance/search", { 503, "<html>busy</html>", "text/html", 0, {} });
+    type("PHIRE");
+    ASSERT_TRUE(waitUntil([&] { return !service->searching(); }));
+    waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(resultRows().isEmpty());
+    EXPECT_EQ(watchRows().size(), 2);
+    QLabel* error = view->findChild<QLabel*>("searchError");
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), "Couldn't search: HTTP 503");
 }

@@ -226,6 +226,41 @@ TEST_F(WeatherViewModelTest, TwoAppearancesAndALateFailureKeepTheGoodReport)
     EXPECT_TRUE(model->report().has_value());
 }
 
+// Of two requests on the way, only the later one's answer counts, whichever comes last: an older
+// report, or an older failure, arriving late changes nothing.
+TEST_F(WeatherViewModelTest, OnlyTheLatestRequestsAnswerCounts)
+{
+    const QByteArray older = R"({"current":{"temperature_2m":9.5,"weather_code":2,"is_day":1},
+        "hourly":{"time":["2025-03-14T15:00"],"temperature_2m":[9.5],"weather_code":[2]}})";
+    defaults->setString("geocode_base_url", "");
+    make();
+    geoclue->fixOnStart = true;
+    model->requestAccess();
+    ASSERT_TRUE(waitUntil([&] { return model->report().has_value(); }));
+
+    const struct {
+        const char* name;
+        Reply late;
+    } cases[] = {
+        { "an older report", json(older, 800) },
+        { "an older failure", json("<html>busy</html>", 800, 503) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        server.respond("/v1/forecast", [&](const auto&) { return ++asked == 1 ? c.late : json(kForecast); });
+        const int before = server.answered();
+        clock->advance(601 * 1000);
+        model->refreshIfNeeded();
+        ASSERT_TRUE(waitUntil([&] { return asked == 1; }));
+        model->refreshIfNeeded();
+        ASSERT_TRUE(waitUntil([&] { return server.answered() == before + 2; }));
+        settle(400);
+        EXPECT_EQ(model->report()->temp, 21.4);
+        EXPECT_FALSE(model->outdated());
+    }
+}
+
 TEST(WeatherPlaceNameTest, LocalityThenAreaThenHere)
 {
     const std::pair<const char*, std::optional<QString>> cases[] = {

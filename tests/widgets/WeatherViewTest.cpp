@@ -1,8 +1,11 @@
+#include "app/OutdatedMark.h"
 #include "platform/Defaults.h"
 #include "platform/Location.h"
+#include "platform/Platform.h"
 #include "support/DBusSession.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
+#include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeGeoClue.h"
 #include "widgets/CapsuleTextButton.h"
 #include "widgets/WeatherView.h"
@@ -111,7 +114,8 @@ protected:
 TEST_F(WeatherViewFixture, PromptButtonFollowsTheAccessState)
 {
     view->show();
-    EXPECT_TRUE(button("access")->isVisible());
+    // Asked for only once the bus has said there is a service to grant it.
+    ASSERT_TRUE(waitUntil([&] { return button("access")->isVisible(); }));
     EXPECT_EQ(button("access")->text(), "Grant Access");
     geoclue->denyStart = true;
     button("access")->click();
@@ -119,14 +123,21 @@ TEST_F(WeatherViewFixture, PromptButtonFollowsTheAccessState)
     EXPECT_TRUE(button("access")->isVisible());
 }
 
-// No location service on the bus: the prompt says so and offers to try again rather than a
-// settings page that cannot help.
+// No location service on the bus: from the first appearance, without a click, the prompt says so
+// and offers to try again; it never asks for access no service could grant.
 TEST_F(WeatherViewFixture, WithoutALocationServiceThePromptSaysSo)
 {
     geoclue.reset();
+    QStringList asked;
+    QObject::connect(model.get(), &WeatherViewModel::changed, [&] {
+        if (button("access")->isVisible())
+            asked << button("access")->text();
+    });
     view->show();
-    button("access")->click();
-    ASSERT_TRUE(waitUntil([&] { return button("access")->text() == "Try Again"; }));
+    EXPECT_FALSE(button("access")->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return button("access")->isVisible(); }));
+    EXPECT_EQ(button("access")->text(), "Try Again");
+    EXPECT_FALSE(asked.contains("Grant Access"));
     EXPECT_EQ(text("explanation"), "No location service is running on this computer, so Orvinta can't find where you are.");
 
     geoclue = std::make_unique<FakeGeoClue>(bus.connection("geoclue-later"));
@@ -134,6 +145,40 @@ TEST_F(WeatherViewFixture, WithoutALocationServiceThePromptSaysSo)
     geoclue->fixOnStart = true;
     button("access")->click();
     EXPECT_TRUE(waitUntil([&] { return model->report().has_value(); }));
+}
+
+// A refresh that fails while a report is on show keeps it, dimmed and said to be the last read;
+// the next good one brings it back to full brightness.
+TEST_F(WeatherViewFixture, AReportKeptOverAFailedRefreshIsMarkedOutdated)
+{
+    auto clock = std::make_shared<testing::orvinta::FakeClock>();
+    platform::Platform::install<platform::Clock>(clock);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { platform::Platform::install<platform::Clock>(nullptr); });
+    view->show();
+    loadReport();
+    QWidget* readings = view->findChild<QWidget*>("readings");
+    QLabel* note = view->findChild<QLabel*>("outdatedNote");
+    const QString temperature = text("temperature");
+    EXPECT_FALSE(OutdatedMark::isApplied(readings));
+    EXPECT_FALSE(note->isVisible());
+
+    server.route("/v1/forecast", { 503, "<html>busy</html>", "text/html", 0, {} });
+    clock->advance(601 * 1000);
+    view->hide();
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return model->outdated(); }));
+    EXPECT_EQ(text("temperature"), temperature);
+    EXPECT_TRUE(OutdatedMark::isApplied(readings));
+    EXPECT_TRUE(OutdatedMark::isApplied(view->findChild<QWidget*>("hours")));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "Couldn't load the weather · Showing the last figures read");
+
+    server.route("/v1/forecast", { 200, kForecast, "application/json", 0, {} });
+    view->hide();
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return !model->outdated(); }));
+    EXPECT_FALSE(OutdatedMark::isApplied(readings));
+    EXPECT_FALSE(note->isVisible());
 }
 
 TEST_F(WeatherViewFixture, ReportInTheLocalesUnitsAndTheUnitSwitchStoresTheOther)

@@ -1,16 +1,14 @@
 #include "ScreenRecorder.h"
 
-#include <QFile>
+#include "platform/MovieFile.h"
+
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +23,7 @@ volatile pid_t g_encoder = 0;
 
 // The encoder takes a second interrupt for "abort" and leaves its movie without an index, so it
 // gets one, however many signals come: a program that dies sends one from each of its threads.
+// From then on it has a grace to finish its file.
 void passOn(int)
 {
     if (g_stopAsked)
@@ -32,47 +31,14 @@ void passOn(int)
     g_stopAsked = 1;
     if (g_encoder > 0)
         ::kill(g_encoder, SIGINT);
+    alarm(ScreenRecorder::kEncoderGraceSeconds);
 }
 
-quint64 bigEndian(const unsigned char* bytes, int count)
+// The grace is over: an encoder that ignores its interrupt (or hangs) ends now.
+void killEncoder(int)
 {
-    quint64 value = 0;
-    for (int i = 0; i < count; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
-// Whether the movie at path holds its index (the "moov" box), which the encoder writes as it
-// finishes and without which no player opens the file.
-bool finished(const QString& path)
-{
-    // Non-blocking: something other than our movie may lie at the path.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool found = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const qint64 size = st.st_size;
-        qint64 at = 0;
-        while (!found && size - at >= 8) {
-            unsigned char head[16];
-            const ssize_t n = ::pread(fd, head, sizeof head, at);
-            if (n < 8)
-                break;
-            qint64 box = qint64(bigEndian(head, 4));
-            if (box == 1 && n == 16)
-                box = qint64(bigEndian(head + 8, 8)); // a 64-bit size follows the type
-            else if (box == 0)
-                box = size - at; // runs to the end of the file
-            if (box < 8 || box > size - at)
-                break; // cut off
-            found = std::memcmp(head + 4, "moov", 4) == 0;
-            at += box;
-        }
-    }
-    ::close(fd);
-    return found;
+    if (g_encoder > 0)
+        ::kill(g_encoder, SIGKILL);
 }
 
 int fail(const QString& message)
@@ -99,6 +65,9 @@ int record(const QString& path)
     action.sa_mask = stops;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    struct sigaction expiry = {};
+    expiry.sa_handler = killEncoder;
+    sigaction(SIGALRM, &expiry, nullptr);
     // The program that reads our standard error may be gone: a note to it must not end us before
     // the file is finished. The encoder inherits this.
     signal(SIGPIPE, SIG_IGN);
@@ -135,6 +104,8 @@ int record(const QString& path)
 
     // The encoder finishes its file when this helper ends, however it ends (the parent-death
     // signal), and so does this helper when the program ends (set where the program starts it).
+    // It has a process group of its own: a stop sent to this helper's group reaches it once,
+    // passed on from here, never twice.
     const pid_t self = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -142,7 +113,9 @@ int record(const QString& path)
         sigemptyset(&none);
         signal(SIGINT, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
+        signal(SIGALRM, SIG_DFL);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGINT);
         if (getppid() != self)
             _exit(127);
@@ -159,7 +132,7 @@ int record(const QString& path)
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    const bool complete = finished(path);
+    const bool complete = platform::MovieFile::isFinished(path);
     if (complete && (g_stopAsked || (WIFEXITED(status) && WEXITSTATUS(status) == 0)))
         return 0;
     if (!complete)

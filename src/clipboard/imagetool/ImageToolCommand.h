@@ -29,6 +29,12 @@ constexpr int kTooLarge = 3;
 // The most pixels either path decodes: phone and camera photos of up to 128 megapixels, about
 // 512 MiB as Qt holds them.
 constexpr std::uint64_t kMaxPixels = 128ull << 20;
+// The most pixels a source's header may claim for it to be decoded at all, at any size (the
+// program's bound on every picture it decodes): a file that claims more is refused unread.
+constexpr std::uint64_t kMaxSourcePixels = 256ull << 20;
+// The largest source file read: more than any picture within kMaxSourcePixels takes.
+constexpr std::uint64_t kMaxSourceBytes = kMaxSourcePixels * 4;
+constexpr const char* kTooManyPixelsText = "the picture has too many pixels to convert";
 constexpr const char* kTooLargeText = "the picture is too large to convert at this size; choose a smaller size";
 
 constexpr const char* kUsageText = "usage: orvinta-imagetool -s format jpeg|png|heic|pdf|tiff [-s formatOptions 1-100] "

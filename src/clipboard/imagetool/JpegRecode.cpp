@@ -2,6 +2,7 @@
 
 #include "AreaScaler.h"
 #include "ExifOrientation.h"
+#include "platform/BoundedRead.h"
 #include "platform/ProcessMemory.h"
 
 #include <algorithm>
@@ -11,13 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <sys/mman.h>
 #include <system_error>
 #include <thread>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 // jpeglib.h needs FILE and size_t declared first.
@@ -53,8 +51,7 @@ constexpr unsigned kRingRows = 32;
 // The decoder runs on the calling thread and hands rows to a second thread that shrinks and
 // encodes them, so the two halves of the work overlap.
 struct State {
-    const std::uint8_t* input = nullptr; // the mapped source
-    std::size_t inputLength = 0;
+    std::vector<std::uint8_t> input; // the source
     std::jmp_buf decoderJump;
     std::jmp_buf encoderJump;
     jpeg_decompress_struct decoder {};
@@ -97,8 +94,6 @@ struct State {
             jpeg_destroy_compress(&encoder);
         std::free(profile);
         std::free(encoded);
-        if (input)
-            ::munmap(const_cast<std::uint8_t*>(input), inputLength);
     }
 
     void stopEncoding()
@@ -111,27 +106,21 @@ struct State {
     }
 };
 
-// Maps the source whole: its pages come straight from the page cache, mapped in one go,
-// where reading it into fresh memory would take a page fault for every 4 KiB.
-bool mapFile(const std::string& path, State& s, bool& isJpeg)
+// Reads the source whole, through the door's bounded read (never mapped: a file cut short while
+// it is converted would fault the mapping's reader); isJpeg tells a regular file that starts as
+// a JPEG.
+bool readFile(const std::string& path, State& s, bool& isJpeg)
 {
-    // Not blocking: a FIFO put in the file's place meanwhile must not hang the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    const platform::BoundedRead::Opened file = platform::BoundedRead::open(path.c_str(), ImageToolCommand::kMaxSourceBytes);
+    if (file.status != platform::BoundedRead::Status::Read)
         return false;
-    struct stat info {};
     std::uint8_t magic[3] {};
-    isJpeg = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::pread(fd, magic, 3, 0) == 3 && magic[0] == 0xff
-        && magic[1] == 0xd8 && magic[2] == 0xff;
-    if (isJpeg) {
-        void* mapped = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (mapped != MAP_FAILED) {
-            s.input = static_cast<const std::uint8_t*>(mapped);
-            s.inputLength = std::size_t(info.st_size);
-        }
-    }
-    ::close(fd);
-    return s.input != nullptr;
+    isJpeg = ::pread(file.fd, magic, 3, 0) == 3 && magic[0] == 0xff && magic[1] == 0xd8 && magic[2] == 0xff;
+    if (!isJpeg)
+        return false;
+    int error = 0;
+    return platform::BoundedRead::readAll(file, ImageToolCommand::kMaxSourceBytes, s.input, error) == platform::BoundedRead::Status::Read
+        && !s.input.empty();
 }
 
 bool writeAll(int fd, const unsigned char* data, unsigned long length)
@@ -268,7 +257,7 @@ Outcome run(State& s, const ImageToolRequest& request)
     jpeg_create_decompress(&d);
     s.decoderMade = true;
     d.mem->max_memory_to_use = kCoefficientLimit;
-    jpeg_mem_src(&d, s.input, (unsigned long)s.inputLength);
+    jpeg_mem_src(&d, s.input.data(), (unsigned long)s.input.size());
     jpeg_save_markers(&d, JPEG_APP0 + 1, 0xffff);
     jpeg_save_markers(&d, JPEG_APP0 + 2, 0xffff);
     jpeg_read_header(&d, TRUE);
@@ -284,6 +273,12 @@ Outcome run(State& s, const ImageToolRequest& request)
     s.quality = request.quality.value_or(kDefaultQuality);
     jpeg_read_icc_profile(&d, &s.profile, &s.profileLength);
 
+    // No more pixels than the program decodes anywhere, whatever the size asked: the header's
+    // word is taken before any decoding.
+    if (std::uint64_t(d.image_width) * d.image_height > ImageToolCommand::kMaxSourcePixels) {
+        ImageToolCommand::complain(request.source + ": " + ImageToolCommand::kTooManyPixelsText);
+        return Outcome::Refused;
+    }
     // The cap applies to the stored picture: turning does not change its longer side.
     const ImageToolCommand::Size stored { int(d.image_width), int(d.image_height) };
     s.target = ImageToolCommand::capped(stored, request.maxSide);
@@ -349,7 +344,7 @@ Outcome convert(const ImageToolRequest& request, int output)
 {
     auto state = std::make_unique<State>();
     bool isJpeg = false;
-    if (!mapFile(request.source, *state, isJpeg))
+    if (!readFile(request.source, *state, isJpeg))
         return isJpeg ? Outcome::Failed : Outcome::NotHandled;
     if (!isJpeg)
         return Outcome::NotHandled;

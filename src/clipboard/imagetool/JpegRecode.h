@@ -12,6 +12,7 @@ enum class Outcome {
     Failed, // the source could not be read or converted
     NotHandled, // not a picture for this path; nothing was written
     TooLarge, // more pixels than ImageToolCommand::kMaxPixels
+    Refused, // more pixels than ImageToolCommand::kMaxSourcePixels at any size; said so
 };
 
 // Converts request.source into a JPEG at request.maxSide with request.quality (Qt's 75 when

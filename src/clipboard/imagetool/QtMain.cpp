@@ -6,6 +6,7 @@
 #include "platform/HeifImage.h"
 #include "platform/ImageFile.h"
 #include "platform/ProcessMemory.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,6 +26,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The program's bound on every picture it decodes is this tool's too.
+static_assert(ImageToolCommand::kMaxSourcePixels == std::uint64_t(platform::ImageFile::kMaxPixels));
 
 namespace {
 
@@ -104,14 +108,12 @@ bool encode(QIODevice& out, const QImage& image, const ImageToolRequest& request
 
 // Whether the boxes of an ISO media file (HEIF) fill it exactly: a cut-off file ends inside its
 // last box, which libheif decodes as far as the data goes without a word.
-bool boxesComplete(QFile& file)
+bool boxesComplete(const QByteArray& file)
 {
     const qint64 size = file.size();
     qint64 at = 0;
     while (at < size) {
-        if (!file.seek(at))
-            return false;
-        const QByteArray head = file.read(16);
+        const QByteArray head = file.mid(at, 16);
         if (head.size() < 8)
             return false;
         const auto u32 = [&](int i) { return qint64(quint8(head[i])) << 24 | quint8(head[i + 1]) << 16 | quint8(head[i + 2]) << 8 | quint8(head[i + 3]); };
@@ -134,37 +136,40 @@ bool boxesComplete(QFile& file)
 // tooLarge set when only its size is at fault.
 QImage readSource(const ImageToolRequest& request, std::string* problem, bool* tooLarge)
 {
+    // One read of the file, through the door: the program's bounds hold here too.
     const QString path = QFile::decodeName(request.source.c_str());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto file = platform::RegularFile::readBounded(path, qint64(ImageToolCommand::kMaxSourceBytes));
+    if (!file.isRead()) {
         *problem = request.source + ": cannot be read";
         return {};
     }
-    const QByteArray head = file.peek(64);
-    const bool heif = platform::HeifImage::isHeif(head);
-    if (heif && !boxesComplete(file)) {
+    const bool heif = platform::HeifImage::isHeif(file.bytes.left(64));
+    if (heif && !boxesComplete(file.bytes)) {
         *problem = request.source + ": the file is cut off or damaged";
         return {};
     }
     // Qt refuses pictures above 128 MiB decoded; a large photo at full size needs more. The
     // limit is raised as far as this picture needs, never past the cap. For HEIF it is only the
     // pixel count libheif is allowed to decode, checked there.
-    const QSize size = heif ? QSize() : QImageReader(&file).size();
+    const QSize size = platform::ImageFile::size(file.bytes);
     const auto pixels = size.isValid() ? std::uint64_t(size.width()) * std::uint64_t(size.height()) : 0;
+    if (pixels > ImageToolCommand::kMaxSourcePixels) {
+        *problem = request.source + ": " + ImageToolCommand::kTooManyPixelsText;
+        return {};
+    }
     const std::uint64_t needed = std::min(heif ? ImageToolCommand::kMaxPixels : pixels, ImageToolCommand::kMaxPixels) * 4 / (1024 * 1024) + 1;
     if (needed > std::uint64_t(QImageReader::allocationLimit()))
         QImageReader::setAllocationLimit(int(needed));
     // Qt's JPEG reader, like libjpeg, warns about a damaged or cut-off file and fills the gap.
     static bool warned = false;
-    const bool jpeg = head.startsWith("\xff\xd8\xff");
+    const bool jpeg = file.bytes.startsWith("\xff\xd8\xff");
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type != QtDebugMsg && type != QtInfoMsg) {
             warned = true;
             std::fprintf(stderr, "orvinta-imagetool: %s\n", qPrintable(text));
         }
     });
-    file.close();
-    const QImage image = platform::ImageFile::read(path, request.maxSide);
+    const QImage image = platform::ImageFile::decode(file.bytes, request.maxSide);
     qInstallMessageHandler(previous);
     if (jpeg && warned) {
         *problem = request.source + ": the file is cut off or damaged";

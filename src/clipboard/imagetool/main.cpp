@@ -34,6 +34,8 @@ std::optional<int> convertJpeg(const ImageToolRequest& request)
         return ImageToolCommand::kFailed;
     case JpegRecode::Outcome::TooLarge:
         return ImageToolCommand::kTooLarge;
+    case JpegRecode::Outcome::Refused:
+        return ImageToolCommand::kFailed;
     case JpegRecode::Outcome::NotHandled:
         break;
     }

@@ -2,15 +2,16 @@
 // $XDG_DATA_HOME/Orvinta/shortcuts (default ~/.local/share/Orvinta/shortcuts).
 //   orvinta-shortcuts list           their names, sorted, one per line
 //   orvinta-shortcuts run -- NAME    runs one with no arguments and no shell; its output is
-//                                    dropped, its error output and exit status pass through
+//                                    dropped, its error output and exit status pass through;
+//                                    stopped (SIGTERM), it ends the script and all it started
+#include "launchers/helper/ShortcutRun.h"
 #include "launchers/helper/ShortcutsFolder.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -44,16 +45,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "No shortcut named \u201C%s\u201D in %s\n", name.c_str(), folder.c_str());
             return 1;
         }
-        const std::string file = folder + "/" + name;
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null < 0 || dup2(null, STDOUT_FILENO) < 0) {
-            std::fprintf(stderr, "Could not run \u201C%s\u201D: %s\n", name.c_str(), std::strerror(errno));
-            return 1;
-        }
-        char* const args[] = { const_cast<char*>(file.c_str()), nullptr };
-        execv(file.c_str(), args);
-        std::fprintf(stderr, "Could not run \u201C%s\u201D: %s\n", name.c_str(), std::strerror(errno));
-        return 126;
+        return ShortcutRun::run(folder + "/" + name, name);
     }
     return usage();
 }

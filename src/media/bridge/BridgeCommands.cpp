@@ -4,6 +4,7 @@
 #include "app/DecimalText.h"
 #include "media/ArtworkSource.h"
 #include "media/Mpris.h"
+#include "platform/Bus.h"
 
 #include <QDBusConnection>
 #include <QDateTime>
@@ -44,7 +45,7 @@ std::optional<Mpris::PlayerState> activeState(const QDBusConnection& bus, QStrin
 
 void info()
 {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusConnection bus = platform::Bus::session();
     if (!bus.isConnected()) {
         line("error", "nolib");
         return;
@@ -70,7 +71,7 @@ void info()
 void art()
 {
     QString path;
-    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusConnection bus = platform::Bus::session();
     if (bus.isConnected()) {
         const std::optional<Mpris::PlayerState> state = activeState(bus);
         if (state && !state->artUrl.isEmpty()) {
@@ -83,7 +84,7 @@ void art()
 
 void send(const char* method)
 {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusConnection bus = platform::Bus::session();
     if (!bus.isConnected())
         return;
     const QString player = Mpris::activePlayer(bus);
@@ -96,7 +97,7 @@ void send(const char* method)
 void seek()
 {
     const std::optional<double> target = DecimalText::read(qEnvironmentVariable("OV_SEEK"));
-    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusConnection bus = platform::Bus::session();
     if (!target || !bus.isConnected())
         return;
     if (const std::optional<Mpris::PlayerState> state = activeState(bus)) {

@@ -1,3 +1,4 @@
+#include "platform/Background.h"
 #include "platform/ChildProcess.h"
 #include "platform/linux/ChildLifetime.h"
 
@@ -28,6 +29,7 @@ class QProcessChild : public ChildProcess {
 public:
     std::optional<QByteArray> run(const Request& request) override
     {
+        const Background::BlockingWait waiting;
         QProcess process;
         prepare(process, request);
         process.setStandardErrorFile(QProcess::nullDevice());
@@ -39,15 +41,13 @@ public:
         QDeadlineTimer deadline(request.timeoutMs);
         while (process.state() != QProcess::NotRunning) {
             if (deadline.hasExpired()) {
-                process.kill();
-                process.waitForFinished(1000);
+                endProcessGroup(process);
                 return std::nullopt;
             }
             process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 100)));
             output += process.readAllStandardOutput();
             if (output.size() > request.outputCap) {
-                process.kill();
-                process.waitForFinished(1000);
+                endProcessGroup(process);
                 return std::nullopt;
             }
         }
@@ -59,6 +59,7 @@ public:
 
     Outcome runForOutcome(const Request& request) override
     {
+        const Background::BlockingWait waiting;
         Outcome outcome;
         QProcess process;
         prepare(process, request);
@@ -90,8 +91,7 @@ public:
         while (process.state() != QProcess::NotRunning) {
             if (deadline.hasExpired()) {
                 outcome.timedOut = true;
-                process.kill();
-                process.waitForFinished(1000);
+                endProcessGroup(process);
                 drain();
                 return outcome;
             }

@@ -1,10 +1,8 @@
 #include "platform/FileViewer.h"
 
-#include "FileManagerProxy.h"
-#include "PreviewerProxy.h"
+#include "platform/Bus.h"
 
-#include <QDBusConnection>
-#include <QDBusPendingCallWatcher>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
 
@@ -12,15 +10,21 @@ namespace platform {
 
 namespace {
 
-// The desktop answers on the main thread; a failed call falls back to open there.
-void onFailure(const QDBusPendingCall& call, std::function<void()> fallback)
+const QString kPreviewer = QStringLiteral("org.gnome.NautilusPreviewer");
+const QString kFileManager = QStringLiteral("org.freedesktop.FileManager1");
+
+// A call to a desktop service; one that fails or does not answer in time falls back to open. A
+// service started by the call may take a while; nothing waits for it meanwhile.
+void callOr(const QDBusMessage& message, std::function<void()> fallback)
 {
-    auto* watcher = new QDBusPendingCallWatcher(call);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, fallback = std::move(fallback)] {
-        if (watcher->isError())
-            fallback();
-        watcher->deleteLater();
-    });
+    constexpr int kServiceTimeoutMs = 10000;
+    Bus::call(
+        Bus::session(), message, nullptr,
+        [fallback = std::move(fallback)](const QDBusMessage& reply) {
+            if (reply.type() != QDBusMessage::ReplyMessage)
+                fallback();
+        },
+        kServiceTimeoutMs);
 }
 
 class DBusFileViewer : public FileViewer {
@@ -35,24 +39,29 @@ public:
     void preview(const QString& path) override
     {
         const QUrl url = QUrl::fromLocalFile(path);
-        OrgGnomeNautilusPreviewerInterface previewer(
-            "org.gnome.NautilusPreviewer", "/org/gnome/NautilusPreviewer", QDBusConnection::sessionBus());
         // Only a previewer already running: starting one on demand could take seconds.
-        if (!previewer.connection().interface()->isServiceRegistered(previewer.service())) {
-            m_open(url);
-            return;
-        }
-        onFailure(previewer.ShowFile(url.toString(QUrl::FullyEncoded), 0, false), [open = m_open, url] { open(url); });
+        QDBusMessage running = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+        running << kPreviewer;
+        Bus::call(Bus::session(), running, nullptr, [open = m_open, url](const QDBusMessage& reply) {
+            if (reply.type() != QDBusMessage::ReplyMessage || !reply.arguments().value(0).toBool()) {
+                open(url);
+                return;
+            }
+            QDBusMessage show = QDBusMessage::createMethodCall(
+                kPreviewer, QStringLiteral("/org/gnome/NautilusPreviewer"), kPreviewer, QStringLiteral("ShowFile"));
+            show << url.toString(QUrl::FullyEncoded) << 0 << false;
+            callOr(show, [open, url] { open(url); });
+        });
     }
 
     void reveal(const QString& path) override
     {
-        const QFileInfo info(path);
-        const QUrl folder = QUrl::fromLocalFile(info.absolutePath());
-        OrgFreedesktopFileManager1Interface manager(
-            "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", QDBusConnection::sessionBus());
-        onFailure(manager.ShowItems({ QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) }, QString()),
-            [open = m_open, folder] { open(folder); });
+        const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+        QDBusMessage show = QDBusMessage::createMethodCall(
+            kFileManager, QStringLiteral("/org/freedesktop/FileManager1"), kFileManager, QStringLiteral("ShowItems"));
+        show << QStringList { QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) } << QString();
+        callOr(show, [open = m_open, folder] { open(folder); });
     }
 
 private:

@@ -26,6 +26,8 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kGrantedKey = QStringLiteral("location_granted");
 // GeoClue's accuracy levels: 5 is a neighbourhood, about a kilometre.
 constexpr uint kNeighbourhood = 5;
+// The bus itself answers whether a name is there; one that takes longer is taken as no answer.
+constexpr int kBusCallTimeoutMs = 3000;
 
 } // namespace
 
@@ -94,9 +96,50 @@ void Location::startUpdating()
             return;
         }
         m_clientPath = reply.value().path();
-        m_bus.connect(kService, m_clientPath, kClient, QStringLiteral("LocationUpdated"), this,
+        // Matched by the client's own path rather than by the service's name: a match on a name
+        // makes Qt ask the bus for its owner and wait for the answer.
+        m_bus.connect(QString(), m_clientPath, kClient, QStringLiteral("LocationUpdated"), this,
             SLOT(onLocationUpdated(QDBusObjectPath, QDBusObjectPath)));
         onClient(m_clientPath);
+    });
+}
+
+void Location::checkService()
+{
+    const quint64 check = ++m_check;
+    auto answer = [this, check](bool available) {
+        if (check != m_check)
+            return;
+        if (!available)
+            setStatus(restricted);
+        emit serviceChecked(available);
+    };
+    if (!m_bus.isConnected()) {
+        // Said a turn later, as the bus's answer would be.
+        MainQueue::after(0, this, [answer] { answer(false); });
+        return;
+    }
+    // Running now, or started by the bus when first asked for.
+    const auto busCall = [this](const QString& method, const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), method);
+        call.setArguments(arguments);
+        return new QDBusPendingCallWatcher(m_bus.asyncCall(call, kBusCallTimeoutMs), this);
+    };
+    auto* owned = busCall(QStringLiteral("NameHasOwner"), { kService });
+    connect(owned, &QDBusPendingCallWatcher::finished, this, [this, answer, busCall](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusPendingReply<bool> running = *w;
+        if (!running.isError() && running.value()) {
+            answer(true);
+            return;
+        }
+        auto* activatable = busCall(QStringLiteral("ListActivatableNames"), {});
+        connect(activatable, &QDBusPendingCallWatcher::finished, this, [answer](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            const QDBusPendingReply<QStringList> names = *w;
+            answer(!names.isError() && names.value().contains(kService));
+        });
     });
 }
 

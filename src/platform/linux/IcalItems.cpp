@@ -1,5 +1,6 @@
 #include "platform/linux/IcalItems.h"
 
+#include "platform/linux/IcalNesting.h"
 #include "platform/linux/IcalOccurrences.h"
 #include "platform/linux/IcalRecurrence.h"
 #include "platform/linux/IcalText.h"
@@ -79,6 +80,8 @@ std::optional<EventStore::DueComponents> dueOf(icalproperty* dueProp, FileZones&
 
 std::shared_ptr<const ParsedFile> ParsedFile::parse(const QByteArray& bytes, const QTimeZone& localZone, const QString& stem)
 {
+    if (nestsTooDeeply(bytes))
+        return nullptr;
     auto file = std::make_shared<ParsedFile>(Private {});
     file->m_localZone = localZone;
     fillLibicalZones();
@@ -149,9 +152,9 @@ void ParsedFile::occurrences(const QDateTime& start, const QDateTime& end, const
             if (item.recurrenceId)
                 overridden[item.uid].insert(item.recurrenceId->toMSecsSinceEpoch());
 
-    qint64 fileSteps = kMaxStepsPerFile;
+    Budget budget;
     for (const EventItem& item : m_events)
-        if (const auto bound = appendOccurrences(item, overridden.value(item.uid), start, end, m_localZone, fallbackId, fileSteps, out))
+        if (const auto bound = appendOccurrences(item, overridden.value(item.uid), start, end, m_localZone, fallbackId, budget, out))
             cutShort.append({ item.title.value_or(item.uid.isEmpty() ? fallbackId : item.uid), *bound });
 }
 

@@ -19,10 +19,18 @@ namespace platform::Ical {
 // in a range, and enough steps (periods, days and candidate times looked at, over all its rules)
 // to walk a century of daily periods before the range, so only a rule that repeats every few
 // seconds, or whose filters almost never match, stops at a bound. The repeating events of one
-// file share a bound of their own, so no file costs more than a fraction of a second a read.
+// file share bounds of their own, so no file costs more than a fraction of a second a read, nor
+// more than a few megabytes of occurrences however many series it holds.
 constexpr int kMaxOccurrencesPerSeries = 10000;
 constexpr qint64 kMaxStepsPerSeries = 1'000'000;
 constexpr qint64 kMaxStepsPerFile = 4'000'000;
+constexpr qint64 kMaxOccurrencesPerFile = 100'000;
+
+// What the repeating events of a file have left to spend.
+struct Budget {
+    qint64 steps = kMaxStepsPerFile;
+    qint64 occurrences = kMaxOccurrencesPerFile;
+};
 
 // What expanding a repeating event takes: its start as written, its rules and its exceptions.
 struct Recurrence;
@@ -66,7 +74,8 @@ class ParsedFile {
     struct Private {};
 
 public:
-    // stem is the file's name without ".ics".
+    // stem is the file's name without ".ics". None when the file nests its components deeper than
+    // kMaxNesting: nothing of it is read.
     static std::shared_ptr<const ParsedFile> parse(const QByteArray& bytes, const QTimeZone& localZone, const QString& stem);
     // Made by parse() only; public for make_shared, which puts the count beside the file.
     explicit ParsedFile(Private) { }

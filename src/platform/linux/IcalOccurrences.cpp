@@ -47,7 +47,7 @@ std::optional<WallTime> untilOn(const RecurrenceRule& rule, const Recurrence& r,
 } // namespace
 
 std::optional<CutShort::Bound> appendOccurrences(const EventItem& item, const QSet<qint64>& overridden, const QDateTime& start,
-    const QDateTime& end, const QTimeZone& local, const QString& fallbackId, qint64& fileSteps, QList<EventStore::Event>& out)
+    const QDateTime& end, const QTimeZone& local, const QString& fallbackId, Budget& budget, QList<EventStore::Event>& out)
 {
     if (!item.repeating) {
         if (overlaps(item.start, item.end, start, end))
@@ -63,7 +63,8 @@ std::optional<CutShort::Bound> appendOccurrences(const EventItem& item, const QS
     skip.unite(recurrence.exceptions);
 
     QSet<qint64> seen;
-    int given = 0;
+    const qint64 allowed = std::min<qint64>(kMaxOccurrencesPerSeries, budget.occurrences);
+    qint64 given = 0;
     bool cut = false;
     // Takes one occurrence; false once the series has given all it may.
     // periodEnd ends an RDATE period; an occurrence otherwise lasts as long as the event.
@@ -75,7 +76,7 @@ std::optional<CutShort::Bound> appendOccurrences(const EventItem& item, const QS
         const QDateTime e = periodEnd.isValid() ? periodEnd : endOf(s);
         if (!overlaps(s, e, start, end))
             return true;
-        if (given == kMaxOccurrencesPerSeries) {
+        if (given == allowed) {
             cut = true;
             return false;
         }
@@ -96,8 +97,8 @@ std::optional<CutShort::Bound> appendOccurrences(const EventItem& item, const QS
     const WallTime from = WallTime::fromSeconds(
         wallOf(start, recurrence.basis, local).seconds() - std::max<qint64>(lengthSecs, lengthDays * 86400) - margin);
     const WallTime to = WallTime::fromSeconds(wallOf(end, recurrence.basis, local).seconds() + margin);
-    // The series' rules share its steps, which come out of the file's.
-    qint64 steps = std::min(kMaxStepsPerSeries, fileSteps);
+    // The series' rules share its steps, which come out of the budget's.
+    qint64 steps = std::min(kMaxStepsPerSeries, budget.steps);
     const qint64 seriesSteps = steps;
     bool costly = false;
     for (const QByteArray& text : recurrence.rules) {
@@ -110,7 +111,8 @@ std::optional<CutShort::Bound> appendOccurrences(const EventItem& item, const QS
             });
         costly = costly || walked == RecurrenceRule::Walk::outOfSteps;
     }
-    fileSteps -= seriesSteps - steps;
+    budget.steps -= seriesSteps - steps;
+    budget.occurrences -= given;
     if (cut)
         return CutShort::Bound::occurrences;
     if (costly)

@@ -1,5 +1,6 @@
 #include "platform/linux/IcalTodoFile.h"
 
+#include "platform/linux/IcalNesting.h"
 #include "platform/linux/IcalText.h"
 #include "platform/linux/IcalZones.h"
 
@@ -48,6 +49,8 @@ void replaceProperty(icalcomponent* c, icalproperty_kind kind, icalproperty* fre
 
 std::optional<QByteArray> completed(const QByteArray& bytes, const QString& uid, const QDateTime& now)
 {
+    if (nestsTooDeeply(bytes))
+        return std::nullopt;
     fillLibicalZones();
     icalcomponent* root = icalparser_parse_string(bytes.constData());
     if (!root)

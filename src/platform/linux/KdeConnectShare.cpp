@@ -1,11 +1,8 @@
 #include "platform/NearbyShare.h"
 
-#include "KdeConnectProxy.h"
-#include "platform/MainQueue.h"
+#include "platform/Bus.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <algorithm>
 #include <iterator>
@@ -20,15 +17,9 @@ constexpr auto kDaemonPath = "/modules/kdeconnect";
 // Calls go to a local daemon; one that hangs is given up on after this.
 constexpr int kTimeoutMs = 3000;
 
-// Runs done with the finished call on the main thread, unless context is gone first.
-void whenFinished(const QDBusPendingCall& call, QObject* context, std::function<void(const QDBusPendingCall&)> done)
+bool answered(const QDBusMessage& reply, const char* signature)
 {
-    auto* watcher = new QDBusPendingCallWatcher(call);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-        [back = MainQueue::callbackIn(context, std::move(done))](QDBusPendingCallWatcher* w) mutable {
-            w->deleteLater();
-            back(QDBusPendingCall(*w));
-        });
+    return reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String(signature);
 }
 
 // KDE Connect's daemon on the session bus: its reachable paired devices and their share plugin.
@@ -36,15 +27,18 @@ class KdeConnectShare : public NearbyShare {
 public:
     void reachableDevices(QObject* context, std::function<void(QList<NearbyDevice>)> answer) override
     {
-        OrgKdeKdeconnectDaemonInterface daemon(kService, kDaemonPath, QDBusConnection::sessionBus());
-        daemon.setTimeout(kTimeoutMs);
-        whenFinished(daemon.devices(true, true), context, [context, answer = std::move(answer)](const QDBusPendingCall& call) {
-            const QDBusPendingReply<QStringList> reply = call;
-            const QStringList ids = reply.isError() ? QStringList() : reply.value();
-            QStringList safe;
-            std::copy_if(ids.begin(), ids.end(), std::back_inserter(safe), isPathSafe);
-            named(safe, context, answer);
-        });
+        QDBusMessage devices = QDBusMessage::createMethodCall(
+            kService, kDaemonPath, QStringLiteral("org.kde.kdeconnect.daemon"), QStringLiteral("devices"));
+        devices << true << true;
+        Bus::call(
+            Bus::session(), devices, context,
+            [context, answer = std::move(answer)](const QDBusMessage& reply) {
+                const QStringList ids = answered(reply, "as") ? reply.arguments().constFirst().toStringList() : QStringList();
+                QStringList safe;
+                std::copy_if(ids.begin(), ids.end(), std::back_inserter(safe), isPathSafe);
+                named(safe, context, answer);
+            },
+            kTimeoutMs);
     }
 
     void send(const QString& deviceId, const QUrl& file, QObject* context, std::function<void(bool)> answer) override
@@ -53,10 +47,13 @@ public:
             answer(false);
             return;
         }
-        OrgKdeKdeconnectDeviceShareInterface share(kService, devicePath(deviceId) + "/share", QDBusConnection::sessionBus());
-        share.setTimeout(kTimeoutMs);
-        whenFinished(share.shareUrl(file.toString(QUrl::FullyEncoded)), context,
-            [answer = std::move(answer)](const QDBusPendingCall& call) { answer(!call.isError()); });
+        QDBusMessage share = QDBusMessage::createMethodCall(
+            kService, devicePath(deviceId) + "/share", QStringLiteral("org.kde.kdeconnect.device.share"), QStringLiteral("shareUrl"));
+        share << file.toString(QUrl::FullyEncoded);
+        Bus::call(
+            Bus::session(), share, context,
+            [answer = std::move(answer)](const QDBusMessage& reply) { answer(reply.type() == QDBusMessage::ReplyMessage); },
+            kTimeoutMs);
     }
 
 private:
@@ -79,14 +76,17 @@ private:
                 kService, devicePath(id), "org.freedesktop.DBus.Properties", "Get");
             get << QStringLiteral("org.kde.kdeconnect.device") << QStringLiteral("name");
             const qsizetype index = gathering->devices.size() - 1;
-            whenFinished(QDBusConnection::sessionBus().asyncCall(get, kTimeoutMs), context,
-                [gathering, index, answer](const QDBusPendingCall& call) {
-                    const QDBusPendingReply<QDBusVariant> name = call;
-                    if (!name.isError() && !name.value().variant().toString().isEmpty())
-                        gathering->devices[index].name = name.value().variant().toString();
+            Bus::call(
+                Bus::session(), get, context,
+                [gathering, index, answer](const QDBusMessage& reply) {
+                    const QString name = answered(reply, "v") ? reply.arguments().constFirst().value<QDBusVariant>().variant().toString()
+                                                              : QString();
+                    if (!name.isEmpty())
+                        gathering->devices[index].name = name;
                     if (--gathering->waiting == 0)
                         answer(gathering->devices);
-                });
+                },
+                kTimeoutMs);
         }
     }
 

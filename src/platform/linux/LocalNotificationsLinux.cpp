@@ -1,13 +1,11 @@
 #include "platform/LocalNotifications.h"
 
-#include "NotificationsProxy.h"
+#include "platform/Bus.h"
 #include "platform/Clock.h"
 #include "platform/JsonFileStore.h"
 #include "platform/Paths.h"
 
-#include <QDBusConnection>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include <QDBusMessage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -23,9 +21,19 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
-std::shared_ptr<OrgFreedesktopNotificationsInterface> makeProxy()
+// A call to the notification server. Sent as a message rather than through a generated proxy,
+// whose making asks the bus for the server's owner and waits for the answer.
+QDBusMessage method(const QString& name)
 {
-    return std::make_shared<OrgFreedesktopNotificationsInterface>(kService, kPath, QDBusConnection::sessionBus());
+    return QDBusMessage::createMethodCall(kService, kPath, kService, name);
+}
+
+// A server started on demand by the first call may take a while to answer; nothing waits for it.
+constexpr int kServerTimeoutMs = 10000;
+
+bool answered(const QDBusMessage& reply, const char* signature)
+{
+    return reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String(signature);
 }
 
 QVariantMap soundHints(NotificationSound sound)
@@ -100,53 +108,41 @@ public:
     void post(const QString& title, const QString& body, QObject* context, std::function<void(bool)> done,
         NotificationSound sound) override
     {
-        auto proxy = makeProxy();
         QPointer<QObject> guard(context);
         const bool watched = context != nullptr;
         auto finish = [guard, watched, done](bool shown) {
             if ((!watched || guard) && done)
                 done(shown);
         };
-        if (!proxy->connection().isConnected()) {
-            finish(false);
-            return;
-        }
         const QVariantMap hints = soundHints(sound);
-        auto* asked = new QDBusPendingCallWatcher(proxy->GetCapabilities());
-        QObject::connect(asked, &QDBusPendingCallWatcher::finished, asked, [proxy, title, body, hints, finish](QDBusPendingCallWatcher* w) {
-            w->deleteLater();
-            const QDBusPendingReply<QStringList> capabilities = *w;
-            if (capabilities.isError()) {
-                finish(false);
-                return;
-            }
-            const QString text = capabilities.value().contains(QStringLiteral("body-markup")) ? escapeNotificationMarkup(body) : body;
-            auto* sent = new QDBusPendingCallWatcher(
-                proxy->Notify(QStringLiteral("Orvinta"), 0, QString(), title, text, {}, hints, -1));
-            QObject::connect(sent, &QDBusPendingCallWatcher::finished, sent, [proxy, finish](QDBusPendingCallWatcher* s) {
-                s->deleteLater();
-                finish(!QDBusPendingReply<uint>(*s).isError());
-            });
-        });
+        const QDBusConnection bus = Bus::session();
+        // Not tied to context: a notification asked for is shown even when its asker is gone.
+        Bus::call(bus, method(QStringLiteral("GetCapabilities")), nullptr,
+            [bus, title, body, hints, finish](const QDBusMessage& capabilities) {
+                if (!answered(capabilities, "as")) {
+                    finish(false);
+                    return;
+                }
+                const QString text = capabilities.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"))
+                    ? escapeNotificationMarkup(body)
+                    : body;
+                QDBusMessage notify = method(QStringLiteral("Notify"));
+                notify << QStringLiteral("Orvinta") << 0u << QString() << title << text << QStringList() << hints << -1;
+                Bus::call(
+                    bus, notify, nullptr, [finish](const QDBusMessage& sent) { finish(answered(sent, "u")); },
+                    kServerTimeoutMs);
+            },
+            kServerTimeoutMs);
     }
 
     void requestAuthorization(QObject* context, std::function<void(bool)> done) override
     {
-        auto proxy = makeProxy();
-        QPointer<QObject> guard(context);
-        auto finish = [guard, done](bool granted) {
-            if (guard && done)
-                done(granted);
-        };
-        if (!proxy->connection().isConnected()) {
-            QTimer::singleShot(0, [finish] { finish(false); });
-            return;
-        }
-        auto* asked = new QDBusPendingCallWatcher(proxy->GetServerInformation());
-        QObject::connect(asked, &QDBusPendingCallWatcher::finished, asked, [proxy, finish](QDBusPendingCallWatcher* w) {
-            w->deleteLater();
-            finish(!QDBusPendingReply<QString, QString, QString, QString>(*w).isError());
-        });
+        Bus::call(Bus::session(), method(QStringLiteral("GetServerInformation")), context,
+            [done](const QDBusMessage& reply) {
+                if (done)
+                    done(answered(reply, "ssss"));
+            },
+            kServerTimeoutMs);
     }
 
     void addRepeating(const QString& identifier, const QString& title, const QString& body, NotificationSound sound,

@@ -19,6 +19,15 @@ namespace {
 const QString kAddressKey = QStringLiteral("ask_model_url");
 const QString kModelKey = QStringLiteral("ask_model");
 
+// The bounds of one answer. A line carries one token and its bookkeeping (under a kilobyte; the
+// last one some figures). The text is what the chat lays out again at every snapshot: some ten
+// pages, more than a local model's context window lets it write.
+constexpr qint64 kMaxLineBytes = 64 * 1024;
+constexpr qint64 kMaxStreamBytes = 16 * 1024 * 1024;
+constexpr qsizetype kMaxAnswerChars = 32 * 1024;
+// The model list: a few hundred bytes a model.
+constexpr qint64 kMaxModelListBytes = 1024 * 1024;
+
 QUrl endpoint(const QUrl& base, const QString& path)
 {
     return QUrl(base.toString(QUrl::StripTrailingSlash) + path);
@@ -64,7 +73,7 @@ public:
         cancel();
         m_prompt = prompt;
         m_answer.clear();
-        m_buffer.clear();
+        m_shown = 0;
         m_snapshot = std::move(snapshot);
         m_finished = std::move(finished);
         m_request = std::make_unique<QObject>();
@@ -78,7 +87,9 @@ public:
         request.body = QJsonDocument(QJsonObject { { "model", m_model }, { "messages", messages }, { "stream", true } })
                            .toJson(QJsonDocument::Compact);
         request.timeoutMs = m_idleMs;
-        request.onChunk = [this](const QByteArray& chunk) { read(chunk); };
+        request.maxBodyBytes = kMaxStreamBytes;
+        request.maxLineBytes = kMaxLineBytes;
+        request.onLines = [this](const QList<QByteArray>& lines) { read(lines); };
         Platform::get<Http>().send(std::move(request), m_request.get(),
             [this](const HttpResponse& response) { ended(response); });
     }
@@ -86,15 +97,26 @@ public:
     void cancel() override { end(LanguageModel::Failure::cancelled); }
 
 private:
-    void read(const QByteArray& chunk)
+    // One snapshot for the lines of a piece, however many tokens they carry: each costs the
+    // chat a layout of the whole answer.
+    void read(const QList<QByteArray>& lines)
     {
-        m_buffer += chunk;
-        qsizetype newline;
-        while (m_finished && (newline = m_buffer.indexOf('\n')) >= 0) {
-            const QByteArray line = m_buffer.left(newline).trimmed();
-            m_buffer.remove(0, newline + 1);
-            if (!line.isEmpty())
-                readLine(line);
+        for (const QByteArray& line : lines) {
+            if (!m_finished)
+                return;
+            const QByteArray trimmed = line.trimmed();
+            if (!trimmed.isEmpty())
+                readLine(trimmed);
+        }
+        show();
+    }
+
+    // Hands the answer over when it grew since it was last shown.
+    void show()
+    {
+        if (m_snapshot && m_answer.size() != m_shown) {
+            m_shown = m_answer.size();
+            m_snapshot(m_answer);
         }
     }
 
@@ -112,11 +134,12 @@ private:
             return;
         }
         const QString piece = object.value("message").toObject().value("content").toString();
-        if (!piece.isEmpty()) {
-            m_answer += piece;
-            if (m_snapshot)
-                m_snapshot(m_answer);
+        if (m_answer.size() + piece.size() > kMaxAnswerChars) {
+            m_answer += QStringView(piece).left(kMaxAnswerChars - m_answer.size());
+            end(LanguageModel::Failure::tooLong);
+            return;
         }
+        m_answer += piece;
         if (object.value("done").toBool()) {
             m_history.append(QJsonObject { { "role", "user" }, { "content", m_prompt } });
             m_history.append(QJsonObject { { "role", "assistant" }, { "content", m_answer } });
@@ -128,6 +151,10 @@ private:
     {
         if (!m_finished)
             return;
+        if (response.tooLarge) {
+            end(LanguageModel::Failure::tooLong);
+            return;
+        }
         if (response.status == 0) {
             end(LanguageModel::Failure::unreachable);
             return;
@@ -137,8 +164,6 @@ private:
                                                                 : LanguageModel::Failure::generation);
             return;
         }
-        // A last line without its line break.
-        read("\n");
         // The answer stopped before the server said it was done.
         end(LanguageModel::Failure::other);
     }
@@ -149,6 +174,8 @@ private:
     {
         if (!m_finished)
             return;
+        // What arrived before the end is shown first.
+        show();
         const Finished finished = std::exchange(m_finished, {});
         m_snapshot = {};
         if (QObject* request = m_request.release()) {
@@ -165,7 +192,8 @@ private:
     QJsonArray m_history;
     QString m_prompt;
     QString m_answer;
-    QByteArray m_buffer;
+    // The length of the answer when it was last shown.
+    qsizetype m_shown = 0;
     Snapshot m_snapshot;
     Finished m_finished;
     std::unique_ptr<QObject> m_request;
@@ -229,7 +257,7 @@ void OllamaLanguageModel::askForModels(const QUrl& base, QObject* context, std::
     HttpRequest request;
     request.url = endpoint(base, "/api/tags");
     request.timeoutMs = m_timeouts.checkMs;
-    request.maxBodyBytes = 1024 * 1024;
+    request.maxBodyBytes = kMaxModelListBytes;
     Platform::get<Http>().send(std::move(request), context, [this, done](const HttpResponse& response) {
         if (response.status == 0) {
             done({ Availability::Kind::noServer, {} });

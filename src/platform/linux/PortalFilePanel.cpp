@@ -1,6 +1,6 @@
 #include "platform/FilePanel.h"
 
-#include "FileChooserProxy.h"
+#include "platform/Bus.h"
 #include "platform/Defaults.h"
 #include "platform/FilePanelFolder.h"
 #include "platform/OverlayWindows.h"
@@ -11,8 +11,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
 #include <QFile>
 #include <QFileDialog>
@@ -80,6 +79,15 @@ constexpr int kPortalAnswerMs = 5000;
 constexpr uint kResponseSuccess = 0;
 const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 
+// Takes the portal's chooser for a request away; nothing waits for the answer. Calls go out as
+// messages rather than through generated proxies, whose making asks the bus for the portal's
+// owner and waits for the answer.
+void closeRequest(const QDBusConnection& bus, const QString& path)
+{
+    bus.send(QDBusMessage::createMethodCall(kPortalService, path, QStringLiteral("org.freedesktop.portal.Request"),
+        QStringLiteral("Close")));
+}
+
 // Our own dialog, as a window of its own above the panel.
 void askWithDialog(const FilePanel::Request& request, const QString& folder, const FilePanel::Done& done)
 {
@@ -144,31 +152,33 @@ public:
         };
         // The chooser is the panel's dialog: it goes when the panel closes.
         Platform::get<OverlayWindows>().addOutsideDialog(this, [this, bus] {
-            OrgFreedesktopPortalRequestInterface(kPortalService, m_path, bus).Close();
+            closeRequest(bus, m_path);
             finish({});
         });
-        OrgFreedesktopPortalFileChooserInterface chooser(kPortalService, QStringLiteral("/org/freedesktop/portal/desktop"), bus);
-        chooser.setTimeout(kPortalAnswerMs);
-        auto* watcher = new QDBusPendingCallWatcher(chooser.OpenFile(parentWindow(), m_request.title, options), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, bus, watcher] {
-            watcher->deleteLater();
-            QDBusPendingReply<QDBusObjectPath> reply = *watcher;
-            if (reply.isError()) {
-                // A portal that answers late would show its chooser beside ours: the request is
-                // closed, which takes its chooser away.
-                if (reply.error().type() == QDBusError::NoReply)
-                    OrgFreedesktopPortalRequestInterface(kPortalService, m_path, bus).Close();
-                askWithDialog(m_request, m_folder, m_done);
-                deleteLater();
-                return;
-            }
-            m_portal = reply.reply().service();
-            // Portals older than the documented path name the request object themselves.
-            if (reply.value().path() != m_path)
-                listen(bus, reply.value().path());
-            for (const QDBusMessage& early : std::exchange(m_early, {}))
-                response(early);
-        });
+        QDBusMessage open = QDBusMessage::createMethodCall(kPortalService, QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.FileChooser"), QStringLiteral("OpenFile"));
+        open << parentWindow() << m_request.title << options;
+        Bus::call(
+            bus, open, this,
+            [this, bus](const QDBusMessage& reply) {
+                if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("o")) {
+                    // A portal that answers late would show its chooser beside ours: the request
+                    // is closed, which takes its chooser away.
+                    if (QDBusError(reply).type() == QDBusError::NoReply)
+                        closeRequest(bus, m_path);
+                    askWithDialog(m_request, m_folder, m_done);
+                    deleteLater();
+                    return;
+                }
+                m_portal = reply.service();
+                // Portals older than the documented path name the request object themselves.
+                const QString path = reply.arguments().constFirst().value<QDBusObjectPath>().path();
+                if (path != m_path)
+                    listen(bus, path);
+                for (const QDBusMessage& early : std::exchange(m_early, {}))
+                    response(early);
+            },
+            kPortalAnswerMs);
     }
 
 public slots:
@@ -234,7 +244,7 @@ public:
             FilePanelFolder::remember(request, paths, defaults);
             done(paths);
         };
-        QDBusConnection bus = QDBusConnection::sessionBus();
+        QDBusConnection bus = Bus::session();
         if (!bus.isConnected()) {
             askWithDialog(request, folder, remembering);
             return;

@@ -1,11 +1,10 @@
 #include "platform/Pasteboard.h"
+#include "platform/ImageFile.h"
 #include "platform/linux/ClipboardReader.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QMap>
 #include <QMimeData>
 #include <QUrl>
@@ -42,13 +41,11 @@ QList<QUrl> uriList(const QByteArray& bytes)
     return urls;
 }
 
-// Decodes the bytes ourselves so Qt's allocation limit turns an oversized picture into "no
-// picture" instead of a huge allocation.
-std::optional<QImage> decodePicture(QByteArray bytes)
+// Decodes the bytes ourselves, under the picture bound: another program's oversized picture is
+// "no picture" instead of a huge allocation.
+std::optional<QImage> decodePicture(const QByteArray& bytes)
 {
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    QImage image = reader.read();
+    QImage image = ImageFile::decode(bytes);
     if (image.isNull())
         return std::nullopt;
     return image;

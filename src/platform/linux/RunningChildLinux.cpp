@@ -18,16 +18,16 @@ std::unique_ptr<RunningChild> ChildProcess::start(const StartRequest& request)
     endWithThisProcess(*process);
     process->start(QIODevice::ReadOnly);
     if (!process->waitForStarted(10000)) {
-        process->kill();
-        process->waitForFinished(1000);
+        endProcessGroupLater(std::move(process));
         return nullptr;
     }
-    return std::make_unique<RunningChild>(std::move(process), request.errorCap);
+    return std::make_unique<RunningChild>(std::move(process), request.errorCap, request.endGraceMs);
 }
 
-RunningChild::RunningChild(std::unique_ptr<QProcess> process, qint64 errorCap)
+RunningChild::RunningChild(std::unique_ptr<QProcess> process, qint64 errorCap, int endGraceMs)
     : m_process(std::move(process))
     , m_errorCap(errorCap)
+    , m_endGraceMs(endGraceMs)
 {
     m_process->setReadChannel(QProcess::StandardError);
     connect(m_process.get(), &QProcess::readyReadStandardError, this, &RunningChild::drainError);
@@ -40,11 +40,9 @@ RunningChild::RunningChild(std::unique_ptr<QProcess> process, qint64 errorCap)
 
 RunningChild::~RunningChild()
 {
-    if (m_process->state() != QProcess::NotRunning) {
-        disconnect(m_process.get(), nullptr, this, nullptr);
-        m_process->kill();
-        m_process->waitForFinished(1000);
-    }
+    // Asked to end and killed after the grace, with whatever it started; nothing waits for it.
+    if (m_process->state() != QProcess::NotRunning)
+        endProcessGroupLater(std::move(m_process), m_endGraceMs);
 }
 
 bool RunningChild::isRunning() const

@@ -1,12 +1,12 @@
 #include "platform/linux/SecretServiceConversation.h"
 
+#include "platform/Bus.h"
 #include "platform/MainQueue.h"
 #include "platform/linux/SecretServiceTypes.h"
 #include "platform/linux/SecretTransferCipher.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -47,6 +47,11 @@ constexpr int kPromptTimeoutMs = 120000;
 class PromptWaiter : public QObject {
     Q_OBJECT
 public:
+    explicit PromptWaiter(QString service)
+        : m_service(std::move(service))
+    {
+    }
+
     QEventLoop loop;
     bool completed = false;
     bool dismissed = true;
@@ -55,6 +60,9 @@ public:
 public slots:
     void onCompleted(const QDBusMessage& message)
     {
+        // Only the keyring that made the prompt says how it ended.
+        if (message.service() != m_service)
+            return;
         completed = true;
         if (message.signature() == QLatin1String("bv")) {
             dismissed = message.arguments().at(0).toBool();
@@ -62,6 +70,10 @@ public slots:
         }
         loop.quit();
     }
+
+private:
+    // The keyring's unique name on the bus.
+    QString m_service;
 };
 
 // Quitting never waits for the keyring: from then on every call fails at once, and a call or a
@@ -124,7 +136,7 @@ private:
 class SecretService {
 public:
     SecretService()
-        : m_bus(QDBusConnection::sessionBus())
+        : m_bus(Bus::session())
     {
         secretservice::registerTypes();
     }
@@ -135,8 +147,11 @@ public:
     {
         if (!m_bus.isConnected())
             return false;
-        QDBusConnectionInterface* daemon = m_bus.interface();
-        return daemon->isServiceRegistered(kBusName).value() || daemon->activatableServiceNames().value().contains(kBusName);
+        const auto owned = askBus(QStringLiteral("NameHasOwner"), { kBusName }, "b");
+        if (owned && owned->constFirst().toBool())
+            return true;
+        const auto activatable = askBus(QStringLiteral("ListActivatableNames"), {}, "as");
+        return activatable && activatable->constFirst().toStringList().contains(kBusName);
     }
 
     // The unlocked items and the locked ones carrying these attributes.
@@ -299,11 +314,24 @@ private:
         const QDBusMessage reply = exchange(message);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String(signature))
             return std::nullopt;
+        m_service = reply.service();
+        return reply.arguments();
+    }
+
+    // The bus's own answer, with the same deadline as the keyring's.
+    std::optional<QVariantList> askBus(const QString& method, const QVariantList& arguments, const char* signature) const
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), method);
+        message.setArguments(arguments);
+        const QDBusMessage reply = exchange(message);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String(signature))
+            return std::nullopt;
         return reply.arguments();
     }
 
     // The reply, or an error when the call failed, timed out or the program quit meanwhile.
-    QDBusMessage exchange(const QDBusMessage& message)
+    QDBusMessage exchange(const QDBusMessage& message) const
     {
         const QDBusMessage gaveUp = message.createErrorReply(QDBusError::NoReply, QString());
         if (Quitting::shared().started())
@@ -329,8 +357,11 @@ private:
     {
         if (path.path() == kNoObject)
             return QVariant();
-        PromptWaiter waiter;
-        if (!m_bus.connect(kBusName, path.path(), kPromptInterface, "Completed", &waiter,
+        PromptWaiter waiter(m_service);
+        // Matched by the prompt's own path rather than by the service's name: a match on a name
+        // makes Qt ask the bus for its owner while it holds the connection, which every call on
+        // the main thread then waits for.
+        if (!m_bus.connect(QString(), path.path(), kPromptInterface, "Completed", &waiter,
                 SLOT(onCompleted(QDBusMessage))))
             return std::nullopt;
         if (call(path.path(), kPromptInterface, "Prompt", { QString() }, "")) {
@@ -340,7 +371,7 @@ private:
             if (!waiter.completed)
                 m_bus.send(QDBusMessage::createMethodCall(kBusName, path.path(), kPromptInterface, "Dismiss"));
         }
-        m_bus.disconnect(kBusName, path.path(), kPromptInterface, "Completed", &waiter,
+        m_bus.disconnect(QString(), path.path(), kPromptInterface, "Completed", &waiter,
             SLOT(onCompleted(QDBusMessage)));
         if (!waiter.completed || waiter.dismissed)
             return std::nullopt;
@@ -348,6 +379,8 @@ private:
     }
 
     QDBusConnection m_bus;
+    // The unique name of the keyring that answered last.
+    QString m_service;
     QDBusObjectPath m_session;
     // Set when the session is encrypted.
     std::unique_ptr<SecretTransferCipher> m_cipher;

@@ -3,17 +3,15 @@
 #include "platform/Background.h"
 #include "platform/SaveProblems.h"
 #include "platform/linux/IcalItems.h"
+#include "platform/linux/IcalNesting.h"
 #include "platform/linux/VdirChangeWatch.h"
 
 #include <QFile>
 #include <algorithm>
-#include <cerrno>
 #include <dirent.h>
-#include <fcntl.h>
 #include <malloc.h>
 #include <string_view>
 #include <time.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -27,21 +25,21 @@ constexpr std::size_t kBatch = 512;
 
 const QString kWhat = QString::fromLatin1(EventStore::kFileReports);
 
-qint64 nanoseconds(const timespec& t)
-{
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 qint64 nowNanoseconds()
 {
     timespec t;
     clock_gettime(CLOCK_REALTIME, &t);
-    return nanoseconds(t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 QString tooLargeText()
 {
     return QStringLiteral("over %1 MB").arg(VdirCalendar::kMaxFileBytes / (1024 * 1024));
+}
+
+QString tooDeepText()
+{
+    return QStringLiteral("nested more than %1 levels deep").arg(Ical::kMaxNesting);
 }
 
 QString cutShortText(const Ical::CutShort& series)
@@ -99,7 +97,7 @@ QString VdirCalendar::fileStem(const QByteArray& path)
     return QFile::decodeName(path.mid(slash + 1, path.size() - slash - 5));
 }
 
-void VdirCalendar::plan(const QString& root, std::vector<QByteArray>& toRead, std::vector<QByteArray>& tooLarge)
+void VdirCalendar::plan(const QString& root, std::vector<QByteArray>& toRead, std::vector<Skipped>& skipped)
 {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     // Floating times were read in the zone of their scan.
@@ -119,7 +117,7 @@ void VdirCalendar::plan(const QString& root, std::vector<QByteArray>& toRead, st
     }
     if (!m_watch || m_everything) {
         m_everything = false;
-        scanEverything(toRead, tooLarge);
+        scanEverything(toRead, skipped);
         return;
     }
     std::vector<QByteArray> dirty;
@@ -128,17 +126,17 @@ void VdirCalendar::plan(const QString& root, std::vector<QByteArray>& toRead, st
     for (const QByteArray& path : dirty) {
         struct stat st;
         if (stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-            consider(path, st, toRead, tooLarge);
+            consider(path, st, toRead, skipped);
         } else {
             forget(path);
             m_dirty.erase(path);
         }
     }
     for (const QByteArray& calendar : m_unwatched)
-        scanFolder(calendar, toRead, tooLarge);
+        scanFolder(calendar, toRead, skipped);
 }
 
-void VdirCalendar::scanEverything(std::vector<QByteArray>& toRead, std::vector<QByteArray>& tooLarge)
+void VdirCalendar::scanEverything(std::vector<QByteArray>& toRead, std::vector<Skipped>& skipped)
 {
     const QByteArray rootPath = QFile::encodeName(m_root);
     // Watching starts before reading, so a change while we read is reported next time.
@@ -152,7 +150,7 @@ void VdirCalendar::scanEverything(std::vector<QByteArray>& toRead, std::vector<Q
     for (const QByteArray& calendar : calendars) {
         if (!watching || !m_watch->watchFolder(calendar))
             m_unwatched.insert(calendar);
-        scanFolder(calendar, toRead, tooLarge);
+        scanFolder(calendar, toRead, skipped);
     }
     // The files of calendars that are gone.
     for (auto it = m_files.begin(); it != m_files.end();) {
@@ -166,7 +164,7 @@ void VdirCalendar::scanEverything(std::vector<QByteArray>& toRead, std::vector<Q
     }
 }
 
-void VdirCalendar::scanFolder(const QByteArray& folder, std::vector<QByteArray>& toRead, std::vector<QByteArray>& tooLarge)
+void VdirCalendar::scanFolder(const QByteArray& folder, std::vector<QByteArray>& toRead, std::vector<Skipped>& skipped)
 {
     // Plain directory reads and one stat per file: a large calendar holds thousands of files.
     std::set<QByteArray> present;
@@ -180,7 +178,7 @@ void VdirCalendar::scanFolder(const QByteArray& folder, std::vector<QByteArray>&
                 continue;
             const QByteArray path = folder + '/' + entry->d_name;
             present.insert(path);
-            consider(path, st, toRead, tooLarge);
+            consider(path, st, toRead, skipped);
         }
         closedir(dir);
     }
@@ -198,9 +196,9 @@ void VdirCalendar::scanFolder(const QByteArray& folder, std::vector<QByteArray>&
 }
 
 void VdirCalendar::consider(const QByteArray& path, const struct stat& st, std::vector<QByteArray>& toRead,
-    std::vector<QByteArray>& tooLarge)
+    std::vector<Skipped>& skipped)
 {
-    const Identity identity { qint64(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), quint64(st.st_ino) };
+    const Identity identity = Identity::of(st);
     const auto known = m_files.find(path);
     if (known != m_files.end() && !known->second.racy && known->second.identity == identity && !m_dirty.contains(path))
         return;
@@ -214,61 +212,37 @@ void VdirCalendar::consider(const QByteArray& path, const struct stat& st, std::
     m_files[path] = { identity, false, nullptr };
     m_dirty.erase(path);
     changed();
-    tooLarge.push_back(path);
+    skipped.emplace_back(path, tooLargeText());
 }
 
 VdirCalendar::Read VdirCalendar::read(const QByteArray& path, const QTimeZone& zone)
 {
     Read r;
     r.path = path;
-    // O_NONBLOCK: a pipe put in place of the file after its stat must not hang the read.
-    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0)
-            close(fd);
+    // Read no further than the bound, whatever the size said: a file may grow, or never end, and a
+    // pipe put in its place after its stat is not read at all.
+    RegularFile::Result file = RegularFile::readBoundedNative(path, kMaxFileBytes);
+    if (file.status != RegularFile::Status::Read && file.status != RegularFile::Status::TooLarge) {
         r.gone = true;
         return r;
     }
-    r.identity = { qint64(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), quint64(st.st_ino) };
+    r.identity = file.identity;
     // File times tick coarsely: a write within the same tick as this read keeps size and times.
     r.racy = nowNanoseconds() - std::max(r.identity.modified, r.identity.changed) < kRacyNanoseconds;
-    // Read no further than the bound, whatever the size said: a file may grow, or never end.
-    QByteArray bytes;
-    bytes.resize(std::min<qint64>(std::max<qint64>(st.st_size, 0), kMaxFileBytes) + 1);
-    qsizetype used = 0;
-    for (;;) {
-        if (used == bytes.size()) {
-            if (used > kMaxFileBytes)
-                break;
-            bytes.resize(std::min<qsizetype>(bytes.size() * 2, kMaxFileBytes + 1));
-        }
-        const ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            close(fd);
-            r.gone = true;
-            return r;
-        }
-        if (got == 0)
-            break;
-        used += got;
-    }
-    close(fd);
-    if (used > kMaxFileBytes) {
-        r.tooLarge = true;
+    if (file.status == RegularFile::Status::TooLarge) {
+        r.skipped = tooLargeText();
         return r;
     }
-    bytes.truncate(used);
-    r.parsed = Ical::ParsedFile::parse(bytes, zone, fileStem(path));
+    r.parsed = Ical::ParsedFile::parse(file.bytes, zone, fileStem(path));
+    if (!r.parsed)
+        r.skipped = tooDeepText();
     return r;
 }
 
 quint64 VdirCalendar::bringUpToDate(const QString& root)
 {
     std::vector<QByteArray> toRead;
-    std::vector<QByteArray> tooLarge;
+    std::vector<Skipped> skipped;
     quint64 reports = 0;
     QTimeZone zone;
     {
@@ -276,7 +250,7 @@ quint64 VdirCalendar::bringUpToDate(const QString& root)
         // One scan at a time: a read that comes meanwhile takes what it finds, never half of it.
         m_scanDone.wait(lock, [this] { return !m_scanning; });
         m_scanning = true;
-        plan(root, toRead, tooLarge);
+        plan(root, toRead, skipped);
         reports = m_reports;
         zone = m_zone;
     }
@@ -297,9 +271,9 @@ quint64 VdirCalendar::bringUpToDate(const QString& root)
                 forget(r.path);
                 continue;
             }
-            // Too large now, though its stat said otherwise.
-            if (r.tooLarge)
-                tooLarge.push_back(r.path);
+            // Too large now, though its stat said otherwise, or nested too deeply.
+            if (!r.skipped.isEmpty())
+                skipped.emplace_back(r.path, r.skipped);
             else
                 ++parsed;
             m_files[r.path] = { r.identity, r.racy, std::move(r.parsed) };
@@ -312,10 +286,10 @@ quint64 VdirCalendar::bringUpToDate(const QString& root)
     }
     m_scanDone.notify_all();
     for (const Read& r : reads)
-        if (!r.gone && !r.tooLarge)
+        if (!r.gone && r.skipped.isEmpty())
             SaveProblems::shared().readAgain(QFile::decodeName(r.path));
-    for (const QByteArray& path : tooLarge)
-        SaveProblems::shared().skipped(kWhat, QFile::decodeName(path), tooLargeText());
+    for (const auto& [path, why] : skipped)
+        SaveProblems::shared().skipped(kWhat, QFile::decodeName(path), why);
     // Each parse builds and frees a tree many times the size of what is kept of the file; after
     // many, the free pages scattered between the kept pieces go back to the system.
     if (parsed >= kTrimAfterParses)

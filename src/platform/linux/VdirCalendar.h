@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/EventStore.h"
+#include "platform/RegularFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -29,7 +30,8 @@ class ParsedFile;
 // few ranges asked are kept until a file changes. Safe from any thread: the lock guards the
 // bookkeeping only, never a parse or an expansion. One read at a time brings the files up to
 // date; reads that come meanwhile wait for it, then expand in parallel.
-// A file over kMaxFileBytes is skipped, and said once.
+// A file over kMaxFileBytes, or whose components nest deeper than the calendar library can be
+// trusted with, is skipped, and said once.
 class VdirCalendar {
 public:
     enum class ChangeDetection { inotify, statEveryRead };
@@ -49,14 +51,7 @@ public:
     std::map<QString, qsizetype> todoCounts(const QString& root);
 
 private:
-    struct Identity {
-        qint64 size = -1;
-        // Nanoseconds since 1970.
-        qint64 modified = -1;
-        qint64 changed = -1;
-        quint64 inode = 0;
-        bool operator==(const Identity&) const = default;
-    };
+    using Identity = RegularFile::Identity;
 
     struct File {
         Identity identity;
@@ -72,9 +67,12 @@ private:
         Identity identity;
         bool racy = false;
         bool gone = false;
-        bool tooLarge = false;
+        // Why the file was skipped, if it was.
+        QString skipped;
         std::shared_ptr<const Ical::ParsedFile> parsed;
     };
+    // A file skipped, and why.
+    using Skipped = std::pair<QByteArray, QString>;
 
     struct Range {
         qint64 start = 0;
@@ -89,11 +87,11 @@ private:
     // Brings the files in line with the folders under root; returns the generation read.
     quint64 bringUpToDate(const QString& root);
     // Under m_mutex: notes what changed and which files to read again.
-    void plan(const QString& root, std::vector<QByteArray>& toRead, std::vector<QByteArray>& tooLarge);
-    void scanEverything(std::vector<QByteArray>& toRead, std::vector<QByteArray>& tooLarge);
-    void scanFolder(const QByteArray& folder, std::vector<QByteArray>& toRead, std::vector<QByteArray>& tooLarge);
+    void plan(const QString& root, std::vector<QByteArray>& toRead, std::vector<Skipped>& skipped);
+    void scanEverything(std::vector<QByteArray>& toRead, std::vector<Skipped>& skipped);
+    void scanFolder(const QByteArray& folder, std::vector<QByteArray>& toRead, std::vector<Skipped>& skipped);
     void consider(const QByteArray& path, const struct stat& st, std::vector<QByteArray>& toRead,
-        std::vector<QByteArray>& tooLarge);
+        std::vector<Skipped>& skipped);
     void forget(const QByteArray& path);
     // Something the reads see changed.
     void changed();

@@ -15,9 +15,11 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
+#include <mutex>
 
 namespace platform {
 
@@ -34,6 +36,22 @@ const QString kRootKey = QStringLiteral("calendar_root");
 QString defaultRoot()
 {
     return Paths::dataDir() + QStringLiteral("/calendars");
+}
+
+// Once a run, before the first write there: the temporary files of writes an earlier run left cut
+// short in the calendar folders under root. Any thread; a second call for a root does nothing.
+void removeLeftoversOnce(const QString& root)
+{
+    static std::mutex mutex;
+    static QSet<QString> done;
+    {
+        std::lock_guard lock(mutex);
+        if (done.contains(root))
+            return;
+        done.insert(root);
+    }
+    for (const QString& list : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        AtomicFile::removeLeftoversIn(QDir(root).filePath(list), [](const QString& name) { return name.endsWith(QLatin1String(".ics")); });
 }
 
 QString accessKey(EventStore::EntityType type)
@@ -157,6 +175,7 @@ std::optional<QList<EventStore::Reminder>> VdirEventStore::incompleteReminders()
 void VdirEventStore::fetchIncompleteReminders(std::function<void(std::optional<QList<Reminder>>)> done)
 {
     Background::start([calendar = m_calendar, folder = root(), done = std::move(done)] {
+        removeLeftoversOnce(folder);
         done(calendar->incompleteReminders(folder));
     });
 }
@@ -165,6 +184,7 @@ bool VdirEventStore::completeReminder(const Reminder& reminder)
 {
     if (!allowed(EntityType::reminder))
         return false;
+    removeLeftoversOnce(root());
     // The file is the user's: whatever stands under its name now is read as any calendar file.
     const auto file = RegularFile::readBounded(reminder.location, VdirCalendar::kMaxFileBytes);
     if (!file.isRead())
@@ -177,7 +197,8 @@ bool VdirEventStore::completeReminder(const Reminder& reminder)
     // A file we cannot read, or that no longer holds the item, is left exactly as it is.
     if (!updated)
         return false;
-    return AtomicFile::write(reminder.location, *updated);
+    // It stays the user's: as open to others as it was, and where their link leads.
+    return AtomicFile::write(reminder.location, *updated, nullptr, AtomicFile::Owner::user);
 }
 
 std::optional<QString> VdirEventStore::defaultReminderList()
@@ -197,6 +218,7 @@ bool VdirEventStore::addReminder(const QString& title, const QString& list)
 {
     if (!allowed(EntityType::reminder) || !isListName(list))
         return false;
+    removeLeftoversOnce(root());
     const QString folder = QDir(root()).filePath(list);
     keepPrivate(folder);
     const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();

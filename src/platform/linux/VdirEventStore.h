@@ -21,8 +21,9 @@ class Defaults;
 // (setting "calendar_root") with one folder per calendar, each holding one .ics file per event
 // or to-do (and optional "displayname" and "color" files), read through a VdirCalendar. Access
 // is the user's answer to our own question, kept in "calendar_events_access" and
-// "calendar_reminders_access". Files we write are the user's alone (0600) and replace what
-// stood under their name, a symbolic link included.
+// "calendar_reminders_access". A new item is the user's alone (0600); a completed one keeps its
+// file's permissions and is written where a symbolic link to it leads. The first read or write of
+// a run removes what writes an earlier run left cut short in the calendar folders.
 class VdirEventStore : public EventStore {
 public:
     // Asks the user; answer runs once with their choice.

@@ -17,11 +17,11 @@ public:
     QString fullUserName() override;
     std::optional<QString> application(Role role) override;
     bool launch(const QString& desktopId) override;
-    std::optional<RunningApp> frontmostApplication() const override;
-    QList<RunningApp> runningApplications() const override;
+    void frontmostApplication(QObject* context, std::function<void(const std::optional<RunningApp>&)> done) const override;
+    void runningApplications(QObject* context, std::function<void(const QList<RunningApp>&)> done) const override;
     QString ownId() const override;
-    QIcon applicationIcon(const QString& id) const override;
-    QIcon fileIcon(const QString& path) const override;
+    void applicationIcon(const QString& id, QObject* context, std::function<void(const QIcon&)> done) const override;
+    void fileIcon(const QString& path, QObject* context, std::function<void(const QIcon&)> done) const override;
 
     // Every installed entry, each id once (the first folder that has it wins).
     QList<DesktopFile> entries() const;
@@ -33,8 +33,9 @@ public:
     static QStringList mimeappsFiles();
 
 private:
-    // The running applications come from the X server's window hints, read on first need.
-    const class X11Applications& x11() const;
+    // The running applications come from the X server's window hints, read on first need, named
+    // by the desktop entries, which are read once off the main thread.
+    class X11Applications& x11() const;
     mutable std::shared_ptr<X11Applications> m_x11;
 };
 

@@ -1,13 +1,13 @@
 #include "platform/linux/XdgAutostartEntry.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTextStream>
 
 namespace platform {
 
@@ -15,16 +15,20 @@ namespace {
 
 const QString kReservedCharacters = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
 
-// A desktop session skips an entry that is hidden or switched off in its own settings.
+// An autostart entry holds a few lines; a larger file is no entry of ours.
+constexpr qint64 kMaxEntryBytes = 64 * 1024;
+
+// A desktop session skips an entry that is hidden or switched off in its own settings. Read
+// through the door: a pipe or a huge file in the entry's place is not read (and named once), and
+// counts as not switched off, as an unreadable file always has.
 bool switchedOff(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const auto file = RegularFile::readBounded(path, kMaxEntryBytes);
+    if (!file.isRead())
         return false;
     bool inMainGroup = false;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
+    for (const QByteArray& raw : file.bytes.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith('[')) {
             inMainGroup = line == "[Desktop Entry]";
             continue;
@@ -121,6 +125,8 @@ std::optional<QString> XdgAutostartEntry::registerItem()
     const QString folder = QFileInfo(m_entryPath).absolutePath();
     if (!QDir().mkpath(folder))
         return QCoreApplication::translate("LoginItem", "The folder %1 could not be made.").arg(folder);
+    // A write an earlier run had cut short left its temporary file in the user's autostart folder.
+    AtomicFile::removeLeftovers(m_entryPath);
     QString error;
     if (!AtomicFile::write(m_entryPath, entryText().toUtf8(), &error))
         return error;
@@ -129,6 +135,7 @@ std::optional<QString> XdgAutostartEntry::registerItem()
 
 std::optional<QString> XdgAutostartEntry::unregisterItem()
 {
+    AtomicFile::removeLeftovers(m_entryPath);
     QFile file(m_entryPath);
     if (!file.exists() || file.remove())
         return std::nullopt;

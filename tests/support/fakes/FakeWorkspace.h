@@ -28,11 +28,21 @@ public:
         return true;
     }
 
-    std::optional<platform::RunningApp> frontmostApplication() const override { return front; }
-    QList<platform::RunningApp> runningApplications() const override { return running; }
+    // Every answer comes at once, as the real one's does once the applications are known.
+    void frontmostApplication(QObject*, std::function<void(const std::optional<platform::RunningApp>&)> done) const override
+    {
+        done(front);
+    }
+    void runningApplications(QObject*, std::function<void(const QList<platform::RunningApp>&)> done) const override
+    {
+        done(running);
+    }
     QString ownId() const override { return "com.orvinta.Orvinta"; }
-    QIcon applicationIcon(const QString& id) const override { return icons.value(id); }
-    QIcon fileIcon(const QString&) const override { return {}; }
+    void applicationIcon(const QString& id, QObject*, std::function<void(const QIcon&)> done) const override
+    {
+        done(icons.value(id));
+    }
+    void fileIcon(const QString&, QObject*, std::function<void(const QIcon&)> done) const override { done({}); }
 
     QString name = QStringLiteral("Ada Lovelace");
     QHash<int, QString> apps;

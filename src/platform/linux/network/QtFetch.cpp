@@ -1,4 +1,5 @@
 #include "platform/linux/network/NetworkModule.h"
+#include "platform/linux/network/ReplyReader.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -16,11 +17,23 @@ std::optional<QByteArray> fetchWithQt(const QUrl& url, int timeoutMs, qint64 cap
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(timeoutMs);
+    // HTTP/1.1, where Qt stops reading the socket while the reply's buffer is full.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QNetworkReply* reply = manager.get(request);
+    // Qt reads no further ahead of this loop than it does of the main thread's requests.
+    reply->setReadBufferSize(ReplyReader::kBufferBytes);
 
     QEventLoop loop;
     QByteArray data;
     bool failed = false;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > cap) {
+            failed = true;
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         data += reply->readAll();
         if (data.size() > cap) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+// Icons by name as the freedesktop icon theme rules find them, read through the door: index files
+// and pictures are regular files under a bound, never a pipe or a device put in their place. Any
+// thread but the main one (lookups read folders and files); thread-safe.
+namespace platform::IconTheme {
+
+// An icon file larger than this is no icon and is not read.
+constexpr qint64 kMaxIconBytes = 4 * 1024 * 1024;
+
+// The folders themes are looked for in, in order: ~/.icons, then the icons folder of each XDG
+// data folder, the user's first.
+QStringList searchPaths();
+
+// The icon at about size pixels (square at most): an absolute path is read as it is; a name is
+// looked up in theme, the themes it inherits and then "hicolor" (the size asked for, else the
+// nearest), and last among the plain pixmaps. Null when there is none or it cannot be read.
+QImage load(const QString& nameOrPath, const QString& theme, int size);
+
+} // namespace platform::IconTheme
