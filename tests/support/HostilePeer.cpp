@@ -116,10 +116,12 @@ private:
         }
         case HostilePeer::Manner::Flood: {
             socket->write(kEndlessHead);
-            // A line every millisecond at least, and as many more as the reader takes.
+            // A line every millisecond at least, and as many more as the reader takes, until the
+            // reader hangs up (a write then fails and queues nothing).
             const auto topUp = [this, socket] {
-                while (socket->bytesToWrite() < kQueuedBytes)
-                    socket->write(m_line);
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kQueuedBytes)
+                    if (socket->write(m_line) < 0)
+                        return;
             };
             auto* timer = new QTimer(socket);
             timer->setTimerType(Qt::PreciseTimer);
