@@ -1,11 +1,13 @@
 #include "platform/Icons.h"
 #include "platform/Paths.h"
+#include "platform/linux/IconTheme.h"
 #include "support/Deadline.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QImage>
 #include <QSize>
 #include <gtest/gtest.h>
@@ -73,6 +75,30 @@ TEST(PathsTest, UserFoldersComeFromUserDirsAndAPipeThereHoldsNothing)
     EXPECT_EQ(desktop, home + "/Desktop");
     EXPECT_EQ(pictures, home + "/Pictures");
     QFile::remove(dirs);
+}
+
+// Qt's own icon lookups (a dialog's buttons) read index files by path on the main thread: they
+// are kept out of the home, where a pipe for the theme's index would hold them for good.
+TEST(IconsTest, QtsOwnIconLookupsNeverReadTheUsersIconFolders)
+{
+    const QString home = testing::orvinta::homeDir();
+    const QStringList indexes { home + "/.icons/hicolor/index.theme", home + "/.local/share/icons/hicolor/index.theme" };
+    for (const QString& index : indexes) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(index).path()));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(index).constData(), 0600), 0);
+    }
+    // What Qt takes from an X11 desktop: a theme, and the user's folders first.
+    QIcon::setThemeName("hicolor");
+    QIcon::setThemeSearchPaths({ home + "/.icons", home + "/.local/share/icons", "/usr/share/icons" });
+    platform::IconTheme::keepQtOutOfTheHome();
+    for (const QString& path : QIcon::themeSearchPaths() + QIcon::fallbackSearchPaths())
+        EXPECT_FALSE(QDir::cleanPath(path).startsWith(home)) << qPrintable(path);
+
+    testing::orvinta::PipeRescue first(indexes[0], 10000);
+    testing::orvinta::PipeRescue second(indexes[1], 10000);
+    QIcon::fromTheme("document-open").pixmap(16);
+    EXPECT_FALSE(first.disarm()) << "Qt's lookup waited on ~/.icons";
+    EXPECT_FALSE(second.disarm()) << "Qt's lookup waited on the user's data folder";
 }
 
 TEST(IconsTest, EverySymbolInTheTableHasAGlyph)
