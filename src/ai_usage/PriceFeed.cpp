@@ -76,14 +76,16 @@ void PriceFeed::finish(const platform::HttpResponse& response)
         arrived(std::nullopt);
         return;
     }
-    // The list is large: parse and write it away from the main thread.
-    platform::runThenCallback(
-        [body = response.body, path = m_path]() -> std::optional<PriceList::Table> {
+    // The list is large: parse and write it away from the main thread. Quitting waits for the
+    // write; a failed one leaves the list in memory only.
+    platform::saveThenCallback(
+        QStringLiteral("the price list %1").arg(m_path),
+        [body = response.body, path = m_path]() -> std::pair<bool, std::optional<PriceList::Table>> {
             auto table = PriceList::parse(body);
             if (!table || table->entries == 0)
-                return std::nullopt;
-            platform::AtomicFile::write(path, body); // a failed write leaves the list in memory only
-            return table;
+                return { true, std::nullopt };
+            const bool written = platform::AtomicFile::write(path, body);
+            return { written, std::move(table) };
         },
         this, [this](std::optional<PriceList::Table> table) { arrived(std::move(table)); });
 }

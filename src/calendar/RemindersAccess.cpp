@@ -134,10 +134,13 @@ void RemindersAccess::load()
     });
 }
 
-void RemindersAccess::write(std::function<bool(EventStore&)> save)
+void RemindersAccess::write(const QString& what, std::function<Written(EventStore&)> save)
 {
     ++m_writing;
-    platform::runThenCallback([store = &m_store, save = std::move(save)] { return save(*store); }, this, [this](bool reload) {
+    platform::saveThenCallback(what, [store = &m_store, save = std::move(save)] {
+        const Written written = save(*store);
+        return std::pair { written.saved, written.reload };
+    }, this, [this](bool reload) {
         m_loadAfterWrites = m_loadAfterWrites || reload;
         if (--m_writing == 0 && std::exchange(m_loadAfterWrites, false))
             load();
@@ -148,6 +151,7 @@ void RemindersAccess::complete(const ReminderItem& item)
 {
     // item may be one of the list replaced below.
     const QString id = item.id;
+    const QString title = item.title;
     QList<ReminderItem> rest;
     for (const ReminderItem& r : m_reminders)
         if (r.id != id)
@@ -158,9 +162,8 @@ void RemindersAccess::complete(const ReminderItem& item)
     // Reading and saving the reminder's file is work for the background. A failed save is not
     // reported: the reminder comes back with the next load.
     if (const auto it = m_cache.constFind(id); it != m_cache.constEnd())
-        write([reminder = *it](EventStore& store) {
-            store.completeReminder(reminder);
-            return false;
+        write(QStringLiteral("the reminder “%1” marked completed").arg(title), [reminder = *it](EventStore& store) {
+            return Written { store.completeReminder(reminder), false };
         });
 }
 
@@ -179,10 +182,8 @@ void RemindersAccess::add(const QString& title)
         return;
     // Choosing the list may mean reading every calendar: not on the main thread. The load comes
     // whether or not the save succeeded, as long as there was a list to save into.
-    write([trimmed](EventStore& store) {
+    write(QStringLiteral("the new reminder “%1”").arg(trimmed), [trimmed](EventStore& store) {
         const auto list = store.defaultReminderList();
-        if (list)
-            store.addReminder(trimmed, *list);
-        return list.has_value();
+        return Written { list && store.addReminder(trimmed, *list), list.has_value() };
     });
 }

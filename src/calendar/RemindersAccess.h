@@ -44,10 +44,15 @@ signals:
 private:
     void setReminders(QList<ReminderItem> items);
     void askThen(bool again);
+    // What a save did: whether it reached the file, and whether the list is to be loaded again.
+    struct Written {
+        bool saved = false;
+        bool reload = false;
+    };
     // Saves in the background, then loads when save says so. Loads asked for meanwhile fetch once
     // every save is done, so a reminder just ticked off never comes back from a fetch that
-    // overtook its save.
-    void write(std::function<bool(platform::EventStore&)> save);
+    // overtook its save. Quitting waits for the save; what names it should it have to go without.
+    void write(const QString& what, std::function<Written(platform::EventStore&)> save);
 
     CalendarAccess& m_calendar;
     platform::EventStore& m_store;

@@ -16,7 +16,6 @@
 #include "platform/SaveProblems.h"
 #include "platform/Workspace.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -71,8 +70,6 @@ ClipboardStore::ClipboardStore(platform::Pasteboard& pasteboard, platform::Works
     , m_save(saveDelay, [this] { writeSave(); })
     , m_lastChange(pasteboard.changeCount())
 {
-    if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &ClipboardStore::flush);
     connect(&ClipboardSecrets::shared(), &ClipboardSecrets::secretTaken, this, &ClipboardStore::forget);
     load();
 }
@@ -332,15 +329,24 @@ void ClipboardStore::scheduleSave()
         m_changedWhileLoading = true;
         return;
     }
+    // Staged at once, so that quitting finds the latest history even when the main thread
+    // cannot answer; written when the delay runs out.
+    m_file.stage(snapshot());
     m_save.changed();
 }
 
 void ClipboardStore::writeSave()
 {
     m_save.cancel();
-    // Made once the folder is ours; encoded on the file's thread from a copy of the list.
+    // Made once the folder is ours.
     folder();
-    m_file.save([items = m_items] { return QJsonDocument(ClipRecord::toArray(items)); });
+    m_file.save(snapshot());
+}
+
+std::function<QJsonDocument()> ClipboardStore::snapshot() const
+{
+    // Encoded on the file's thread from a copy of the list.
+    return [items = m_items] { return QJsonDocument(ClipRecord::toArray(items)); };
 }
 
 void ClipboardStore::flush()

@@ -5,6 +5,7 @@
 #include "platform/DelayedSave.h"
 #include "platform/JsonFileStore.h"
 
+#include <QJsonDocument>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -76,7 +78,7 @@ public:
     // One look at the clipboard; runs after every announced change once started. The copy is
     // read off the main thread and recorded when it is in.
     void poll();
-    // Writes a pending save now and waits until it is on disk.
+    // Writes a pending save now and waits until it is on disk (within JsonFileStore's bound).
     void flush();
 
     // Applications whose copies are never recorded.
@@ -108,7 +110,9 @@ private:
     void add(ClipItem item);
     void trim();
     void scheduleSave();
+    // Hands the history, as it is now, to the file, to be written at once.
     void writeSave();
+    std::function<QJsonDocument()> snapshot() const;
     void deleteImage(const std::optional<QString>& name) const;
     // What follows a clip put back on the clipboard: the mark, and the write not taken as a copy.
     void copied(const QUuid& id);

@@ -1,9 +1,10 @@
 #include "platform/Background.h"
 
-#include <QCoreApplication>
+#include "platform/QuitSaves.h"
+
 #include <QThreadPool>
-#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -11,7 +12,6 @@ namespace platform {
 
 namespace {
 
-std::atomic<bool> s_quitting { false };
 // Set on the pool's threads while they run a job.
 thread_local bool t_onPool = false;
 
@@ -23,8 +23,6 @@ QThreadPool& pool()
         // A program at rest all day keeps no idle threads.
         p->setExpiryTimeout(2000);
         p->setMaxThreadCount(6);
-        if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { s_quitting = true; });
         return p;
     }();
     return *threads;
@@ -63,9 +61,21 @@ void start(std::function<void()> work)
     });
 }
 
+void save(QString what, std::function<bool()> work)
+{
+    // Counted from now, not from when a thread takes it: a save still waiting for its turn is due.
+    auto counted = std::make_shared<QuitSaves::Save>(std::move(what));
+    pool().start([counted = std::move(counted), work = std::move(work)] {
+        t_onPool = true;
+        if (work())
+            counted->succeeded();
+        t_onPool = false;
+    });
+}
+
 bool quitting()
 {
-    return s_quitting.load(std::memory_order_relaxed);
+    return QuitSaves::begun();
 }
 
 void waitForIdle()

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
+#include "platform/QuitSaves.h"
 #include "platform/RegularFile.h"
 #include "platform/SaveProblems.h"
 #include "platform/SerialQueue.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
-#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -55,8 +55,18 @@ std::optional<QDateTime> asDate(const QJsonValue& v)
 constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
 constexpr std::chrono::milliseconds kSaveDelay { 300 };
 constexpr int kRetryMs = 10000;
-// A second try at quit gets past a passing hiccup; more would only delay quitting.
-constexpr int kQuitRetryMs = 200;
+
+// Every instance, for quitting. Leaked: quitting may look while statics are destroyed.
+std::mutex& instancesMutex()
+{
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+QList<Defaults*>& instances()
+{
+    static auto* all = new QList<Defaults*>();
+    return *all;
+}
 
 // How the settings are named to the user.
 QString settingsName()
@@ -70,25 +80,22 @@ Defaults::Defaults(QString filePath, QObject* parent)
     : QObject(parent)
     , m_path(std::move(filePath))
     , m_save(kSaveDelay, [this] { requestWrite(); })
+    , m_writer(std::make_unique<SerialQueue>(QStringLiteral("orvinta.settings")))
 {
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setInterval(kRetryMs);
     connect(&m_retryTimer, &QTimer::timeout, this, &Defaults::requestWrite);
-    if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &Defaults::flushBeforeExit);
     load();
+    std::lock_guard lock(instancesMutex());
+    instances().append(this);
 }
 
 Defaults::~Defaults()
 {
-    flushBeforeExit();
-}
-
-void Defaults::flushBeforeExit()
-{
-    if (flush())
-        return;
-    QThread::msleep(kQuitRetryMs);
+    {
+        std::lock_guard lock(instancesMutex());
+        instances().removeOne(this);
+    }
     if (!flush())
         SaveProblems::shared().changesLost(settingsName(), m_path);
 }
@@ -284,6 +291,9 @@ void Defaults::store(const QString& key, const std::optional<QJsonValue>& v)
         }
         ++m_changes;
     }
+    // Once the program quits, a change is written at once: no timer may run any more.
+    if (QuitSaves::begun())
+        requestWrite();
     auto announce = [this, key] {
         m_save.changed();
         emit changed(key);
@@ -298,25 +308,32 @@ void Defaults::requestWrite()
 {
     {
         std::lock_guard lock(m_mutex);
+        m_failed = false;
         if (m_writeQueued || m_saved == m_changes)
             return;
         m_writeQueued = true;
     }
-    if (!m_writer)
-        m_writer = std::make_unique<SerialQueue>(QStringLiteral("orvinta.settings"));
     m_writer->async([this] {
         {
             std::lock_guard lock(m_mutex);
             m_writeQueued = false;
+            m_writing = true;
         }
-        if (!write())
+        const bool written = write();
+        {
+            std::lock_guard lock(m_mutex);
+            m_writing = false;
+            ++m_attempts;
+            m_failed = !written && !m_writeQueued;
+        }
+        QuitSaves::progressed();
+        if (!written)
             QMetaObject::invokeMethod(this, [this] { m_retryTimer.start(); }, Qt::QueuedConnection);
     });
 }
 
 bool Defaults::write()
 {
-    std::lock_guard writing(m_writeMutex);
     Values values;
     quint64 changes;
     {
@@ -346,15 +363,56 @@ bool Defaults::write()
     return true;
 }
 
-bool Defaults::flush()
+bool Defaults::settledLocked() const
+{
+    if (m_saved == m_changes && !m_writing)
+        return true;
+    return m_failed && !m_writeQueued && !m_writing;
+}
+
+bool Defaults::flush(std::chrono::milliseconds within)
 {
     m_save.cancel();
-    if (m_writer)
-        m_writer->waitUntilIdle();
-    if (write())
-        return true;
-    m_retryTimer.start();
-    return false;
+    quint64 before;
+    {
+        std::lock_guard lock(m_mutex);
+        before = m_attempts;
+    }
+    requestWrite();
+    QuitSaves::waitUntil(QuitSaves::Clock::now() + within, [&] {
+        std::lock_guard lock(m_mutex);
+        return settledLocked() && (!m_failed || m_attempts > before);
+    });
+    return !hasUnsavedChanges();
+}
+
+void Defaults::commitAll()
+{
+    std::lock_guard lock(instancesMutex());
+    for (Defaults* defaults : std::as_const(instances()))
+        defaults->requestWrite();
+}
+
+bool Defaults::allSettled()
+{
+    std::lock_guard lock(instancesMutex());
+    return std::all_of(instances().cbegin(), instances().cend(), [](const Defaults* defaults) {
+        std::lock_guard values(defaults->m_mutex);
+        return defaults->settledLocked();
+    });
+}
+
+bool Defaults::reportUnsaved()
+{
+    std::lock_guard lock(instancesMutex());
+    bool none = true;
+    for (const Defaults* defaults : std::as_const(instances())) {
+        if (defaults->hasUnsavedChanges()) {
+            none = false;
+            SaveProblems::shared().changesLost(settingsName(), defaults->m_path);
+        }
+    }
+    return none;
 }
 
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,7 +24,8 @@ class SerialQueue;
 // of the wrong kind gives the caller's default: Bool, integer, double, text, data, date, list
 // and object are kept apart (a Bool is not a number, a number is not text, text is not data).
 // Writes take effect in memory at once and reach the disk shortly after the first one not saved
-// yet, however often they come, and at quit. The file is
+// yet, however often they come, and at quit: the values are always where the writer can reach
+// them without the main thread (QuitSaves). The file is
 // serialised and written on a thread of its own; a write that fails is kept, retried, and reported
 // through SaveProblems. A file that cannot be read, or is larger than settings ever grow (8 MiB), is
 // moved aside and the settings start from their defaults. Temporary files of saves cut short in an
@@ -67,11 +69,20 @@ public:
     void setObject(const QString& key, const QJsonObject& v);
     void remove(const QString& key);
 
-    // Writes pending changes now and waits for them (main thread); false when they could not be
-    // written (they stay pending and are tried again).
-    bool flush();
+    // Writes pending changes now and waits for them, at most for within (main thread); false when
+    // they could not be written (they stay pending and are tried again).
+    bool flush(std::chrono::milliseconds within = kFlushWait);
     // Whether a change has not reached the disk yet.
     bool hasUnsavedChanges() const;
+
+    // For quitting, over every instance: asks for a write of what is not on disk; whether each
+    // has been written or has failed since; and tells of those not written (true when none).
+    static void commitAll();
+    static bool allSettled();
+    static bool reportUnsaved();
+
+    // How long a flush waits for the writer (one stalled on a disk).
+    static constexpr std::chrono::milliseconds kFlushWait { 4000 };
     const QString& filePath() const { return m_path; }
     // Where an unreadable settings file was moved, once it was.
     QString movedAsidePath() const;
@@ -84,14 +95,14 @@ private:
     void set(const QString& key, const QJsonValue& v);
     void store(const QString& key, const std::optional<QJsonValue>& v);
     void load();
-    // Asks the writer thread for a write of the latest values. Main thread.
+    // Asks the writer thread for a write of the latest values. Any thread.
     void requestWrite();
-    // Writes the latest values unless they are on disk already; true when they are.
+    // Writes the latest values unless they are on disk already; true when they are. Writer thread.
     bool write();
     // Moves an unreadable file out of the way, if one is there; false when it cannot be moved.
     bool moveAsideUnreadable(QString* error = nullptr);
-    // At quit: one more try after a moment, then the loss is reported.
-    void flushBeforeExit();
+    // Written, or failed since the write was asked for. m_mutex held.
+    bool settledLocked() const;
 
     QString m_path;
     mutable std::mutex m_mutex;
@@ -105,8 +116,11 @@ private:
     // The file there could not be read nor moved aside yet: nothing may be written over it.
     bool m_unreadableInTheWay = false;
     bool m_writeQueued = false;
-    // One write at a time, whether from the writer thread or from flush().
-    std::mutex m_writeMutex;
+    bool m_writing = false;
+    // The last write failed, and no write has been asked for since.
+    bool m_failed = false;
+    // Write attempts ended, for a flush to tell one that began after it asked.
+    quint64 m_attempts = 0;
     DelayedSave m_save;
     QTimer m_retryTimer;
     // Last, so it finishes its work while everything it uses is still there.

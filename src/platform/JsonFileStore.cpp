@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/MainQueue.h"
+#include "platform/QuitSaves.h"
 #include "platform/RegularFile.h"
 #include "platform/SaveProblems.h"
 #include "platform/SerialQueue.h"
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace platform {
@@ -96,21 +99,51 @@ void JsonFileStore::save(const QJsonDocument& doc)
 
 void JsonFileStore::save(std::function<QJsonDocument()> snapshot)
 {
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->pending = [snapshot = std::move(snapshot)] { return snapshot().toJson(QJsonDocument::Compact); };
-    }
-    queueWrite(m_state);
+    stage(std::move(snapshot));
+    commit();
+}
+
+void JsonFileStore::stage(std::function<QJsonDocument()> snapshot)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->pending = [snapshot = std::move(snapshot)] { return snapshot().toJson(QJsonDocument::Compact); };
+    m_state->failed = false;
+    // Once the program quits, whatever comes is written at once.
+    if (QuitSaves::begun())
+        m_state->asked = true;
+    if (m_state->asked)
+        queueLocked(m_state);
+}
+
+void JsonFileStore::commit()
+{
+    commit(m_state);
+}
+
+void JsonFileStore::commit(const std::shared_ptr<State>& state)
+{
+    std::lock_guard lock(state->mutex);
+    state->asked = true;
+    queueLocked(state);
+}
+
+void JsonFileStore::withdraw()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->pending = nullptr;
 }
 
 void JsonFileStore::queueWrite(const std::shared_ptr<State>& state)
 {
-    {
-        std::lock_guard lock(state->mutex);
-        if (state->queued || !state->pending)
-            return;
-        state->queued = true;
-    }
+    std::lock_guard lock(state->mutex);
+    queueLocked(state);
+}
+
+void JsonFileStore::queueLocked(const std::shared_ptr<State>& state)
+{
+    if (state->queued || !state->pending)
+        return;
+    state->queued = true;
     writer().async([state] { writePending(state); });
 }
 
@@ -127,7 +160,9 @@ void JsonFileStore::writePending(const std::shared_ptr<State>& state)
         state->writing = true;
         moveAside = state->unreadable;
     }
-    const QByteArray bytes = snapshot();
+    // Let go of as soon as it is encoded: what it shares with its owner's data is then the
+    // owner's alone again while the disk catches up.
+    const QByteArray bytes = std::exchange(snapshot, nullptr)();
     // Only this thread writes, so the file cannot change under us between these steps.
     QString error;
     bool written = true;
@@ -148,20 +183,23 @@ void JsonFileStore::writePending(const std::shared_ptr<State>& state)
         }
         written = AtomicFile::write(state->path, bytes, &error);
     }
-    if (written) {
-        {
-            std::lock_guard lock(state->mutex);
-            state->writing = false;
-        }
-        SaveProblems::shared().writeSucceeded(state->path);
-        return;
-    }
     {
-        // A newer snapshot queued meanwhile replaces the one that failed.
         std::lock_guard lock(state->mutex);
         state->writing = false;
-        if (!state->pending)
-            state->pending = [bytes] { return bytes; };
+        if (written) {
+            // A newer snapshot staged meanwhile was queued then, as the write was still asked for.
+            state->asked = state->pending != nullptr;
+        } else {
+            state->failed = state->pending == nullptr;
+            // A newer snapshot queued meanwhile replaces the one that failed.
+            if (!state->pending)
+                state->pending = [bytes] { return bytes; };
+        }
+    }
+    QuitSaves::progressed();
+    if (written) {
+        SaveProblems::shared().writeSucceeded(state->path);
+        return;
     }
     SaveProblems::shared().writeFailed(state->name, state->path, error);
     scheduleRetry(state);
@@ -194,38 +232,97 @@ bool JsonFileStore::hasUnsavedChanges() const
     return m_state->pending != nullptr || m_state->writing;
 }
 
-bool JsonFileStore::flush()
+bool JsonFileStore::settled(const State& state)
 {
-    auto state = m_state;
-    if (writer().isCurrent())
-        writePending(state);
-    else
-        writer().sync([state] { writePending(state); });
-    return !hasUnsavedChanges();
+    if (!state.pending && !state.writing)
+        return true;
+    return state.failed && !state.queued && !state.writing;
 }
 
-void JsonFileStore::flushAll()
+bool JsonFileStore::flush(std::chrono::milliseconds within)
 {
-    writer().sync([] {
-        std::vector<std::shared_ptr<State>> live;
+    if (writer().isCurrent()) {
+        writePending(m_state);
+        return !hasUnsavedChanges();
+    }
+    return flush({ m_state }, within);
+}
+
+bool JsonFileStore::flushAll(std::chrono::milliseconds within)
+{
+    return flush(liveStates(), within);
+}
+
+bool JsonFileStore::flush(const std::vector<std::shared_ptr<State>>& states, std::chrono::milliseconds within)
+{
+    // Each gets one more try, a snapshot that failed before too; then everything the writer was
+    // given so far (loads among it) has run once a mark put behind it has.
+    for (const auto& state : states) {
         {
-            std::lock_guard lock(registryMutex);
-            for (const auto& state : registry()) {
-                if (auto alive = state.lock())
-                    live.push_back(std::move(alive));
-            }
+            std::lock_guard lock(state->mutex);
+            state->failed = false;
         }
-        for (const auto& state : live) {
-            writePending(state);
-            bool lost;
-            {
-                std::lock_guard lock(state->mutex);
-                lost = state->pending != nullptr;
-            }
-            if (lost)
-                SaveProblems::shared().changesLost(state->name, state->path);
-        }
+        commit(state);
+    }
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    writer().async([reached] {
+        reached->store(true);
+        QuitSaves::progressed();
     });
+    QuitSaves::waitUntil(QuitSaves::Clock::now() + within, [&] { return reached->load(); });
+    return std::none_of(states.begin(), states.end(), [](const auto& state) {
+        std::lock_guard lock(state->mutex);
+        return state->pending != nullptr || state->writing;
+    });
+}
+
+std::vector<std::shared_ptr<JsonFileStore::State>> JsonFileStore::liveStates()
+{
+    std::vector<std::shared_ptr<State>> live;
+    std::lock_guard lock(registryMutex);
+    for (const auto& state : registry()) {
+        if (auto alive = state.lock())
+            live.push_back(std::move(alive));
+    }
+    return live;
+}
+
+void JsonFileStore::commitAll()
+{
+    for (const auto& state : liveStates()) {
+        {
+            // One more try for a snapshot whose write failed before.
+            std::lock_guard lock(state->mutex);
+            state->failed = false;
+        }
+        commit(state);
+    }
+}
+
+bool JsonFileStore::allSettled()
+{
+    const auto live = liveStates();
+    return std::all_of(live.begin(), live.end(), [](const auto& state) {
+        std::lock_guard lock(state->mutex);
+        return settled(*state);
+    });
+}
+
+bool JsonFileStore::reportUnsaved()
+{
+    bool none = true;
+    for (const auto& state : liveStates()) {
+        bool lost;
+        {
+            std::lock_guard lock(state->mutex);
+            lost = state->pending != nullptr || state->writing;
+        }
+        if (lost) {
+            none = false;
+            SaveProblems::shared().changesLost(state->name, state->path);
+        }
+    }
+    return none;
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/SerialQueue.h"
 
 #include <QObject>
+#include <QString>
 #include <QThreadPool>
 #include <utility>
 
@@ -38,6 +39,19 @@ void runThenCallback(Work work, QObject* context, Done done)
         auto result = work();
         if (!Background::quitting())
             back(std::move(result));
+    });
+}
+
+// As above, for a save: quitting waits for it within its bound and names what when it cannot
+// (Background::save). work returns whether it saved, and what done is called with.
+template <class Work, class Done>
+void saveThenCallback(QString what, Work work, QObject* context, Done done)
+{
+    Background::save(std::move(what), [work = std::move(work), back = MainQueue::callbackIn(context, std::move(done))]() mutable {
+        auto [saved, result] = work();
+        if (!Background::quitting())
+            back(std::move(result));
+        return saved;
     });
 }
 

@@ -75,6 +75,11 @@ void SaveProblems::changesLost(const QString& what, const QString& path)
     printLine(QStringLiteral("%1 could not be saved to %2; the latest changes are lost").arg(what, path));
 }
 
+void SaveProblems::notSavedBeforeTheEnd(const QString& what)
+{
+    printLine(QStringLiteral("%1 could not be saved before the program ended; it is lost").arg(what));
+}
+
 void SaveProblems::skipped(const QString& what, const QString& path, const QString& why)
 {
     leftUnread(path, QStringLiteral("%1 %2 was skipped: %3").arg(what, path, why), QStringLiteral("%1 skipped").arg(what), why);

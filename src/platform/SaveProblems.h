@@ -23,6 +23,9 @@ public:
     void writeSucceeded(const QString& path);
     void movedAside(const QString& what, const QString& path, const QString& keptAt);
     void changesLost(const QString& what, const QString& path);
+    // A save outside the stores the program could not finish as it ended; what says what it was
+    // ("the new reminder “Buy milk”").
+    void notSavedBeforeTheEnd(const QString& what);
     // why says what made us leave the file, or the part of it, unread ("over 16 MB").
     void skipped(const QString& what, const QString& path, const QString& why);
     void readInPart(const QString& what, const QString& path, const QString& why);

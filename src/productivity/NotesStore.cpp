@@ -7,7 +7,6 @@
 #include "productivity/NotesLogic.h"
 #include "productivity/UnicodeText.h"
 
-#include <QCoreApplication>
 #include <QStringView>
 
 namespace {
@@ -17,11 +16,8 @@ constexpr std::chrono::milliseconds kSaveDelay { 400 };
 NotesStore::NotesStore(const QString& filePath, platform::Defaults& defaults, QObject* parent)
     : QObject(parent)
     , m_file(filePath, QStringLiteral("Notes"))
-    , m_save(kSaveDelay, [this] { writeSnapshot(); })
+    , m_save(kSaveDelay, [this] { m_file.commit(); })
 {
-    if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &NotesStore::flushPendingSave);
-
     // The older settings are read here, on the main thread, for the file's loader to fall back on.
     const QString oldTitle = defaults.stringValue(QStringLiteral("notes_title"), QString());
     const QString oldContent = defaults.stringValue(QStringLiteral("notes_content"), QString());
@@ -131,13 +127,18 @@ void NotesStore::update(const QUuid& id, const QString& body)
 
 bool NotesStore::edit(const QUuid& id, qsizetype position, qsizetype removed, const QString& text)
 {
-    for (Note& n : m_notes) {
-        if (n.id != id)
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
+        const Note& found = m_notes.at(i);
+        if (found.id != id)
             continue;
-        if (position < 0 || removed < 0 || position + removed > n.body.size())
+        if (position < 0 || removed < 0 || position + removed > found.body.size())
             return false;
-        if (removed == text.size() && QStringView(n.body).mid(position, removed) == text)
+        if (removed == text.size() && QStringView(found.body).mid(position, removed) == text)
             return true;
+        // The snapshot staged for the file shares the body: taken back first, it is changed in
+        // place rather than copied whole. The next one is staged right after.
+        m_file.withdraw();
+        Note& n = m_notes[i];
         n.body.replace(position, removed, text);
         n.updated = platform::Clock::currentTime();
         emit noteEdited(id);
@@ -174,7 +175,7 @@ void NotesStore::deleteNote(QUuid id)
 
 void NotesStore::flushPendingSave()
 {
-    m_save.flush();
+    m_save.cancel();
     m_file.flush();
 }
 
@@ -185,12 +186,20 @@ void NotesStore::scheduleSave()
         m_changedWhileLoading = true;
         return;
     }
+    // Staged at once, so that quitting finds the latest notes even when the main thread cannot
+    // answer; written when the delay runs out.
+    m_file.stage(snapshot());
     m_save.changed();
 }
 
 void NotesStore::writeSnapshot()
 {
-    // Taken when the delay runs out rather than at each change: a copy held meanwhile would make
-    // the next keystroke copy the whole note it edits.
-    m_file.save([notes = m_notes] { return Note::encode(notes); });
+    m_save.cancel();
+    m_file.save(snapshot());
+}
+
+std::function<QJsonDocument()> NotesStore::snapshot() const
+{
+    // A shallow copy: the notes' bodies are shared until one of them changes (see edit).
+    return [notes = m_notes] { return Note::encode(notes); };
 }

@@ -4,10 +4,12 @@
 #include "platform/JsonFileStore.h"
 #include "productivity/Note.h"
 
+#include <QJsonDocument>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -16,7 +18,8 @@ class Defaults;
 
 // The notes and the selected note. Loaded from notes.json (or made from the older single-note
 // settings), written 0.4 s after the first change not saved yet, and at quit when a save is still
-// pending.
+// pending: each change hands the file its snapshot at once, so that quitting finds it even while
+// the main thread is held.
 // Main thread only; the file is read, decoded and written on the file store's thread. Notes made
 // while the file is still loading stay on top of the loaded ones, and nothing is written before
 // the file has been read.
@@ -63,8 +66,9 @@ signals:
 private:
     void finishLoading(const QList<Note>& loaded, const std::optional<Note>& migrated);
     void scheduleSave();
-    // Hands a copy of the list, as it is now, to the file.
+    // Hands a copy of the list, as it is now, to the file, to be written at once.
     void writeSnapshot();
+    std::function<QJsonDocument()> snapshot() const;
 
     platform::JsonFileStore m_file;
     QList<Note> m_notes;

@@ -1,6 +1,9 @@
 #include "shell/DisplayConnection.h"
 
+#include "shell/QuitPath.h"
+
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 #include <optional>
 
@@ -21,6 +24,17 @@ struct Saved {
 };
 Saved g_noSharedMemory;
 Saved g_platform;
+
+// What Qt's X11 support says, through xcb or Xlib, just before it calls exit().
+constexpr char kConnectionBroke[] = "The X11 connection broke";
+QtMessageHandler g_previousHandler = nullptr;
+
+void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    g_previousHandler(type, context, message);
+    if (type == QtWarningMsg && message.startsWith(QLatin1String(kConnectionBroke)))
+        QuitPath::displayLost();
+}
 
 void set(const char* name, const QByteArray& value, Saved& saved)
 {
@@ -58,6 +72,11 @@ void connected()
 {
     restore(kPlatform, g_platform);
     restore(kNoSharedMemory, g_noSharedMemory);
+}
+
+void endWithTheProgramWhenLost()
+{
+    g_previousHandler = qInstallMessageHandler(handleMessage);
 }
 
 } // namespace DisplayConnection

@@ -1,16 +1,10 @@
 #pragma once
 
-#include <QObject>
+// Turns SIGTERM, SIGINT and SIGHUP into a request to quit (QuitPath), so that whatever is due is
+// saved before the process ends: a desktop session that ends sends SIGHUP after SIGTERM.
+namespace QuitSignals {
 
-class QSocketNotifier;
+// After QuitPath::install.
+void install();
 
-// Turns SIGTERM and SIGINT into an orderly QCoreApplication::quit(), so settings and stores are
-// written before the process ends.
-class QuitSignals : public QObject {
-    Q_OBJECT
-public:
-    explicit QuitSignals(QObject* parent = nullptr);
-
-private:
-    QSocketNotifier* m_notifier = nullptr;
-};
+} // namespace QuitSignals

@@ -1,20 +1,39 @@
 #include "app/PanelStyle.h"
 #include "platform/Defaults.h"
-#include "platform/JsonFileStore.h"
+#include "platform/QuitSaves.h"
 #include "platform/SingleInstance.h"
 #include "platform/linux/IconTheme.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommandLine.h"
 #include "shell/DisplayConnection.h"
 #include "shell/FirstFrameReporter.h"
+#include "shell/QuitPath.h"
 #include "shell/QuitSignals.h"
+#include "shell/StallReport.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+// Every quit the program asks of itself (the tray's Quit, Settings' Quit, the session manager's
+// end) reaches the application as a Quit event: from there the quit has its bound, whatever
+// closing the windows or the rest of the way out does.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Quit)
+            QuitPath::mainThreadQuitting();
+        return QApplication::event(event);
+    }
+};
 
 int run(int argc, char** argv)
 {
@@ -39,7 +58,7 @@ int run(int argc, char** argv)
 
     // The overlay relies on X11 (global pointer, key grabs, stacking), so Wayland is not an option.
     DisplayConnection::prepare();
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     DisplayConnection::connected();
     QApplication::setApplicationName("Orvinta");
     QApplication::setOrganizationName("Orvinta");
@@ -59,24 +78,25 @@ int run(int argc, char** argv)
     PanelStyle::install();
     FirstFrameReporter::installIfRequested();
 
-    QuitSignals quitSignals;
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
-        platform::Defaults::shared().flush();
-        platform::JsonFileStore::flushAll();
-    });
+    // Every way out: the signals, a lost display, a Quit event, and the end of the loop.
+    QuitPath::install();
+    QuitSignals::install();
+    DisplayConnection::endWithTheProgramWhenLost();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &QuitPath::mainThreadQuitting);
+    // The session manager may end the session without waiting for the quit that follows.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, [] { platform::QuitSaves::commit(); });
+    StallReport::installIfRequested();
+
     AppDelegate delegate(QCoreApplication::arguments(), platform::Defaults::shared());
     QObject::connect(&instance, &platform::SingleInstance::launched, &delegate, &AppDelegate::launchedAgain);
     delegate.applicationDidFinishLaunching();
-    return app.exec();
+    return QuitPath::finishSaves(app.exec());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int code = run(argc, argv);
-    // Work still running on the background pool, or a queue blocked on a file and left behind,
-    // must not run under the statics' destructors: everything that saves has finished by now.
-    std::fflush(nullptr);
-    std::_Exit(code);
+    // Everything that saves has finished by now, or has been named on standard error.
+    QuitPath::end(run(argc, argv));
 }

@@ -1,16 +1,20 @@
 #include "platform/JsonFileStore.h"
+#include "platform/QuitSaves.h"
 #include "platform/SaveProblems.h"
+#include "platform/SerialQueue.h"
 #include "support/FullDisk.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -186,7 +190,8 @@ TEST(JsonFileStoreTest, FullDiskKeepsTheOldFileAndRetries)
     EXPECT_EQ(JsonFileStore(path).load().document, snapshot(2, 400));
 }
 
-TEST(JsonFileStoreTest, FlushAllWritesEveryStoreAndReportsTheOnesLost)
+// Quitting writes every store and names the ones it could not save.
+TEST(JsonFileStoreTest, QuittingWritesEveryStoreAndReportsTheOnesLost)
 {
     const QString blocked = storePath("blocked-at-quit");
     {
@@ -197,13 +202,58 @@ TEST(JsonFileStoreTest, FlushAllWritesEveryStoreAndReportsTheOnesLost)
     JsonFileStore lost(blocked + "/todos.json");
     good.save(snapshot(7, 2));
     lost.save(snapshot(8, 2));
+    EXPECT_FALSE(JsonFileStore::flushAll());
     testing::internal::CaptureStderr();
-    JsonFileStore::flushAll();
+    EXPECT_FALSE(platform::QuitSaves::finish());
     const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
     EXPECT_EQ(JsonFileStore(storePath("good.json")).load().document, snapshot(7, 2));
     EXPECT_TRUE(said.contains("todos.json could not be saved to " + blocked + "/todos.json; the latest changes are lost"))
         << said.toStdString();
     EXPECT_FALSE(said.contains("good.json could not")) << said.toStdString();
+}
+
+// A store that waits before saving stages each change: nothing is written until it commits, and
+// then the latest. A staged snapshot taken back is not written.
+TEST(JsonFileStoreTest, AStagedSnapshotIsWrittenOnlyOnceCommitted)
+{
+    const QString path = storePath("staged.json");
+    JsonFileStore store(path);
+    store.stage([] { return snapshot(1, 1); });
+    store.stage([] { return snapshot(2, 1); });
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    QThread::msleep(100);
+    EXPECT_FALSE(QFile::exists(path));
+
+    store.commit();
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return !store.hasUnsavedChanges(); }));
+    EXPECT_EQ(JsonFileStore(path).load().document, snapshot(2, 1));
+
+    store.stage([] { return snapshot(3, 1); });
+    store.withdraw();
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(JsonFileStore(path).load().document, snapshot(2, 1));
+}
+
+// A writer that does not move on (a disk that stalls) holds a flush no longer than it was given.
+TEST(JsonFileStoreTest, AFlushWaitsNoLongerThanItWasGiven)
+{
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    platform::SerialQueue::named("orvinta.store").async([release] {
+        while (!release->load())
+            QThread::msleep(5);
+    });
+    const QString path = storePath("stalled.json");
+    JsonFileStore store(path);
+    store.save(snapshot(1, 1));
+    QElapsedTimer took;
+    took.start();
+    EXPECT_FALSE(store.flush(std::chrono::milliseconds(300)));
+    EXPECT_FALSE(JsonFileStore::flushAll(std::chrono::milliseconds(300)));
+    EXPECT_LT(took.elapsed(), 5000);
+    release->store(true);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(JsonFileStore(path).load().document, snapshot(1, 1));
 }
 
 namespace {

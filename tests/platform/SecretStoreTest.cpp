@@ -1,3 +1,4 @@
+#include "platform/QuitSaves.h"
 #include "platform/SecretStore.h"
 #include "platform/linux/SecretServiceTypes.h"
 #include "support/DBusSession.h"
@@ -313,6 +314,42 @@ TEST_F(SecretStoreKeyringTest, LockedKeyringWhoseUnlockPromptIsDismissedFails)
     worker.join();
     EXPECT_EQ(stored, Status::Failed);
     EXPECT_LT(elapsed.elapsed(), 20000);
+}
+
+// A key the user typed just before quitting is on its way to the keyring: quitting waits for it,
+// while a lookup asked for from then on fails at once. A write that would need the user to unlock
+// the keyring cannot be made at quit; it is named rather than dropped without a word.
+TEST_F(SecretStoreKeyringTest, AKeyOnItsWayAtQuitReachesTheKeyringOrIsNamed)
+{
+    auto store = platform::SecretStore::createDefault();
+    ASSERT_EQ(store->store(kService, "locked", "before"), Status::Ok);
+    QObject context;
+    std::optional<Status> stored;
+    store->storeLater(kService, "typed", "typed-just-before", &context, [&](Status status) { stored = status; });
+    platform::QuitSaves::begin();
+    std::optional<Status> found;
+    store->findLater(kService, "typed", &context, [&](const platform::SecretStore::Lookup& lookup) { found = lookup.status; });
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(platform::QuitSaves::finish());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(secretTool({ "lookup", "service", kService, "account", "typed" }), "typed-just-before");
+    ASSERT_TRUE(testing::orvinta::waitUntil([&] { return stored && found; }));
+    EXPECT_EQ(*stored, Status::Ok);
+    EXPECT_EQ(*found, Status::Failed);
+
+    QDBusMessage lock = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
+        "org.freedesktop.Secret.Service", "Lock");
+    lock << QVariant::fromValue(QList<QDBusObjectPath> { QDBusObjectPath("/org/freedesktop/secrets/aliases/default") });
+    ASSERT_EQ(bus.connection("locker").call(lock).type(), QDBusMessage::ReplyMessage);
+    store->storeLater(kService, "locked", "after", &context, [](Status) {});
+    testing::internal::CaptureStderr();
+    QElapsedTimer took;
+    took.start();
+    EXPECT_FALSE(platform::QuitSaves::finish());
+    EXPECT_LT(took.elapsed(), platform::QuitSaves::kBound.count());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Orvinta: the key “locked” for the keyring could not be saved before the program ended; it is lost\n");
 }
 
 TEST_F(SecretStoreKeyringTest, SecretsCrossTheBusEncryptedAndStayReadableByLibsecret)

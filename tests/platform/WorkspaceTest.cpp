@@ -244,8 +244,9 @@ QImage square(const QColor& color)
 
 // An application's icon is read off the main thread, through the door, and kept: the answer comes
 // after the call (the desktop entries themselves are read first, off the main thread too), a named
-// icon is found in the theme's folders, and one that is a pipe, a link to an endless device or a
-// pixel bomb, in place of the file an entry or a theme names, is no icon, named once.
+// icon is found in the theme's folders, and one that is a pipe, a link to an endless device, a
+// pixel bomb or a drawing nested past what the renderer's recursion survives, in place of the
+// file an entry or a theme names, is no icon, named once.
 TEST_F(WorkspaceTest, ApplicationIconsAreReadOffTheMainThreadThroughTheDoor)
 {
     const QString icons = dir.filePath("home-data/icons/hicolor");
@@ -258,7 +259,13 @@ TEST_F(WorkspaceTest, ApplicationIconsAreReadOffTheMainThreadThroughTheDoor)
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.png")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.png")));
     write(dir.filePath("bomb.png"), testing::orvinta::pixelBombPng(30000, 30000));
+    write(dir.filePath("drawn.svg"), "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                                     "<rect width='16' height='16' fill='#00ff00'/></svg>");
+    // Qt's renderer frees a tree this deep by recursion, past what a pool thread's stack holds.
+    write(dir.filePath("deep.svg"), "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>" + QByteArray("<g>").repeated(200000)
+            + "<rect width='16' height='16'/>" + QByteArray("</g>").repeated(200000) + "</svg>");
     const QList<QPair<QString, QString>> apps = {
+        { "drawn", dir.filePath("drawn.svg") }, { "deep", dir.filePath("deep.svg") },
         { "themed", "themed" }, { "own", dir.filePath("own.png") }, { "piped", "piped" },
         { "pipe", dir.filePath("pipe.png") }, { "zero", dir.filePath("zero.png") }, { "bomb", dir.filePath("bomb.png") },
         { "unknown", "no-such-icon" },
@@ -279,10 +286,12 @@ TEST_F(WorkspaceTest, ApplicationIconsAreReadOffTheMainThreadThroughTheDoor)
     const auto colour = [&](const QString& id) { return answers[id].pixmap(16, 16).toImage().pixelColor(8, 8); };
     EXPECT_EQ(colour("themed"), QColor(Qt::red));
     EXPECT_EQ(colour("own"), QColor(Qt::blue));
-    for (const char* none : { "piped", "pipe", "zero", "bomb", "unknown" })
+    EXPECT_EQ(colour("drawn"), QColor(Qt::green));
+    for (const char* none : { "piped", "pipe", "zero", "bomb", "deep", "unknown" })
         EXPECT_TRUE(answers[none].isNull()) << none;
     EXPECT_EQ(messages.containing("pipe.png is not read: not a regular file").size(), 1);
     EXPECT_EQ(messages.containing("zero.png is not read: not a regular file").size(), 1);
+    EXPECT_EQ(messages.containing("deep.svg is not read: nested too deep").size(), 1);
 
     // Kept: asked again, the answer comes at once.
     bool again = false;

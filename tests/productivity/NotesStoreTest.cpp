@@ -1,5 +1,6 @@
 #include "productivity/NotesStore.h"
 #include "StoreTestSupport.h"
+#include "platform/QuitSaves.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QThread>
+#include <thread>
 
 namespace {
 
@@ -36,6 +38,12 @@ struct NotesStoreTest : StoreFixture {
     }
 
     std::optional<QList<Note>> onDisk() const { return Note::decode(QJsonDocument::fromJson(read("notes.json"))); }
+    // What the file holds now, nothing written first.
+    std::optional<QList<Note>> onDiskWithoutWriting() const
+    {
+        QFile f(path("notes.json"));
+        return f.open(QIODevice::ReadOnly) ? Note::decode(QJsonDocument::fromJson(f.readAll())) : std::nullopt;
+    }
 
     // A store holding five notes "n0" (newest, top) … "n4".
     std::unique_ptr<NotesStore> openFive()
@@ -225,6 +233,24 @@ TEST_F(NotesStoreTest, APendingSaveIsWrittenAtQuitAndWhenTheStoreGoes)
     store->update(store->notes().first().id, "and once more");
     store.reset();
     EXPECT_EQ(onDisk()->first().body, "and once more");
+}
+
+// Each keystroke hands the file its snapshot at once, yet a long note is still changed in place:
+// the snapshot waiting for its delay is taken back first. Quitting finds the latest notes with the
+// main thread held.
+TEST_F(NotesStoreTest, EditsStayInPlaceAndReachTheDiskAtQuitWithoutTheMainThread)
+{
+    auto store = openFive();
+    const QUuid id = store->notes().first().id;
+    store->update(id, QString(1 << 20, QChar('a')));
+    const QChar* body = store->notes().first().body.constData();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(store->edit(id, i, 1, QStringLiteral("b")));
+    EXPECT_EQ(store->notes().first().body.constData(), body) << "a keystroke copied the note";
+    ASSERT_FALSE(onDiskWithoutWriting() && onDiskWithoutWriting()->first().body.startsWith('b'));
+
+    std::thread([] { platform::QuitSaves::finish(); }).join();
+    EXPECT_TRUE(onDiskWithoutWriting()->first().body.startsWith(QString(20, QChar('b'))));
 }
 
 // The child half of the next test: edits and saves until it is killed.

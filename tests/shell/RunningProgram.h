@@ -58,10 +58,11 @@ inline int windowsShownBy(xcb_connection_t* c, qint64 pid)
 }
 
 // Waits until the program that owns window has handled every X event sent to it before now: it
-// answers a window manager's ping (_NET_WM_PING) only once it has got that far.
-inline bool caughtUp(xcb_window_t window, int timeoutMs = 10000)
+// answers a window manager's ping (_NET_WM_PING) only once it has got that far. On display, when
+// given, rather than the test's own.
+inline bool caughtUp(xcb_window_t window, int timeoutMs = 10000, const char* display = nullptr)
 {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_connection_t* c = xcb_connect(display, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     // The answer goes to the root window.
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -106,11 +107,14 @@ inline bool caughtUp(xcb_window_t window, int timeoutMs = 10000)
 
 class RunningProgram {
 public:
-    // What the program writes on standard error goes to errorFile when one is given.
-    explicit RunningProgram(const QStringList& arguments, const QString& errorFile = QString())
+    // What the program writes on standard error goes to errorFile when one is given. Its
+    // environment is the test's, with the variables in extra set on top.
+    explicit RunningProgram(const QStringList& arguments, const QString& errorFile = QString(),
+        const QProcessEnvironment& extra = QProcessEnvironment())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ORVINTA_REPORT_FIRST_FRAME", "1");
+        env.insert(extra);
         m_process.setProcessEnvironment(env);
         m_process.setStandardErrorFile(errorFile.isEmpty() ? QProcess::nullDevice() : errorFile);
         m_process.start(binaryDir() + "/src/shell/orvinta", arguments);

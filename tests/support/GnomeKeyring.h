@@ -16,6 +16,7 @@ public:
     GnomeKeyring& operator=(const GnomeKeyring&) = delete;
 
     bool isRunning() const { return m_running; }
+    qint64 processId() const { return m_daemon.processId(); }
 
 private:
     QProcess m_daemon;

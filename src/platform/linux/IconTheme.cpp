@@ -2,6 +2,7 @@
 
 #include "platform/ImageFile.h"
 #include "platform/RegularFile.h"
+#include "platform/SvgNesting.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -277,6 +278,11 @@ QImage picture(const QString& path, int size)
         return {};
     if (!path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
         return ImageFile::decode(file.bytes, size);
+    // Qt's renderer recurses through the document's nesting and references: look before it does.
+    if (!SvgNesting::acceptable(file.bytes)) {
+        RegularFile::nameSkipped(path, "nested too deep or drawn too often");
+        return {};
+    }
     // Drawn at the size asked for, however large its own canvas says it is: no more pixels than that.
     QBuffer buffer;
     buffer.setData(file.bytes);

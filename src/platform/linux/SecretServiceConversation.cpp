@@ -2,10 +2,10 @@
 
 #include "platform/Bus.h"
 #include "platform/MainQueue.h"
+#include "platform/QuitSaves.h"
 #include "platform/linux/SecretServiceTypes.h"
 #include "platform/linux/SecretTransferCipher.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -14,10 +14,12 @@
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 
 namespace platform::secretservice {
 
@@ -76,8 +78,10 @@ private:
     QString m_service;
 };
 
-// Quitting never waits for the keyring: from then on every call fails at once, and a call or a
-// prompt waiting for its answer gives up, so work still queued for the keyring ends in no time.
+// Quitting waits for no answer the program only wanted to read: from then on every lookup fails
+// at once, and a lookup or a prompt waiting for its answer gives up, so work still queued for the
+// keyring ends in no time. A write or removal already asked for goes on until the quit's deadline
+// (QuitSaves), so that a key just typed still reaches the keyring; it asks the user nothing more.
 class Quitting {
 public:
     static Quitting& shared()
@@ -86,13 +90,9 @@ public:
         return *quitting;
     }
 
-    // Quits the program's waits from the first call of a program that has an application object.
-    void watchApplication()
+    void watchQuit()
     {
-        std::call_once(m_watching, [this] {
-            if (QCoreApplication* app = QCoreApplication::instance())
-                QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] { begin(); });
-        });
+        std::call_once(m_watching, [this] { QuitSaves::onBegin([this] { begin(); }); });
     }
 
     bool started() const
@@ -101,19 +101,22 @@ public:
         return m_started;
     }
 
-    // Runs loop until it is quit, unless the program quits first; false when it did.
-    bool wait(QEventLoop& loop)
+    // Runs loop until it is quit, unless the program quits first: at once for a loop that gives
+    // up at quit, at the quit's deadline for one that goes on. False when the quit ended it.
+    bool wait(QEventLoop& loop, bool goesOnAtQuit)
     {
         {
             std::lock_guard lock(m_mutex);
-            if (m_started)
+            if (m_started && !goesOnAtQuit)
                 return false;
-            m_waiting.insert(&loop);
+            m_waiting.insert({ &loop, goesOnAtQuit });
+            if (m_started)
+                endAtDeadline(&loop);
         }
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         std::lock_guard lock(m_mutex);
         m_waiting.erase(&loop);
-        return !m_started;
+        return !m_started || QuitSaves::Clock::now() < QuitSaves::deadline();
     }
 
 private:
@@ -122,21 +125,38 @@ private:
         std::lock_guard lock(m_mutex);
         m_started = true;
         // Each loop lives in the keyring's thread: the quit reaches it there.
-        for (QEventLoop* loop : m_waiting)
-            QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+        for (const auto& [loop, goesOn] : m_waiting) {
+            if (goesOn)
+                endAtDeadline(loop);
+            else
+                QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+        }
+    }
+
+    // m_mutex held.
+    static void endAtDeadline(QEventLoop* loop)
+    {
+        QMetaObject::invokeMethod(loop, [loop] {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(QuitSaves::deadline() - QuitSaves::Clock::now());
+            QTimer::singleShot(std::max(left, std::chrono::milliseconds(0)), loop, &QEventLoop::quit);
+        }, Qt::QueuedConnection);
     }
 
     mutable std::mutex m_mutex;
     std::once_flag m_watching;
     bool m_started = false;
-    std::set<QEventLoop*> m_waiting;
+    std::map<QEventLoop*, bool> m_waiting;
 };
 
 // One conversation with the secrets service; every failed or malformed reply ends it as a failure.
 class SecretService {
 public:
-    SecretService()
+    // A conversation that saves goes on at quit, within the quit's deadline.
+    enum class AtQuit { GiveUp, GoOn };
+
+    explicit SecretService(AtQuit atQuit = AtQuit::GiveUp)
         : m_bus(Bus::session())
+        , m_goesOnAtQuit(atQuit == AtQuit::GoOn)
     {
         secretservice::registerTypes();
     }
@@ -334,17 +354,24 @@ private:
     QDBusMessage exchange(const QDBusMessage& message) const
     {
         const QDBusMessage gaveUp = message.createErrorReply(QDBusError::NoReply, QString());
-        if (Quitting::shared().started())
-            return gaveUp;
+        int timeoutMs = kCallTimeoutMs;
+        if (Quitting::shared().started()) {
+            if (!m_goesOnAtQuit)
+                return gaveUp;
+            const auto left = std::chrono::floor<std::chrono::milliseconds>(QuitSaves::deadline() - QuitSaves::Clock::now());
+            if (left.count() <= 0)
+                return gaveUp;
+            timeoutMs = int(std::min<qint64>(timeoutMs, left.count()));
+        }
         // The blocking calls are for callers that chose to wait; the main thread runs no loop here.
         if (MainQueue::isMainThread())
-            return m_bus.call(message, QDBus::Block, kCallTimeoutMs);
-        QDBusPendingCall pending = m_bus.asyncCall(message, kCallTimeoutMs);
+            return m_bus.call(message, QDBus::Block, timeoutMs);
+        QDBusPendingCall pending = m_bus.asyncCall(message, timeoutMs);
         if (!pending.isFinished()) {
             QDBusPendingCallWatcher watcher(pending);
             QEventLoop loop;
             QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-            if (!Quitting::shared().wait(loop) || !pending.isFinished())
+            if (!Quitting::shared().wait(loop, m_goesOnAtQuit) || !pending.isFinished())
                 return gaveUp;
         }
         return pending.reply();
@@ -357,6 +384,9 @@ private:
     {
         if (path.path() == kNoObject)
             return QVariant();
+        // Nobody is there to answer once the program quits.
+        if (Quitting::shared().started())
+            return std::nullopt;
         PromptWaiter waiter(m_service);
         // Matched by the prompt's own path rather than by the service's name: a match on a name
         // makes Qt ask the bus for its owner while it holds the connection, which every call on
@@ -366,7 +396,7 @@ private:
             return std::nullopt;
         if (call(path.path(), kPromptInterface, "Prompt", { QString() }, "")) {
             QTimer::singleShot(kPromptTimeoutMs, &waiter.loop, &QEventLoop::quit);
-            Quitting::shared().wait(waiter.loop);
+            Quitting::shared().wait(waiter.loop, false);
             // Not waited for: the answer changes nothing, and quitting must not wait either.
             if (!waiter.completed)
                 m_bus.send(QDBusMessage::createMethodCall(kBusName, path.path(), kPromptInterface, "Dismiss"));
@@ -379,6 +409,7 @@ private:
     }
 
     QDBusConnection m_bus;
+    const bool m_goesOnAtQuit;
     // The unique name of the keyring that answered last.
     QString m_service;
     QDBusObjectPath m_session;
@@ -407,7 +438,7 @@ Status failure(const SecretService& secrets)
 
 Status write(const QString& service, const QString& account, const QByteArray& data)
 {
-    SecretService secrets;
+    SecretService secrets(SecretService::AtQuit::GoOn);
     if (!secrets.connected())
         return Status::Unavailable;
     const auto collection = secrets.defaultCollection();
@@ -424,7 +455,7 @@ Status write(const QString& service, const QString& account, const QByteArray& d
 
 Status erase(const QString& service, const QString& account)
 {
-    SecretService secrets;
+    SecretService secrets(SecretService::AtQuit::GoOn);
     if (!secrets.connected())
         return Status::Unavailable;
     const auto found = secrets.search(attributes(service, account));
@@ -480,7 +511,7 @@ bool present()
 
 void giveUpAtQuit()
 {
-    Quitting::shared().watchApplication();
+    Quitting::shared().watchQuit();
 }
 
 } // namespace platform::secretservice

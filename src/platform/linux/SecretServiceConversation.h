@@ -18,8 +18,9 @@ SecretStore::Status erase(const QString& service, const QString& account);
 // Whether the session has a secrets service, running or to be started by the bus.
 bool present();
 
-// From the application's quit on, every conversation fails at once and a wait for an answer or
-// a prompt gives up, so that quitting never waits for the keyring. Called from the main thread.
+// From the moment the program is asked to quit (QuitSaves::begin), every lookup fails at once and
+// a wait for an answer to one, or for a prompt, gives up, so that quitting never waits for a read;
+// a write or removal asked for before goes on until the quit's deadline. Any thread.
 void giveUpAtQuit();
 
 } // namespace platform::secretservice

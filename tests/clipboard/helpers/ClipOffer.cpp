@@ -1,6 +1,7 @@
-// Another program's copy for the clipboard tests: puts the given formats on the X11 clipboard
-// ("type=value" arguments, or "type=@path" for a file's bytes), prints "ready" and serves them
-// until another program takes the clipboard over, or for at most 60 s.
+// Another program's copy for the clipboard and quit tests: puts the given formats on the X11
+// clipboard ("type=value" arguments, or "type=@path" for a file's bytes), prints "ready", then
+// "served" each time a program takes one of them, so that a test knows when the copy has been
+// read. Serves them until another program takes the clipboard over, or for at most 60 s.
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -8,11 +9,28 @@
 #include <QTimer>
 #include <cstdio>
 
+namespace {
+
+class ServedData : public QMimeData {
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override
+    {
+        QVariant data = QMimeData::retrieveData(format, type);
+        if (data.isValid()) {
+            std::printf("served\n");
+            std::fflush(stdout);
+        }
+        return data;
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
-    auto* mime = new QMimeData;
+    auto* mime = new ServedData;
     for (const QString& arg : app.arguments().mid(1)) {
         const qsizetype eq = arg.indexOf(u'=');
         if (eq <= 0)
