@@ -10,12 +10,12 @@
 
 // The D-Bus buses as the main thread may use them. Qt connects to a bus by waiting for its
 // answer, on the main thread and on the one thread that serves every bus, and its own users of
-// the session bus (the accessibility bridge, the tray) wait on the main thread for theirs. So the
-// session bus is knocked on first, with a deadline, and joined only when it answers; calls made
-// on the main thread never wait for the answer, which comes back within a deadline.
+// the session bus (the accessibility bridge, the tray) wait on the main thread for theirs. So each
+// bus is knocked on first, with a deadline, and joined only when it answers; calls made on the
+// main thread never wait for the answer, which comes back within a deadline.
 namespace platform::Bus {
 
-// How long the session bus may take to answer the knock, and a call its answer.
+// How long a bus may take to answer the knock, and a call its answer.
 inline constexpr int kKnockTimeoutMs = 1500;
 inline constexpr int kCallTimeoutMs = 2000;
 
@@ -23,6 +23,9 @@ inline constexpr int kCallTimeoutMs = 2000;
 // answer in time is left alone for the whole run, and this and every later connection to it,
 // Qt's own included, is a disconnected one that fails at once.
 QDBusConnection session();
+// The system bus (the location service, the backlight's helper), knocked on and left alone the
+// same way: a stopped system bus would hold the thread that serves the session bus too.
+QDBusConnection system();
 
 // Sends a method call from the main thread; done runs there once with the reply, or with an error
 // reply when none came within timeoutMs or there is no bus, unless context is gone by then.

@@ -1,10 +1,10 @@
 #include "platform/FilePanelFolder.h"
 
 #include "platform/Defaults.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace platform::FilePanelFolder {
 
@@ -14,7 +14,7 @@ QString start(const FilePanel::Request& request, const Defaults& defaults)
         if (const auto last = defaults.stringValue(request.folderKey); last && QFileInfo(*last).isDir())
             return *last;
     if (request.startIn == FilePanel::Request::StartIn::pictures) {
-        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QString pictures = Paths::picturesDir();
         if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
             return pictures;
     }

@@ -1,5 +1,8 @@
 #include "platform/Paths.h"
 
+#include "platform/RegularFile.h"
+#include "platform/XdgUserDirs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,9 +47,34 @@ QString configDir()
     return ensurePrivate(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Orvinta");
 }
 
+namespace {
+
+// user-dirs.dirs holds a few lines; anything larger is not one the desktop wrote.
+constexpr qint64 kMaxUserDirsBytes = 64 * 1024;
+
+// The user's folder for name as user-dirs.dirs names it, else fallback in the home. Read through
+// the one door, not by Qt's own reader: a pipe or an endless file there would hold the caller.
+QString userDir(const QByteArray& name, const QString& fallback)
+{
+    const QString home = QDir::homePath();
+    const RegularFile::Result file = RegularFile::readBounded(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/user-dirs.dirs", kMaxUserDirsBytes);
+    if (file.isRead())
+        if (auto folder = XdgUserDirs::folder(file.bytes, name, home))
+            return *folder;
+    return home + '/' + fallback;
+}
+
+} // namespace
+
 QString desktopDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return userDir("DESKTOP", QStringLiteral("Desktop"));
+}
+
+QString picturesDir()
+{
+    return userDir("PICTURES", QStringLiteral("Pictures"));
 }
 
 QString runtimeDir()

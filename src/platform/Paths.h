@@ -8,7 +8,10 @@ namespace platform::Paths {
 QString dataDir();
 // $XDG_CONFIG_HOME/Orvinta, made on first use, open to this user only.
 QString configDir();
+// The user's desktop and pictures folders, as user-dirs.dirs names them (else Desktop and
+// Pictures in the home); that file is read only when it is a small regular file.
 QString desktopDir();
+QString picturesDir();
 // True when path is a real folder (not a link) owned by us and closed to others, making it so
 // (made 0700 when missing, closed when ours).
 bool isPrivateFolder(const QString& path);

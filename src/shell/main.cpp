@@ -2,6 +2,7 @@
 #include "platform/Defaults.h"
 #include "platform/QuitSaves.h"
 #include "platform/SingleInstance.h"
+#include "platform/linux/IconTheme.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommandLine.h"
 #include "shell/DisplayConnection.h"
@@ -62,6 +63,7 @@ int run(int argc, char** argv)
     QApplication::setApplicationName("Orvinta");
     QApplication::setOrganizationName("Orvinta");
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::IconTheme::keepQtOutOfTheHome();
 
     // One copy per session: a later launch gives its flags to the running copy and ends.
     platform::SingleInstance instance;

@@ -1,5 +1,6 @@
 #include "widgets/WeatherViewModel.h"
 
+#include "platform/Bus.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Http.h"
@@ -40,7 +41,7 @@ WeatherViewModel::WeatherViewModel(platform::Location& location, platform::Defau
 
 WeatherViewModel& WeatherViewModel::shared()
 {
-    static auto* location = new platform::Location(QDBusConnection::systemBus(), platform::Defaults::shared(),
+    static auto* location = new platform::Location(platform::Bus::system(), platform::Defaults::shared(),
         QStringLiteral("com.orvinta.Orvinta"));
     static auto* instance = new WeatherViewModel(*location, platform::Defaults::shared());
     return *instance;

@@ -14,20 +14,27 @@ using testing::orvinta::DBusSession;
 using testing::orvinta::waitUntil;
 
 // A bus stopped before the program first asks for it is left alone for the run: the program, and
-// Qt's own users of the session bus after it, get a connection that fails at once instead of
-// waiting 25 s for the bus to answer.
+// Qt's own users of that bus after it, get a connection that fails at once instead of waiting 25 s
+// for the bus to answer. The system bus (the same stopped one here) is knocked on with the session
+// bus, so joining it later waits for nothing.
 TEST(BusTest, ABusThatDoesNotAnswerTheKnockIsLeftAlone)
 {
     DBusSession bus;
     ASSERT_TRUE(bus.isRunning());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().toUtf8());
     ASSERT_TRUE(bus.stop());
     QElapsedTimer waited;
     waited.start();
     EXPECT_FALSE(platform::Bus::session().isConnected());
     EXPECT_FALSE(QDBusConnection::sessionBus().isConnected());
     EXPECT_LT(waited.elapsed(), 10000);
-    // The programs this one starts still find the bus where it is.
+    waited.restart();
+    EXPECT_FALSE(platform::Bus::system().isConnected());
+    EXPECT_FALSE(QDBusConnection::systemBus().isConnected());
+    EXPECT_LT(waited.elapsed(), platform::Bus::kKnockTimeoutMs) << "the system bus was knocked on again";
+    // The programs this one starts still find the buses where they are.
     EXPECT_EQ(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    EXPECT_EQ(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"), bus.address());
 
     std::optional<QDBusMessage> reply;
     platform::Bus::call(platform::Bus::session(),

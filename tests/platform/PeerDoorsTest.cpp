@@ -1,5 +1,5 @@
 // Holds the code to the two doors to peers: web requests through Http, whose replies are bounded
-// in bytes (linux/network), and the session bus through platform::Bus, which never waits for a
+// in bytes (linux/network), and the buses through platform::Bus, which never waits for a
 // bus that stopped answering. Each way around them is named here with the places allowed to use
 // it and why.
 #include "support/TestEnvironment.h"
@@ -25,8 +25,8 @@ const Rule kRules[] = {
         {
             "platform/linux/network/", // the door itself
         } },
-    { R"(QDBusConnection::sessionBus\(\))",
-        "the session bus comes from platform::Bus::session(), which knocks before Qt joins it",
+    { R"(QDBusConnection::(session|system)Bus\(\))",
+        "the buses come from platform::Bus::session() and system(), which knock before Qt joins them",
         {
             "platform/linux/SessionBusLinux.cpp", // the knock
         } },

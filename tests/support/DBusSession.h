@@ -19,6 +19,8 @@ public:
 
     bool isRunning() const { return !m_address.isEmpty(); }
     QString address() const { return m_address; }
+    // The daemon's process, for a test that stops it (SIGSTOP) as a bus that hangs.
+    qint64 processId() const { return m_daemon.processId(); }
     // A fresh connection to the private bus under a name of the caller's choosing.
     QDBusConnection connection(const QString& name);
     // Stops the bus (SIGSTOP): it keeps its connections and answers nothing until it goes on.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QIcon>
 #include <QImageReader>
 #include <QSet>
 #include <algorithm>
@@ -302,6 +303,23 @@ QStringList searchPaths()
     for (const QString& data : dataDirs())
         out << data + QStringLiteral("/icons");
     return out;
+}
+
+void keepQtOutOfTheHome()
+{
+    const QStringList home { QDir::homePath(), dataDirs().constFirst() };
+    const auto outside = [&](const QStringList& paths) {
+        QStringList kept;
+        for (const QString& path : paths) {
+            const QString clean = QDir::cleanPath(path);
+            if (std::none_of(home.begin(), home.end(),
+                    [&](const QString& h) { return clean == h || clean.startsWith(QDir::cleanPath(h) + u'/'); }))
+                kept << path;
+        }
+        return kept;
+    };
+    QIcon::setThemeSearchPaths(outside(QIcon::themeSearchPaths()));
+    QIcon::setFallbackSearchPaths(outside(QIcon::fallbackSearchPaths()));
 }
 
 QImage load(const QString& nameOrPath, const QString& theme, int size)

@@ -16,6 +16,13 @@ constexpr qint64 kMaxIconBytes = 4 * 1024 * 1024;
 // data folder, the user's first.
 QStringList searchPaths();
 
+// Keeps Qt's own icon lookups (the standard icons of its dialogs and buttons, on the main thread)
+// to the icon folders outside the home. Qt opens theme index files and icons by path with no check
+// of what they are: a pipe there would hold the main thread for good, a 64 GB index end the
+// program. The user's own folders are read only through load(). Once, after the application is
+// made and before any window.
+void keepQtOutOfTheHome();
+
 // The icon at about size pixels (square at most): an absolute path is read as it is; a name is
 // looked up in theme, the themes it inherits and then "hicolor" (the size asked for, else the
 // nearest), and last among the plain pixmaps. Null when there is none or it cannot be read.

@@ -1,5 +1,7 @@
 #include "platform/linux/SysfsBacklight.h"
 
+#include "platform/Bus.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDir>
@@ -109,7 +111,7 @@ std::optional<qint64> SysfsBacklight::readNumber(const QString& device, const QS
 
 std::shared_ptr<Backlight> Backlight::createDefault()
 {
-    return std::make_shared<SysfsBacklight>("/sys/class/backlight", QDBusConnection::systemBus());
+    return std::make_shared<SysfsBacklight>("/sys/class/backlight", platform::Bus::system());
 }
 
 } // namespace platform
