@@ -482,7 +482,7 @@ TEST_F(ImageToolTest, APictureTooLargeToDecodeFailsCleanly)
     }
 }
 
-// The tool reads its source whole rather than mapping it: a source cut short while it is being
+// The tool reads its source from its descriptor rather than mapping it: a source cut short while it is being
 // converted (another program rewriting it) makes the conversion fail or finish, never the tool
 // die of a fault in a mapping that lost its pages.
 TEST_F(ImageToolTest, ASourceCutShortDuringTheConversionNeverKillsTheTool)

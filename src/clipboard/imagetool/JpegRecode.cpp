@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -51,7 +52,7 @@ constexpr unsigned kRingRows = 32;
 // The decoder runs on the calling thread and hands rows to a second thread that shrinks and
 // encodes them, so the two halves of the work overlap.
 struct State {
-    std::vector<std::uint8_t> input; // the source
+    std::FILE* input = nullptr; // the source, read as the decoder goes
     std::jmp_buf decoderJump;
     std::jmp_buf encoderJump;
     jpeg_decompress_struct decoder {};
@@ -94,6 +95,8 @@ struct State {
             jpeg_destroy_compress(&encoder);
         std::free(profile);
         std::free(encoded);
+        if (input)
+            std::fclose(input);
     }
 
     void stopEncoding()
@@ -106,10 +109,11 @@ struct State {
     }
 };
 
-// Reads the source whole, through the door's bounded read (never mapped: a file cut short while
-// it is converted would fault the mapping's reader); isJpeg tells a regular file that starts as
-// a JPEG.
-bool readFile(const std::string& path, State& s, bool& isJpeg)
+// Opens the source through the door (a regular file within the bound, opened without blocking)
+// and reads it from its descriptor as the decoder goes, never mapped: a file cut short while it is
+// converted gives the decoder an early end instead of a fault. isJpeg tells a regular file that
+// starts as a JPEG.
+bool openSource(const std::string& path, State& s, bool& isJpeg)
 {
     const platform::BoundedRead::Opened file = platform::BoundedRead::open(path.c_str(), ImageToolCommand::kMaxSourceBytes);
     if (file.status != platform::BoundedRead::Status::Read)
@@ -118,9 +122,16 @@ bool readFile(const std::string& path, State& s, bool& isJpeg)
     isJpeg = ::pread(file.fd, magic, 3, 0) == 3 && magic[0] == 0xff && magic[1] == 0xd8 && magic[2] == 0xff;
     if (!isJpeg)
         return false;
-    int error = 0;
-    return platform::BoundedRead::readAll(file, ImageToolCommand::kMaxSourceBytes, s.input, error) == platform::BoundedRead::Status::Read
-        && !s.input.empty();
+    const int fd = ::fcntl(file.fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    s.input = ::fdopen(fd, "rb");
+    if (!s.input) {
+        ::close(fd);
+        return false;
+    }
+    std::setvbuf(s.input, nullptr, _IOFBF, 1 << 16);
+    return true;
 }
 
 bool writeAll(int fd, const unsigned char* data, unsigned long length)
@@ -257,7 +268,7 @@ Outcome run(State& s, const ImageToolRequest& request)
     jpeg_create_decompress(&d);
     s.decoderMade = true;
     d.mem->max_memory_to_use = kCoefficientLimit;
-    jpeg_mem_src(&d, s.input.data(), (unsigned long)s.input.size());
+    jpeg_stdio_src(&d, s.input);
     jpeg_save_markers(&d, JPEG_APP0 + 1, 0xffff);
     jpeg_save_markers(&d, JPEG_APP0 + 2, 0xffff);
     jpeg_read_header(&d, TRUE);
@@ -344,7 +355,7 @@ Outcome convert(const ImageToolRequest& request, int output)
 {
     auto state = std::make_unique<State>();
     bool isJpeg = false;
-    if (!readFile(request.source, *state, isJpeg))
+    if (!openSource(request.source, *state, isJpeg))
         return isJpeg ? Outcome::Failed : Outcome::NotHandled;
     if (!isJpeg)
         return Outcome::NotHandled;
