@@ -23,6 +23,14 @@ using testing::orvinta::waitUntil;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks aside (its quarantine, 256 MB) to catch their later use, so
+// what the process holds says nothing of what the code keeps.
+constexpr bool kResidentMemoryTellsWhatIsKept = false;
+#else
+constexpr bool kResidentMemoryTellsWhatIsKept = true;
+#endif
+
 std::optional<HttpResponse> fetch(HttpRequest request, int waitMs = 5000)
 {
     std::optional<HttpResponse> result;
@@ -227,7 +235,9 @@ TEST(HttpTest, AnAnswerThatNeverEndsStopsAtItsBound)
             EXPECT_GT(seen.linesHanded, 500);
         }
         // Far below the bound for the lines handed on; about the bound for a body kept whole.
-        EXPECT_LT(seen.memoryGrowth, (c.lines ? 0 : c.maxBodyBytes) + 24 * 1024 * 1024);
+        if (kResidentMemoryTellsWhatIsKept) {
+            EXPECT_LT(seen.memoryGrowth, (c.lines ? 0 : c.maxBodyBytes) + 24 * 1024 * 1024);
+        }
         EXPECT_LT(seen.longestGapMs, 1500);
 
         // Dropped, not ignored: the server sees the connection closed.
