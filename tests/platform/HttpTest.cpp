@@ -1,6 +1,7 @@
 #include "platform/Http.h"
 #include "platform/Platform.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ResidentMemory.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -23,13 +24,7 @@ using testing::orvinta::waitUntil;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer keeps freed blocks aside (its quarantine, 256 MB) to catch their later use, so
-// what the process holds says nothing of what the code keeps.
-constexpr bool kResidentMemoryTellsWhatIsKept = false;
-#else
-constexpr bool kResidentMemoryTellsWhatIsKept = true;
-#endif
+using testing::orvinta::kResidentMemoryTellsWhatIsKept;
 
 std::optional<HttpResponse> fetch(HttpRequest request, int waitMs = 5000)
 {

@@ -11,6 +11,7 @@
 #include "support/HostileHome.h"
 #include "support/HostilePeer.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ResidentMemory.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Driver.h"
 #include "support/fakes/FakeGeoClue.h"
@@ -593,7 +594,9 @@ TEST_P(HostileKindsX11Test, TheProgramStaysAliveAnsweringAndQuitsInTime)
     visitEverything(session, home, !row.peers, asked);
     EXPECT_TRUE(session.problems().isEmpty()) << session.problems().join("\n\n").toStdString();
     const qint64 peak = peakMemoryKb(session.pid());
-    EXPECT_LT(peak, kMemoryBoundKb) << "peak memory " << peak / 1024 << " MB";
+    if (testing::orvinta::kResidentMemoryTellsWhatIsKept) {
+        EXPECT_LT(peak, kMemoryBoundKb) << "peak memory " << peak / 1024 << " MB";
+    }
     RecordProperty("peak_memory_mb", int(peak / 1024));
 
     if (row.bus == Bus::StoppedAtQuit) {
