@@ -28,10 +28,11 @@ TEST(BusTest, ABusThatDoesNotAnswerTheKnockIsLeftAlone)
     EXPECT_FALSE(platform::Bus::session().isConnected());
     EXPECT_FALSE(QDBusConnection::sessionBus().isConnected());
     EXPECT_LT(waited.elapsed(), 10000);
-    waited.restart();
-    EXPECT_FALSE(platform::Bus::system().isConnected());
+    // Answering again changes nothing: the system bus was knocked on at start, with the session
+    // bus, and is not knocked on again now (which would find it answering).
+    ASSERT_TRUE(bus.goOn());
+    EXPECT_FALSE(platform::Bus::system().isConnected()) << "the system bus was knocked on again";
     EXPECT_FALSE(QDBusConnection::systemBus().isConnected());
-    EXPECT_LT(waited.elapsed(), platform::Bus::kKnockTimeoutMs) << "the system bus was knocked on again";
     // The programs this one starts still find the buses where they are.
     EXPECT_EQ(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     EXPECT_EQ(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"), bus.address());

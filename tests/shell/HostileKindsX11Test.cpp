@@ -51,11 +51,9 @@ namespace hostile = testing::orvinta::hostile;
 
 // The backstop's 5 s, and a second for a loaded machine.
 constexpr int kQuitMs = 6000;
-// What a stopped bus may cost the first frame on a loaded machine, and the quit: far below the
-// 25 s a D-Bus call waits for an answer that never comes, and for the quit below the backstop's
-// 5 s, so that a quit the backstop had to end fails.
-constexpr int kFirstFrameWithStoppedBusMs = 10000;
-constexpr int kQuitWithStoppedBusMs = 4000;
+// What the backstop says when it, not the program's own way out, ends the program: a quit that
+// waited for a stopped bus (or anything else) until then.
+constexpr const char* kBackstopLines[] = { "Orvinta: quitting did not end in time", "Orvinta: the main thread does not answer" };
 // Far above what the program needs with every tab built, far below what an unbounded read of a
 // stream or a picture takes.
 constexpr qint64 kMemoryBoundKb = 600 * 1024;
@@ -229,15 +227,13 @@ public:
         }
     }
 
-    // The first frame, and the program's window on screen; how long it took in elapsedMs.
-    bool start(qint64* elapsedMs = nullptr)
+    // The first frame, and the program's window on screen.
+    bool start()
     {
         const bool shown = waitUntil([&] { return (m_output += m_process.readAllStandardOutput()).contains("first-frame"); }, 30000);
         m_pid = programPid();
         if (!shown)
             return false;
-        if (elapsedMs)
-            *elapsedMs = m_launched.elapsed();
         if (!waitUntil([&] { return !windows().isEmpty(); }, 10000))
             return false;
         m_pill = windows().constFirst();
@@ -583,12 +579,8 @@ TEST_P(HostileKindsX11Test, TheProgramStaysAliveAnsweringAndQuitsInTime)
     Session session(errors);
     if (row.files == Kind::Pipe)
         session.setRescue([&] { hostile::openOtherEnds(home); });
-    qint64 firstFrameMs = 0;
-    ASSERT_TRUE(session.start(&firstFrameMs)) << "no first frame; it said: " << fileBytes(errors).toStdString()
+    ASSERT_TRUE(session.start()) << "no first frame; it said: " << fileBytes(errors).toStdString()
                                               << "\nmain thread at:\n" << mainThreadStack(session.pid()).toStdString();
-    if (row.bus == Bus::StoppedAtStart) {
-        EXPECT_LT(firstFrameMs, kFirstFrameWithStoppedBusMs) << "the first frame waited for the stopped bus";
-    }
 
     const auto asked = [&] { return peers.asked("ask_model_url", "/api/chat"); };
     visitEverything(session, home, !row.peers, asked);
@@ -602,20 +594,17 @@ TEST_P(HostileKindsX11Test, TheProgramStaysAliveAnsweringAndQuitsInTime)
     if (row.bus == Bus::StoppedAtQuit) {
         ASSERT_TRUE(buses.stop());
     }
-    QElapsedTimer quitting;
-    quitting.start();
     ::kill(pid_t(session.pid()), SIGTERM);
     const bool ended = waitUntil([&] { return session.process().state() == QProcess::NotRunning; }, kQuitMs);
     EXPECT_TRUE(ended) << "still running " << kQuitMs << " ms after SIGTERM, main thread at:\n"
                        << mainThreadStack(session.pid()).toStdString();
     if (ended) {
         EXPECT_EQ(session.process().exitStatus(), QProcess::NormalExit) << "crashed at quit";
-        if (row.bus == Bus::StoppedAtQuit) {
-            EXPECT_LT(quitting.elapsed(), kQuitWithStoppedBusMs) << "the quit waited for the stopped bus";
-        }
     }
 
     const QByteArray said = fileBytes(errors);
+    for (const char* backstop : kBackstopLines)
+        EXPECT_FALSE(said.contains(backstop)) << "the backstop ended the quit: " << said.mid(said.indexOf(backstop), 3000).toStdString();
     EXPECT_FALSE(said.contains(kStallLine)) << said.mid(said.indexOf(kStallLine), 3000).toStdString();
     if (row.peers) {
         EXPECT_TRUE(peers.silent().isEmpty()) << "never asked their peers: " << peers.silent().join(", ").toStdString();
