@@ -2,6 +2,7 @@
 
 #include "platform/HeifImage.h"
 #include "platform/RegularFile.h"
+#include "platform/SvgNesting.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -42,9 +43,11 @@ qint64 decodeLimit()
     return qint64(QImageReader::allocationLimit()) * 1024 * 1024;
 }
 
-enum class Outcome { Decoded, TooManyPixels, NotAPicture };
+enum class Outcome { Decoded, TooManyPixels, TooDeep, NotAPicture };
 
-QImage decodeBytes(const QByteArray& bytes, const Target& target, Outcome& outcome)
+// drawnSide: a drawing (SVG) is drawn with its longer side at drawnSide, larger or smaller than
+// its canvas; 0 treats it as any other picture.
+QImage decodeBytes(const QByteArray& bytes, const Target& target, Outcome& outcome, int drawnSide = 0)
 {
     outcome = Outcome::NotAPicture;
     QImage image;
@@ -59,19 +62,30 @@ QImage decodeBytes(const QByteArray& bytes, const Target& target, Outcome& outco
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         reader.setAutoTransform(true);
+        // Qt's renderer builds, draws and frees a drawing by recursion through its nesting and
+        // references: it is looked at before the renderer sees it.
+        const bool drawing = reader.format().startsWith("svg");
+        if (drawing && !SvgNesting::acceptable(bytes)) {
+            outcome = Outcome::TooDeep;
+            return {};
+        }
         // The header's size, before any decoding: with a scaled size Qt's readers (PNG row by row)
         // pass over its own allocation limit, so this bound is the only one that always holds.
         const QSize size = reader.size();
-        if (!size.isValid())
+        if (!size.isValid() || size.isEmpty())
             return {};
-        if (qint64(size.width()) * size.height() > kMaxPixels) {
-            outcome = Outcome::TooManyPixels;
-            return {};
-        }
         // The picture is turned after scaling: the scaled size is taken on its own sides.
         const bool turns = reader.transformation() & QImageIOHandler::TransformationRotate90;
         const QSize upright = turns ? size.transposed() : size;
-        const QSize wanted = target(upright);
+        const QSize wanted = drawing && drawnSide > 0
+            ? upright.scaled(drawnSide, drawnSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
+            : target(upright);
+        // A drawing costs the pixels it is drawn at, whatever its canvas says.
+        const QSize decoded = drawing ? wanted : size;
+        if (qint64(decoded.width()) * decoded.height() > kMaxPixels) {
+            outcome = Outcome::TooManyPixels;
+            return {};
+        }
         if (wanted != upright)
             reader.setScaledSize(turns ? wanted.transposed() : wanted);
         image = reader.read();
@@ -83,16 +97,18 @@ QImage decodeBytes(const QByteArray& bytes, const Target& target, Outcome& outco
     return wanted == image.size() ? image : image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage readFile(const QString& path, const Target& target)
+QImage readFile(const QString& path, const Target& target, qint64 maxBytes = 0, int drawnSide = 0)
 {
-    const qint64 limit = decodeLimit();
+    const qint64 limit = maxBytes > 0 ? maxBytes : decodeLimit();
     const RegularFile::Result file = RegularFile::readBounded(path, limit > 0 ? limit : std::numeric_limits<qint64>::max());
     if (!file.isRead())
         return {};
     Outcome outcome;
-    QImage image = decodeBytes(file.bytes, target, outcome);
+    QImage image = decodeBytes(file.bytes, target, outcome, drawnSide);
     if (outcome == Outcome::TooManyPixels)
         RegularFile::nameSkipped(path, "too many pixels");
+    else if (outcome == Outcome::TooDeep)
+        RegularFile::nameSkipped(path, "nested too deep or drawn too often");
     return image;
 }
 
@@ -122,6 +138,11 @@ QSize size(const QByteArray& bytes)
 QImage readCovering(const QString& path, const QSize& box)
 {
     return readFile(path, covering(box));
+}
+
+QImage readIcon(const QString& path, int side, qint64 maxBytes)
+{
+    return readFile(path, capped(side), maxBytes, side);
 }
 
 } // namespace platform::ImageFile

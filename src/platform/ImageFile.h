@@ -33,4 +33,9 @@ QSize size(const QByteArray& bytes);
 // thumbnail cut to a frame); a smaller picture keeps its size.
 QImage readCovering(const QString& path, const QSize& box);
 
+// An icon of at most maxBytes at side pixels: a drawing (SVG) is drawn with its longer side at
+// side, larger or smaller than its canvas; any other picture is read as by read(path, side).
+// A drawing nested or referring past what Qt's renderer survives is refused, named once.
+QImage readIcon(const QString& path, int side, qint64 maxBytes);
+
 } // namespace platform::ImageFile

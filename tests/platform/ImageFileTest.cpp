@@ -135,3 +135,32 @@ TEST(ImageFileTest, AFileBeyondTheDecodeLimitIsSkipped)
 }
 
 } // namespace
+
+// A drawing is a picture like any other at the door: one nested past what Qt's recursive renderer
+// survives is refused before it sees it, wherever it comes from; a sound one is drawn, as an icon
+// at the side asked for whatever its canvas says, and bounded by the pixels it is drawn at.
+TEST(ImageFileTest, DrawingsAreCheckedBeforeTheRendererAndDrawnAtTheIconsSide)
+{
+    const QByteArray sound = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='8'>"
+                             "<rect width='16' height='8' fill='#00ff00'/></svg>";
+    const QByteArray deep = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>" + QByteArray("<g>").repeated(200000)
+        + "<rect width='16' height='16'/>" + QByteArray("</g>").repeated(200000) + "</svg>";
+    const QByteArray hugeCanvas = "<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='100000'>"
+                                  "<rect width='100000' height='100000' fill='#0000ff'/></svg>";
+
+    EXPECT_EQ(platform::ImageFile::decode(sound).size(), QSize(16, 8));
+    EXPECT_TRUE(platform::ImageFile::decode(deep).isNull());
+    EXPECT_TRUE(platform::ImageFile::decode(hugeCanvas).isNull()) << "drawn at its canvas, past the pixel bound";
+
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return file.fileName();
+    };
+    testing::orvinta::MessageCatcher messages;
+    EXPECT_EQ(platform::ImageFile::readIcon(write("sound.svg", sound), 48, 1 << 20).size(), QSize(48, 24));
+    EXPECT_EQ(platform::ImageFile::readIcon(write("huge.svg", hugeCanvas), 48, 1 << 20).size(), QSize(48, 48));
+    EXPECT_TRUE(platform::ImageFile::readIcon(write("deep.svg", deep), 48, 4 << 20).isNull());
+    EXPECT_EQ(messages.containing("deep.svg is not read: nested too deep or drawn too often").size(), 1);
+}

@@ -2,14 +2,11 @@
 
 #include "platform/ImageFile.h"
 #include "platform/RegularFile.h"
-#include "platform/SvgNesting.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
-#include <QImageReader>
 #include <QSet>
 #include <algorithm>
 #include <chrono>
@@ -273,26 +270,7 @@ QString find(const QString& name, const QString& first, int size)
 
 QImage picture(const QString& path, int size)
 {
-    const auto file = RegularFile::readBounded(path, kMaxIconBytes);
-    if (!file.isRead())
-        return {};
-    if (!path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
-        return ImageFile::decode(file.bytes, size);
-    // Qt's renderer recurses through the document's nesting and references: look before it does.
-    if (!SvgNesting::acceptable(file.bytes)) {
-        RegularFile::nameSkipped(path, "nested too deep or drawn too often");
-        return {};
-    }
-    // Drawn at the size asked for, however large its own canvas says it is: no more pixels than that.
-    QBuffer buffer;
-    buffer.setData(file.bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "svg");
-    const QSize own = reader.size();
-    if (!own.isValid() || own.isEmpty())
-        return {};
-    reader.setScaledSize(own.scaled(size, size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    return reader.read();
+    return ImageFile::readIcon(path, size, kMaxIconBytes);
 }
 
 } // namespace
