@@ -51,9 +51,13 @@ struct WindowHints {
 QMimeType kindOf(const QString& path)
 {
     QMimeDatabase mime;
+    const QString name = QFileInfo(path).fileName();
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return mime.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        // Nothing there to look at: the name alone tells.
+        const QList<QMimeType> byName = mime.mimeTypesForFileName(name);
+        return byName.isEmpty() ? mime.mimeTypeForName(QStringLiteral("application/octet-stream")) : byName.constFirst();
+    }
     if (S_ISDIR(st.st_mode))
         return mime.mimeTypeForName(QStringLiteral("inode/directory"));
     if (S_ISFIFO(st.st_mode))
@@ -65,7 +69,7 @@ QMimeType kindOf(const QString& path)
     if (S_ISBLK(st.st_mode))
         return mime.mimeTypeForName(QStringLiteral("inode/blockdevice"));
     const auto head = RegularFile::readHead(path, kMimeHeadBytes);
-    return mime.mimeTypeForFileNameAndData(QFileInfo(path).fileName(), head.bytes);
+    return mime.mimeTypeForFileNameAndData(name, head.bytes);
 }
 
 QIcon iconOf(const QImage& image)
