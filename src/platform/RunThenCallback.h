@@ -11,6 +11,21 @@
 
 namespace platform {
 
+namespace detail {
+
+// work, then done with its result on the main thread, unless the program has begun to quit.
+template <class Work, class Done>
+auto backUnlessQuitting(Work work, QObject* context, Done done)
+{
+    return [work = std::move(work), back = MainQueue::callbackIn(context, std::move(done))]() mutable {
+        auto result = work();
+        if (!Background::quitting())
+            back(std::move(result));
+    };
+}
+
+} // namespace detail
+
 // Runs work on queue, then done with its result on the main thread, unless context is gone by
 // then. Called on the main thread. Work must not use its caller: the caller may be gone first.
 template <class Work, class Done>
@@ -35,11 +50,7 @@ void runThenCallback(QThreadPool& pool, Work work, QObject* context, Done done)
 template <class Work, class Done>
 void runThenCallback(Work work, QObject* context, Done done)
 {
-    Background::start([work = std::move(work), back = MainQueue::callbackIn(context, std::move(done))]() mutable {
-        auto result = work();
-        if (!Background::quitting())
-            back(std::move(result));
-    });
+    Background::start(detail::backUnlessQuitting(std::move(work), context, std::move(done)));
 }
 
 // As above, for a save: quitting waits for it within its bound and names what when it cannot
@@ -60,11 +71,7 @@ void saveThenCallback(QString what, Work work, QObject* context, Done done)
 template <class Work, class Done>
 void runLongThenCallback(Work work, QObject* context, Done done)
 {
-    Background::startLong([work = std::move(work), back = MainQueue::callbackIn(context, std::move(done))]() mutable {
-        auto result = work();
-        if (!Background::quitting())
-            back(std::move(result));
-    });
+    Background::startLong(detail::backUnlessQuitting(std::move(work), context, std::move(done)));
 }
 
 } // namespace platform
